@@ -1,0 +1,53 @@
+// Running the system's commands.
+//
+// Every command runs as an argument list (fork/exec), never as a shell string, so data
+// in an argument can never change what runs. Absolute unit paths in the arguments are
+// mapped to the unit root. On the simulated board a command that would change the
+// machine (reboot, mount, hwclock, ...) is only recorded in the action log; harmless
+// ones (gzip, cp, mv inside the root, ...) really run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct CommandOptions {
+  bool captureOutput = false;   // collect standard output (and error, if mergeStderr)
+  bool mergeStderr = true;      // standard error joins standard output
+  std::string outputFile;       // unit path: standard output goes to this file instead
+  std::string input;            // fed to standard input (otherwise /dev/null)
+  int64_t timeoutUs = -1;       // negative: no limit; the child is killed after it
+};
+
+struct CommandResult {
+  // Exit status of the command; 128 + signal number when a signal ended it; -1 when it
+  // could not be started (errorNumber says why).
+  int status = -1;
+  int errorNumber = 0;
+  bool recorded = false;        // the simulated board recorded it instead of running it
+  bool timedOut = false;
+  std::string output;
+};
+
+class CommandRunner {
+ public:
+  virtual ~CommandRunner() = default;
+  virtual CommandResult run(const std::vector<std::string>& argv, const CommandOptions& options) = 0;
+};
+
+// The runner of the selected board.
+CommandRunner& commands();
+
+// Shorthand for commands().run().
+CommandResult runCommand(const std::vector<std::string>& argv, const CommandOptions& options = {});
+
+// The argument list as one line, as the action log writes it.
+std::string commandLine(const std::vector<std::string>& argv);
+
+// Runs argv for real: fork, exec, optional capture, optional time-out. Both runners
+// end up here; exposed for the tests of the simulated policy.
+CommandResult executeCommand(const std::vector<std::string>& argv, const CommandOptions& options);
+
+}  // namespace platform

@@ -1,0 +1,13 @@
+// The unit's command runner: every command really runs.
+#pragma once
+
+#include "platform/command/Command.h"
+
+namespace platform {
+
+class UnitCommandRunner : public CommandRunner {
+ public:
+  CommandResult run(const std::vector<std::string>& argv, const CommandOptions& options) override;
+};
+
+}  // namespace platform

@@ -1,0 +1,23 @@
+// Actions on the machine itself: the system clock, restarting, flushing the disks.
+//
+// On the simulated board each of them is recorded in the action log
+// ("settimeofday 1766300000.000000", "reboot", "sync") and never performed.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+class SystemControl {
+ public:
+  virtual ~SystemControl() = default;
+  // Sets the system clock to Unix time seconds + microseconds. 0, or -errno.
+  virtual int setClock(int64_t unixSeconds, int32_t microseconds) = 0;
+  // Restarts the machine. Returns only on the simulated board (0) or on failure.
+  virtual int reboot() = 0;
+  virtual int syncDisks() = 0;
+};
+
+SystemControl& systemControl();
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+#include "platform/system/sim/SimSystemControl.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "platform/board/Board.h"
+
+namespace platform {
+
+int SimSystemControl::setClock(int64_t unixSeconds, int32_t microseconds) {
+  char line[64];
+  std::snprintf(line, sizeof line, "settimeofday %" PRId64 ".%06d", unixSeconds, microseconds);
+  recordAction(line);
+  return 0;
+}
+
+int SimSystemControl::reboot() {
+  recordAction("reboot");
+  return 0;
+}
+
+int SimSystemControl::syncDisks() {
+  recordAction("sync");
+  return 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,15 @@
+// The simulated board's system control: records, never acts.
+#pragma once
+
+#include "platform/system/System.h"
+
+namespace platform {
+
+class SimSystemControl : public SystemControl {
+ public:
+  int setClock(int64_t unixSeconds, int32_t microseconds) override;
+  int reboot() override;
+  int syncDisks() override;
+};
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs the unit on the simulated board, with its unit root in
+# ./unit-root. Prints what it started and where.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+bash scripts/setup.sh
+bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+export ORVANE_BOARD=sim
+export ORVANE_ROOT="$top/unit-root"
+mkdir -p "$ORVANE_ROOT"/{tmp,var/log,flash/conf,flash/dovuvez,etc,dev}
+echo "unit root: $ORVANE_ROOT (simulated board)"
+
+started=()
+for program in core; do
+  if [ -x "build/bin/$program" ]; then
+    "build/bin/$program" >"$ORVANE_ROOT/var/log/$program.out" 2>&1 &
+    started+=("$program (pid $!)")
+  fi
+done
+
+if [ ${#started[@]} -eq 0 ]; then
+  echo "Built everything; no program of the unit exists yet, so nothing was started."
+  exit 0
+fi
+printf 'started: %s\n' "${started[@]}"
+echo "Press Ctrl-C to stop the unit."
+trap 'kill $(jobs -p) 2>/dev/null; wait' INT TERM
+wait

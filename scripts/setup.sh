@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing the unit need.
+# Does nothing slow when all of them are there already.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config clang
+  zlib1g-dev libpng-dev libminizip-dev libasound2-dev libcrypt-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  python3 curl libxml2-utils pngcheck unzip zip tar gzip strace psmisc procps iproute2 util-linux
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "setup: need root or sudo to install: ${missing[*]}" >&2; exit 1; }
+  sudo=sudo
+fi
+echo "setup: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq || { echo "setup: apt-get update failed" >&2; exit 1; }
+if ! $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/tmp/orvane-setup.log 2>&1; then
+  echo "setup: could not install the packages: ${missing[*]} (see /tmp/orvane-setup.log)" >&2
+  tail -5 /tmp/orvane-setup.log >&2
+  exit 1
+fi

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/board/Board.h"
+#include "platform/command/Command.h"
+#include "platform/command/sim/SimCommandRunner.h"
+#include "platform/portio/PortIO.h"
+#include "platform/portio/sim/SimPortIO.h"
+#include "platform/system/System.h"
+#include "support/UnitRoot.h"
+
+namespace {
+
+using platform::unitPath;
+
+TEST(PlatformBoard, SimulatedIsTheDefaultOffTheUnit) {
+  EXPECT_TRUE(platform::isSimulated());
+}
+
+TEST(PlatformBoard, UnitPathsLandUnderTheRoot) {
+  qntest::UnitRoot root;
+  struct Case {
+    const char* in;
+    std::string out;
+  } cases[] = {
+      {"/flash/conf/dovuvez.conf", root.path() + "/flash/conf/dovuvez.conf"},
+      {"/tmp/tlstreams", root.path() + "/tmp/tlstreams"},
+      {"/etc/network/interfaces", root.path() + "/etc/network/interfaces"},
+      {"/dev/quellin_hda_memrd0", root.path() + "/dev/quellin_hda_memrd0"},
+      {"relative/file", "relative/file"},
+      {"/dev/null", "/dev/null"},
+      {"/proc/uptime", "/proc/uptime"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(unitPath(c.in), c.out);
+  }
+  // Mapping twice changes nothing.
+  EXPECT_EQ(unitPath(unitPath("/flash/x")), root.path() + "/flash/x");
+}
+
+TEST(PlatformSystem, RebootAndClockAreRecordedNotPerformed) {
+  qntest::UnitRoot root;
+  EXPECT_EQ(platform::systemControl().setClock(1766300000, 0), 0);
+  EXPECT_EQ(platform::systemControl().reboot(), 0);
+  EXPECT_EQ(root.actions(), (std::vector<std::string>{"settimeofday 1766300000.000000", "reboot"}));
+}
+
+TEST(PlatformCommand, MachineChangingCommandsAreRecorded) {
+  qntest::UnitRoot root;
+  std::vector<std::vector<std::string>> recorded = {
+      {"reboot"},
+      {"mount", "/dev/sda2", "/flash/boot", "ro"},
+      {"hwclock", "-w"},
+      {"date", "-s", "2026-12-21 10:00"},
+      {"dmesg", "-c"},
+      {"cp", "/etc/passwd", "/../../etc/shadow"},
+  };
+  std::vector<std::string> expected;
+  for (const auto& argv : recorded) {
+    SCOPED_TRACE(platform::commandLine(argv));
+    platform::CommandResult r = platform::runCommand(argv);
+    EXPECT_TRUE(r.recorded);
+    EXPECT_EQ(r.status, 0);
+    expected.push_back(platform::commandLine(argv));
+  }
+  EXPECT_EQ(root.actions(), expected);
+}
+
+TEST(PlatformCommand, HarmlessCommandsRunWithMappedPaths) {
+  qntest::UnitRoot root;
+  root.writeFile("/flash/conf/a.txt", "hello; rm -rf /\n");
+  platform::CommandResult r = platform::runCommand({"cp", "/flash/conf/a.txt", "/tmp/b.txt"});
+  EXPECT_FALSE(r.recorded);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(root.readFile("/tmp/b.txt"), "hello; rm -rf /\n");
+
+  platform::CommandOptions capture;
+  capture.captureOutput = true;
+  r = platform::runCommand({"cat", "/tmp/b.txt"}, capture);
+  EXPECT_EQ(r.output, "hello; rm -rf /\n");
+  EXPECT_TRUE(root.actions().empty());
+}
+
+TEST(PlatformCommand, StatusInputAndTimeout) {
+  qntest::UnitRoot root;
+  platform::CommandOptions options;
+  options.captureOutput = true;
+  options.input = std::string(200000, 'x');
+  platform::CommandResult r = platform::executeCommand({"wc", "-c"}, options);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(std::stoi(r.output), 200000);
+
+  EXPECT_EQ(platform::executeCommand({"false"}, {}).status, 1);
+  EXPECT_EQ(platform::executeCommand({"/nonexistent/program"}, {}).status, 127);
+
+  platform::CommandOptions quick;
+  quick.timeoutUs = 100000;
+  r = platform::executeCommand({"sleep", "10"}, quick);
+  EXPECT_TRUE(r.timedOut);
+  EXPECT_EQ(r.status, 128 + 9);
+}
+
+TEST(PlatformPortIO, WritesAreRecordedAndShared) {
+  qntest::UnitRoot root;
+  platform::PortIO& ports = platform::portIO();
+  EXPECT_EQ(ports.enable(), 0);
+  ports.out8(0x378, 0x55);
+  EXPECT_EQ(ports.in8(0x378), 0x55);
+  EXPECT_EQ(root.actions(), (std::vector<std::string>{"iopl 3", "outb 0x0378 0x55"}));
+
+  // The register file is a file under the root, seen by every process of the unit.
+  std::string file = root.readFile("/var/sim/board.bin");
+  ASSERT_EQ(file.size(), platform::SimPortIO::kFileBytes);
+  EXPECT_EQ(static_cast<uint8_t>(file[0x378]), 0x55);
+}
+
+class EchoDevice : public platform::SimPortDevice {
+ public:
+  uint8_t read(uint16_t port) override { return static_cast<uint8_t>(last + port - 0x300); }
+  void write(uint16_t, uint8_t value) override { last = value; }
+  uint8_t last = 0;
+};
+
+TEST(PlatformPortIO, ClaimedPortsGoToTheDevice) {
+  qntest::UnitRoot root;
+  EchoDevice device;
+  platform::simPortIO().attach(0x300, 4, device);
+  platform::portIO().out8(0x301, 7);
+  EXPECT_EQ(platform::portIO().in8(0x302), 9);
+  platform::simPortIO().detach(device);
+  EXPECT_TRUE(root.actions().empty());
+}
+
+}  // namespace

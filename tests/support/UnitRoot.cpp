@@ -1,0 +1,75 @@
+#include "support/UnitRoot.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/board/Board.h"
+#include "platform/portio/sim/SimPortIO.h"
+
+namespace qntest {
+
+UnitRoot::UnitRoot() {
+  previous_ = platform::unitRoot();
+  std::string tmpl = std::filesystem::temp_directory_path().string() + "/orvane-test-XXXXXX";
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = tmpl;
+  for (const char* dir : {"/tmp", "/var/log", "/flash/conf", "/flash/dovuvez", "/etc", "/dev"}) {
+    std::filesystem::create_directories(path_ + dir);
+  }
+  platform::setUnitRoot(path_);
+  platform::simPortIO().reset();
+}
+
+UnitRoot::~UnitRoot() {
+  platform::simPortIO().reset();
+  platform::setUnitRoot(previous_);
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string UnitRoot::real(std::string_view unitPath) const { return platform::unitPath(unitPath); }
+
+void UnitRoot::writeFile(std::string_view unitPath, std::string_view content) const {
+  std::filesystem::path p = real(unitPath);
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary);
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+std::string UnitRoot::readFile(std::string_view unitPath) const {
+  std::ifstream in(real(unitPath), std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> UnitRoot::actions() const {
+  std::vector<std::string> lines;
+  std::ifstream in(platform::actionLogPath());
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string shellOutput(const std::string& commandLine, int* status) {
+  std::string out;
+  FILE* p = popen(commandLine.c_str(), "r");
+  if (!p) {
+    if (status) *status = -1;
+    return out;
+  }
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int raw = pclose(p);
+  if (status) *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return out;
+}
+
+}  // namespace qntest

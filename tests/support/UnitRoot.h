@@ -1,0 +1,39 @@
+// A fresh unit root for one test: a private temporary directory that becomes this
+// process's ORVANE_ROOT for the test's life and is removed afterwards. It starts with
+// the unit's usual directories: /tmp, /var/log, /flash/conf, /flash/dovuvez, /etc, /dev.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qntest {
+
+class UnitRoot {
+ public:
+  UnitRoot();
+  ~UnitRoot();
+  UnitRoot(const UnitRoot&) = delete;
+  UnitRoot& operator=(const UnitRoot&) = delete;
+
+  const std::string& path() const { return path_; }
+  // The real path of a unit path ("/flash/conf/x" -> "<root>/flash/conf/x").
+  std::string real(std::string_view unitPath) const;
+
+  // Writes a file at a unit path, creating its directories.
+  void writeFile(std::string_view unitPath, std::string_view content) const;
+  std::string readFile(std::string_view unitPath) const;
+
+  // The lines of the platform action log so far.
+  std::vector<std::string> actions() const;
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+// Runs a shell command line written by the test itself (never data), returns its
+// standard output; for checks with real tools (cmp, python3, tar, ...).
+std::string shellOutput(const std::string& commandLine, int* status = nullptr);
+
+}  // namespace qntest
