@@ -63,3 +63,17 @@ function(qn_bench)
   target_link_libraries(${Q_NAME} PRIVATE ${Q_DEPS} benchmark::benchmark)
   set_target_properties(${Q_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
 endfunction()
+
+# qn_fuzz(NAME <target> [DEPS <targets...>])
+#   A libFuzzer target from every .cpp in the calling folder (clang builds only).
+function(qn_fuzz)
+  cmake_parse_arguments(Q "" "NAME" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${Q_NAME} ${srcs})
+  target_include_directories(${Q_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/lib ${PROJECT_SOURCE_DIR}/app
+                             ${PROJECT_SOURCE_DIR})
+  target_compile_options(${Q_NAME} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${Q_NAME} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${Q_NAME} PRIVATE ${Q_DEPS})
+  set_target_properties(${Q_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
+endfunction()
