@@ -24,6 +24,22 @@ if [ $rc -ne 0 ]; then
 fi
 grep -E 'tests passed|tests failed' build-asan/ctest.log | sed 's/^/sanitizer build: /'
 
+if command -v clang++ >/dev/null && ls fuzz/*/CMakeLists.txt >/dev/null 2>&1; then
+  echo "== fuzz targets (clang, libFuzzer), a few seconds each"
+  CC=clang CXX=clang++ bash scripts/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQN_BUILD_FUZZ=ON -DQN_BUILD_TESTS=OFF -DQN_BUILD_BENCH=OFF >build-fuzz.log 2>&1 || {
+    tail -30 build-fuzz.log; echo "fuzz build failed" >&2; exit 1; }
+  fuzz_failed=0
+  for target in build-fuzz/fuzz/*; do
+    [ -x "$target" ] || continue
+    ( "$target" -max_total_time="${QN_FUZZ_SECONDS:-8}" -rss_limit_mb=2048 \
+        >"$target.log" 2>&1 || { echo "fuzz target failed: $target"; tail -40 "$target.log"; exit 1; } ) &
+  done
+  for job in $(jobs -p); do wait "$job" || fuzz_failed=1; done
+  [ $fuzz_failed -eq 0 ] || exit 1
+  echo "fuzz targets: no failure"
+fi
+
 echo "== normal build"
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cd build
