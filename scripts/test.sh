@@ -32,7 +32,7 @@ if command -v clang++ >/dev/null && ls fuzz/*/CMakeLists.txt >/dev/null 2>&1; th
   fuzz_failed=0
   for target in build-fuzz/fuzz/*; do
     [ -x "$target" ] || continue
-    ( "$target" -max_total_time="${QN_FUZZ_SECONDS:-8}" -rss_limit_mb=2048 \
+    ( "$target" -max_total_time="${QN_FUZZ_SECONDS:-8}" -rss_limit_mb=2048 -artifact_prefix=build-fuzz/ \
         >"$target.log" 2>&1 || { echo "fuzz target failed: $target"; tail -40 "$target.log"; exit 1; } ) &
   done
   for job in $(jobs -p); do wait "$job" || fuzz_failed=1; done
