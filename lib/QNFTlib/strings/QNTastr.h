@@ -1,0 +1,159 @@
+// The owning string of the library: Windows-1252 characters in a
+// reference-counted heap block that copies share until the first change (copy
+// on write). Every change ends with a check of the string's invariants; a
+// broken one is reported and thrown as an int (QNTstringCodes.h). The empty
+// string never holds a block, a non-empty one always does. Not thread-safe:
+// hand a string to another thread as a private copy (assigned from its view).
+// The string that is also a printer is QNTastrs (print module).
+#pragma once
+
+#include <cstdint>
+
+#include "QNFTlib/strings/QNTastrc.h"
+
+class QNTastr : public QNTastrc {
+ public:
+  QNTastr() = default;
+  QNTastr(const char* s);      // NOLINT: texts convert implicitly
+  QNTastr(const QNTastrc& s);  // NOLINT: copies the characters
+  // Shares s's block; no characters are copied.
+  QNTastr(const QNTastr& s);
+  // Takes s's block; s is left empty.
+  QNTastr(QNTastr&& s) noexcept;
+  ~QNTastr() override;
+
+  // Copies the characters of s (a QNTastr passed as a view is copied, not
+  // shared); an empty s clears the string.
+  QNTastr& operator=(const QNTastrc& s) override;
+  QNTastr& operator=(const char* s);
+  // Shares s's block (see share).
+  QNTastr& operator=(const QNTastr& s);
+  QNTastr& operator=(QNTastr&& s) noexcept;
+
+  void share(const QNTastr& s);
+  // n >= 1 characters from data, which may lie inside this string.
+  void assign(const char* data, int n);
+  void clear() override;
+  // Drops this string's reference to its block and forgets the block; text
+  // and length are left for the caller to reset.
+  void releaseBuffer();
+  // The characters from base + offset, up to maxLen of them or up to the NUL;
+  // false (and the empty string) when there are none.
+  bool assignFrom(const char* base, int offset, int maxLen);
+  // count characters of s from pos; false (and the empty string) when the
+  // range does not lie inside s.
+  bool assignSub(const QNTastrc& s, int pos, int count);
+
+  // Storage access. makeWritable makes the block private with room for extra
+  // more characters.
+  void makeWritable(int extra);
+  // Raw writing: getBuffer gives the private block's characters with room for
+  // size characters and a NUL (null for the empty string); after writing,
+  // setLength(n) sets the length and writes the NUL at the returned length.
+  // setLength(0) releases the block, leaving the empty string: the buffer from
+  // getBuffer is then gone.
+  char* getBuffer(int size);
+  int setLength(int n);
+  // Whether p lies between the block's first character and its NUL.
+  bool pointsInto(const char* p) const;
+  // The code of the first broken invariant, 0 when all hold.
+  int validate() const;
+  // validate; a broken invariant is reported with line and thrown as an int.
+  void check(int line) const;
+  // allocations, bytesInUse, peakBytes, buffersInUse, peakBuffers.
+  static const int32_t* stringStatistics();
+
+  // Appending and inserting. A character is taken as an unsigned byte 1..255:
+  // -255..-1 as the byte of the same bits; 0 and anything else do nothing.
+  void appendChar(int c);
+  void insertChar(int pos, int c);
+  void appendRepeated(int c, int n);
+  void insertRepeated(int pos, int c, int n);
+  void append(const QNTastrc& s);
+  QNTastr& operator+=(const QNTastrc& s) {
+    append(s);
+    return *this;
+  }
+  // The characters of p up to maxLen of them or up to its NUL.
+  void appendText(const char* p, int maxLen);
+
+  // Replacing and removing.
+  void replaceRange(int pos, int count, const QNTastrc& with);
+  bool replaceFirst(const QNTastrc& what, const QNTastrc& with, bool caseSensitive = true,
+                    int from = 0);
+  void replaceAll(const QNTastrc& what, const QNTastrc& with);
+  // Every character that occurs in set becomes c (1..255 only).
+  void replaceChars(const QNTastrc& set, int c);
+  void erase(int pos, int count);
+  // Removes [from, to).
+  void eraseRange(int from, int to);
+  // Removes the last character: any one for c = 0, else only when it equals
+  // c (ASCII only). True when a character was removed.
+  bool chop(int c);
+  void setChar(int pos, int c);
+  void reverse();
+  // Overwrites the whole block before freeing it, so the text does not linger
+  // in freed memory; false (and nothing changes) for a shared block.
+  bool wipe();
+
+  // Path separators.
+  static const QNTastrc& pathSeparator();     // "/"
+  static const QNTastrc& foreignSeparator();  // a backslash
+  void addSlash();
+  void removeSlash();
+  void toSlashes();
+
+  // Case changes in place by the character table.
+  void toUpper();
+  void toLower();
+
+  // Numbers. The decimal text of value; with point and decimals >= 1 a
+  // fixed-point number, with group a separator before every third digit,
+  // width > 0 right-aligned and width < 0 left-aligned in spaces.
+  static QNTastr fromInt64(int64_t value, char point = 0, int decimals = 2, char group = 0,
+                           int width = 0);
+  // The digits of value in radix 2..16 (0-9, A-F), zero-padded to minDigits
+  // characters including the sign; empty for another radix.
+  static QNTastr fromInt64Radix(int64_t value, int radix, int minDigits = 0);
+
+  // Substrings and path parts; the source is measured up to its first NUL.
+  static QNTastr mid(const QNTastrc& s, int from);
+  static QNTastr left(const QNTastrc& s, int n);
+  static QNTastr midRange(const QNTastrc& s, int from, int to);
+  static QNTastr midCount(const QNTastrc& s, int from, int count);
+  static QNTastr upToFirstOf(const QNTastrc& s, const QNTastrc& set, int from = 0);
+  static QNTastr trimmed(const QNTastrc& s, const QNTastrc& chars);
+  static QNTastr dirOf(const QNTastrc& path);
+  static QNTastr dirWithSlash(const QNTastrc& path);
+  static QNTastr fileNameOf(const QNTastrc& path, bool withExtension = true);
+  static QNTastr extensionOf(const QNTastrc& path);
+
+  // Text conversions.
+  static QNTastr ansiToUtf8(const QNTastrc& s);
+  static QNTastr umlautsToAscii(const QNTastrc& s);
+  // Plain ASCII for a one-line display: TAB becomes a space, LF becomes
+  // lineBreak, other control characters and bytes of 128 and above go.
+  static QNTastr fromTextBreaks(const QNTastrc& text, const QNTastrc& lineBreak);
+
+ private:
+  struct Block;
+
+  static Block* allocate(int n);
+  static void release(Block* block);
+  char* chars() const;
+  int32_t capacity() const;
+  void adopt(Block* block, int n);
+  void makeWritableKeeping(int extra, const char*& p);
+  void appendBytes(const char* p, int n);
+  void insertBytes(int pos, int c, int n);
+  void spliceAt(int pos, int removed, const char* p, int n);
+  void becomeEmpty();
+
+  Block* buffer_ = nullptr;
+};
+
+// A record of two strings; second is destroyed first.
+struct QNTastrPair {
+  QNTastr first;
+  QNTastr second;
+};

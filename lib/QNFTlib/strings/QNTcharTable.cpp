@@ -1,0 +1,1 @@
+#include "QNFTlib/strings/QNTcharTable.h"
