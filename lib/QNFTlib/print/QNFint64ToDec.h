@@ -1,0 +1,18 @@
+// Digits of a 64-bit value in a caller's 24-character area, without allocation: the
+// conversions behind every number the printers write. Not a formatter: sign, width and
+// padding are QNTprint's business.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int kQNdigitBufferSize = 24;
+
+// sizeBytes 1..7: the value is cut to that many low bytes and read unsigned; 0: read as
+// signed (a negative value sets *negative and is converted as its magnitude); anything
+// else: the full value, unsigned. The digits end at buffer[22] with a NUL at buffer[23];
+// returns the first digit and sets *length (1 to 20).
+char* QNFint64ToDec(uint64_t value, char* buffer, int sizeBytes, bool* negative, int* length);
+
+// The hexadecimal (bitsPerDigit 4) or octal (3) digits of all 64 bits of value, placed
+// like the decimal ones, without leading zeros (one '0' for zero); 16 or 22 at most.
+char* QNFuint64ToPow2(uint64_t value, char* buffer, int bitsPerDigit, bool upper, int* length);

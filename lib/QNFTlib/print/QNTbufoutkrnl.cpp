@@ -1,0 +1,94 @@
+#include "QNFTlib/print/QNTbufoutkrnl.h"
+
+#include <algorithm>
+#include <cstring>  // memccpy (POSIX) as well
+
+#include "QNFTlib/print/QNTprintErrors.h"
+
+QNTbufoutkrnl::QNTbufoutkrnl(char* buf, int size, QNTout* downstream, bool autoFlush)
+    : downstream_(downstream), autoFlush_(autoFlush && downstream != nullptr) {
+  setBuffer(buf, size);
+}
+
+QNTbufoutkrnl::QNTbufoutkrnl(QNTout* downstream, bool autoFlush)
+    : downstream_(downstream), autoFlush_(autoFlush && downstream != nullptr) {}
+
+void QNTbufoutkrnl::setBuffer(char* buf, int size) {
+  if (buf == nullptr || size < 3) {
+    start_ = pos_ = nullptr;
+    capacity_ = 0;
+    return;
+  }
+  start_ = pos_ = buf;
+  capacity_ = size;
+  buf[0] = 0;
+}
+
+void QNTbufoutkrnl::seek(int pos) { pos_ = (pos >= 0 && pos < capacity_) ? start_ + pos : start_; }
+
+bool QNTbufoutkrnl::isFull() { return capacity_ < 1 || length() >= capacity_ - 1; }
+
+bool QNTbufoutkrnl::roomForOne() {
+  if (start_ == nullptr) return false;
+  if (length() < capacity_ - 1) return true;
+  if (!autoFlush_) return false;
+  emit(downstream_, start_, length());
+  return true;
+}
+
+int QNTbufoutkrnl::putc(int c) {
+  if (!roomForOne()) return 0;
+  *pos_++ = static_cast<char>(c);
+  *pos_ = 0;
+  return 1;
+}
+
+int QNTbufoutkrnl::write(const void* data, int n) {
+  if (data == nullptr || n < 1) return QNNprintCode::kOutBadArgument;
+  const char* src = static_cast<const char*>(data);
+  while (n > 0 && roomForOne()) {
+    const int k = std::min(n, capacity_ - 1 - length());
+    std::memcpy(pos_, src, static_cast<size_t>(k));
+    pos_ += k;
+    *pos_ = 0;
+    src += k;
+    n -= k;
+  }
+  return 0;
+}
+
+int QNTbufoutkrnl::puts(const char* text) {
+  if (text == nullptr) return QNNprintCode::kOutBadArgument;
+  while (*text != 0 && roomForOne()) {
+    const int room = capacity_ - 1 - length();
+    if (void* end = ::memccpy(pos_, text, 0, static_cast<size_t>(room))) {
+      pos_ = static_cast<char*>(end) - 1;  // the NUL is copied with the text
+      return 0;
+    }
+    pos_ += room;
+    *pos_ = 0;
+    text += room;
+  }
+  return 0;
+}
+
+int QNTbufoutkrnl::flush(bool sync) {
+  if (!autoFlush_) {
+    if (start_ != nullptr) {
+      pos_ = start_;
+      *start_ = 0;
+    }
+    return 0;
+  }
+  if (start_ != nullptr && pos_ != start_) {
+    emit(downstream_, start_, length());
+    return sync ? downstream_->flush(true) : 0;
+  }
+  return downstream_->flush(sync);
+}
+
+char* QNTbufoutkrnl::emit(QNTout* dst, const char* text, int) {
+  if (downstream_ != nullptr) dst->puts(text);
+  pos_ = start_;
+  return start_;
+}

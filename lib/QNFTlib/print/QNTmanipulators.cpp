@@ -1,0 +1,92 @@
+#include "QNFTlib/print/QNTmanipulators.h"
+
+#include "QNFTlib/print/QNTout.h"
+#include "QNFTlib/print/QNTprint.h"
+
+namespace {
+
+void newline(QNTprint& p) { p.output()->puts(p.newline()); }
+void crLf(QNTprint& p) { p.output()->puts("\r\n"); }
+void plus(QNTprint& p) { p.setSign('+'); }
+void space(QNTprint& p) { p.setSign(' '); }
+void flushOnly(QNTprint& p) { p.flush(false); }
+void sync(QNTprint& p) { p.flush(true); }
+void sticky(QNTprint& p) { p.setSticky(true); }
+void unsticky(QNTprint& p) { p.setSticky(false); }
+void bin(QNTprint& p) { p.bin(); }
+void oct(QNTprint& p) { p.oct(); }
+void dec(QNTprint& p) { p.dec(); }
+void hex(QNTprint& p) { p.hex(); }
+void hexUpper(QNTprint& p) { p.hex().upper(); }
+template <int N>
+void hexN(QNTprint& p) {
+  p.hex().setPrecision(N);
+}
+template <int N>
+void hexUpperN(QNTprint& p) {
+  p.hex().setPrecision(N).upper();
+}
+void lock(QNTprint& p) { p.lock(); }
+void unlock(QNTprint& p) { p.unlock(); }
+void end(QNTprint& p) {
+  newline(p);
+  p.unlock();
+}
+void endFlush(QNTprint& p) {
+  newline(p);
+  p.flush(true);
+  p.unlock();
+}
+void newlineFlush(QNTprint& p) {
+  newline(p);
+  p.flush(true);
+}
+
+void setwf(QNTprint& p, int width, int fill) { p.setWidth(width).setFill(static_cast<char>(fill)); }
+void repeat(QNTprint& p, int n, int c) { p.putRepeated(n, static_cast<char>(c)); }
+void hexDigits(QNTprint& p, int n) { p.hex().setPrecision(n); }
+void hexUpperDigits(QNTprint& p, int n) { p.hex().setPrecision(n).upper(); }
+void octDigits(QNTprint& p, int n) { p.oct().setPrecision(n); }
+void binDigits(QNTprint& p, int n) { p.bin().setPrecision(n); }
+void decDigits(QNTprint& p, int n) { p.dec().setPrecision(n); }
+
+}  // namespace
+
+constinit const QNTmodifier0 QNmNl(&newline);
+constinit const QNTmodifier0 QNmCrLf(&crLf);
+constinit const QNTmodifier0 QNmPlus(&plus);
+constinit const QNTmodifier0 QNmSpace(&space);
+constinit const QNTmodifier0 QNmFlush(&flushOnly);
+constinit const QNTmodifier0 QNmSync(&sync);
+constinit const QNTmodifier0 QNmSticky(&sticky);
+constinit const QNTmodifier0 QNmUnsticky(&unsticky);
+constinit const QNTmodifier0 QNmBin(&bin);
+constinit const QNTmodifier0 QNmOct(&oct);
+constinit const QNTmodifier0 QNmDec(&dec);
+constinit const QNTmodifier0 QNmHex(&hex);
+constinit const QNTmodifier0 QNmHex2(&hexN<2>);
+constinit const QNTmodifier0 QNmHex4(&hexN<4>);
+constinit const QNTmodifier0 QNmHex6(&hexN<6>);
+constinit const QNTmodifier0 QNmHex8(&hexN<8>);
+constinit const QNTmodifier0 QNmHex12(&hexN<12>);
+constinit const QNTmodifier0 QNmHex16(&hexN<16>);
+constinit const QNTmodifier0 QNmHEX(&hexUpper);
+constinit const QNTmodifier0 QNmHEX2(&hexUpperN<2>);
+constinit const QNTmodifier0 QNmHEX4(&hexUpperN<4>);
+constinit const QNTmodifier0 QNmHEX6(&hexUpperN<6>);
+constinit const QNTmodifier0 QNmHEX8(&hexUpperN<8>);
+constinit const QNTmodifier0 QNmHEX12(&hexUpperN<12>);
+constinit const QNTmodifier0 QNmHEX16(&hexUpperN<16>);
+constinit const QNTmodifier0 QNmLock(&lock);
+constinit const QNTmodifier0 QNmUnlock(&unlock);
+constinit const QNTmodifier0 QNmEnd(&end);
+constinit const QNTmodifier0 QNmEndFlush(&endFlush);
+constinit const QNTmodifier0 QNmNlFlush(&newlineFlush);
+
+QNTmodifier2 QNTsetwf(int width, char fill) { return QNTmodifier2(&setwf, width, fill); }
+QNTmodifier1 QNThexN(int digits) { return QNTmodifier1(&hexDigits, digits); }
+QNTmodifier1 QNTHEXN(int digits) { return QNTmodifier1(&hexUpperDigits, digits); }
+QNTmodifier1 QNToctN(int digits) { return QNTmodifier1(&octDigits, digits); }
+QNTmodifier1 QNTbinN(int digits) { return QNTmodifier1(&binDigits, digits); }
+QNTmodifier1 QNTdecN(int digits) { return QNTmodifier1(&decDigits, digits); }
+QNTmodifier2 QNTrepeat(int n, char c) { return QNTmodifier2(&repeat, n, c); }

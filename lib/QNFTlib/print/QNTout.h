@@ -1,0 +1,38 @@
+// The output-device contract: every byte of text the system produces leaves through an
+// object derived from QNTout, which takes single bytes, blocks and NUL-terminated texts,
+// flushes and says whether it is full. Not for formatting: that is QNTprint's business.
+//
+// A device may be destroyed while it is a sink of fan-out devices (QNTmultiout); it then
+// silently leaves every one of them.
+#pragma once
+
+#include <atomic>
+
+class QNTout {
+ public:
+  constexpr QNTout() noexcept {}
+  // A copy is a new device: it sits in no fan-out list.
+  QNTout(const QNTout&) noexcept {}
+  QNTout& operator=(const QNTout&) noexcept { return *this; }
+  virtual ~QNTout();
+
+  // Hooks around one print statement, for devices shared between threads.
+  virtual void lock() {}
+  virtual void unlock() {}
+  // 1 when the byte was taken, 0 when it was dropped.
+  virtual int putc(int c) = 0;
+  // putc of each byte (as 0..255); 0, or kOutBadArgument for null data or n < 1.
+  virtual int write(const void* data, int n);
+  // putc of each character up to the NUL (as signed char); 0, or kOutBadArgument for null.
+  virtual int puts(const char* text);
+  virtual int flush(bool sync);
+  // Informational; callers write regardless.
+  virtual bool isFull() = 0;
+
+ private:
+  friend class QNTmultiout;
+  // How many fan-out sink lists hold this device. A device that never joined one (the
+  // common case: string printers, temporary buffers) leaves without touching the
+  // process-wide registry and its lock.
+  std::atomic<int> fanOutCount_{0};
+};

@@ -1,0 +1,27 @@
+// Output on a stdio stream that belongs to the caller (standard output, standard error,
+// an opened file), optionally writing CR before every LF that goes through putc. Not the
+// owner of the stream: the destructor does not close it.
+#pragma once
+
+#include <cstdio>
+
+#include "QNFTlib/print/QNTout.h"
+
+class QNToutHandle : public QNTout {
+ public:
+  explicit QNToutHandle(FILE* stream = nullptr, bool crlf = false) : stream(stream), crlf(crlf) {}
+  QNToutHandle(const QNToutHandle&) = delete;
+  QNToutHandle& operator=(const QNToutHandle&) = delete;
+
+  // Without stream 0 (dropped); else 1.
+  int putc(int c) override;
+  // The bytes unchanged, without CR LF translation; kOutNotOpen without stream.
+  int write(const void* data, int n) override;
+  // With crlf each character goes through putc; kOutNotOpen without stream.
+  int puts(const char* text) override;
+  int flush(bool sync) override;
+  bool isFull() override { return false; }
+
+  FILE* stream;  // null: the device is not open
+  bool crlf;
+};

@@ -1,0 +1,3 @@
+#include "QNFTlib/print/QNToutStream.h"
+
+int QNToutStream::seekRelative(int offset) { return seek(tell() + offset); }
