@@ -1,0 +1,13 @@
+#include "QNFTlib/text/QNTansiToUTF8.h"
+
+#include <cstring>
+
+#include "QNFTlib/text/QNTcodeTables.h"
+#include "QNFTlib/text/QNTconvertLoops.h"
+
+int QNTansiToUTF8::convert(const char* text) {
+  if (text == nullptr) return nullText();
+  const size_t need = 3 * std::strlen(text) + 4;
+  ensure(need, need);
+  return QNNconvertLoops::bytesToUtf8(text, buffer_, QNNcodeTables::ansiCodePoint);
+}
