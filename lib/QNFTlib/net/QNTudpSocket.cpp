@@ -1,0 +1,147 @@
+#include "QNFTlib/net/QNTudpSocket.h"
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+
+#include "QNFTlib/net/QNTnetErrors.h"
+#include "QNFTlib/net/QNTresolveHost.h"
+#include "QNFTlib/net/QNTtcpSocket.h"
+
+int QNTudpSocket::ensureOpen(bool ipv6) { return open(true, ipv6, true); }
+
+int QNTudpSocket::setDestinationHost(const char* name, uint32_t port) {
+  int result = ensureOpen(false);
+  if (result < 0) return result;
+  if (port > 65535) return QNNnetError::kPortRange;
+  uint32_t address = 0;
+  result = QNThostToIPv4(name, &address);
+  if (result < 0) return result;
+  destination_.setIPv4(address, port);
+  return 0;
+}
+
+int QNTudpSocket::setDestination(const QNTinetAddr& end) {
+  int result = ensureOpen(false);
+  if (result < 0) return result;
+  destination_.setInet(end);
+  return 0;
+}
+
+int QNTudpSocket::setDestinationAddr(uint32_t hostOrderAddress, uint32_t port) {
+  int result = ensureOpen(false);
+  if (result < 0) return result;
+  destination_.setIPv4(hostOrderAddress, port);
+  return 0;
+}
+
+int QNTudpSocket::openTo(const QNTsockAddr& destination) {
+  int result = ensureOpen(destination.family() == QNTsockAddr::kFamilyIPv6);
+  if (result < 0) return result;
+  if (!destination.hasFamily()) return -1;
+  destination_.copy(destination);
+  return 0;
+}
+
+int QNTudpSocket::openBound(const QNTsockAddr& destination, const QNTsockAddr& local) {
+  int result = openTo(destination);
+  if (result < 0) return result;
+  if (setReuseAddr(true) < 0 || ::bind(descriptor_, local.sys(), local.sysLength()) < 0) {
+    lastErrno_ = errno;
+    return QNNnetError::kBindFailed;
+  }
+  return 0;
+}
+
+int QNTudpSocket::replyToSender() {
+  if (!lastSender_.hasFamily()) return QNNnetError::kNoSender;
+  destination_.copy(lastSender_);
+  return 0;
+}
+
+int QNTudpSocket::bindAddr(const QNTsockAddr& address, bool dualStack) {
+  bool ipv6 = address.family() == QNTsockAddr::kFamilyIPv6;
+  if (!address.hasFamily() || (dualStack && !ipv6)) return QNNnetError::kBadArgument;
+  close();
+  if (open(true, ipv6, false) < 0) {
+    lastErrno_ = errno;
+    return QNNnetError::kSocketFailed;
+  }
+  if (ipv6) {
+    int only = dualStack ? 0 : 1;
+    if (setOption(IPPROTO_IPV6, IPV6_V6ONLY, &only, sizeof only) < 0) {
+      close();
+      return QNNnetError::kOptionFailed;
+    }
+  }
+  if (::bind(descriptor_, address.sys(), address.sysLength()) < 0) {
+    lastErrno_ = errno;
+    close();
+    return QNNnetError::kBindFailed;
+  }
+  return 0;
+}
+
+int QNTudpSocket::bindPort(uint16_t port, int mode) {
+  if (mode < QNTtcpSocket::kModeIPv6Only) return bindAddr(QNTsockAddr::anyIPv4(port), false);
+  int result = bindAddr(QNTsockAddr::anyIPv6(port), mode != QNTtcpSocket::kModeIPv6Only);
+  if (result < 0 && mode == QNTtcpSocket::kModeDualStackOrIPv4)
+    result = bindAddr(QNTsockAddr::anyIPv4(port), false);
+  return result;
+}
+
+int QNTudpSocket::joinGroup(const QNTsockAddr& group, const QNTsockAddr& local) {
+  close();
+  bool groupV6 = group.family() == QNTsockAddr::kFamilyIPv6;
+  bool localV6 = local.family() == QNTsockAddr::kFamilyIPv6;
+  if (!group.hasFamily() || !local.hasFamily() || groupV6 != localV6) return QNNnetError::kBadArgument;
+  if (open(true, false, false) < 0) return QNNnetError::kSocketFailed;
+  if (::bind(descriptor_, local.sys(), local.sysLength()) < 0) {
+    lastErrno_ = errno;
+    return QNNnetError::kBindFailed;
+  }
+  if (groupV6) return -1;
+  ip_mreq membership{};
+  membership.imr_multiaddr.s_addr = htonl(group.ipv4());
+  membership.imr_interface.s_addr = htonl(INADDR_ANY);
+  if (setOption(IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership) < 0) {
+    lastErrno_ = errno;
+    return QNNnetError::kOptionFailed;
+  }
+  return 0;
+}
+
+int QNTudpSocket::sendDatagram(const void* data, int length) {
+  if (length < 0) return -1;
+  int opened = ensureOpen(destination_.family() == QNTsockAddr::kFamilyIPv6);
+  if (opened < 0) return opened;
+  socklen_t addressLength = destination_.sysLength();
+  ssize_t sent = ::sendto(descriptor_, data, static_cast<size_t>(length), MSG_NOSIGNAL,
+                          addressLength > 0 ? destination_.sys() : nullptr, addressLength);
+  if (sent < 0) {
+    lastErrno_ = errno;
+    return -1;
+  }
+  return static_cast<int>(sent);
+}
+
+int QNTudpSocket::receiveDatagram(void* buffer, int length, int64_t timeoutUs) {
+  if (!isOpen()) return QNNnetError::kNotOpen;
+  if (length < 0) return -1;
+  if (timeoutUs >= 0) {
+    int ready = waitFor(descriptor_, POLLIN, timeoutUs);
+    if (ready <= 0) return ready;
+  }
+  QNTsockAddr sender;
+  socklen_t senderLength = QNTsockAddr::kSysRecordSize;
+  ssize_t n = ::recvfrom(descriptor_, buffer, static_cast<size_t>(length), 0, sender.sysBuffer(),
+                         &senderLength);
+  if (n < 0) {
+    lastErrno_ = errno;
+    return -1;
+  }
+  if (n > 0) lastSender_.copy(sender);
+  return static_cast<int>(n);
+}

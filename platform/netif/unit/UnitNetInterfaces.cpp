@@ -1,0 +1,27 @@
+#include "platform/netif/unit/UnitNetInterfaces.h"
+
+#include <net/if.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+
+int UnitNetInterfaces::mtu(const std::string& name) { return queryInterfaceMtu(name); }
+
+int UnitNetInterfaces::setMtu(const std::string& name, int mtu) {
+  if (!isValidInterfaceName(name)) return -EINVAL;
+  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -errno;
+  ifreq request{};
+  std::memcpy(request.ifr_name, name.data(), name.size());
+  request.ifr_mtu = mtu;
+  int result = ::ioctl(fd, SIOCSIFMTU, &request) < 0 ? -errno : 0;
+  ::close(fd);
+  return result;
+}
+
+}  // namespace platform
