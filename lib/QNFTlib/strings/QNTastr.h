@@ -138,15 +138,15 @@ class QNTastr : public QNTastrc {
  private:
   struct Block;
 
-  static Block* allocate(int n);
+  static Block* allocate(int64_t n);
   static void release(Block* block);
+  static QNTastr fromBytes(const char* p, int64_t n);
   char* chars() const;
   int32_t capacity() const;
   void adopt(Block* block, int n);
   void makeWritableKeeping(int extra, const char*& p);
-  void appendBytes(const char* p, int n);
-  void insertBytes(int pos, int c, int n);
-  void spliceAt(int pos, int removed, const char* p, int n);
+  void insertFill(int pos, int c, int n);
+  void switchCase(int fromClass);
   void becomeEmpty();
 
   Block* buffer_ = nullptr;

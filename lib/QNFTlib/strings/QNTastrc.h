@@ -76,5 +76,8 @@ class QNTastrc {
   int32_t length_ = 0;
 
  private:
+  int scanForward(const QNTastrc& set, int from, bool member) const;
+  int scanBackward(const QNTastrc& set, int from, bool member) const;
+
   static constexpr char kEmpty[1] = {0};
 };

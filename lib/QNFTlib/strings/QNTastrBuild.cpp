@@ -1,0 +1,233 @@
+// The operations of QNTastr that make new strings (numbers, parts, text
+// conversions) and the in-place case changes.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "QNFTlib/strings/QNTastr.h"
+#include "QNFTlib/strings/QNTcharTable.h"
+
+namespace {
+
+constexpr int kCaseCheck = 30;
+constexpr char kDigits[] = "0123456789ABCDEF";
+
+uint64_t magnitude(int64_t value) {
+  return value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+}
+
+// The digits of v in radix, most significant first.
+std::string digitsOf(uint64_t v, unsigned radix) {
+  char reversed[64];
+  int n = 0;
+  do {
+    reversed[n++] = kDigits[v % radix];
+    v /= radix;
+  } while (v != 0);
+  return std::string(std::reverse_iterator<char*>(reversed + n), std::reverse_iterator<char*>(reversed));
+}
+
+// Inserts group in front of every third digit counted back from end, as long
+// as a digit stays in front of it.
+void insertGroups(std::string& text, size_t signLength, size_t end, char group) {
+  for (size_t at = end; at >= signLength + 4; ) {
+    at -= 3;
+    text.insert(at, 1, group);
+  }
+}
+
+int lastSeparatorIn(const QNTastrc& s) {
+  for (int i = s.length() - 1; i >= 0; --i) {
+    if (s.text()[i] == '/' || s.text()[i] == '\\') return i;
+  }
+  return -1;
+}
+
+void appendUtf8(std::string& out, unsigned code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// Code points of the Windows-1252 bytes 128..159; the five undefined bytes
+// stand for themselves.
+constexpr unsigned short kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+const char* umlautReplacement(unsigned char c) {
+  switch (c) {
+    case 196: return "Ae";
+    case 214: return "Oe";
+    case 220: return "Ue";
+    case 223: return "ss";
+    case 228: return "ae";
+    case 246: return "oe";
+    case 252: return "ue";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+void QNTastr::toUpper() { switchCase(QNTcharInfo::kLower); }
+
+void QNTastr::toLower() { switchCase(QNTcharInfo::kUpper); }
+
+void QNTastr::switchCase(int fromClass) {
+  if (length_ == 0) return;
+  makeWritable(0);
+  const QNTcharInfo* t = charTable();
+  char* p = chars();
+  for (int i = 0; i < length_; ++i) {
+    const QNTcharInfo& e = t[static_cast<unsigned char>(p[i])];
+    if (e.cls == fromClass) p[i] = static_cast<char>(e.other);
+  }
+  check(kCaseCheck);
+}
+
+QNTastr QNTastr::fromInt64(int64_t value, char point, int decimals, char group, int width) {
+  const size_t signLength = value < 0 ? 1 : 0;
+  std::string text = (value < 0 ? "-" : "") + digitsOf(magnitude(value), 10);
+  size_t end = text.size();
+  if (decimals >= 1 && point != 0) {
+    const size_t places = static_cast<size_t>(decimals);
+    if (text.size() - signLength <= places) text.insert(signLength, places + 1 - (text.size() - signLength), '0');
+    end = text.size() - places;
+    text.insert(end, 1, point);
+  }
+  if (group != 0) insertGroups(text, signLength, end, group);
+  const int64_t wanted = width < 0 ? -int64_t{width} : int64_t{width};
+  if (wanted > static_cast<int64_t>(text.size())) {
+    const size_t pad = static_cast<size_t>(wanted) - text.size();
+    if (width > 0) {
+      text.insert(0, pad, ' ');
+    } else {
+      text.append(pad, ' ');
+    }
+  }
+  return fromBytes(text.data(), static_cast<int64_t>(text.size()));
+}
+
+QNTastr QNTastr::fromInt64Radix(int64_t value, int radix, int minDigits) {
+  if (radix < 2 || radix > 16) return QNTastr();
+  std::string digits = digitsOf(magnitude(value), static_cast<unsigned>(radix));
+  const int64_t signLength = value < 0 ? 1 : 0;
+  const int64_t total = signLength + static_cast<int64_t>(digits.size());
+  if (minDigits > total) digits.insert(0, static_cast<size_t>(minDigits - total), '0');
+  if (value < 0) digits.insert(0, 1, '-');
+  return fromBytes(digits.data(), static_cast<int64_t>(digits.size()));
+}
+
+QNTastr QNTastr::mid(const QNTastrc& s, int from) {
+  const int length = s.textLength();
+  const int start = std::max(from, 0);
+  return start >= length ? QNTastr() : fromBytes(s.text() + start, length - start);
+}
+
+QNTastr QNTastr::left(const QNTastrc& s, int n) {
+  return n < 1 ? QNTastr() : fromBytes(s.text(), std::min(n, s.textLength()));
+}
+
+QNTastr QNTastr::midRange(const QNTastrc& s, int from, int to) {
+  const int start = std::max(from, 0);
+  const int end = std::min(to, s.textLength());
+  return end <= start ? QNTastr() : fromBytes(s.text() + start, end - start);
+}
+
+QNTastr QNTastr::midCount(const QNTastrc& s, int from, int count) {
+  const int64_t start = std::max(from, 0);
+  const int64_t end = std::min<int64_t>(int64_t{from} + count, s.textLength());
+  return end <= start ? QNTastr() : fromBytes(s.text() + start, end - start);
+}
+
+QNTastr QNTastr::upToFirstOf(const QNTastrc& s, const QNTastrc& set, int from) {
+  const QNTastrc source(s.text());
+  const int at = source.findFirstOf(set, from);
+  return at < 0 ? QNTastr(source) : left(source, at);
+}
+
+QNTastr QNTastr::trimmed(const QNTastrc& s, const QNTastrc& chars) {
+  const QNTastrc source(s.text());
+  if (chars.length() == 0) return QNTastr(source);
+  const int first = source.findFirstNotOf(chars, 0);
+  if (first < 0) return QNTastr();
+  const int last = source.findLastNotOf(chars, -1);
+  return fromBytes(source.text() + first, last - first + 1);
+}
+
+QNTastr QNTastr::dirOf(const QNTastrc& path) {
+  const QNTastrc source(path.text());
+  const int at = lastSeparatorIn(source);
+  return at < 1 ? QNTastr() : fromBytes(source.text(), at);
+}
+
+QNTastr QNTastr::dirWithSlash(const QNTastrc& path) {
+  const QNTastrc source(path.text());
+  const int at = lastSeparatorIn(source);
+  return at < 0 ? QNTastr() : fromBytes(source.text(), at + 1);
+}
+
+QNTastr QNTastr::fileNameOf(const QNTastrc& path, bool withExtension) {
+  const QNTastrc source(path.text());
+  const QNTastrc name(source.text() + lastSeparatorIn(source) + 1);
+  if (withExtension) return QNTastr(name);
+  const int dot = name.findLastOf(".", -1);
+  return dot < 1 ? QNTastr(name) : fromBytes(name.text(), dot);
+}
+
+QNTastr QNTastr::extensionOf(const QNTastrc& path) {
+  const QNTastrc source(path.text());
+  const int length = source.length();
+  if (length < 2 || source.text()[length - 1] == '.') return QNTastr();
+  const int dot = source.findLastOf(".", -1);
+  if (dot < 1 || source.findFirstOf("/\\", dot) >= 0) return QNTastr();
+  return fromBytes(source.text() + dot, length - dot);
+}
+
+QNTastr QNTastr::ansiToUtf8(const QNTastrc& s) {
+  std::string out;
+  out.reserve(static_cast<size_t>(s.length()) * 2);
+  for (int i = 0; i < s.length(); ++i) {
+    const auto c = static_cast<unsigned char>(s.text()[i]);
+    appendUtf8(out, c >= 128 && c < 160 ? kCp1252High[c - 128] : c);
+  }
+  return fromBytes(out.data(), static_cast<int64_t>(out.size()));
+}
+
+QNTastr QNTastr::umlautsToAscii(const QNTastrc& s) {
+  std::string out;
+  out.reserve(static_cast<size_t>(s.length()) + 8);
+  for (int i = 0; i < s.length(); ++i) {
+    const char* replacement = umlautReplacement(static_cast<unsigned char>(s.text()[i]));
+    if (replacement != nullptr) {
+      out += replacement;
+    } else {
+      out += s.text()[i];
+    }
+  }
+  return fromBytes(out.data(), static_cast<int64_t>(out.size()));
+}
+
+QNTastr QNTastr::fromTextBreaks(const QNTastrc& text, const QNTastrc& lineBreak) {
+  std::string out;
+  for (int i = 0; i < text.length() && text.text()[i] != 0; ++i) {
+    const auto c = static_cast<unsigned char>(text.text()[i]);
+    if (c >= 32 && c <= 127) {
+      out += static_cast<char>(c);
+    } else if (c == '\t') {
+      out += ' ';
+    } else if (c == '\n') {
+      out.append(lineBreak.text(), static_cast<size_t>(lineBreak.length()));
+    }
+  }
+  return fromBytes(out.data(), static_cast<int64_t>(out.size()));
+}
