@@ -24,17 +24,6 @@ struct Cursor {
 
 bool endsItem(char c) { return c == 0 || c == ' ' || c == '\t'; }
 
-// 1-12 for a month abbreviation at p (any case), else 0. Stops at the end of the text.
-int monthAbbreviation(const char* p) {
-  static constexpr const char* kMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                              "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-  for (int m = 0; m < 12; ++m) {
-    const char* name = kMonths[m];
-    if (upper(p[0]) == name[0] && upper(p[1]) == name[1] && upper(p[2]) == name[2]) return m + 1;
-  }
-  return 0;
-}
-
 int secondSeparatorError(char found) {
   if (found == '/') return kTextSlashMismatch;
   if (found == '.') return kTextDotMismatch;
@@ -57,7 +46,7 @@ int readFirst(Cursor& c, int64_t& first, char& form) {
     form = term;
     return 0;
   }
-  const int month = monthAbbreviation(c.p);
+  const int month = QNNtimeText::monthAbbreviation(c.p);
   if (month == 0) return kTextBadFirst;
   c.p += 3;
   // The character after the month name is skipped, but never the end of the text.

@@ -31,4 +31,15 @@ Digits readDigits(const char* p, int64_t cap) {
   return d;
 }
 
+int monthAbbreviation(const char* p) {
+  static constexpr const char* kMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                              "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  for (int m = 0; m < 12; ++m) {
+    const char* name = kMonths[m];
+    // Each comparison stops at the first difference, so the end of the text is never passed.
+    if (upper(p[0]) == name[0] && upper(p[1]) == name[1] && upper(p[2]) == name[2]) return m + 1;
+  }
+  return 0;
+}
+
 }  // namespace QNNtimeText

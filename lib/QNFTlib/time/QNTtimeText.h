@@ -33,6 +33,10 @@ struct Digits {
 // Reads the decimal digits at p (none is a count of 0).
 Digits readDigits(const char* p, int64_t cap);
 
+// 1-12 for an English month abbreviation at p (any case), else 0. Reads no further than
+// the end of the text.
+int monthAbbreviation(const char* p);
+
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 inline char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
