@@ -46,7 +46,7 @@ QNTin& QNFgetStringZ(QNTin& in, QNTastr& s) {
 }
 
 QNTin& getRaw8(QNTin& in, void* dst) {
-  readFully(in, dst, 8);
+  if (dst != nullptr) readFully(in, dst, 8);
   return in;
 }
 
