@@ -97,7 +97,8 @@ int QNTudpSocket::joinGroup(const QNTsockAddr& group, const QNTsockAddr& local) 
   bool groupV6 = group.family() == QNTsockAddr::kFamilyIPv6;
   bool localV6 = local.family() == QNTsockAddr::kFamilyIPv6;
   if (!group.hasFamily() || !local.hasFamily() || groupV6 != localV6) return QNNnetError::kBadArgument;
-  if (open(true, false, false) < 0) return QNNnetError::kSocketFailed;
+  // Of the local address's family, so that an IPv6 group gets as far as its bind.
+  if (open(true, localV6, false) < 0) return QNNnetError::kSocketFailed;
   if (::bind(descriptor_, local.sys(), local.sysLength()) < 0) {
     lastErrno_ = errno;
     return QNNnetError::kBindFailed;
