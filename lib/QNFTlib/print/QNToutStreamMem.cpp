@@ -17,6 +17,7 @@ QNToutStreamMem::~QNToutStreamMem() { delete[] buffer_; }
 // Growth is computed from the length, keeping its bytes. A size beyond the int range of
 // the positions is refused rather than wrapped.
 bool QNToutStreamMem::growTo(long long newCapacity) {
+  restoreHiddenByte();
   if (newCapacity > INT_MAX) return false;
   char* grown = new char[static_cast<size_t>(newCapacity)];
   if (length_ > 0) std::memcpy(grown, buffer_, static_cast<size_t>(length_));
@@ -26,7 +27,14 @@ bool QNToutStreamMem::growTo(long long newCapacity) {
   return true;
 }
 
+void QNToutStreamMem::restoreHiddenByte() const {
+  if (hiddenAt_ < 0) return;
+  buffer_[hiddenAt_] = hiddenByte_;
+  hiddenAt_ = -1;
+}
+
 int QNToutStreamMem::putc(int c) {
+  restoreHiddenByte();
   if (position_ + 1 >= capacity_ && !growTo(static_cast<long long>(length_) * 2 + 2)) return 0;
   buffer_[position_++] = static_cast<char>(c);
   if (length_ < position_) length_ = position_;
@@ -36,6 +44,7 @@ int QNToutStreamMem::putc(int c) {
 int QNToutStreamMem::write(const void* data, int n) {
   if (n < 0 || data == nullptr) return QNNprintCode::kOutBadArgument;
   if (n == 0) return 0;
+  restoreHiddenByte();
   if (static_cast<long long>(position_) + n >= capacity_ &&
       !growTo((static_cast<long long>(length_) + n) * 2)) {
     return QNNprintCode::kOutStreamFull;
@@ -56,6 +65,7 @@ int QNToutStreamMem::puts(const char* text) {
 
 int QNToutStreamMem::seek(int pos) {
   if (pos < 0 || pos > length_) return -1;
+  restoreHiddenByte();
   position_ = pos;
   return 0;
 }
@@ -67,6 +77,7 @@ int QNToutStreamMem::reserve(int n) {
 }
 
 void QNToutStreamMem::reset(bool freeBuffer) {
+  hiddenAt_ = -1;
   if (freeBuffer) {
     delete[] buffer_;
     buffer_ = nullptr;
@@ -78,6 +89,11 @@ void QNToutStreamMem::reset(bool freeBuffer) {
 
 const char* QNToutStreamMem::c_str() const {
   if (buffer_ == nullptr) return "";
+  restoreHiddenByte();
+  if (position_ < length_) {
+    hiddenAt_ = position_;
+    hiddenByte_ = buffer_[position_];
+  }
   buffer_[position_] = 0;
   return buffer_;
 }

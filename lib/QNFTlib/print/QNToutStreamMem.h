@@ -26,19 +26,27 @@ class QNToutStreamMem : public QNToutStream {
   // -1 for a position outside 0..size().
   int seek(int pos) override;
   int size() override { return length_; }
+  // Bytes allocated.
+  int capacity() const { return capacity_; }
 
   // Makes room for n more bytes at the position; n, or the room left when it cannot grow.
   int reserve(int n);
   // Empties the stream; with freeBuffer also releases its memory.
   void reset(bool freeBuffer);
-  // The text up to the write position (not up to size()).
+  // The text up to the write position (not up to size()). Bytes written beyond the
+  // position stay part of the stream.
   const char* c_str() const;
 
  private:
   bool growTo(long long newCapacity);
+  void restoreHiddenByte() const;
 
   char* buffer_ = nullptr;
   int position_ = 0;
   int capacity_ = 0;
   int length_ = 0;
+  // The byte that c_str's terminating NUL covers while the position lies inside the
+  // text; put back before anything else touches the buffer.
+  mutable int hiddenAt_ = -1;
+  mutable char hiddenByte_ = 0;
 };
