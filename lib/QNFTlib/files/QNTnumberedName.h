@@ -29,10 +29,13 @@ class QNTnumberedName {
   const char* path() const { return path_.c_str(); }
   int counter() const { return counter_; }
 
- private:
+ protected:
   static constexpr int kLastNumber = 999999;
 
+  // The next number to try; a derived generator may start further on.
+  int counter_ = 0;
+
+ private:
   std::string path_;
   size_t xpos_ = 0;
-  int counter_ = 0;
 };
