@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "QNFTlib/containers/QNTcontainer.h"
+#include "QNFTlib/containers/QNTrepHandle.h"
 
 template <class T, class Base, class List, class Element>
 class QNTlistNav;
@@ -14,18 +16,48 @@ template <class T>
 class QNTlistIter2;
 
 template <class T>
-class QNTlist2 : public QNTcontainer<T> {
- public:
-  QNTlist2() : rep_(new Rep) {}
-  QNTlist2(const QNTlist2& other) : rep_(other.rep_) { ++rep_->refs; }
-  QNTlist2& operator=(const QNTlist2& other) {
-    ++other.rep_->refs;
-    release();
-    rep_ = other.rep_;
-    return *this;
-  }
-  ~QNTlist2() override { release(); }
+struct QNTlist2Node {
+  T value;
+  QNTlist2Node* next;
+  QNTlist2Node* prev;
+};
 
+template <class T>
+struct QNTlist2Rep {
+  using Node = QNTlist2Node<T>;
+
+  int32_t count = 0;
+  int32_t refs = 1;
+  Node* first = nullptr;
+  Node* last = nullptr;
+
+  QNTlist2Rep() = default;
+  QNTlist2Rep(const QNTlist2Rep&) = delete;
+  QNTlist2Rep& operator=(const QNTlist2Rep&) = delete;
+  ~QNTlist2Rep() {
+    for (Node* node = first; node != nullptr;) {
+      Node* next = node->next;
+      delete node;
+      node = next;
+    }
+  }
+
+  void append(const T& value) {
+    Node* node = new Node{value, nullptr, last};
+    (last == nullptr ? first : last->next) = node;
+    last = node;
+    ++count;
+  }
+};
+
+template <class T>
+class QNTlist2 : public QNTcontainer<T>, private QNTrepHandle<QNTlist2Rep<T>> {
+  using Rep = QNTlist2Rep<T>;
+  using Node = QNTlist2Node<T>;
+  using Handle = QNTrepHandle<Rep>;
+  using Handle::rep_;
+
+ public:
   int count() const override { return rep_->count; }
   const char* typeName() const override { return "list2"; }
 
@@ -40,8 +72,7 @@ class QNTlist2 : public QNTcontainer<T> {
 
   void add(const T& value) override {
     detach();
-    Node* node = new Node{value, nullptr, rep_->last};
-    link(node);
+    rep_->append(value);
   }
 
  private:
@@ -49,57 +80,10 @@ class QNTlist2 : public QNTcontainer<T> {
   friend class QNTlistNav;
   friend class QNTlistIter2<T>;
 
-  struct Node {
-    T value;
-    Node* next;
-    Node* prev;
-  };
-  struct Rep {
-    int32_t count = 0;
-    int32_t refs = 1;
-    Node* first = nullptr;
-    Node* last = nullptr;
-  };
-
-  // Appends a node whose prev is already the last node.
-  void link(Node* node) {
-    if (rep_->last == nullptr) {
-      rep_->first = node;
-    } else {
-      rep_->last->next = node;
-    }
-    rep_->last = node;
-    ++rep_->count;
-  }
-
   void detach() {
-    if (rep_->refs == 1) return;
-    Rep* shared = rep_;
-    rep_ = new Rep;
-    try {
-      for (Node* node = shared->first; node != nullptr; node = node->next) {
-        link(new Node{node->value, nullptr, rep_->last});
-      }
-    } catch (...) {
-      destroy(rep_);
-      rep_ = shared;
-      throw;
-    }
-    --shared->refs;
+    if (!Handle::shared()) return;
+    auto own = std::make_unique<Rep>();
+    for (Node* node = rep_->first; node != nullptr; node = node->next) own->append(node->value);
+    Handle::adopt(own.release());
   }
-
-  void release() {
-    if (--rep_->refs == 0) destroy(rep_);
-  }
-
-  static void destroy(Rep* rep) {
-    for (Node* node = rep->first; node != nullptr;) {
-      Node* next = node->next;
-      delete node;
-      node = next;
-    }
-    delete rep;
-  }
-
-  Rep* rep_;
 };

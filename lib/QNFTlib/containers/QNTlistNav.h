@@ -51,7 +51,7 @@ class QNTlistNav : public Base {
   Element* current() const override { return get(); }
 
  protected:
-  using Node = typename QNTlist2<T>::Node;
+  using Node = QNTlist2Node<T>;
 
   explicit QNTlistNav(List* list) : list_(list), node_(list->rep_->first) {}
 

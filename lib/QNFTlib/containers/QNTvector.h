@@ -11,22 +11,30 @@
 
 #include "QNFTlib/containers/QNTcompare2.h"
 #include "QNFTlib/containers/QNTcontainer.h"
+#include "QNFTlib/containers/QNTrepHandle.h"
 #include "QNFTlib/containers/QNTsorter.h"
 #include "QNFTlib/containers/QNTvectorRep.h"
 
 template <class T>
-class QNTvector : public QNTcontainer<T> {
- public:
-  QNTvector() : rep_(new Rep) {}
-  QNTvector(const QNTvector& other) : rep_(other.rep_) { ++rep_->refs; }
-  QNTvector& operator=(const QNTvector& other) {
-    ++other.rep_->refs;
-    release();
-    rep_ = other.rep_;
-    return *this;
-  }
-  ~QNTvector() override { release(); }
+struct QNTvectorOwnedRep : QNTvectorRep<T*> {
+  ~QNTvectorOwnedRep() { destroyElements(); }
 
+  // Deletes the elements from the last to the first and frees the array.
+  void destroyElements() {
+    for (int i = this->count - 1; i >= 0; --i) delete this->items[i];
+    this->count = 0;
+    this->reallocate(0);
+  }
+};
+
+template <class T>
+class QNTvector : public QNTcontainer<T>, private QNTrepHandle<QNTvectorOwnedRep<T>> {
+  using Rep = QNTvectorOwnedRep<T>;
+  using Handle = QNTrepHandle<Rep>;
+  using Handle::rep_;
+  using Handle::shared;
+
+ public:
   int count() const override { return rep_->count; }
   int capacity() const { return rep_->capacity; }
   const char* typeName() const override { return "vector"; }
@@ -78,12 +86,11 @@ class QNTvector : public QNTcontainer<T> {
 
   // Empties this vector; copies that share its elements keep them.
   void clear() {
-    if (rep_->refs > 1) {
-      --rep_->refs;
-      rep_ = new Rep;
-      return;
+    if (shared()) {
+      Handle::adopt(new Rep);
+    } else {
+      rep_->destroyElements();
     }
-    destroyElements();
   }
 
   void sort(const QNTsorter<T>& sorter, const QNTcompare2<T>& cmp) {
@@ -94,45 +101,20 @@ class QNTvector : public QNTcontainer<T> {
 
   // Gives this vector its own copies of the elements if it shares them.
   void detach() {
-    if (rep_->refs > 1) rep_ = privateCopy();
+    if (shared()) Handle::adopt(privateCopy());
   }
 
  private:
-  using Rep = QNTvectorRep<T*>;
-
   bool valid(int index) const { return static_cast<unsigned>(index) < static_cast<unsigned>(rep_->count); }
 
-  void release() {
-    if (--rep_->refs > 0) return;
-    destroyElements();
-    delete rep_;
-  }
-
-  void destroyElements() { destroyElements(*rep_); }
-
-  static void destroyElements(Rep& rep) {
-    for (int i = rep.count - 1; i >= 0; --i) delete rep.items[i];
-    rep.count = 0;
-    rep.reallocate(0);
-  }
-
-  Rep* privateCopy() {
-    auto* own = new Rep;
-    try {
-      if (!own->reallocate(rep_->capacity)) throw std::bad_alloc();
-      for (int i = 0; i < rep_->count; ++i) {
-        const T* element = rep_->items[i];
-        own->items[i] = element == nullptr ? nullptr : new T(*element);
-        ++own->count;
-      }
-    } catch (...) {
-      destroyElements(*own);
-      delete own;
-      throw;
+  Rep* privateCopy() const {
+    auto own = std::make_unique<Rep>();
+    if (!own->reallocate(rep_->capacity)) throw std::bad_alloc();
+    for (int i = 0; i < rep_->count; ++i) {
+      const T* element = rep_->items[i];
+      own->items[i] = element == nullptr ? nullptr : new T(*element);
+      ++own->count;  // a throwing copy leaves the copies so far to the destructor
     }
-    --rep_->refs;
-    return own;
+    return own.release();
   }
-
-  Rep* rep_;
 };

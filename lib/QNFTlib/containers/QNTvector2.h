@@ -9,21 +9,17 @@
 
 #include "QNFTlib/containers/QNTcompare2.h"
 #include "QNFTlib/containers/QNTcontainer.h"
+#include "QNFTlib/containers/QNTrepHandle.h"
 #include "QNFTlib/containers/QNTvectorRep.h"
 
 template <class T>
-class QNTvector2 : public QNTcontainer<T> {
- public:
-  QNTvector2() : rep_(new Rep) {}
-  QNTvector2(const QNTvector2& other) : rep_(other.rep_) { ++rep_->refs; }
-  QNTvector2& operator=(const QNTvector2& other) {
-    ++other.rep_->refs;
-    release();
-    rep_ = other.rep_;
-    return *this;
-  }
-  ~QNTvector2() override { release(); }
+class QNTvector2 : public QNTcontainer<T>, private QNTrepHandle<QNTvectorRep<T>> {
+  using Rep = QNTvectorRep<T>;
+  using Handle = QNTrepHandle<Rep>;
+  using Handle::rep_;
+  using Handle::shared;
 
+ public:
   int count() const override { return rep_->count; }
   int capacity() const { return rep_->capacity; }
   const char* typeName() const override { return "vector2"; }
@@ -36,19 +32,21 @@ class QNTvector2 : public QNTcontainer<T> {
     return array;
   }
 
-  void add(const T& value) override { insert(value, rep_->count); }
+  void add(const T& value) override {
+    Rep* rep = rep_;
+    if (rep->count < rep->capacity && !shared()) {
+      rep->items[rep->count++] = value;  // the common case, small enough to inline
+      return;
+    }
+    insertAt(value, rep->count);
+  }
 
   // Inserts a copy before `pos`; pos == count appends, a negative pos counts from the
   // end (-1: before the last element); anything still outside 0..count is ignored.
   void insert(const T& value, int pos) {
     if (pos < 0) pos += rep_->count;
     if (pos < 0 || pos > rep_->count) return;
-    // The value may be one of our own elements, which the slot move below shifts.
-    const T copy = value;
-    if (rep_->refs > 1) detach(rep_->full() ? Rep::grownCapacity(rep_->count) : rep_->capacity);
-    T* slot = rep_->openSlot(pos);
-    if (slot == nullptr) throw std::bad_alloc();
-    *slot = copy;
+    insertAt(value, pos);
   }
 
   // The element's address, null outside 0..count-1; reading never detaches.
@@ -57,7 +55,7 @@ class QNTvector2 : public QNTcontainer<T> {
 
   void remove(int index) {
     if (!valid(index)) return;
-    if (rep_->refs > 1) detach(rep_->capacity);
+    if (shared()) detach(rep_->capacity);
     rep_->closeSlot(index);
   }
 
@@ -71,20 +69,22 @@ class QNTvector2 : public QNTcontainer<T> {
   }
 
  private:
-  using Rep = QNTvectorRep<T>;
+  [[gnu::noinline]] void insertAt(const T& value, int pos) {
+    // The value may be one of our own elements, which the slot move below shifts.
+    const T copy = value;
+    if (shared()) detach(rep_->full() ? Rep::grownCapacity(rep_->count) : rep_->capacity);
+    T* slot = rep_->openSlot(pos);
+    if (slot == nullptr) throw std::bad_alloc();
+    *slot = copy;
+  }
 
   bool valid(int index) const { return static_cast<unsigned>(index) < static_cast<unsigned>(rep_->count); }
-
-  void release() {
-    if (--rep_->refs == 0) delete rep_;
-  }
 
   // Makes the representation private, with `cap` slots.
   void detach(int32_t cap) {
     Rep* own = Rep::copyOf(*rep_, cap);
     if (own == nullptr) throw std::bad_alloc();
-    --rep_->refs;
-    rep_ = own;
+    Handle::adopt(own);
   }
 
   int sortedPosition(const T& value, const QNTcompare2<T>& cmp) const {
@@ -103,5 +103,4 @@ class QNTvector2 : public QNTcontainer<T> {
     return cmp.less(value, items[lo]) ? lo : lo + 1;
   }
 
-  Rep* rep_;
 };
