@@ -31,6 +31,24 @@ bool contains(const unsigned char (&set)[N], unsigned char c) {
   return std::find(set, set + N, c) != set + N;
 }
 
+// Calls visit(sequence, lead byte) for every UTF-8 sequence of text; 0, or the
+// decoder's code for the first sequence that fails.
+template <typename Visit>
+int forEachSequence(const char* text, Visit visit) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  while (*p) {
+    if (*p < 128) {
+      ++p;
+      continue;
+    }
+    const QNTutf8Sequence seq = QNFdecodeUtf8(p);
+    if (seq.status != 0) return seq.status;
+    visit(seq, *p);
+    p += seq.length;
+  }
+  return 0;
+}
+
 }  // namespace
 
 bool QNFhasHighBytes(const char* text) {
@@ -44,37 +62,21 @@ bool QNFhasHighBytes(const char* text) {
 int QNFutf8Level(const char* text) {
   if (text == nullptr) return -3;
   int level = 0;
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-  while (*p) {
-    if (*p < 128) {
-      ++p;
-      continue;
-    }
-    const QNTutf8Sequence seq = QNFdecodeUtf8(p);
-    if (seq.status != 0) return -1;
-    level = std::max(level, levelOf(seq, *p));
-    p += seq.length;
-  }
-  return level;
+  const int status = forEachSequence(text, [&](const QNTutf8Sequence& seq, unsigned char lead) {
+    level = std::max(level, levelOf(seq, lead));
+  });
+  return status == 0 ? level : -1;
 }
 
 int QNFutf8Fit(const char* text) {
   if (text == nullptr) return kCharsetNullText;
   int fit = 0;
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-  while (*p) {
-    if (*p < 128) {
-      ++p;
-      continue;
-    }
-    const QNTutf8Sequence seq = QNFdecodeUtf8(p);
-    if (seq.status != 0) return seq.status;
-    p += seq.length;
+  const int status = forEachSequence(text, [&](const QNTutf8Sequence& seq, unsigned char) {
     if (fit == 0) fit = kFitsBoth;
     if (QNNcodeTables::dosByteOf(seq.codePoint) < 0) fit &= ~kFitsDos;
     if (!hasAnsiForm(seq.codePoint)) fit &= ~kFitsAnsi;
-  }
-  return fit;
+  });
+  return status == 0 ? fit : status;
 }
 
 int QNFguessCharset(const char* text) {
