@@ -103,11 +103,14 @@ void longestZeroRun(const uint16_t* g, int n, int* start, int* length) {
 class TextWriter {
  public:
   explicit TextWriter(char* out) : out_(out) { out_[0] = '\0'; }
-  template <typename... Args>
-  void put(const char* format, Args... args) {
-    if (used_ >= QNNaddrText::kSize) return;
-    int n = std::snprintf(out_ + used_, QNNaddrText::kSize - used_, format, args...);
-    if (n > 0) used_ += n;
+  void text(const char* s) {
+    while (*s != '\0' && used_ < QNNaddrText::kSize - 1) out_[used_++] = *s++;
+    out_[used_] = '\0';
+  }
+  void number(const char* format, unsigned value) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, format, value);
+    text(digits);
   }
   bool endsWithColon() const { return used_ > 0 && out_[used_ - 1] == ':'; }
 
@@ -198,22 +201,25 @@ const char* QNTip6Addr::formatText(const uint8_t* b, char* buffer, int flags, in
   char* out = QNNaddrText::target(buffer);
   TextWriter w(out);
   bool withPort = port >= 0 && port < 65536;
-  if (withPort && !mixed) w.put("[");
+  if (withPort && !mixed) w.text("[");
   for (int i = 0; i < n; ++i) {
     if (i == runStart) {
-      w.put(i == 0 ? "::" : ":");
+      w.text(i == 0 ? "::" : ":");
       i += runLength - 1;
       continue;
     }
-    w.put(groupFormat, g[i]);
-    if (i < n - 1) w.put(":");
+    w.number(groupFormat, g[i]);
+    if (i < n - 1) w.text(":");
   }
   if (mixed) {
-    if (!w.endsWithColon()) w.put(":");
-    w.put("%u.%u.%u.%u", b[12], b[13], b[14], b[15]);
-    if (withPort) w.put(":%d", port);
+    if (!w.endsWithColon()) w.text(":");
+    for (int i = 12; i < 16; ++i) {
+      w.number("%u", b[i]);
+      if (i < 15) w.text(".");
+    }
+    if (withPort) w.number(":%u", static_cast<unsigned>(port));
   } else if (withPort) {
-    w.put("]:%d", port);
+    w.number("]:%u", static_cast<unsigned>(port));
   }
   return out;
 }

@@ -12,7 +12,7 @@ namespace {
 // by the address sanitizer.
 struct Packet {
   explicit Packet(std::vector<uint8_t> bytes) : size(static_cast<int>(bytes.size())), data(new uint8_t[bytes.size() + 1]) {
-    std::memcpy(data.get(), bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(data.get(), bytes.data(), bytes.size());
   }
   int size;
   std::unique_ptr<uint8_t[]> data;
