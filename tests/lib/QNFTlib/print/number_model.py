@@ -12,8 +12,8 @@ SIZES = {"int": 4, "unsigned": 4, "long": 8, "ulong": 8, "llong": 8, "ullong": 8
 
 def expected(typ, value, radix, width, precision, fill, upper, sign):
     if radix in (0, 10):
-        spec = (sign or "") + (f"0{precision}" if precision > 0 else "") + "d"
-        body = format(value, spec)
+        pattern = (sign or "") + (f"0{precision}" if precision > 0 else "") + "d"
+        body = format(value, pattern)
     else:
         letter = {2: "b", 8: "o"}.get(radix, "X" if upper else "x")
         unsigned = value & ((1 << (8 * SIZES[typ])) - 1)
