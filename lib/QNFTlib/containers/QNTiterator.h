@@ -1,6 +1,6 @@
-// A walk over a container that may also insert and remove at its position. Not to be
-// used while its container shares its contents with a copy taken after the iterator
-// was made: the copy is split off first and the position follows to the own contents.
+// A walk over a container that may also insert and remove at its position. When the
+// container was copied after the iterator was made, the first change splits the copy
+// off and the position follows to the container's own contents.
 #pragma once
 
 #include "QNFTlib/containers/QNTcompare3.h"

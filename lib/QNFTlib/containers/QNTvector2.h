@@ -49,7 +49,8 @@ class QNTvector2 : public QNTcontainer<T>, private QNTrepHandle<QNTvectorRep<T>>
     insertAt(value, pos);
   }
 
-  // The element's address, null outside 0..count-1; reading never detaches.
+  // The element's address, null outside 0..count-1. Reading never detaches: a write
+  // through the pointer reaches every copy that still shares the storage.
   T* at(int index) { return valid(index) ? rep_->items + index : nullptr; }
   const T* at(int index) const { return valid(index) ? rep_->items + index : nullptr; }
 

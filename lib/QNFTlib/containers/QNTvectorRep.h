@@ -4,6 +4,7 @@
 // nothing about owning elements or about detaching.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 template <class E>
 struct QNTvectorRep {
   static_assert(std::is_trivially_copyable_v<E>, "slots are moved bytewise");
+  static_assert(alignof(E) <= alignof(std::max_align_t), "slots live in malloc'd storage");
 
   E* items = nullptr;
   int32_t count = 0;

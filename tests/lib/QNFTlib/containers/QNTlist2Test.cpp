@@ -148,7 +148,8 @@ TEST(QNTlist2, CopiesShareUntilFirstChange) {
   EXPECT_EQ(forward(a), (std::vector<int>{1, 2}));
   EXPECT_EQ(forward(c), (std::vector<int>{2}));
 
-  a = a;
+  const QNTlist2<int>& alias = a;
+  a = alias;
   EXPECT_EQ(forward(a), (std::vector<int>{1, 2}));
 }
 

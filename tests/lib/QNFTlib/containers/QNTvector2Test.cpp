@@ -109,7 +109,8 @@ TEST(QNTvector2, CopiesShareUntilFirstChange) {
   EXPECT_EQ(contents(a), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(contents(c), (std::vector<int>{1, 3}));
 
-  a = a;  // self-assignment keeps the contents
+  const QNTvector2<int>& alias = a;
+  a = alias;  // assigning a vector to itself keeps the contents
   EXPECT_EQ(contents(a), (std::vector<int>{1, 2, 3}));
 }
 

@@ -91,7 +91,8 @@ TEST_F(QNTvectorTest, CopiesShareUntilFirstChangeThenCopyElements) {
   EXPECT_NE(taken, a.at(0));
   delete taken;
 
-  b = b;
+  const QNTvector<Tracked>& alias = b;
+  b = alias;
   EXPECT_EQ(texts(b), (std::vector<std::string>{"x", "y", "z"}));
 }
 
