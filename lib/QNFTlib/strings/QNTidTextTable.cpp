@@ -5,8 +5,10 @@
 #include <cstring>
 
 QNTidTextTable::~QNTidTextTable() {
-  for (int i = 0; i < count_; ++i) delete items_[i];
-  delete[] items_;
+  if (ownership_ >= 2) {
+    for (int i = 0; i < count_; ++i) delete items_[i];
+  }
+  if (ownership_ >= 1) delete[] items_;
 }
 
 void QNTidTextTable::grow() {
