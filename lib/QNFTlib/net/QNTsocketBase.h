@@ -13,7 +13,6 @@
 class QNTsocketBase {
  public:
   QNTsocketBase() = default;
-  explicit QNTsocketBase(int fd) : descriptor_(fd) {}
   QNTsocketBase(const QNTsocketBase&) = delete;
   QNTsocketBase& operator=(const QNTsocketBase&) = delete;
   virtual ~QNTsocketBase();
@@ -66,11 +65,12 @@ class QNTsocketBase {
   QNTsockAddr getPeerAddr() const;
   QNTsockAddr getLocalAddr() const;
 
+ protected:
+  explicit QNTsocketBase(int fd) : descriptor_(fd) {}
+
   // Waits until the descriptor has any of the poll events, for at most timeoutUs
   // (negative: no limit). 1 ready, 0 time-out, the negative system result on failure.
   static int waitFor(int fd, short events, int64_t timeoutUs);
-
- protected:
   void adoptDescriptor(int fd);  // an owned new descriptor, blocking
   int intOption(int level, int name) const;  // -1 on failure
 
