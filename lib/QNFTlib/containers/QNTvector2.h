@@ -103,5 +103,4 @@ class QNTvector2 : public QNTcontainer<T>, private QNTrepHandle<QNTvectorRep<T>>
     }
     return cmp.less(value, items[lo]) ? lo : lo + 1;
   }
-
 };
