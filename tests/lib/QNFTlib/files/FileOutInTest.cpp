@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -103,6 +104,20 @@ TEST(QNTfileout, PutsReversedAndCopyFrom) {
     EXPECT_EQ(out.copyFrom(in, -1), 24993);
   }
   EXPECT_EQ(root.readFile(kFile), "cba" + std::string(25000, 'q') + "end");
+}
+
+TEST(QNTfilein, SizesBeyondTwoGigabytes) {
+  qntest::UnitRoot root;
+  root.writeFile(kFile, "");
+  const int64_t big = (int64_t{5} << 30) + 3;
+  ASSERT_EQ(truncate(root.real(kFile).c_str(), big), 0);
+  QNTfilein in(kFile);
+  EXPECT_EQ(in.size(), big);
+  EXPECT_EQ(in.seek(big - 1), 0);
+  EXPECT_EQ(in.tell(), big - 1);
+  QNTfileout out(kFile, QNTfileout::kAppend);
+  EXPECT_EQ(out.size64(), big);
+  EXPECT_EQ(out.size(), -2);
 }
 
 TEST(QNTfilein, MissingFile) {
