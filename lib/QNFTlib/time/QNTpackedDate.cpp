@@ -132,45 +132,62 @@ bool QNTpackedDate::isDstNow() {
   return local.tm_isdst > 0;
 }
 
-int QNTpackedDate::parseDate(const char* text) {
-  Cursor c{text ? text : ""};
-  c.skipSpaces();
+namespace {
+
+struct DateFields {
   int year = 0;
   int month = 0;
   int day = 0;
-  if (QNNtimeText::isDigit(*c.p)) {
-    int x = 0;
-    int y = 0;
-    int z = 0;
-    c.number(x);
-    const char s = *c.p;
-    if (s != '-' && s != '.' && s != '/') return kDateBadSeparator;
-    ++c.p;
-    if (!c.number(y)) return kDateNoNumber;
-    if (*c.p != s) return kDateBadSeparator;
-    ++c.p;
-    if (!c.number(z)) return kDateNoNumber;
-    if (*c.p != 0 && *c.p != ' ') return kDateBadSeparator;
-    if (s == '.') {
-      day = x, month = y, year = z;
-    } else if (s == '/') {
-      month = x, day = y, year = z;
-    } else {
-      year = x, month = y, day = z;
-    }
+};
+
+// X s Y s Z with s one of '-', '.', '/', ended by the end of the text or a space.
+int readNumericDate(Cursor& c, DateFields& f) {
+  int x = 0;
+  int y = 0;
+  int z = 0;
+  c.number(x);
+  const char s = *c.p;
+  if (s != '-' && s != '.' && s != '/') return kDateBadSeparator;
+  ++c.p;
+  if (!c.number(y)) return kDateNoNumber;
+  if (*c.p != s) return kDateBadSeparator;
+  ++c.p;
+  if (!c.number(z)) return kDateNoNumber;
+  if (*c.p != 0 && *c.p != ' ') return kDateBadSeparator;
+  if (s == '.') {
+    f = {z, y, x};
+  } else if (s == '/') {
+    f = {z, x, y};
   } else {
-    month = QNNtimeText::monthAbbreviation(c.p);
-    if (month == 0) return kDateBadSeparator;
-    c.p += 3;
-    // The character after the month name is skipped, but never the end of the text.
-    if (*c.p) ++c.p;
-    if (*c.p == ' ') ++c.p;
-    if (!c.number(day)) return kDateNoNumber;
-    if (*c.p != ' ') return kDateBadSeparator;
-    ++c.p;
-    if (!c.number(year)) return kDateNoNumber;
+    f = {x, y, z};
   }
-  if (const int rc = setDate(year, month, day)) return rc;
+  return 0;
+}
+
+// "May 17 2024": a month abbreviation, one character, the day, a space, the year.
+int readNamedDate(Cursor& c, DateFields& f) {
+  f.month = QNNtimeText::monthAbbreviation(c.p);
+  if (f.month == 0) return kDateBadSeparator;
+  c.p += 3;
+  // The character after the month name is skipped, but never the end of the text.
+  if (*c.p) ++c.p;
+  if (*c.p == ' ') ++c.p;
+  if (!c.number(f.day)) return kDateNoNumber;
+  if (*c.p != ' ') return kDateBadSeparator;
+  ++c.p;
+  if (!c.number(f.year)) return kDateNoNumber;
+  return 0;
+}
+
+}  // namespace
+
+int QNTpackedDate::parseDate(const char* text) {
+  Cursor c{text ? text : ""};
+  c.skipSpaces();
+  DateFields f;
+  const int rc = QNNtimeText::isDigit(*c.p) ? readNumericDate(c, f) : readNamedDate(c, f);
+  if (rc) return rc;
+  if (const int set = setDate(f.year, f.month, f.day)) return set;
   return static_cast<int>(c.p - text);
 }
 

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <memory>
 #include <random>
+#include <vector>
 #include <sstream>
 #include <string>
 
