@@ -309,11 +309,18 @@ int QNTastr::validate() const {
   return text_[length_] != 0 ? -9 : 0;
 }
 
-void QNTastr::check(int line) const {
-  int code = validate();
-  if (code == 0) return;
+namespace {
+
+[[noreturn, gnu::noinline, gnu::cold]] void reportBroken(int code, int line) {
   std::fprintf(stderr, "QNTastr::check() error %d in line %d\r\n", code, line);
   throw code;
+}
+
+}  // namespace
+
+void QNTastr::check(int line) const {
+  const int code = validate();
+  if (code != 0) reportBroken(code, line);
 }
 
 const int32_t* QNTastr::stringStatistics() {
@@ -387,7 +394,7 @@ void QNTastr::append(const QNTastrc& s) {
   // moves, its text is found again afterwards.
   const int n = s.length();
   const char* p = s.text();
-  makeWritableKeeping(n, p);
+  if (buffer_->references > 1 || capacity() - length_ <= n) makeWritableKeeping(n, p);
   std::memmove(chars() + length_, p, static_cast<size_t>(n));
   length_ += n;
   chars()[length_] = 0;
@@ -399,7 +406,7 @@ void QNTastr::appendText(const char* p, int maxLen) {
   const int n = static_cast<int>(strnlen(p, static_cast<size_t>(maxLen)));
   if (buffer_ == nullptr) {
     adopt(allocate(n), 0);
-  } else {
+  } else if (buffer_->references > 1 || capacity() - length_ <= n) {
     makeWritableKeeping(n, p);
   }
   std::memmove(chars() + length_, p, static_cast<size_t>(n));
