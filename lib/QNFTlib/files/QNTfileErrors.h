@@ -42,6 +42,6 @@ constexpr int kShellEmptyPath = -5740;    // the path to list is empty
 constexpr int kShellNoOutput = -5741;     // the command's output cannot be opened, or it failed
 constexpr int kShellListOpen = -5743;     // the listing's output file cannot be opened
 constexpr int kShellListFailed = -5744;   // the listing command failed
-constexpr int kShellListShort = -5747;    // the listing's output lacks its heading
+constexpr int kShellListShort = -5747;    // the listing command printed nothing
 
 }  // namespace QNNfileError

@@ -46,20 +46,17 @@ bool parseFuserLine(const char* line, QNTshellCmd::FuserEntry& entry) {
   return true;
 }
 
-bool isHeading(const char* line) {
-  const std::vector<std::string> w = words(line);
-  return std::find(w.begin(), w.end(), "PID") != w.end() && std::find(w.begin(), w.end(), "ACCESS") != w.end();
-}
-
+// Every line that describes a process becomes an entry; the heading (in whatever
+// language fuser prints it) and the other lines have no process number and are passed
+// over. Output without any line is not a listing.
 int readFuserListing(QNTfilein& listing, QNTvector<QNTshellCmd::FuserEntry>& out) {
-  const char* line = listing.readLine();
-  while (line != nullptr && !isHeading(line)) line = listing.readLine();
-  if (line == nullptr) return QNNfileError::kShellListShort;
+  int lines = 0;
   QNTshellCmd::FuserEntry entry;
-  while ((line = listing.readLine()) != nullptr) {
+  for (const char* line = listing.readLine(); line != nullptr; line = listing.readLine()) {
+    ++lines;
     if (parseFuserLine(line, entry)) out.add(entry);
   }
-  return 0;
+  return lines > 0 ? 0 : QNNfileError::kShellListShort;
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ class QNTshellCmd {
   int runToString(const std::vector<std::string>& argv, QNTastr& out);
   // The processes that use the file system mounted at path: 0 (an empty list when
   // nobody uses it), -5740 empty path, -5744 the command failed, -5743 its output
-  // cannot be read, -5747 the output lacks its heading.
+  // cannot be read, -5747 a successful command printed nothing.
   int fuserList(const QNTastrc& path, QNTvector<FuserEntry>& out);
 
  private:

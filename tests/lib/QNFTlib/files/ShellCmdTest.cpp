@@ -172,11 +172,14 @@ TEST(QNTshellCmd, FuserFirstProcessOnThePathLine) {
   EXPECT_STREQ(list.at(0)->command.text(), "cat");
 }
 
-TEST(QNTshellCmd, FuserOutputWithoutHeading) {
+TEST(QNTshellCmd, FuserOutputWithoutProcessLines) {
   qntest::UnitRoot root;
-  standInFuser(root, "something else\n", 0);
+  standInFuser(root, "                     BENUTZER     PID ZUGRIFF BEFEHL\nsomething else\n", 0);
   QNTshellCmd cmd;
   QNTvector<QNTshellCmd::FuserEntry> list;
+  EXPECT_EQ(cmd.fuserList("/flash/boot", list), 0);
+  EXPECT_EQ(list.count(), 0);
+  standInFuser(root, "", 0);
   EXPECT_EQ(cmd.fuserList("/flash/boot", list), kShellListShort);
   EXPECT_TRUE(entries(root, "/tmp").empty());
 }
