@@ -1,7 +1,7 @@
 #include "QNFTlib/print/QNTbufoutkrnl.h"
 
 #include <algorithm>
-#include <cstring>  // memccpy (POSIX) as well
+#include <cstring>
 
 #include "QNFTlib/print/QNTprintErrors.h"
 
@@ -59,15 +59,13 @@ int QNTbufoutkrnl::write(const void* data, int n) {
 
 int QNTbufoutkrnl::puts(const char* text) {
   if (text == nullptr) return QNNprintCode::kOutBadArgument;
+  // Texts are mostly short: a plain copy loop beats measuring them first.
   while (*text != 0 && roomForOne()) {
-    const int room = capacity_ - 1 - length();
-    if (void* end = ::memccpy(pos_, text, 0, static_cast<size_t>(room))) {
-      pos_ = static_cast<char*>(end) - 1;  // the NUL is copied with the text
-      return 0;
-    }
-    pos_ += room;
+    char* p = pos_;
+    char* const limit = start_ + capacity_ - 1;
+    while (p < limit && *text != 0) *p++ = *text++;
+    pos_ = p;
     *pos_ = 0;
-    text += room;
   }
   return 0;
 }
