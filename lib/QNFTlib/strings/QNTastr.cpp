@@ -502,7 +502,7 @@ void QNTastr::erase(int pos, int count) {
   if (length_ == 0 || count <= 0 || pos < 0 || pos >= length_) return;
   count = std::min(count, length_ - pos);
   if (pos == 0 && count == length_) {
-    clear();
+    QNTastr::clear();
     return;
   }
   makeWritable(0);
@@ -522,7 +522,7 @@ bool QNTastr::chop(int c) {
   if (length_ == 0 || c > 126) return false;
   if (c != 0 && static_cast<signed char>(text_[length_ - 1]) != c) return false;
   if (length_ == 1) {
-    clear();
+    QNTastr::clear();
     return true;
   }
   makeWritable(0);
@@ -554,7 +554,7 @@ bool QNTastr::wipe() {
   p[length_] = 0;
   // Keeps the overwrite from being dropped as a store to memory about to be freed.
   __asm__ __volatile__("" : : "r"(p) : "memory");
-  clear();
+  QNTastr::clear();
   return true;
 }
 

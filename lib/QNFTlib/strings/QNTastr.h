@@ -60,7 +60,8 @@ class QNTastr : public QNTastrc {
   int validate() const;
   // validate; a broken invariant is reported with line and thrown as an int.
   void check(int line) const;
-  // allocations, bytesInUse, peakBytes, buffersInUse, peakBuffers.
+  // allocations, bytesInUse, peakBytes, buffersInUse, peakBuffers: a
+  // snapshot of the process-wide counters, valid until this thread's next call.
   static const int32_t* stringStatistics();
 
   // Appending and inserting. A character is taken as an unsigned byte 1..255:
