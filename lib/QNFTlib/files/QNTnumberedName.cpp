@@ -26,7 +26,10 @@ void QNTnumberedName::setPattern(const char* pattern) {
 }
 
 const char* QNTnumberedName::next() {
-  while (counter_ <= kLastNumber) {
+  // The field holds six digits: after 999999 the numbers start again at 0 (their old
+  // files are normally gone by then), and one round without a free name gives up.
+  for (int tries = 0; tries <= kLastNumber; ++tries) {
+    if (counter_ > kLastNumber || counter_ < 0) counter_ = 0;
     char digits[16];
     std::snprintf(digits, sizeof digits, "%06d", counter_++);
     path_.replace(xpos_, kDigits, digits, kDigits);

@@ -18,8 +18,9 @@ class QNTnumberedName {
   void setPattern(const char* pattern);
 
   // Creates the next free name and returns its unit path, valid until the next call.
-  // Null once the numbers 0 to 999999 are used up or when the directory refuses the
-  // file for another reason than an existing one.
+  // The numbers run from 0 to 999999 and then start again at 0. Null when none of them
+  // is free or when the directory refuses the file for another reason than an
+  // existing one.
   virtual const char* next();
   // next(), then the new file opened for writing; null when either fails.
   FILE* nextFile();

@@ -86,16 +86,17 @@ TEST(QNTnumberedName, CountsAndSkipsExistingNames) {
   EXPECT_STREQ(names.next(), "/tmp/qktemp000003.tmp");
 }
 
-TEST(QNTnumberedName, RefusesNumbersBeyondSixDigits) {
+TEST(QNTnumberedName, NumbersStayWithinSixDigits) {
   struct NearTheEnd : QNTnumberedName {
     NearTheEnd() { counter_ = kLastNumber; }
   };
   qntest::UnitRoot root;
   NearTheEnd names;
   names.setPattern("endXXXXXX");
+  root.writeFile("/tmp/end000000", "taken");
   EXPECT_STREQ(names.next(), "/tmp/end999999");
-  EXPECT_EQ(names.next(), nullptr);
-  EXPECT_STREQ(names.path(), "/tmp/end999999");
+  EXPECT_STREQ(names.next(), "/tmp/end000001");
+  EXPECT_EQ(root.readFile("/tmp/end000000"), "taken");
 }
 
 TEST(QNTnumberedName, MissingDirectoryEndsTheSearch) {
