@@ -48,25 +48,31 @@ enum CheckPoint : int {
 
 enum Statistic { kAllocations, kBytesInUse, kPeakBytes, kBuffersInUse, kPeakBuffers, kStatistics };
 
-// Process-wide; atomic because strings of different threads allocate at the
-// same time even though no block is shared between threads.
+// Process-wide plain counters, as cheap as the integers they stand for: each
+// is read and written as a whole (relaxed atomics), so strings of different
+// threads never make a torn value, though a count taken at the very same
+// moment by two threads may be lost.
 std::array<std::atomic<int32_t>, kStatistics> statistics{};
 
+int32_t add(Statistic which, int32_t amount) {
+  const int32_t value = statistics[which].load(std::memory_order_relaxed) + amount;
+  statistics[which].store(value, std::memory_order_relaxed);
+  return value;
+}
+
 void raisePeak(Statistic peak, int32_t value) {
-  int32_t seen = statistics[peak].load(std::memory_order_relaxed);
-  while (value > seen && !statistics[peak].compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
-  }
+  if (value > statistics[peak].load(std::memory_order_relaxed)) statistics[peak].store(value, std::memory_order_relaxed);
 }
 
 void countAllocation(int32_t size) {
-  statistics[kAllocations].fetch_add(1, std::memory_order_relaxed);
-  raisePeak(kPeakBytes, statistics[kBytesInUse].fetch_add(size, std::memory_order_relaxed) + size);
-  raisePeak(kPeakBuffers, statistics[kBuffersInUse].fetch_add(1, std::memory_order_relaxed) + 1);
+  add(kAllocations, 1);
+  raisePeak(kPeakBytes, add(kBytesInUse, size));
+  raisePeak(kPeakBuffers, add(kBuffersInUse, 1));
 }
 
 void countRelease(int32_t size) {
-  statistics[kBytesInUse].fetch_sub(size, std::memory_order_relaxed);
-  statistics[kBuffersInUse].fetch_sub(1, std::memory_order_relaxed);
+  add(kBytesInUse, -size);
+  add(kBuffersInUse, -1);
 }
 
 int64_t blockSizeFor(int64_t n) {

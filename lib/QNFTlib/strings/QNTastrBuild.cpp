@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "QNFTlib/strings/QNTastr.h"
 #include "QNFTlib/strings/QNTcharTable.h"
@@ -16,25 +17,42 @@ uint64_t magnitude(int64_t value) {
   return value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
 }
 
-// The digits of v in radix, most significant first.
-std::string digitsOf(uint64_t v, unsigned radix) {
+// Writes the digits of v in radix, most significant first; their count. The
+// common radixes are constants, so that no real division runs per digit.
+template <typename Radix>
+int writeDigitsIn(uint64_t v, Radix radix, char* out) {
   char reversed[64];
   int n = 0;
   do {
     reversed[n++] = kDigits[v % radix];
     v /= radix;
   } while (v != 0);
-  return std::string(std::reverse_iterator<char*>(reversed + n), std::reverse_iterator<char*>(reversed));
+  for (int i = 0; i < n; ++i) out[i] = reversed[n - 1 - i];
+  return n;
 }
 
-// Inserts group in front of every third digit counted back from end, as long
-// as a digit stays in front of it.
-void insertGroups(std::string& text, size_t signLength, size_t end, char group) {
-  for (size_t at = end; at >= signLength + 4; ) {
-    at -= 3;
-    text.insert(at, 1, group);
+int writeDigits(uint64_t v, unsigned radix, char* out) {
+  switch (radix) {
+    case 10: return writeDigitsIn(v, std::integral_constant<uint64_t, 10>(), out);
+    case 16: return writeDigitsIn(v, std::integral_constant<uint64_t, 16>(), out);
+    case 8: return writeDigitsIn(v, std::integral_constant<uint64_t, 8>(), out);
+    case 2: return writeDigitsIn(v, std::integral_constant<uint64_t, 2>(), out);
+    default: return writeDigitsIn(v, uint64_t{radix}, out);
   }
 }
+
+// Room for a number text: on the stack for every ordinary size.
+class TextSpace {
+ public:
+  explicit TextSpace(int64_t size) {
+    if (size > static_cast<int64_t>(sizeof stack_)) heap_.resize(static_cast<size_t>(size));
+  }
+  char* data() { return heap_.empty() ? stack_ : heap_.data(); }
+
+ private:
+  char stack_[128];
+  std::string heap_;
+};
 
 int lastSeparatorIn(const QNTastrc& s) {
   for (int i = s.length() - 1; i >= 0; --i) {
@@ -95,36 +113,47 @@ void QNTastr::switchCase(int fromClass) {
 }
 
 QNTastr QNTastr::fromInt64(int64_t value, char point, int decimals, char group, int width) {
-  const size_t signLength = value < 0 ? 1 : 0;
-  std::string text = (value < 0 ? "-" : "") + digitsOf(magnitude(value), 10);
-  size_t end = text.size();
-  if (decimals >= 1 && point != 0) {
-    const size_t places = static_cast<size_t>(decimals);
-    if (text.size() - signLength <= places) text.insert(signLength, places + 1 - (text.size() - signLength), '0');
-    end = text.size() - places;
-    text.insert(end, 1, point);
+  char digits[21];
+  const int64_t count = writeDigits(magnitude(value), 10, digits + 1);
+  if (point == 0 && group == 0 && width == 0) {
+    digits[0] = '-';
+    return value < 0 ? fromBytes(digits, count + 1) : fromBytes(digits + 1, count);
   }
-  if (group != 0) insertGroups(text, signLength, end, group);
+  const bool fixed = decimals >= 1 && point != 0;
+  const int64_t places = fixed ? decimals : 0;
+  const int64_t totalDigits = std::max(count, places + 1);
+  const int64_t leadingZeros = totalDigits - count;
+  const int64_t intDigits = totalDigits - places;
+  const int64_t groups = group != 0 ? (intDigits - 1) / 3 : 0;
+  const int64_t core = (value < 0 ? 1 : 0) + totalDigits + (fixed ? 1 : 0) + groups;
   const int64_t wanted = width < 0 ? -int64_t{width} : int64_t{width};
-  if (wanted > static_cast<int64_t>(text.size())) {
-    const size_t pad = static_cast<size_t>(wanted) - text.size();
-    if (width > 0) {
-      text.insert(0, pad, ' ');
-    } else {
-      text.append(pad, ' ');
-    }
+  const int64_t total = std::max(core, wanted);
+  TextSpace space(total);
+  char* out = space.data();
+  std::memset(out, ' ', static_cast<size_t>(total));
+  char* p = out + (width > 0 ? total - core : 0);
+  if (value < 0) *p++ = '-';
+  for (int64_t i = 0; i < totalDigits; ++i) {
+    if (group != 0 && i > 0 && i < intDigits && (intDigits - i) % 3 == 0) *p++ = group;
+    if (fixed && i == intDigits) *p++ = point;
+    *p++ = i < leadingZeros ? '0' : digits[1 + i - leadingZeros];
   }
-  return fromBytes(text.data(), static_cast<int64_t>(text.size()));
+  return fromBytes(out, total);
 }
 
 QNTastr QNTastr::fromInt64Radix(int64_t value, int radix, int minDigits) {
   if (radix < 2 || radix > 16) return QNTastr();
-  std::string digits = digitsOf(magnitude(value), static_cast<unsigned>(radix));
+  char digits[64];
+  const int64_t count = writeDigits(magnitude(value), static_cast<unsigned>(radix), digits);
   const int64_t signLength = value < 0 ? 1 : 0;
-  const int64_t total = signLength + static_cast<int64_t>(digits.size());
-  if (minDigits > total) digits.insert(0, static_cast<size_t>(minDigits - total), '0');
-  if (value < 0) digits.insert(0, 1, '-');
-  return fromBytes(digits.data(), static_cast<int64_t>(digits.size()));
+  const int64_t zeros = std::max<int64_t>(int64_t{minDigits} - signLength - count, 0);
+  const int64_t total = signLength + zeros + count;
+  TextSpace space(total);
+  char* out = space.data();
+  if (value < 0) out[0] = '-';
+  std::memset(out + signLength, '0', static_cast<size_t>(zeros));
+  std::memcpy(out + signLength + zeros, digits, static_cast<size_t>(count));
+  return fromBytes(out, total);
 }
 
 QNTastr QNTastr::mid(const QNTastrc& s, int from) {

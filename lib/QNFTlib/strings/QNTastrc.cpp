@@ -81,13 +81,6 @@ int prefixRadix(const char* p, int remaining, int* skip) {
 
 }  // namespace
 
-QNTastrc::QNTastrc(const char* s) {
-  if (s != nullptr && s[0] != 0) {
-    text_ = s;
-    length_ = static_cast<int32_t>(std::strlen(s));
-  }
-}
-
 QNTastrc::QNTastrc(const QNTastrc& s, int from) {
   if (from >= 0 && from < s.length_) {
     text_ = s.text_ + from;

@@ -10,7 +10,12 @@ class QNTastrc {
  public:
   QNTastrc() = default;
   // Null or the empty text give the empty view.
-  QNTastrc(const char* s);  // NOLINT: texts convert to views implicitly
+  QNTastrc(const char* s) {  // NOLINT: texts convert to views implicitly
+    if (s != nullptr && s[0] != 0) {
+      text_ = s;
+      length_ = static_cast<int32_t>(__builtin_strlen(s));
+    }
+  }
   // The view of s from position from; the empty view when from is outside s.
   QNTastrc(const QNTastrc& s, int from);
   QNTastrc(const QNTastrc& other) = default;
