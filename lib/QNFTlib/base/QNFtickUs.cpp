@@ -32,13 +32,14 @@ struct ClockState {
   int64_t base = 0;
 };
 
+// Never destroyed: timers may still read the clock from static destructors.
 MonotonicTicks& defaultSource() {
-  static MonotonicTicks source;
+  static MonotonicTicks& source = *new MonotonicTicks;
   return source;
 }
 
 ClockState& clockState() {
-  static ClockState state;
+  static ClockState& state = *new ClockState;
   return state;
 }
 

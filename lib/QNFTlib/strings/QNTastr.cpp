@@ -8,6 +8,8 @@
 #include <functional>
 #include <new>
 
+#include "QNFTlib/base/QNTwordSizeCheck.h"
+
 // The block header; the characters follow it. Its size is capacity + 11.
 struct QNTastr::Block {
   int32_t capacity;
@@ -45,6 +47,10 @@ enum CheckPoint : int {
   kAtReverse,
   kAtSlash,
 };
+
+// Pulls the start-up word-size check into every program that holds strings,
+// which is every program of the unit.
+[[maybe_unused]] const QNTwordSizeRow* const kWordSizes = QNTwordSizeCheck::table();
 
 enum Statistic { kAllocations, kBytesInUse, kPeakBytes, kBuffersInUse, kPeakBuffers, kStatistics };
 
