@@ -139,7 +139,7 @@ int QNTastrc::compareDirectory(const QNTastrc& other, bool caseSensitive) const 
 }
 
 int QNTastrc::find(const QNTastrc& what, bool caseSensitive, int from) const {
-  if (what.length_ == 0 || from < 0 || from + what.length_ > length_) return -1;
+  if (what.length_ == 0 || from < 0 || int64_t{from} + what.length_ > length_) return -1;
   if (caseSensitive) {
     const char first = what.text_[0];
     for (int p = from; p + what.length_ <= length_; ++p) {
@@ -158,7 +158,7 @@ int QNTastrc::find(const QNTastrc& what, bool caseSensitive, int from) const {
 
 int QNTastrc::findLast(const QNTastrc& what, bool caseSensitive, int from) const {
   if (what.length_ == 0) return -1;
-  int start = (from >= 0 && from + what.length_ <= length_) ? from : length_ - what.length_;
+  int start = (from >= 0 && int64_t{from} + what.length_ <= length_) ? from : length_ - what.length_;
   for (int p = start; p >= 0; --p) {
     if (matchesAt(text_ + p, what, caseSensitive)) return p;
   }

@@ -81,6 +81,8 @@ TEST(QNTastrOps, Find) {
   EXPECT_EQ(s.find(""), -1);
   EXPECT_EQ(s.find("a", true, -1), -1);
   EXPECT_EQ(s.find("ABCD"), -1);
+  EXPECT_EQ(s.find("a", true, INT_MAX), -1);
+  EXPECT_EQ(s.findLast("abc", true, INT_MAX), 3);
   EXPECT_EQ(QNTastrc("a\xE4x").find("\xC4X", false), 1);
   EXPECT_EQ(s.findLast("abc"), 3);
   EXPECT_EQ(s.findLast("abc", false), 6);
