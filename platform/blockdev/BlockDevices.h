@@ -1,0 +1,27 @@
+// Opening flash devices and partitions for programming, and asking the kernel to re-read
+// a device's partition table.
+//
+// On the unit these are the real block devices. On the simulated board a device path
+// names an image file under the unit root ("/dev/sda6" is <root>/dev/sda6); anything
+// that is not a regular file there (a real block or character device above all) is
+// refused, and the re-read is recorded in the action log ("blockdev --rereadpt /dev/sda").
+// Not for ordinary files: those go through the files module.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+enum class PartitionReread { done, cannotOpen, refused };
+
+class BlockDevices {
+ public:
+  virtual ~BlockDevices() = default;
+  // An open descriptor (the caller closes it), or -errno.
+  virtual int open(const std::string& device, bool writable) = 0;
+  virtual PartitionReread rereadPartitions(const std::string& device) = 0;
+};
+
+BlockDevices& blockDevices();
+
+}  // namespace platform

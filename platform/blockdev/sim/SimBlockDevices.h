@@ -1,0 +1,14 @@
+// The simulated board's flash: image files under the unit root.
+#pragma once
+
+#include "platform/blockdev/BlockDevices.h"
+
+namespace platform {
+
+class SimBlockDevices : public BlockDevices {
+ public:
+  int open(const std::string& device, bool writable) override;
+  PartitionReread rereadPartitions(const std::string& device) override;
+};
+
+}  // namespace platform
