@@ -1,4 +1,5 @@
 #include <pthread.h>
+#include <sched.h>
 #include <sys/time.h>
 
 #include <csignal>
@@ -28,10 +29,16 @@ struct EndMark {
   ~EndMark() { ended = true; }
 };
 
+// Meets its cancellation at pthread_testcancel rather than inside a blocking call:
+// the address sanitizer's runtime cannot follow an unwind out of the signal handler
+// that cancels a blocked thread.
 void idleUntilCancelled(std::atomic<bool>& ended, std::atomic<bool>& started) {
   EndMark mark{ended};
   started = true;
-  for (;;) QNFptsleepUs(1000);
+  for (;;) {
+    pthread_testcancel();
+    sched_yield();
+  }
 }
 
 class Threads : public ::testing::Test {

@@ -62,6 +62,7 @@ TEST(Worker, DestroyingARunningWorkerEndsTheProcess) {
         std::atomic<int> hooks{0};
         Worker w(hooks);
         w.start();
+        pollUntil([&] { return w.loops > 0; });  // the worker is inside its body
       },
       ::testing::ExitedWithCode(255), "");
 }
