@@ -1,5 +1,6 @@
-// The error band of the network module: results of the socket classes, the address
-// types and the interface functions. Not for the core-link client, which has its own band.
+// The error bands of the network module: results of the socket classes, the address
+// types and the interface functions, of the TCP server and of the ICMP echo. Not for
+// the core-link client, which has its own band.
 #pragma once
 
 namespace QNNnetError {
@@ -22,5 +23,10 @@ constexpr int kTimeout = -8584;
 constexpr int kNoSender = -8583;           // no datagram received yet to reply to
 constexpr int kPeerClosed = -8581;
 constexpr int kReceiveFailed = -8580;
+
+// TCP server (also its status codes).
+constexpr int kTcpCannotListen = -5697;
+constexpr int kTcpCannotAccept = -5698;
+constexpr int kTcpServerRunning = -5699;
 
 }  // namespace QNNnetError

@@ -1,0 +1,69 @@
+#include "QNFTlib/net/QNTtcpServer.h"
+
+#include "QNFTlib/net/QNTnetErrors.h"
+#include "QNFTlib/net/QNTtcpClient.h"
+#include "QNFTlib/select/QNTselFDSET.h"
+
+QNTtcpServer::~QNTtcpServer() { stop(); }
+
+int QNTtcpServer::start(uint16_t port, QNTselFDSET& loop, int backlog, int mode) {
+  if (socket_.listenPort(port, backlog, mode) < 0) return QNNnetError::kTcpCannotListen;
+  port_ = port;
+  unregister();
+  loop_ = &loop;
+  loop.addRcv(this, socket_.descriptor());
+  return 0;
+}
+
+int QNTtcpServer::stop() {
+  if (loop_ == nullptr) return 0;
+  unregister();
+  loop_ = nullptr;
+  return socket_.close();
+}
+
+void QNTtcpServer::status(int, QNTtcpClient*) {}
+
+const char* QNTtcpServer::statusText(int code) {
+  switch (code) {
+    case kStatusConnected: return "Connected";
+    case kStatusRefused: return "Refused";
+    case kStatusDisconnect: return "Disconnect";
+    case QNNnetError::kTcpCannotListen: return "Cannot listen";
+    case QNNnetError::kTcpCannotAccept: return "Cannot accept";
+    case QNNnetError::kTcpServerRunning: return "Server already running";
+    default: return "unknown";
+  }
+}
+
+bool QNTtcpServer::onReceive(int64_t) {
+  QNTtcpSocket accepted;
+  if (socket_.accept(&accepted) < 0) {
+    status(QNNnetError::kTcpCannotAccept, nullptr);
+    return true;
+  }
+  QNTtcpClient* connection = createConnection(accepted.getPeerAddr());
+  if (connection == nullptr) {
+    status(kStatusRefused, nullptr);
+  } else {
+    adopt(connection, accepted);
+  }
+  if (socket_.relisten() == 0) return true;
+  unregister();
+  return false;
+}
+
+// A connection the loop cannot watch would never be read or closed and would keep
+// its descriptor for good, so it is refused like a null connection.
+void QNTtcpServer::adopt(QNTtcpClient* connection, QNTtcpSocket& accepted) {
+  connection->socket_.takeOver(accepted);
+  connection->socket_.setBlocking(false);
+  if (loop_ == nullptr || loop_->addRcv(connection, connection->socket_.descriptor()) == 0) {
+    delete connection;
+    status(kStatusRefused, nullptr);
+    return;
+  }
+  status(kStatusConnected, connection);
+  connection->loop_ = loop_;
+  connection->onAccepted();
+}

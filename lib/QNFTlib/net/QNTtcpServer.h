@@ -1,0 +1,50 @@
+// A listening TCP socket on the select loop: accepts each pending peer, asks the
+// subclass for a connection object and registers it with the same loop. Not a
+// connection itself (see QNTtcpClient) and not thread-safe: the server, its loop and
+// its connections belong to one thread.
+#pragma once
+
+#include <cstdint>
+
+#include "QNFTlib/net/QNTsockAddr.h"
+#include "QNFTlib/net/QNTtcpSocket.h"
+#include "QNFTlib/select/QNTselRcv.h"
+
+class QNTselFDSET;
+class QNTtcpClient;
+
+class QNTtcpServer : public QNTselRcv {
+ public:
+  // Status codes handed to status(); the errors are those of QNTnetErrors.h.
+  static constexpr int kStatusConnected = 1;
+  static constexpr int kStatusRefused = 2;
+  static constexpr int kStatusDisconnect = 3;
+
+  QNTtcpServer() = default;
+  ~QNTtcpServer() override;
+
+  // Listens (modes of QNTtcpSocket::listenPort) and registers with loop: 0, or
+  // kTcpCannotListen with nothing changed.
+  int start(uint16_t port, QNTselFDSET& loop, int backlog, int mode);
+  // 0 when not started, else the result of closing the listening socket.
+  int stop();
+
+  bool onReceive(int64_t now) override;
+  // A new connection object for the peer (owned by itself once registered), or null
+  // to refuse the peer.
+  virtual QNTtcpClient* createConnection(const QNTsockAddr& peer) = 0;
+  virtual void status(int code, QNTtcpClient* connection);
+
+  static const char* statusText(int code);
+
+  int port() const { return port_; }
+  QNTselFDSET* selectLoop() const { return loop_; }
+  const QNTtcpSocket& listeningSocket() const { return socket_; }
+
+ private:
+  void adopt(QNTtcpClient* connection, QNTtcpSocket& accepted);
+
+  QNTtcpSocket socket_;
+  QNTselFDSET* loop_ = nullptr;
+  int32_t port_ = 0;
+};
