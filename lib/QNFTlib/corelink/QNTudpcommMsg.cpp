@@ -48,7 +48,7 @@ void QNTudpcommMsg::setPayload(const void* block, int n) {
   setLength(0);
   if (!block || n < 1 || n > kMaxPayload) return;
   growTo(n);
-  std::memcpy(storage_ + headerSize_, block, n);
+  std::memmove(storage_ + headerSize_, block, n);
   length_ = n;
 }
 

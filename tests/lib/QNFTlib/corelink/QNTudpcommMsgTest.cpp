@@ -163,6 +163,8 @@ TEST(CommMsg, PayloadCopies) {
   EXPECT_EQ(b.length(), 0);
   b.setPayload("xyz", 3);
   EXPECT_EQ(b.length(), 3);
+  b.setPayload(b.payload() + 1, 2);  // a part of its own payload
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.payload()), 2), "yz");
   b.setPayload(nullptr, 3);
   EXPECT_EQ(b.length(), 0);
 }
