@@ -7,6 +7,9 @@
 
 #include "QNFTlib/corelink/QNTcorelinkErrors.h"
 #include "QNFTlib/corelink/QNTudpClient.h"
+#include "QNFTlib/select/QNTselFDSET.h"
+#include "QNFTlib/select/QNTselLoop.h"
+#include "QNFTlib/select/QNTselRcv.h"
 #include "StandInHub.h"
 
 namespace {
@@ -235,6 +238,31 @@ TEST_F(CoreLinkClient, ReconnectAndDestructionSayGoodbye) {
   EXPECT_EQ(last->type, 1);
   EXPECT_EQ(last->slot, 5);
   EXPECT_EQ(last->source, 2);
+}
+
+// The way a process reads the link: a receiver on the client's descriptor takes one
+// datagram per readable step.
+TEST_F(CoreLinkClient, SelectLoopReceiverReadsOneDatagramPerStep) {
+  connectAs(3);
+  struct LinkReceiver : QNTselRcv {
+    explicit LinkReceiver(QNTudpClient& c) : client(c) {}
+    bool onReceive(int64_t) override {
+      results.push_back(client.waitMsg(-1));
+      return true;
+    }
+    QNTudpClient& client;
+    std::vector<int> results;
+  } receiver(client);
+  QNTselFDSET loop;
+  QNTselLoop driver(loop);
+  ASSERT_EQ(loop.addRcv(&receiver, client.getFd()), 1);
+  hub.send(packet(2, 1));
+  sendData(2, 33);
+  ASSERT_EQ(driver.step(loop.now()), 0);
+  ASSERT_EQ(driver.step(loop.now()), 0);
+  EXPECT_EQ(receiver.results, (std::vector<int>{E::kTimeout, 4}));
+  EXPECT_EQ(receivedCode(), 33u);
+  EXPECT_TRUE(hub.receive());  // the keep-alive answer
 }
 
 }  // namespace
