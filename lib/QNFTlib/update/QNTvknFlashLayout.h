@@ -1,0 +1,95 @@
+// The unit's flash: one device with a boot partition, a configuration partition and two
+// software banks, one executing and one alternate. Finds the layout from the mount
+// table, mounts what is missing at the fixed mount points, reads both banks' version
+// records and offers what an update needs around the programming: the devices to
+// program, the primary-bank marker, the boot loader's configuration files, the version
+// file of a freshly programmed bank and a delayed reboot. Not a watcher of the mount
+// table: examine() again after anything has been unmounted.
+#pragma once
+
+#include <cstdint>
+
+#include "QNFTlib/print/QNTastrs.h"
+#include "QNFTlib/strings/QNTastr.h"
+#include "QNFTlib/update/QNTvknSwVersion.h"
+
+class QNTvknSwUpdate;
+
+class QNTvknFlashLayout {
+ public:
+  static constexpr const char* kBootMount = "/flash/boot";
+  static constexpr const char* kConfMount = "/flash/conf";
+  static constexpr const char* kExecMount = "/flash/dovuvez";
+  static constexpr const char* kAltMount = "/flash/alt";
+  static constexpr const char* kMarkerFile = "/BANK_SWAPPED";
+  static constexpr const char* kActiveConfig = "/grub.conf";
+  static constexpr const char* kTempConfig = "/grub.temp";
+  static constexpr const char* kConfigVersionFile = "/grub.version";
+  static constexpr int kPartitionCount = 4;
+  static constexpr int kBootIndex = 0, kConfIndex = 1, kBankA = 2, kBankB = 3;
+
+  QNTvknFlashLayout() = default;
+  QNTvknFlashLayout(const QNTvknFlashLayout&) = delete;
+  QNTvknFlashLayout& operator=(const QNTvknFlashLayout&) = delete;
+
+  // deviceName may be empty (taken from the mount table); partitions holds four numbers
+  // 1..9 (boot, configuration, bank 2, bank 3); execBank is 2, 3 or negative (then it
+  // must follow from the mounts). 0 or a negative code with the error text set.
+  int examine(const char* deviceName, const int32_t* partitions, int execBank);
+  int reexamine(int execBank);
+
+  // Queries: empty results while not initialised.
+  QNTvknSwVersion bankVersion(int i) const;
+  bool hasBankVersion(int i) const;
+  QNTastr execBankDevice() const;
+  QNTastr altBankDevice() const;
+  QNTastr deviceNode() const;
+  QNTastr targetFor(const QNTvknSwUpdate& engine) const;
+  bool allPartitionsPresent(const char* deviceName) const;
+  static const char* bootMountPoint() { return kBootMount; }
+  static const char* confMountPoint() { return kConfMount; }
+  static const char* execMountPoint() { return kExecMount; }
+  static const char* altMountPoint() { return kAltMount; }
+
+  // Changes: -5840 while not initialised.
+  int swapBootBank(bool toOther);
+  int bootConfigState();
+  int installBootConfig();
+  int selectBootConfig(int which, bool remountReadOnly);
+  int writeAltVersion(const QNTvknSwUpdate& engine);
+  int unmountAll();
+  // Reboots after the delay, beeping twice on the console, from a detached command.
+  void reboot(int seconds);
+
+  bool initialised() const { return initialised_; }
+  const QNTastr& device() const { return device_; }
+  int32_t partition(int index) const { return partitions_[index]; }
+  int32_t executingBank() const { return executingBank_; }
+  int32_t bootBank() const { return bootBank_; }
+  const QNTvknSwVersion& executingVersion() const { return executingVersion_; }
+  const QNTvknSwVersion& alternateVersion() const { return alternateVersion_; }
+  const QNTastrs& errorText() const { return errorText_; }
+  int32_t bootConfigVersion() const { return bootConfigVersion_; }
+
+ private:
+  struct Mounted;
+
+  int storePartitions(const int32_t* partitions);
+  int findDevice(const char* deviceName, const Mounted& m);
+  int checkMounted(const Mounted& m, const QNTastr* dev);
+  int chooseExecBank(const Mounted& m, const QNTastr* dev, int execBank);
+  int mountMissing(const Mounted& m, const QNTastr* dev);
+  QNTastr bankDevice(int bank) const;
+  static QNTastr bootFile(const char* name);
+  static QNTastr grubFile(const char* dir, int32_t partition);
+
+  bool initialised_ = false;
+  QNTastr device_;
+  int32_t partitions_[kPartitionCount] = {};
+  int32_t executingBank_ = kBankA;
+  int32_t bootBank_ = kBankA;
+  QNTvknSwVersion executingVersion_;
+  QNTvknSwVersion alternateVersion_;
+  QNTastrs errorText_;
+  int32_t bootConfigVersion_ = -1;
+};

@@ -1,0 +1,82 @@
+// The software-update engine: checks an uploaded update archive (a gzip-compressed tar
+// with "version.txt" and "image.gz") and streams its image onto a block device, the
+// whole flash device for a full image or the alternate bank's partition for a partition
+// image. Opening reads the version record and inflates the image once to measure it and
+// to check its CRC-32; programming streams the archive again through file source,
+// inflate, tar decoder, inflate and the flash programmer, one synced block at a time.
+// Derive to watch the progress (progress() runs on the programming thread). Not a
+// thread: QNTvknSwUpdateThread runs it on one.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "QNFTlib/print/QNTastrs.h"
+#include "QNFTlib/strings/QNTastr.h"
+#include "QNFTlib/update/QNTvknSwVersion.h"
+
+class QNTvknSwUpdate {
+ public:
+  static constexpr const char* kVersionMember = "version.txt";
+  static constexpr const char* kImageMember = "image.gz";
+  static constexpr int kPipeSize = 4096;
+  static constexpr int kBlockSize = 102400;
+  // Images must stay below 2 GiB: the size is held in 32 bits.
+  static constexpr int64_t kMaxImageSize = INT32_MAX;
+
+  QNTvknSwUpdate() = default;
+  QNTvknSwUpdate(const QNTvknSwUpdate&) = delete;
+  QNTvknSwUpdate& operator=(const QNTvknSwUpdate&) = delete;
+  // After every programmed block, with the percentage; empty here.
+  virtual void progress(int32_t percent);
+  virtual ~QNTvknSwUpdate();
+
+  // Reads the record and measures the image: 0 (record, image size and path set),
+  // -5849 empty path, -5844 unreadable or corrupt, -5847 no or a malformed version
+  // text, -5836 no complete "image.gz", -5842 an empty image or one of 2 GiB or more.
+  int openArchive(const char* path);
+  void reset();
+  // Removes the archive file when a path is set; the path stays.
+  void deleteArchive();
+  // Removes the archive file and forgets its path.
+  void discardArchive();
+
+  // Streams the archive's image onto the device from offset: 0, -5835, -5834, -5846,
+  // -5836 when the archive holds no complete image, or a chain's code unchanged.
+  int program(const char* archivePath, const char* devicePath, int64_t offset);
+  int programPartition(const char* target);
+  int programFullImage(const char* target);
+  int programTarget(const char* target);
+  int programAppFiles(const char* target);
+
+  const QNTvknSwVersion& record() const { return record_; }
+  const QNTastr& archivePath() const { return archivePath_; }
+  int32_t percent() const { return percent_.load(); }
+  int32_t imageSize() const { return imageSize_; }
+  // Milliseconds; above 0 programming writes nothing and only waits each block's share.
+  int32_t simulatedTime() const { return simulatedTime_; }
+  void setSimulatedTime(int32_t ms) { simulatedTime_ = ms; }
+  // Microseconds of the last successful programming.
+  int64_t duration() const { return duration_; }
+  QNTastrs& errorText() { return errorText_; }
+
+ protected:
+  // The wait of simulated programming; tests put in their own clock.
+  virtual void pause(int64_t microseconds);
+
+ private:
+  friend class QNTvknSwUpdPrg;
+
+  int readRecord(const char* path);
+  int measureImage(const char* path, int64_t& size);
+  int checkTarget(const char* target, int32_t kind) const;
+
+  QNTvknSwVersion record_;
+  QNTastr archivePath_;
+  // Written by the programming thread, polled by its owner.
+  std::atomic<int32_t> percent_{0};
+  int32_t imageSize_ = 0;
+  int32_t simulatedTime_ = 0;
+  int64_t duration_ = 0;
+  QNTastrs errorText_;
+};
