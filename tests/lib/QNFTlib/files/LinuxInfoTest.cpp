@@ -109,19 +109,20 @@ struct Collect : QNTlxProcPIDinfo {
 TEST(QNTlxProcPIDinfo, ScanSeesWhatPsSees) {
   qntest::ProcessHolder holder("/", "");
   ASSERT_TRUE(holder.ready());
+  // Other tests start and end processes meanwhile: only a process that ps listed
+  // before the scan and that still lives after it existed throughout the scan.
+  std::istringstream ps(qntest::shellOutput("ps -e -o pid="));
   Collect scan;
   ASSERT_EQ(scan.scanProcesses(false), 0);
   EXPECT_EQ(scan.pids.count(getpid()), 0u);
   EXPECT_EQ(scan.pids.count(holder.pid()), 1u);
-  std::istringstream ps(qntest::shellOutput("ps -e -o pid="));
-  int alive = 0, seen = 0;
+  int throughout = 0;
   for (int pid; ps >> pid;) {
-    if (kill(pid, 0) != 0 || pid == getpid()) continue;  // gone since, or ourselves
-    ++alive;
-    seen += static_cast<int>(scan.pids.count(pid));
+    if (kill(pid, 0) != 0 || pid == getpid()) continue;
+    ++throughout;
+    EXPECT_EQ(scan.pids.count(pid), 1u) << "pid " << pid;
   }
-  // ps and its shell were started after the scan; everything older was seen.
-  EXPECT_GE(seen, alive - 3);
+  EXPECT_GT(throughout, 0);
   Collect all;
   ASSERT_EQ(all.scanProcesses(true), 0);
   EXPECT_EQ(all.pids.count(getpid()), 1u);
