@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "QNFTlib/mount/QNTmountErrors.h"
+#include "QNFTlib/pipe/QNTpipeErrors.h"
+#include "QNFTlib/update/QNTupdateErrors.h"
+#include "QNFTlib/update/QNTvknSwUpdate.h"
+#include "lib/QNFTlib/update/UpdateTestSupport.h"
+#include "platform/mount/sim/SimMountControl.h"
+#include "support/UnitRoot.h"
+
+namespace {
+
+using qntest::ArchiveMaker;
+using qntest::mustRun;
+using qntest::versionText;
+
+// An engine that records its progress and the waits of simulated programming.
+class RecordingEngine : public QNTvknSwUpdate {
+ public:
+  void progress(int32_t percent) override { seen.push_back(percent); }
+  std::vector<int32_t> seen;
+  std::vector<int64_t> pauses;
+
+ protected:
+  void pause(int64_t us) override { pauses.push_back(us); }
+};
+
+class UpdateEngine : public testing::Test {
+ protected:
+  // An archive of the kind with an image of the size; returns its unit path.
+  std::string makeArchive(const char* kind, long imageSize, const std::string& name = "a") {
+    ArchiveMaker maker(root_, name);
+    maker.version(versionText(kind));
+    maker.image(imageSize);
+    imageReal_ = maker.real("image");
+    return maker.archive("/tmp/" + name + ".tgz");
+  }
+  // A device image of the size filled with zero bytes.
+  void makeDevice(const std::string& unitPath, long size) {
+    mustRun("head -c " + std::to_string(size) + " /dev/zero > " + root_.real(unitPath));
+  }
+  int cmpImage(const std::string& device) {
+    int status = -1;
+    qntest::shellOutput("cmp -n $(stat -c %s " + imageReal_ + ") " + imageReal_ + " " + root_.real(device), &status);
+    return status;
+  }
+
+  qntest::UnitRoot root_;
+  std::string imageReal_;
+};
+
+TEST_F(UpdateEngine, OpensAGoodArchive) {
+  const std::string archive = makeArchive("partition", 250000);
+  RecordingEngine engine;
+  ASSERT_EQ(engine.openArchive(archive.c_str()), 0);
+  EXPECT_EQ(engine.imageSize(), 250000);
+  EXPECT_EQ(engine.record().kind, QNTvknSwVersion::kPartition);
+  EXPECT_STREQ(engine.record().product.text(), "Orvane");
+  EXPECT_STREQ(engine.archivePath().text(), archive.c_str());
+  engine.reset();
+  EXPECT_TRUE(engine.archivePath().isEmpty());
+  EXPECT_EQ(engine.record().kind, QNTvknSwVersion::kNone);
+}
+
+TEST_F(UpdateEngine, MembersMayStandInAnyOrderBesideOthers) {
+  ArchiveMaker maker(root_, "order");
+  maker.member("README", "other member");
+  maker.image(5000);
+  maker.version(versionText("fullimage"));
+  RecordingEngine engine;
+  EXPECT_EQ(engine.openArchive(maker.archive("/tmp/order.tgz").c_str()), 0);
+  EXPECT_EQ(engine.imageSize(), 5000);
+}
+
+TEST_F(UpdateEngine, RefusesBadArchives) {
+  ArchiveMaker noImage(root_, "noimage");
+  noImage.version(versionText("partition"));
+  ArchiveMaker noVersion(root_, "noversion");
+  noVersion.image(1000);
+  ArchiveMaker badLine(root_, "badline");
+  badLine.version("SoftwareUpdateArchive V2\nOrvane\nV1\n2014-03-19\npartition\n");
+  badLine.image(1000);
+  ArchiveMaker cutImage(root_, "cutimage");
+  cutImage.version(versionText("partition"));
+  cutImage.image(100000);
+  mustRun("truncate -s 50000 " + cutImage.real("image.gz"));
+  ArchiveMaker emptyImage(root_, "emptyimage");
+  emptyImage.version(versionText("partition"));
+  emptyImage.image(0);
+  ArchiveMaker bigVersion(root_, "bigversion");
+  bigVersion.version(versionText("partition") + std::string(2000, '#'));
+  bigVersion.image(1000);
+
+  const std::string good = makeArchive("partition", 100000, "good");
+  const std::string goodReal = root_.real(good);
+  mustRun("cat " + goodReal + " " + goodReal + " > " + root_.real("/tmp/twice.tgz"));
+  mustRun("head -c 60000 " + goodReal + " > " + root_.real("/tmp/cut.tgz"));
+  mustRun("cp " + goodReal + " " + root_.real("/tmp/flipped.tgz") +
+          " && printf '\\001' | dd of=" + root_.real("/tmp/flipped.tgz") + " bs=1 seek=50000 conv=notrunc 2>/dev/null");
+  mustRun("cp " + noImage.real("version.txt") + " " + root_.real("/tmp/plain.txt"));
+
+  struct Case {
+    const char* name;
+    std::string path;
+    int expected;
+  };
+  const Case cases[] = {
+      {"no image.gz", noImage.archive("/tmp/noimage.tgz"), QNNupdateError::kImageIncomplete},
+      {"no version.txt", noVersion.archive("/tmp/noversion.tgz"), QNNupdateError::kMalformed},
+      {"bad first line", badLine.archive("/tmp/badline.tgz"), QNNupdateError::kMalformed},
+      {"image.gz cut short", cutImage.archive("/tmp/cutimage.tgz"), QNNupdateError::kImageIncomplete},
+      {"empty image", emptyImage.archive("/tmp/emptyimage.tgz"), QNNupdateError::kImageSize},
+      {"oversized version.txt", bigVersion.archive("/tmp/bigversion.tgz"), QNNupdateError::kMalformed},
+      {"not gzip", "/tmp/plain.txt", QNNupdateError::kUnreadable},
+      {"missing file", "/tmp/none.tgz", QNNupdateError::kUnreadable},
+      {"archive cut short", "/tmp/cut.tgz", QNNupdateError::kUnreadable},
+      {"two gzip members", "/tmp/twice.tgz", QNNupdateError::kUnreadable},
+      {"corrupted byte", "/tmp/flipped.tgz", QNNupdateError::kUnreadable},
+      {"empty path", "", QNNupdateError::kBadArgument},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingEngine engine;
+    EXPECT_EQ(engine.openArchive(c.path.c_str()), c.expected);
+    EXPECT_TRUE(engine.archivePath().isEmpty());
+    EXPECT_EQ(engine.record().kind, QNTvknSwVersion::kNone);
+  }
+}
+
+TEST_F(UpdateEngine, ProgramsBlockByBlockWithProgress) {
+  const std::string archive = makeArchive("partition", 250000);
+  makeDevice("/dev/sda6", 300000);
+  RecordingEngine engine;
+  ASSERT_EQ(engine.openArchive(archive.c_str()), 0);
+  EXPECT_EQ(engine.program(archive.c_str(), "/dev/sda6", 0), 0);
+  EXPECT_EQ(engine.seen, (std::vector<int32_t>{40, 81, 100}));
+  EXPECT_EQ(engine.percent(), 100);
+  EXPECT_GT(engine.duration(), -1);
+  EXPECT_EQ(cmpImage("/dev/sda6"), 0);
+  // The rest of the device is left as it was.
+  EXPECT_EQ(mustRun("tail -c 50000 " + root_.real("/dev/sda6") + " | tr -d '\\000' | wc -c"), "0\n");
+}
+
+TEST_F(UpdateEngine, ProgramsFromAnOffset) {
+  const std::string archive = makeArchive("partition", 1000);
+  makeDevice("/dev/sda6", 5000);
+  RecordingEngine engine;
+  ASSERT_EQ(engine.openArchive(archive.c_str()), 0);
+  ASSERT_EQ(engine.program(archive.c_str(), "/dev/sda6", 4096), 0);
+  int status = -1;
+  qntest::shellOutput("cmp -n 1000 " + imageReal_ + " " + root_.real("/dev/sda6") + " 0 4096", &status);
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(UpdateEngine, SimulatedProgrammingOnlyWaits) {
+  const std::string archive = makeArchive("partition", 204800);
+  makeDevice("/dev/sda6", 204800);
+  RecordingEngine engine;
+  ASSERT_EQ(engine.openArchive(archive.c_str()), 0);
+  engine.setSimulatedTime(5000);
+  EXPECT_EQ(engine.program(archive.c_str(), "/dev/sda6", 0), 0);
+  EXPECT_EQ(engine.pauses, (std::vector<int64_t>{2500000, 2500000}));
+  EXPECT_EQ(engine.seen, (std::vector<int32_t>{50, 100}));
+  EXPECT_EQ(mustRun("tr -d '\\000' < " + root_.real("/dev/sda6") + " | wc -c"), "0\n");
+}
+
+TEST_F(UpdateEngine, ProgramRefusals) {
+  const std::string archive = makeArchive("partition", 1000);
+  RecordingEngine engine;
+  ASSERT_EQ(engine.openArchive(archive.c_str()), 0);
+  EXPECT_EQ(engine.program(archive.c_str(), "/dev/sda6", 0), QNNupdateError::kCannotOpenDevice);
+  EXPECT_EQ(engine.percent(), 0);
+  makeDevice("/dev/sda6", 1000);
+  EXPECT_EQ(engine.program("", "/dev/sda6", 0), QNNupdateError::kCannotOpen);
+  EXPECT_EQ(engine.program("/tmp/none.tgz", "/dev/sda6", 0), QNNpipeError::kFileNotOpen);
+  // Off the unit a path outside the root, or anything but an image file, is never opened.
+  EXPECT_EQ(engine.program(archive.c_str(), "/dev/null", 0), QNNupdateError::kCannotOpenDevice);
+  EXPECT_EQ(engine.program(archive.c_str(), "relative", 0), QNNupdateError::kCannotOpenDevice);
+}
+
+TEST_F(UpdateEngine, ProgramTargetByKind) {
+  struct Case {
+    const char* kind;
+    int expected;
+  };
+  const Case cases[] = {{"appfiles", QNNupdateError::kAppFiles}, {"fullimage", 0}, {"partition", 0}};
+  makeDevice("/dev/sda", 2000);
+  makeDevice("/dev/sda6", 2000);
+  root_.writeFile("/etc/mtab", "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    RecordingEngine engine;
+    ASSERT_EQ(engine.openArchive(makeArchive(c.kind, 1000, c.kind).c_str()), 0);
+    const char* target = std::string(c.kind) == "fullimage" ? "/dev/sda" : "/dev/sda6";
+    EXPECT_EQ(engine.programTarget(target), c.expected);
+    EXPECT_EQ(engine.programTarget(""), QNNupdateError::kBadArgument);
+  }
+  RecordingEngine none;
+  EXPECT_EQ(none.programTarget("/dev/sda6"), QNNupdateError::kNotReady);
+  EXPECT_EQ(none.programAppFiles("/dev/sda6"), QNNupdateError::kNotReady);
+  EXPECT_NE(std::find(root_.actions().begin(), root_.actions().end(), "blockdev --rereadpt /dev/sda"),
+            root_.actions().end());
+}
+
+TEST_F(UpdateEngine, KindMustFitTheOperation) {
+  RecordingEngine engine;
+  ASSERT_EQ(engine.openArchive(makeArchive("partition", 1000).c_str()), 0);
+  EXPECT_EQ(engine.programFullImage("/dev/sda"), QNNupdateError::kWrongKind);
+  EXPECT_EQ(engine.programAppFiles("/flash/alt"), QNNupdateError::kWrongKind);
+  RecordingEngine full;
+  ASSERT_EQ(full.openArchive(makeArchive("fullimage", 1000, "full").c_str()), 0);
+  EXPECT_EQ(full.programPartition("/dev/sda6"), QNNupdateError::kWrongKind);
+}
+
+TEST_F(UpdateEngine, FullImageNeedsEveryPartitionUnmounted) {
+  makeDevice("/dev/sda", 2000);
+  root_.writeFile("/etc/mtab", "/dev/sda2 /flash/conf ext3 rw 0 0\n");
+  RecordingEngine engine;
+  ASSERT_EQ(engine.openArchive(makeArchive("fullimage", 1000).c_str()), 0);
+  EXPECT_EQ(engine.programFullImage("/dev/sda"), QNNupdateError::kStillMounted);
+  EXPECT_TRUE(engine.seen.empty());
+  std::remove(root_.real("/etc/mtab").c_str());
+  EXPECT_EQ(engine.programFullImage("/dev/sda"), QNNmountError::kNoTable);
+}
+
+TEST_F(UpdateEngine, PartitionThatStaysMountedIsNotWritten) {
+  makeDevice("/dev/sda6", 2000);
+  root_.writeFile("/etc/mtab", "/dev/sda6 /flash/alt ext3 ro 0 0\n");
+  root_.writeFile(platform::kSimBusyMountsPath, "/flash/alt\n");
+  RecordingEngine engine;
+  ASSERT_EQ(engine.openArchive(makeArchive("partition", 1000).c_str()), 0);
+  EXPECT_EQ(engine.programPartition("/dev/sda6"), QNNmountError::kStillMounted);
+  EXPECT_TRUE(engine.seen.empty());
+  std::remove(root_.real(platform::kSimBusyMountsPath).c_str());
+  EXPECT_EQ(engine.programPartition("/dev/sda6"), 0);
+  EXPECT_EQ(cmpImage("/dev/sda6"), 0);
+}
+
+TEST_F(UpdateEngine, ArchiveFilesCanBeRemoved) {
+  RecordingEngine engine;
+  const std::string archive = makeArchive("partition", 1000);
+  ASSERT_EQ(engine.openArchive(archive.c_str()), 0);
+  engine.deleteArchive();
+  EXPECT_FALSE(root_.readFile(archive).size());
+  EXPECT_FALSE(engine.archivePath().isEmpty());
+  engine.discardArchive();
+  EXPECT_TRUE(engine.archivePath().isEmpty());
+}
+
+}  // namespace
