@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/board/Board.h"
+#include "platform/portio/sim/SimFrontPanel.h"
 
 namespace platform {
 
@@ -70,6 +71,12 @@ void SimPortIO::detach(SimPortDevice& device) {
 
 SimPortDevice* SimPortIO::deviceFor(uint16_t port) {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (!boardDevicesAttached_) {
+    boardDevicesAttached_ = true;
+    for (uint16_t base : SimFrontPanel::kBases) {
+      claims_.insert(claims_.begin(), {base, SimFrontPanel::kPortsPerBase, &simFrontPanel()});
+    }
+  }
   for (auto it = claims_.rbegin(); it != claims_.rend(); ++it) {
     if (port >= it->first && port - it->first < it->count) return it->device;
   }

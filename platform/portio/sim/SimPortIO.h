@@ -8,6 +8,9 @@
 // A simulated device claims a range of ports and answers reads and writes itself.
 // Reads of unclaimed ports return the register byte; writes to them store the byte
 // and are recorded in the action log ("outb 0x0378 0x55").
+//
+// The board's own devices (the CPLD with the front panel, SimFrontPanel) are attached
+// on the first port access; devices attached later take precedence over them.
 #pragma once
 
 #include <cstddef>
@@ -65,6 +68,7 @@ class SimPortIO : public PortIO {
 
   std::mutex mutex_;
   std::vector<Claim> claims_;
+  bool boardDevicesAttached_ = false;
   uint8_t* base_ = nullptr;
 };
 
