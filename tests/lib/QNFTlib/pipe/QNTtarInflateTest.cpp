@@ -48,12 +48,29 @@ class Members {
     run("tar " + options + " " + root_.real(unitPath) + " -C " + dir_ + names_);
     return root_.real(unitPath);
   }
-  std::string readAll(const std::string& unitPath) const { return root_.readFile(unitPath); }
+  // The bytes of a plain tar made with the options.
+  std::string tarBytes(const std::string& options) const {
+    tar(options + " -cf", "/tmp/plain.tar");
+    return root_.readFile("/tmp/plain.tar");
+  }
 
  private:
   const qntest::UnitRoot& root_;
   std::string dir_;
   std::string names_;
+};
+
+// A plain tar through source -> decoder -> memory.
+struct TarChain {
+  explicit TarChain(const std::string& bytes) : source(bytes) {
+    piper.add(source);
+    piper.add(decoder);
+    piper.add(mem);
+  }
+  BytesSource source;
+  QNTtarDecoderProc decoder;
+  QNTpipeMemDest mem{10};
+  QNTpiper piper{4096};
 };
 
 // The selected member of an archive through the chain source [-> inflate] -> tar -> memory.
@@ -110,14 +127,9 @@ TEST(QNTtarDecoderProc, ThirtySevenBytesArePaddedToTheirBlock) {
   qntest::UnitRoot root;
   Members members(root);
   members.add("version.txt", std::string(37, 'v'));
-  const std::string tar = members.readAll(members.tar("-cf", "/tmp/a.tar").substr(root.path().size()));
-  BytesSource source(tar.substr(0, 512 + 37));
-  QNTtarDecoderProc decoder;
-  QNTpipeMemDest mem(10);
-  QNTpiper piper(4096);
-  piper.add(source);
-  piper.add(decoder);
-  piper.add(mem);
+  TarChain chain(members.tarBytes("").substr(0, 512 + 37));
+  QNTtarDecoderProc& decoder = chain.decoder;
+  QNTpiper& piper = chain.piper;
   ASSERT_EQ(piper.step(), 0);
   ASSERT_NE(decoder.takeNewHeader(), nullptr);
   EXPECT_EQ(decoder.takeNewHeader(), nullptr);
@@ -131,7 +143,7 @@ class HeaderCase : public testing::Test {
   void SetUp() override {
     Members members(root_);
     members.add("a.txt", "hello");
-    header_ = members.readAll(members.tar("--format=gnu -cf", "/tmp/h.tar").substr(root_.path().size())).substr(0, 512);
+    header_ = members.tarBytes("--format=gnu").substr(0, 512);
   }
   void fixChecksum() {
     std::memset(&header_[148], ' ', 8);
@@ -142,14 +154,8 @@ class HeaderCase : public testing::Test {
     std::memcpy(&header_[148], text, 7);
   }
   int decode() {
-    BytesSource source(header_ + std::string(1024, '\0'));
-    QNTtarDecoderProc decoder;
-    QNTpipeMemDest mem(10);
-    QNTpiper piper(4096);
-    piper.add(source);
-    piper.add(decoder);
-    piper.add(mem);
-    return runToEnd(piper);
+    TarChain chain(header_ + std::string(1024, '\0'));
+    return runToEnd(chain.piper);
   }
 
   qntest::UnitRoot root_;
@@ -197,7 +203,7 @@ TEST_F(HeaderCase, ZeroBlockWithOneStrayByteIsNoEndMark) {
 TEST_F(HeaderCase, PosixOwnerFieldsAreNotExamined) {
   Members members(root_);
   members.add("p.txt", "posix");
-  header_ = members.readAll(members.tar("--format=ustar -cf", "/tmp/p.tar").substr(root_.path().size())).substr(0, 512);
+  header_ = members.tarBytes("--format=ustar").substr(0, 512);
   ASSERT_EQ(std::memcmp(&header_[257], "ustar\0" "00", 8), 0);
   std::memset(&header_[265], 'u', 32);
   fixChecksum();
