@@ -1,0 +1,75 @@
+// The core process: the message hub of the unit.
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "QNFTlib/base/QNFtickUs.h"
+#include "QNFTlib/print/QNTmanipulators.h"
+#include "QNFTlib/select/QNTselFDSET.h"
+#include "QNFTlib/select/QNTselLoop.h"
+#include "app/common/IPClogger.h"
+#include "app/common/MyApplication.h"
+#include "app/core/server/MyServer.h"
+
+namespace {
+
+// Exit status of a run that ended on a failure the hub could not mend.
+constexpr int kFailureStatus = 1;
+constexpr int64_t kShutdownGraceUs = 3'000'000;
+
+int runLoop(MyServer& server, IPClogger& log) {
+  QNTselFDSET loop;
+  loop.addRcv(&server, server.socket().descriptor());
+  loop.addTim(&server, QNFtickUs() + MyServer::kTimerPeriodUs);
+  QNTselLoop stepper(loop);
+  for (;;) {
+    const int64_t now = QNFtickUs();
+    const int step = stepper.step(now);
+    if (step < 0) {
+      log << QNmLock << "Fatal select() error " << step << QNmEnd;
+      return kFailureStatus;
+    }
+    if (server.isShutdownDone(static_cast<uint64_t>(QNFtickUs()), kShutdownGraceUs)) {
+      log << QNmLock << "Server terminated." << QNmEnd;
+      return 0;
+    }
+  }
+}
+
+}  // namespace
+
+int MyApplication::run() {
+  IPClogger::setStampClock(IPClogger::StampClock::utc);
+  IPClogger log("Core");
+  log.start(*this, nullptr);
+  auto server = std::make_unique<MyServer>(MyServer::eventMaskFor(coreLogLevel), log);
+  const int listened = server->listen(MyServer::kPort);
+  if (listened != 0) {
+    // The hub that holds the port relies on the board watchdog: leave it armed.
+    server->leaveWatchdogArmed();
+    log << QNmLock;
+    log.setLevel(4);
+    log << "Cannot listen at port " << MyServer::kPort << " - 'core' already running?" << QNmEnd;
+    return listened;
+  }
+  const int status = runLoop(*server, log);
+  server.reset();
+  log << QNmLock << "Exiting." << QNmEnd;
+  return status;
+}
+
+int main(int argc, char** argv) {
+  // Log lines reach a pipe or file as they are written.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  try {
+    MyApplication app;
+    const int parsed = app.parseArgs(argc, argv);
+    if (parsed != 0) return parsed;
+    return app.run();
+  } catch (const std::exception& e) {
+    std::printf("Core caught: %s\n", e.what());
+  } catch (...) {
+    std::printf("Core caught unknown exception\n");
+  }
+  return kFailureStatus;
+}

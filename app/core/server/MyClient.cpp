@@ -1,0 +1,60 @@
+#include "MyClient.h"
+
+#include <cstring>
+
+#include "MyServer.h"
+#include "QNFTlib/corelink/QNTudpcommHeader.h"
+#include "QNFTlib/corelink/QNTudpcommMsg.h"
+#include "app/core/server/MyCodes.h"
+
+MyClient::MyClient(MyServer& hub, int type, bool mustLogin, IPClogger& log)
+    : hub_(hub), type_(type), loginState_(mustLogin ? kMustLogin : kNoLogin), log_(log) {}
+
+void MyClient::onRemoved(int, bool deleteMe) {
+  if (deleteMe) delete this;
+}
+
+int MyClient::onMessage(QNTudpcommMsg& msg) {
+  if (loginState_ == kMustLogin) {
+    login(msg);
+    return 0;
+  }
+  if (msg.length() == 0) return 0;
+  const auto destination = static_cast<int16_t>(QNTudpcommHeader::readFrom(msg.storage()).destination);
+  if (destination != 0) {
+    relay(msg, destination);
+    return 0;
+  }
+  hub_.dispatch(*this, msg);
+  return 0;
+}
+
+void MyClient::login(QNTudpcommMsg& msg) {
+  uint32_t code = 0;
+  msg.getU32(code);
+  uint32_t reply = ipd_core_loginRequired;
+  if (code == ipd_core_login) {
+    const int start = msg.readPos();
+    const uint8_t* text = msg.getBlockPtr(0);
+    // The password is the text up to its NUL, or the rest of the payload without one.
+    const int rest = msg.length() - start;
+    const void* nul = text != nullptr ? std::memchr(text, 0, static_cast<size_t>(rest)) : nullptr;
+    const int length = nul != nullptr ? static_cast<int>(static_cast<const uint8_t*>(nul) - text) : rest;
+    if (hub_.checkLogin(*this, reinterpret_cast<const char*>(text), text != nullptr ? length : 0)) {
+      loginState_ = kLoggedIn;
+      reply = ipd_core_loginAccepted;
+    } else {
+      reply = ipd_core_loginRejected;
+    }
+  }
+  msg.setLength(0);
+  msg.putU32(reply);
+  sendMsg(msg, 0);
+}
+
+void MyClient::relay(QNTudpcommMsg& msg, int16_t destination) {
+  const int slot = destination > 0 ? hub_.findClientOfType(destination, -1)
+                                   : hub_.findClientBySerial(-static_cast<int>(destination));
+  QNTudpServerCli* target = hub_.clientAt(slot);
+  if (target != nullptr) target->sendMsg(msg, static_cast<uint16_t>(serial()));
+}

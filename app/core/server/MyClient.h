@@ -1,0 +1,37 @@
+// One process attached to the hub: its client type, whether it has to log in first
+// (every client that is not on the loopback address), and its route for messages:
+// relayed to a type or a connection, or handed to the hub's dispatcher. Not the
+// dispatcher itself: see MyServer.
+#pragma once
+
+#include <cstdint>
+
+#include "QNFTlib/hub/QNTudpServerCli.h"
+
+class IPClogger;
+class MyServer;
+
+class MyClient : public QNTudpServerCli {
+ public:
+  static constexpr uint32_t kNoLogin = 0;
+  static constexpr uint32_t kMustLogin = 1;
+  static constexpr uint32_t kLoggedIn = 2;
+
+  MyClient(MyServer& hub, int type, bool mustLogin, IPClogger& log);
+
+  int type() const { return type_; }
+  uint32_t loginState() const { return loginState_; }
+
+ protected:
+  int onMessage(QNTudpcommMsg& msg) override;
+  void onRemoved(int code, bool deleteMe) override;
+
+ private:
+  void login(QNTudpcommMsg& msg);
+  void relay(QNTudpcommMsg& msg, int16_t destination);
+
+  MyServer& hub_;
+  int32_t type_;
+  uint32_t loginState_;
+  IPClogger& log_;
+};

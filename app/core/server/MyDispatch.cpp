@@ -1,0 +1,212 @@
+// The hub's table of message codes: what happens to each message addressed to the hub.
+#include <cstdio>
+#include <cstring>
+
+#include "MyClient.h"
+#include "MyServer.h"
+#include "QNFTlib/base/QNFtickUs.h"
+#include "QNFTlib/corelink/QNTudpcommMsg.h"
+#include "QNFTlib/time/QNTti64.h"
+#include "QNFTlib/time/QNTti64parts.h"
+#include "app/common/IPClogger.h"
+#include "app/common/SharedNames.h"
+#include "app/core/server/MyCodes.h"
+
+namespace {
+
+// Codes the hub passes on to every other client and does nothing else with. The call
+// engine's reports among them (5, 14, 22, 75) also go to the call manager once one runs
+// beside the hub.
+bool isForwardOnly(uint32_t code) {
+  static constexpr uint32_t kCodes[] = {5,  6,  7,  8,  10, 11, 13, 14,  19,  20,  21,  22,  24,  27,  28,  29,
+                                        32, 34, 37, 38, 51, 64, 68, 75, 112, 115, 116, 144, 150, 170, 173, 174, 178};
+  for (uint32_t c : kCodes) {
+    if (c == code) return true;
+  }
+  return false;
+}
+
+bool isBuddyListReceiver(int type) {
+  return type == QNNclientType::kUI || type == QNNclientType::kStorage || type == QNNclientType::kHTML ||
+         type == QNNclientType::kPortman;
+}
+
+QNTastr readText(QNTudpcommMsg& msg) {
+  QNTastr text;
+  msg.getAstr(text);
+  return text;
+}
+
+}  // namespace
+
+void MyServer::dispatch(MyClient& from, QNTudpcommMsg& msg) {
+  uint32_t code = 0;
+  if (!msg.getU32(code)) return;
+  if (code <= ipd_lastCode && handle(from, msg, code)) return;
+  QNTastrs text;
+  text << "Unknown message, ID " << code << " from cleient type " << from.type();
+  logLine(text, 3);
+}
+
+bool MyServer::handle(MyClient& from, QNTudpcommMsg& msg, uint32_t code) {
+  if (isForwardOnly(code)) {
+    forwardToOthers(&from, msg, true);
+    return true;
+  }
+  switch (code) {
+    case ipd_core_shutdown: onShutdownRequest(from); return true;
+    case ipd_core_clientStats: sendClientStats(from); return true;
+    case ipd_tel_serverError: onServerError(msg); return true;
+    case ipd_core_sysvarUpdate: onSysvarUpdate(from, msg); return true;
+    case ipd_core_sysvarRequest: onSysvarRequest(from, msg, false); return true;
+    case ipd_core_sysvarRequestAll: onSysvarRequest(from, msg, true); return true;
+    case ipd_core_buddyList: onBuddyList(from, msg); return true;
+    case ipd_core_buddyListRequest: sendBuddyList(from); return true;
+    case ipd_net_dnsList: onDnsList(from, msg); return true;
+    case ipd_core_invalidCodecModes: sendNotice("Selected codec modes\nare not valid !?", false, 0); return true;
+    case ipd_core_notice: sendNotice(readText(msg), true, 0); return true;
+    case 41: onGroupCreated(msg); return true;
+    case 47: onStartupData(from, msg); return true;
+    case ipd_core_debugLine: return true;
+    case ipd_core_trafficReport: onTrafficReport(msg); return true;
+    case ipd_sip_regStatus: onSipRegStatus(from, msg); return true;
+    default: return false;
+  }
+}
+
+void MyServer::onShutdownRequest(MyClient& from) {
+  QNTastrs text;
+  text << "Server received shutdown request from client type " << from.type();
+  logLine(text);
+  shutdown();
+}
+
+void MyServer::sendClientStats(MyClient& to) {
+  QNTastrs text;
+  unsigned long long received = 0;
+  unsigned long long sent = 0;
+  for (int slot = 0; slot < maxClients(); ++slot) {
+    const QNTudpServerCli* client = clientAt(slot);
+    if (client == nullptr) continue;
+    const QNTudpServerCli::Stats& s = client->stats();
+    char connected[QNTti64parts::kTextSize];
+    QNTti64parts(QNTti64::fromTick(static_cast<int64_t>(s.connectTime))).format(connected, 11, 0, '?', ' ', ':');
+    char line[160];
+    std::snprintf(line, sizeof line, "%-11s %s%6u-tx%6u-rx%6u-lost%23s\n", typeName(client), connected,
+                  s.received, s.sent, s.lostFromClient + s.lostToClient, s.address.toText(nullptr, 0, "", true));
+    text << line;
+    received += s.received;
+    sent += s.sent;
+  }
+  text << received + sent << " messages\n";
+  QNTudpcommMsg& msg = newMsg();
+  msg.putAstr(text);
+  to.sendMsg(msg, 0);
+}
+
+void MyServer::onSysvarUpdate(MyClient& from, QNTudpcommMsg& msg) {
+  if (varstore_.applyUpdate(msg, from.type() == QNNclientType::kStorage)) forwardToOthers(&from, msg, true);
+}
+
+void MyServer::onSysvarRequest(MyClient& from, QNTudpcommMsg& msg, bool all) {
+  if (!varstore_.isLoaded()) return;
+  // The request lies in the buffer the reply is built in: copy it first.
+  QNTudpcommMsg request(0, msg.length() > 0 ? msg.length() : 1);
+  request.copyPayload(msg);
+  request.skip(4);
+  QNTudpcommMsg& reply = newMsg();
+  reply.putU32(ipd_core_sysvarUpdate);
+  if (all) {
+    varstore_.encodeAllItems(reply);
+  } else {
+    varstore_.encodeRequestedItems(request, reply);
+  }
+  from.sendMsg(reply, 0);
+}
+
+void MyServer::onBuddyList(MyClient& from, QNTudpcommMsg& msg) {
+  for (int slot = 0; slot < maxClients(); ++slot) {
+    QNTudpServerCli* client = clientAt(slot);
+    if (client != nullptr && client != &from && isBuddyListReceiver(client->clientType())) client->sendMsg(msg, 0);
+  }
+  const uint8_t* body = msg.getBlockPtr(0);
+  buddies_.assign(body, body + msg.remaining());
+}
+
+void MyServer::sendBuddyList(QNTudpServerCli& to) {
+  QNTudpcommMsg& msg = newMsg();
+  msg.putU32(ipd_core_buddyList);
+  if (!buddies_.empty()) msg.putBlock(buddies_.data(), static_cast<int>(buddies_.size()));
+  to.sendMsg(msg, 0);
+}
+
+void MyServer::onServerError(QNTudpcommMsg& msg) {
+  int32_t code = 0;
+  msg.getI32(code);
+  const QNTastr error = readText(msg);
+  if (code == -1006) return;
+  QNTastrs text;
+  text << "TAVIX server error, code " << code << " (" << error.text() << ")";
+  logLine(text, 2);
+  if (std::strcmp(error.text(), "Invalid group passw") == 0) {
+    sendNotice("Bad group password specified!", false, 0);
+  } else if (std::strcmp(error.text(), "Group not fo") == 0) {
+    sendNotice("Bad group name specified!", false, 0);
+  }
+}
+
+void MyServer::onDnsList(MyClient& from, QNTudpcommMsg& msg) {
+  forwardToOthers(&from, msg, true);
+  uint32_t unused = 0;
+  msg.getU32(unused);
+  QNTastrs text;
+  text << "DNS addr:";
+  uint32_t address = 0;
+  while (msg.remaining() >= 4 && msg.getU32(address)) {
+    char dotted[20];
+    std::snprintf(dotted, sizeof dotted, " %u.%u.%u.%u", address >> 24, (address >> 16) & 0xFF,
+                  (address >> 8) & 0xFF, address & 0xFF);
+    text << dotted;
+  }
+  logLine(text);
+}
+
+void MyServer::onTrafficReport(QNTudpcommMsg& msg) {
+  uint32_t v[5] = {};
+  for (uint32_t& value : v) msg.getU32(value);
+  char line[96];
+  std::snprintf(line, sizeof line, "%7u-cnt%9u-byt%7u-nod%7u-ovr ", v[1], v[2], v[3], v[4]);
+  QNTastrs text;
+  text << line << clientTypeNames.word(static_cast<int>(v[0]), "<unknown>");
+  logLine(text);
+}
+
+void MyServer::onGroupCreated(QNTudpcommMsg& msg) {
+  const QNTastr name = readText(msg);
+  int32_t result = -1;
+  msg.getI32(result);
+  QNTastrs text;
+  text << "Group creation response for [" << name.text() << "]: " << static_cast<uint32_t>(result);
+  logLine(text);
+  QNTastrs notice;
+  if (result == 0) {
+    notice << "Group " << name.text() << ":\n" << "Created successfully!";
+  } else {
+    notice << "Creation error " << result;
+  }
+  sendNotice(notice, false, 0);
+}
+
+void MyServer::onStartupData(MyClient& from, QNTudpcommMsg& msg) {
+  forwardToOthers(&from, msg, true);
+  uint32_t first = 0;
+  if (from.type() == QNNclientType::kTelephony && msg.getU32(first) && first == 3)
+    sendNotice("EVDO/UMTS used on far side.\nUsing reduced bitrate!", false, 0);
+}
+
+void MyServer::onSipRegStatus(MyClient& from, QNTudpcommMsg& msg) {
+  forwardToOthers(&from, msg, true);
+  uint32_t status = 0;
+  msg.getU32(status);
+  sipRegisteredAt_ = status >= 200 && status <= 209 ? QNFtickUs() : 0;
+}

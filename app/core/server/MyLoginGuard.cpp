@@ -1,0 +1,28 @@
+#include "MyLoginGuard.h"
+
+MyLoginGuard::Result MyLoginGuard::check(const std::string& address, const char* offered, int offeredLength,
+                                         const QNTastr& password, int64_t now) {
+  if (password.length() == 0) return Result::disabled;
+  Record& record = records_[address];
+  if (record.lockedUntil > now) return Result::locked;
+  if (equalConstantTime(offered, offeredLength, password.text(), password.length())) {
+    records_.erase(address);
+    return Result::accepted;
+  }
+  if (++record.failures >= kMaxFailures) {
+    record.failures = 0;
+    record.lockedUntil = now + kLockUs;
+  }
+  return Result::rejected;
+}
+
+bool MyLoginGuard::equalConstantTime(const char* a, int aLength, const char* b, int bLength) {
+  // Every byte of the offered text is looked at, whatever the lengths, so the time
+  // tells nothing about how much of it matched.
+  unsigned difference = static_cast<unsigned>(aLength ^ bLength);
+  for (int i = 0; i < aLength; ++i) {
+    const unsigned char other = bLength > 0 ? static_cast<unsigned char>(b[i % bLength]) : 0;
+    difference |= static_cast<unsigned char>(a[i]) ^ other;
+  }
+  return difference == 0;
+}

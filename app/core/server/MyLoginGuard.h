@@ -1,0 +1,31 @@
+// Remote logins to the hub: the password comparison in constant time and the lockout
+// of an address after repeated failures, so that the unit password cannot be guessed
+// at network speed. Times are QNFtickUs values passed in by the caller. Not the
+// password store: the caller passes the unit password.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "QNFTlib/strings/QNTastr.h"
+
+class MyLoginGuard {
+ public:
+  enum class Result { accepted, rejected, locked, disabled };
+  static constexpr int kMaxFailures = 5;
+  static constexpr int64_t kLockUs = 60'000'000;
+
+  // address: the sender's address without port. An empty unit password refuses
+  // every remote login.
+  Result check(const std::string& address, const char* offered, int offeredLength,
+               const QNTastr& password, int64_t now);
+  static bool equalConstantTime(const char* a, int aLength, const char* b, int bLength);
+
+ private:
+  struct Record {
+    int failures = 0;
+    int64_t lockedUntil = 0;
+  };
+  std::map<std::string, Record> records_;
+};

@@ -1,0 +1,226 @@
+#include "MyServer.h"
+
+#include "MyClient.h"
+#include "QNFTlib/time/QNTti64.h"
+#include "QNFTlib/base/QNFtickUs.h"
+#include "QNFTlib/corelink/QNTudpcommMsg.h"
+#include "QNFTlib/print/QNTmanipulators.h"
+#include "app/common/IPClogger.h"
+#include "app/common/SharedNames.h"
+#include "app/core/server/MyCodes.h"
+
+namespace {
+
+constexpr uint32_t kMaskConnects = 1;
+constexpr uint32_t kMaskPings = 2;
+constexpr uint32_t kMaskMessages = 4;
+constexpr uint32_t kMaskServer = 8;
+constexpr uint32_t kWatchdogTimeoutMs = 10000;
+
+}  // namespace
+
+uint32_t MyServer::eventMaskFor(int coreLogLevel) {
+  if (coreLogLevel <= 0) return 9;
+  return coreLogLevel == 1 ? 13 : 15;
+}
+
+MyServer::MyServer(uint32_t eventMask, IPClogger& log) : eventMask_(eventMask), log_(log) {
+  const int probed = mainCpld_.probe();
+  if (probed != 0) {
+    QNTastrs text;
+    text << "Cannot detect CPLD, error " << probed;
+    logLine(text);
+  } else if (mainCpld_.type != 2) {
+    startWatchdog();
+  }
+}
+
+MyServer::~MyServer() {
+  if (watchdogActive_) mainCpld_.cpld()->writeWatchdog(255);
+  if (cgosUsed_) {
+    watchdog_.disable();
+    cgosBoard_.close();
+    cgosLib_.uninitialize();
+  }
+}
+
+void MyServer::leaveWatchdogArmed() {
+  watchdogActive_ = false;
+  watchdog_.keepArmed();
+}
+
+void MyServer::startWatchdog() {
+  QNTastrs text;
+  cgosUsed_ = true;
+  int result = cgosLib_.initialize();
+  if (result != 0) {
+    text << "Cannot init CGOS, error " << result;
+  } else if ((result = cgosBoard_.open(0)) != 0) {
+    text << "Cannot open CGOS board, error " << result;
+  } else if ((result = watchdog_.open(cgosBoard_, 0)) != 0) {
+    text << "Cannot open CGOS WD, error " << result;
+  } else {
+    text << (watchdog_.start(kWatchdogTimeoutMs, static_cast<uint64_t>(QNFtickUs())) ? "CGOS WD now running"
+                                                                                       : "Cannot init CGOS WD");
+  }
+  logLine(text);
+}
+
+void MyServer::feedWatchdog(int64_t now) {
+  if (!watchdogActive_) return;
+  if (mainCpld_.type == 2) {
+    mainCpld_.cpld()->writeWatchdog(254);
+    return;
+  }
+  if (!cgosUsed_ || !watchdog_.feed(static_cast<uint64_t>(now))) return;
+  QNTastrs text;
+  text << "WD no-calm record in msec: " << static_cast<long long>(watchdog_.longest() / 1000);
+  logLine(text);
+}
+
+bool MyServer::onReceive(int64_t now) {
+  const int result = onDatagram(static_cast<uint64_t>(now), -1);
+  if (result == 0) return true;
+  QNTastrs text;
+  text << "Fatal server error " << result;
+  logLine(text);
+  return false;
+}
+
+int64_t MyServer::onTimer(int64_t now) {
+  if (QNTudpServerCli* dead = checkClients(static_cast<uint64_t>(now), kDeadLimitUs)) {
+    QNTastrs text;
+    text << typeName(dead) << " died";
+    logLine(text);
+    dead->kill();
+  }
+  feedWatchdog(now);
+  return now + kTimerPeriodUs;
+}
+
+QNTudpServerCli* MyServer::createClient(int clientType, const QNTsockAddr& sender) {
+  if (clientType < QNNclientType::kHardware || clientType > QNNclientType::kPortman) return nullptr;
+  const uint32_t bit = 1u << clientType;
+  if (clientType != QNNclientType::kShell && (presentTypes_ & bit) != 0) return nullptr;
+  presentTypes_ |= bit;
+  return new MyClient(*this, clientType, !sender.isLoopback(), log_);
+}
+
+bool MyServer::checkLogin(MyClient& client, const char* offered, int length) {
+  const std::string address = client.stats().address.toText(nullptr, 0, "", false);
+  const MyLoginGuard::Result result =
+      loginGuard_.check(address, offered, length, varstore_.password(), QNFtickUs());
+  if (result == MyLoginGuard::Result::accepted) return true;
+  QNTastrs text;
+  text << "Login of client type " << client.type() << " from " << address.c_str()
+       << (result == MyLoginGuard::Result::disabled ? " refused: no unit password set"
+           : result == MyLoginGuard::Result::locked ? " refused: address locked after failed logins"
+                                                    : " failed");
+  logLine(text, 2);
+  return false;
+}
+
+void MyServer::forwardToOthers(const QNTudpServerCli* sender, QNTudpcommMsg& msg, bool skipSender) {
+  for (int slot = 0; slot < maxClients(); ++slot) {
+    QNTudpServerCli* client = clientAt(slot);
+    if (client != nullptr && !(skipSender && client == sender)) client->sendMsg(msg, 0);
+  }
+}
+
+const char* MyServer::typeName(const QNTudpServerCli* client) {
+  if (client == nullptr) return "'No client'";
+  return clientTypeNames.word(client->clientType(), "'Unknow client'");
+}
+
+void MyServer::logLine(const QNTastrc& text, int level) {
+  log_ << QNmLock;
+  log_.setLevel(level);
+  log_ << text.text() << QNmEnd;
+}
+
+void MyServer::onServerEvent(int event, QNTudpServerCli* client, QNTudpcommMsg*, int) {
+  if (eventMask_ == 0) return;
+  eventText_.clear();
+  const char* name = typeName(client);
+  switch (event) {
+    case kEvStartup:
+    case kEvShutdown:
+      if (eventMask_ & kMaskServer) eventText_ << eventName(event);
+      break;
+    case kEvAttached:
+      if (eventMask_ & kMaskConnects)
+        eventText_ << "Type " << client->clientType() << ", " << name << " connected from "
+                   << client->stats().address.toText(nullptr, 0, "<noAddr>", true) << " ID=" << client->serial();
+      break;
+    case kEvRefused:
+      if (eventMask_ & kMaskConnects) eventText_ << name << " rejected";
+      break;
+    case kEvDisconnected:
+      if (eventMask_ & kMaskConnects) eventText_ << name << " disconnected";
+      break;
+    case kEvPingSent:
+    case kEvPingAnswered:
+      if (eventMask_ & kMaskPings) eventText_ << name << (event == kEvPingSent ? " pinged" : " responded");
+      break;
+    case kEvMessageTo:
+    case kEvMessageFrom:
+      if (eventMask_ & kMaskMessages) eventText_ << (event == kEvMessageTo ? "Message to " : "Message from ") << name;
+      break;
+    default:
+      break;
+  }
+  if (eventText_.length() > 0) logLine(eventText_);
+}
+
+void MyServer::onClientAttached(QNTudpServerCli* client, int state) {
+  if (state != kAttached) return;
+  const int type = client->clientType();
+  sendPresence(*client);
+  if (type == QNNclientType::kUI || type == QNNclientType::kHTML || type == QNNclientType::kPortman) {
+    sendBuddyList(*client);
+    QNTastrs text;
+    text << "Buddy list sent to newly attached client ID " << type;
+    logLine(text);
+  }
+  sendCallStatus(*client);
+  if (type == QNNclientType::kUI || type == QNNclientType::kHTML) {
+    for (const Notice& notice : notices_) {
+      QNTudpcommMsg& msg = newMsg();
+      msg.putU32(ipd_core_notice).putAstr(notice.text).putU32(notice.code).putU64(notice.time);
+      client->sendMsg(msg, 0);
+    }
+  }
+}
+
+void MyServer::sendPresence(QNTudpServerCli& attached) {
+  QNTudpcommMsg& msg = newMsg();
+  msg.putU32(ipd_core_clientPresence).putU32(1u << attached.clientType());
+  forwardToOthers(&attached, msg, true);
+  msg.setLength(0);
+  msg.putU32(ipd_core_clientPresence).putU32(presentTypes_);
+  attached.sendMsg(msg, 0);
+}
+
+void MyServer::sendCallStatus(QNTudpServerCli& to) {
+  // No call has been set up by this hub: the state is idle (progress code 12).
+  constexpr uint32_t kIdle = 12;
+  constexpr uint32_t kCauseAttach = 12;
+  QNTudpcommMsg& msg = newMsg();
+  msg.putU32(ipd_core_call).putU32(kIdle).putU32(0).putU32(kCauseAttach).putString("");
+  to.sendMsg(msg, 0);
+}
+
+void MyServer::sendNotice(const QNTastr& text, bool keep, uint32_t code) {
+  const uint64_t time = static_cast<uint64_t>(QNTti64::now().t);
+  QNTudpcommMsg& msg = newMsg();
+  msg.putU32(ipd_core_notice).putAstr(text).putU32(code).putU64(time);
+  forwardToOthers(nullptr, msg, false);
+  if (keep) addNotice(text, time, code);
+}
+
+void MyServer::addNotice(const QNTastr& text, uint64_t time, uint32_t code) {
+  if (text.length() == 0) return;
+  if (!notices_.empty() && notices_.back().text == text) return;
+  notices_.push_back(Notice{text, code, time});
+  if (notices_.size() > static_cast<size_t>(kNoticeLimit)) notices_.pop_front();
+}

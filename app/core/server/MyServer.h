@@ -1,0 +1,104 @@
+// The hub object of the core process: the core-link server on port 7999 with the
+// hub's admission rules, the dispatcher of the messages addressed to the hub, the
+// greeting of newly attached clients, the five-second supervision pass and the board
+// watchdog. Driven by the process's select loop (receiver and timer). Not thread-safe:
+// the core is single-threaded.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "MyLoginGuard.h"
+#include "MyVarstore.h"
+#include "QNFTlib/drivers/CHmainCPLD.h"
+#include "QNFTlib/hub/QNTudpServer.h"
+#include "QNFTlib/print/QNTastrs.h"
+#include "QNFTlib/select/QNTselRcv.h"
+#include "QNFTlib/select/QNTselTim.h"
+#include "QNTcgosBoard.h"
+#include "QNTcgosLib.h"
+#include "QNTcgosWatchdog.h"
+
+class IPClogger;
+class MyClient;
+
+class MyServer : public QNTudpServer, public QNTselRcv, public QNTselTim {
+ public:
+  static constexpr int kPort = 7999;
+  static constexpr int64_t kTimerPeriodUs = 5'000'000;
+  static constexpr int64_t kDeadLimitUs = 10'000'000;
+  static constexpr int kNoticeLimit = 20;
+
+  struct Notice {
+    QNTastr text;
+    uint32_t code;
+    uint64_t time;
+  };
+
+  // The event mask of a core log level: 9, 13 or 15.
+  static uint32_t eventMaskFor(int coreLogLevel);
+
+  MyServer(uint32_t eventMask, IPClogger& log);
+  ~MyServer() override;
+
+  bool onReceive(int64_t now) override;
+  int64_t onTimer(int64_t now) override;
+
+  // A data message for the hub (cursor at the payload's start).
+  void dispatch(MyClient& from, QNTudpcommMsg& msg);
+  bool checkLogin(MyClient& client, const char* offered, int length);
+  void forwardToOthers(const QNTudpServerCli* sender, QNTudpcommMsg& msg, bool skipSender);
+  void sendNotice(const QNTastr& text, bool keep, uint32_t code);
+
+  // The exit then neither disables the board watchdog nor writes the CPLD's exit value.
+  void leaveWatchdogArmed();
+
+  uint32_t presentTypes() const { return presentTypes_; }
+  const std::deque<Notice>& notices() const { return notices_; }
+
+ protected:
+  QNTudpServerCli* createClient(int clientType, const QNTsockAddr& sender) override;
+  void onServerEvent(int event, QNTudpServerCli* client, QNTudpcommMsg* msg, int value) override;
+  void onClientAttached(QNTudpServerCli* client, int state) override;
+
+ private:
+  bool handle(MyClient& from, QNTudpcommMsg& msg, uint32_t code);
+  void startWatchdog();
+  void feedWatchdog(int64_t now);
+  void onShutdownRequest(MyClient& from);
+  void sendClientStats(MyClient& to);
+  void onSysvarUpdate(MyClient& from, QNTudpcommMsg& msg);
+  void onSysvarRequest(MyClient& from, QNTudpcommMsg& msg, bool all);
+  void onBuddyList(MyClient& from, QNTudpcommMsg& msg);
+  void sendBuddyList(QNTudpServerCli& to);
+  void onServerError(QNTudpcommMsg& msg);
+  void onDnsList(MyClient& from, QNTudpcommMsg& msg);
+  void onTrafficReport(QNTudpcommMsg& msg);
+  void onGroupCreated(QNTudpcommMsg& msg);
+  void onStartupData(MyClient& from, QNTudpcommMsg& msg);
+  void onSipRegStatus(MyClient& from, QNTudpcommMsg& msg);
+  void addNotice(const QNTastr& text, uint64_t time, uint32_t code);
+  void sendPresence(QNTudpServerCli& attached);
+  void sendCallStatus(QNTudpServerCli& to);
+  void logLine(const QNTastrc& text, int level = 1);
+  const char* typeName(const QNTudpServerCli* client);
+
+  QNTastrs eventText_;
+  uint32_t eventMask_;
+  MyVarstore varstore_;
+  uint32_t presentTypes_ = 1;
+  // The phonebook as the last message 25 carried it, after the code.
+  std::vector<uint8_t> buddies_;
+  std::deque<Notice> notices_;
+  IPClogger& log_;
+  int64_t sipRegisteredAt_ = 0;
+  QNTcgosLib cgosLib_;
+  QNTcgosBoard cgosBoard_;
+  QNTcgosWatchdog watchdog_;
+  CHmainCPLD mainCpld_;
+  bool watchdogActive_ = true;
+  bool cgosUsed_ = false;
+  MyLoginGuard loginGuard_;
+};

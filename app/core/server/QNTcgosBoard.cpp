@@ -1,0 +1,17 @@
+#include "QNTcgosBoard.h"
+
+#include "QNTcgosErrors.h"
+#include "platform/watchdog/BoardWatchdog.h"
+
+int QNTcgosBoard::open(int number) {
+  if (!platform::boardWatchdog().boardOpen(number, handle_)) {
+    handle_ = -1;
+    return QNNcgosError::kNoBoard;
+  }
+  return 0;
+}
+
+void QNTcgosBoard::close() {
+  if (handle_ != -1) platform::boardWatchdog().boardClose(handle_);
+  handle_ = -1;
+}
