@@ -29,4 +29,13 @@ constexpr int kTcpCannotListen = -5697;
 constexpr int kTcpCannotAccept = -5698;
 constexpr int kTcpServerRunning = -5699;
 
+// ICMP echo.
+constexpr int kIcmpReceiveFailed = -9342;
+constexpr int kIcmpWaitFailed = -9343;
+constexpr int kIcmpSendIncomplete = -9344;
+constexpr int kIcmpNotOpen = -9345;
+constexpr int kIcmpBindFailed = -9346;      // binding to the interface failed
+constexpr int kIcmpSocketFailed = -9347;
+constexpr int kIcmpNotPermitted = -9348;    // no privilege for a raw socket
+
 }  // namespace QNNnetError
