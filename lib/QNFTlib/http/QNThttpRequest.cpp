@@ -1,0 +1,291 @@
+#include "QNFTlib/http/QNThttpRequest.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "QNFTlib/containers/QNTbase64Dec.h"
+#include "QNFTlib/http/QNThttpErrors.h"
+#include "QNFTlib/http/QNThttpResponse.h"
+#include "QNFTlib/http/QNThttpServer.h"
+#include "QNFTlib/http/QNThttpValueParams.h"
+
+namespace {
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+constexpr char kBasic[] = "Basic ";
+}  // namespace
+
+QNThttpRequest::QNThttpRequest(QNThttpServer* server, const QNTsockAddr& peer) : server_(server) {
+  header_.setPattern("\r\n\r\n");
+  peer_.copy(peer);
+}
+
+QNThttpRequest::~QNThttpRequest() = default;
+
+int QNThttpRequest::fail(int code) {
+  state_ = kFailed;
+  return code;
+}
+
+int QNThttpRequest::appendData(const char* data, int length) {
+  if (state_ == kCompleteNoBody || state_ == kCompleteWithBody || state_ == kFailed) return fail(kFailed);
+  if (data == nullptr || length < 1) return fail(QNNhttpError::kNoData);
+  QNThttpBlock block{data, length};
+  if (state_ == kReadingHeader) {
+    const int found = header_.append(block);
+    if (found < 0) return fail(found);
+    if (found == QNThttpSearchBuf::kNeedMore) {
+      return header_.length() > kMaxHeaderBytes ? fail(QNNhttpError::kHeaderTooLong) : kReadingHeader;
+    }
+    const int result = onHeaderComplete(block);
+    if (result != kReceivingBody) return result;
+  }
+  return receiveBody(block);
+}
+
+int QNThttpRequest::onHeaderComplete(QNThttpBlock& block) {
+  const int code = parseHeader();
+  if (code < 0) return fail(code);
+  if (method_ == kMethodGet) {
+    state_ = kCompleteNoBody;
+    return block.length > 0 ? fail(QNNhttpError::kGetWithBody) : kCompleteNoBody;
+  }
+  if (contentType_ != kMultipart) partHeader_.markComplete();
+  state_ = kReceivingBody;
+  return kReceivingBody;
+}
+
+// One pass per part: the part's header, a target for it, its content. A body that is not
+// multipart is a single part without header, so an empty one completes at once.
+int QNThttpRequest::receiveBody(QNThttpBlock& block) {
+  const bool multipart = contentType_ == kMultipart;
+  for (;;) {
+    if (currentTarget_ != nullptr) {
+      const int result = currentTarget_->receive(block);
+      if (result < 0) return fail(result);
+      if (currentTarget_->received() > contentLength_) return fail(QNNhttpError::kBodyTooLong);
+      if (result == 0) return kReceivingBody;
+      if (!multipart) {
+        if (block.length > 0) return fail(QNNhttpError::kBodyTooLong);
+        state_ = kCompleteWithBody;
+        return kCompleteWithBody;
+      }
+      currentTarget_ = nullptr;
+    }
+    if (partHeader_.state() != QNThttpPartHeader::kComplete) {
+      if (block.length < 1) return kReceivingBody;
+      const int part = partHeader_.append(block);
+      if (part < 0) return fail(part);
+      if (part == QNThttpPartHeader::kCollecting) return kReceivingBody;
+      if (part == QNThttpPartHeader::kEndMarker) {
+        if (block.length > 0) return fail(QNNhttpError::kDataAfterEnd);
+        state_ = kCompleteWithBody;
+        return kCompleteWithBody;
+      }
+    }
+    const int added = addTarget();
+    if (added < 0) return fail(added);
+  }
+}
+
+int QNThttpRequest::addTarget() {
+  QNThttpPostBase* target = server_ != nullptr ? server_->getPostTarget(*this) : nullptr;
+  if (target == nullptr) return QNNhttpError::kNoPostTarget;
+  targets_.emplace_back(target);
+  // A target that brought a header of its own leaves the part's header unused; the
+  // reader starts afresh for the next part either way.
+  if (!target->takeHeader(partHeader_)) partHeader_.reset();
+  currentTarget_ = target;
+  return 0;
+}
+
+int QNThttpRequest::skipBlanks(int p) const {
+  const char* text = header_.text();
+  while (isBlank(text[p])) ++p;
+  return p;
+}
+
+int QNThttpRequest::parseRequestLine(int& p) {
+  char* text = header_.text();
+  char* space = std::strchr(text, ' ');
+  if (space == nullptr) return QNNhttpError::kMalformed;
+  *space = '\0';
+  methodOffset_ = 0;
+  p = skipBlanks(static_cast<int>(space - text) + 1);
+  urlOffset_ = p;
+  space = std::strchr(text + p, ' ');
+  if (space == nullptr) return QNNhttpError::kMalformed;
+  *space = '\0';
+  p = skipBlanks(static_cast<int>(space - text) + 1);
+  protocolOffset_ = p;
+  char* cr = std::strchr(text + p, '\r');
+  if (cr == nullptr) return QNNhttpError::kMalformed;
+  *cr = '\0';
+  p = skipBlanks(static_cast<int>(cr - text) + 1);
+  return 0;
+}
+
+// Every field within the header is kept: a browser's Content-Length, Authorization or
+// Cookie may stand behind many others.
+int QNThttpRequest::parseFields(int p) {
+  char* text = header_.text();
+  while (text[p] != '\r') {
+    if (text[p] == '\0') return QNNhttpError::kMalformed;
+    const size_t nameLength = std::strcspn(text + p, ":\r");
+    if (text[p + nameLength] != ':') return QNNhttpError::kMalformed;
+    text[p + nameLength] = '\0';
+    Field field{p, skipBlanks(p + static_cast<int>(nameLength) + 1)};
+    char* cr = std::strchr(text + field.value, '\r');
+    if (cr == nullptr) return QNNhttpError::kMalformed;
+    *cr = '\0';
+    fields_.push_back(field);
+    p = skipBlanks(static_cast<int>(cr - text) + 1);
+  }
+  return 0;
+}
+
+int QNThttpRequest::parseQuery() {
+  char* url = textAt(urlOffset_);
+  char* query = std::strchr(url, '?');
+  if (query == nullptr) return 0;
+  *query++ = '\0';
+  char* text = header_.text();
+  while (*query != '\0') {
+    if (arguments_.size() >= kMaxArguments) return QNNhttpError::kTooManyArguments;
+    char* equals = std::strchr(query, '=');
+    if (equals == nullptr) return QNNhttpError::kArgumentWithoutValue;
+    *equals++ = '\0';
+    arguments_.push_back(Field{static_cast<int>(query - text), static_cast<int>(equals - text)});
+    // ";" separates only in the last argument.
+    char* end = std::strchr(equals, '&');
+    if (end == nullptr) end = std::strchr(equals, ';');
+    if (end == nullptr) break;
+    *end = '\0';
+    query = end + 1;
+  }
+  return 0;
+}
+
+int QNThttpRequest::parseContent() {
+  const char* length = headerValue("Content-Length");
+  if (length != nullptr) {
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(length, &end, 10);
+    if (end == length || errno == ERANGE || value < 0) return QNNhttpError::kBadContent;
+    contentLength_ = value;
+  }
+  contentTypeOffset_ = findHeader("Content-Type");
+  if (contentTypeOffset_ < 0) return method_ == kMethodPost ? QNNhttpError::kBadContent : 0;
+  if (method_ == kMethodPost && length == nullptr) return QNNhttpError::kBadContent;
+  QNThttpValueParams params;
+  params.parse(contentTypeText());
+  contentType_ = QNThttpResponse::mimeIndex(params.name(0));
+  if (contentType_ == kNoMime) return QNNhttpError::kBadContent;
+  const char* boundary = params.param("boundary");
+  if (boundary != nullptr && *boundary != '\0') boundary_ = std::string("\r\n--") + boundary;
+  return 0;
+}
+
+int QNThttpRequest::parseHeader() {
+  if (std::strncmp(header_.text(), "--\r\n", 4) == 0) return QNNhttpError::kMalformed;
+  int p = 0;
+  int code = parseRequestLine(p);
+  if (code == 0) code = parseFields(p);
+  if (code == 0) code = parseQuery();
+  if (code < 0) return code;
+  const char* method = methodText();
+  if (std::strcmp(method, "GET") == 0) {
+    method_ = kMethodGet;
+  } else if (std::strcmp(method, "POST") == 0) {
+    method_ = kMethodPost;
+  } else {
+    return QNNhttpError::kBadMethod;
+  }
+  code = parseContent();
+  userOffset_ = passwordOffset_ = -1;
+  return code;
+}
+
+const char* QNThttpRequest::url() const { return state_ == kReadingHeader ? nullptr : at(urlOffset_); }
+
+int QNThttpRequest::findHeader(const char* name) const {
+  if (name == nullptr) return -1;
+  for (const Field& field : fields_) {
+    if (std::strcmp(header_.text() + field.name, name) == 0) return field.value;
+  }
+  return -1;
+}
+
+const char* QNThttpRequest::headerValue(const char* name) const {
+  return state_ == kReadingHeader ? nullptr : at(findHeader(name));
+}
+
+const char* QNThttpRequest::header(int n, const char** value) const {
+  if (n < 0 || n >= headerCount()) return nullptr;
+  if (value != nullptr) *value = at(fields_[static_cast<size_t>(n)].value);
+  return at(fields_[static_cast<size_t>(n)].name);
+}
+
+QNThttpRequest::Argument QNThttpRequest::argument(int n) const {
+  if (state_ == kReadingHeader || n < 0 || n >= argumentCount()) return Argument{nullptr, nullptr};
+  const Field& field = arguments_[static_cast<size_t>(n)];
+  return Argument{at(field.name), at(field.value)};
+}
+
+const char* QNThttpRequest::argValue(const char* name) const {
+  if (name == nullptr) return nullptr;
+  for (const Field& field : arguments_) {
+    if (std::strcmp(header_.text() + field.name, name) == 0) return at(field.value);
+  }
+  return nullptr;
+}
+
+void QNThttpRequest::argValues(Argument* table) const {
+  for (; table != nullptr && table->name != nullptr; ++table) table->value = argValue(table->name);
+}
+
+bool QNThttpRequest::parseAuthorization() {
+  if (state_ == kReadingHeader) return false;
+  if (userOffset_ >= 0) return true;
+  for (const Field& field : fields_) {
+    char* value = textAt(field.value);
+    if (std::strcmp(header_.text() + field.name, "Authorization") != 0) continue;
+    if (std::strncmp(value, kBasic, sizeof kBasic - 1) != 0) continue;
+    char* encoded = value + sizeof kBasic - 1;
+    QNTbase64Dec decoder(false);
+    const int n = decoder.decode(encoded, static_cast<int>(std::strlen(encoded)), reinterpret_cast<uint8_t*>(encoded));
+    if (n < 0) return false;
+    char* colon = std::strchr(encoded, ':');
+    if (colon == nullptr) return false;
+    *colon = '\0';
+    userOffset_ = static_cast<int>(encoded - header_.text());
+    passwordOffset_ = userOffset_ + static_cast<int>(colon - encoded) + 1;
+    return true;
+  }
+  return false;
+}
+
+bool QNThttpRequest::hasPostTarget(const QNThttpPostBase* target) const {
+  for (const auto& owned : targets_) {
+    if (owned.get() == target) return true;
+  }
+  return false;
+}
+
+bool QNThttpRequest::takeConnection(QNTtcpSocket& socket) {
+  return server_ != nullptr && server_->takeConnection(peer_, socket);
+}
+
+bool QNThttpRequest::splitAt(int& offset, char c) {
+  char* text = header_.text();
+  if (offset < 0 || offset > header_.length()) return false;
+  char* found = std::strchr(text + offset, c);
+  if (found == nullptr || c == '\0') return false;
+  *found = '\0';
+  int p = static_cast<int>(found - text) + 1;
+  p = skipBlanks(p);
+  if (text[p] == '\0') return false;
+  offset = p;
+  return true;
+}

@@ -1,0 +1,78 @@
+// The HTTP/1.0 server of the library: a TCP server on the select loop whose connections
+// parse one request each, ask the application (getResponse, getPostTarget) and send the
+// answer. Closes connections that stay idle too long. Not an application: derive from
+// it; authentication is the application's decision.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "QNFTlib/net/QNTsockAddr.h"
+#include "QNFTlib/net/QNTtcpServer.h"
+#include "QNFTlib/select/QNTselTim.h"
+
+class QNThttpPostBase;
+class QNThttpRequest;
+class QNThttpResponse;
+class QNThttpSC;
+class QNTprint;
+class QNTtcpSocket;
+
+class QNThttpServer : public QNTtcpServer {
+ public:
+  static constexpr int64_t kDefaultIdleTimeoutUs = 60'000'000;
+
+  QNThttpServer();
+  ~QNThttpServer() override;
+
+  QNTtcpClient* createConnection(const QNTsockAddr& peer) override;
+  // The response to a complete request (owned by the connection from now), or null to
+  // answer later with sendResponse.
+  virtual QNThttpResponse* getResponse(QNThttpRequest& request) = 0;
+  // The target of the POST part whose header is complete (owned by the request); null
+  // fails the request.
+  virtual QNThttpPostBase* getPostTarget(QNThttpRequest& request) = 0;
+  // A stream that receives every byte of a new connection (Authorization values
+  // masked); owned by the connection. Default: none.
+  virtual std::FILE* openRequestLog() { return nullptr; }
+
+  // Null selects the discarding printer; returns the printer now used.
+  QNTprint* setLog(QNTprint* log);
+  // A connection without a received or sent byte for this long is closed; 0 or less
+  // never closes one. Takes effect at the next check.
+  void setIdleTimeout(int64_t timeoutUs) { idleTimeoutUs_ = timeoutUs; }
+
+  // The connection whose peer has the same family, address and port.
+  QNThttpSC* findConnection(const QNTsockAddr& peer) const;
+  bool hasConnection(const QNTsockAddr& peer) const { return findConnection(peer) != nullptr; }
+  // 0, or kNoData, kNoConnection, kConnectionBusy (the response stays the caller's).
+  int sendResponse(const QNTsockAddr& peer, QNThttpResponse* response);
+  // The socket of the peer's connection moves into socket; the connection gets no
+  // more events.
+  bool takeConnection(const QNTsockAddr& peer, QNTtcpSocket& socket);
+  void addConnection(QNThttpSC* connection);
+  void removeConnection(QNThttpSC* connection);
+  int connectionCount() const { return static_cast<int>(connections_.size()); }
+
+ private:
+  class IdleTimer : public QNTselTim {
+   public:
+    explicit IdleTimer(QNThttpServer& server) : server_(server) {}
+    int64_t onTimer(int64_t now) override { return server_.checkIdle(now); }
+
+   private:
+    QNThttpServer& server_;
+  };
+
+  int64_t checkIdle(int64_t now);
+  int64_t checkInterval() const;
+  void armIdleTimer();
+
+  QNTprint* log_;
+  std::vector<QNThttpSC*> connections_;
+  std::vector<std::unique_ptr<QNThttpSC>> detached_;
+  int64_t idleTimeoutUs_ = kDefaultIdleTimeoutUs;
+  IdleTimer idleTimer_;
+};
