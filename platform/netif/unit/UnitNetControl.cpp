@@ -1,0 +1,13 @@
+#include "platform/netif/unit/UnitNetControl.h"
+
+#include <sys/ioctl.h>
+
+#include <cerrno>
+
+namespace platform {
+
+int UnitNetControl::request(int fd, unsigned long code, ifreq& record) {
+  return ::ioctl(fd, code, &record) < 0 ? -errno : 0;
+}
+
+}  // namespace platform
