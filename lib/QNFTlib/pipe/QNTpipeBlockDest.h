@@ -1,7 +1,8 @@
 // The last stage of a chain that hands the stream on in blocks of a fixed size through
 // writeBlock: whole blocks straight from the input pipe when no partial block is pending,
 // the final short block in the step after the end of the input. Derive and override
-// writeBlock (the flash programmer does); the base drops the blocks.
+// writeBlock (the flash programmer does); the base drops the blocks. Not for collecting a
+// stream in memory: that is QNTpipeMemDest.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The last stage of a chain that writes the stream into a file, created or truncated.
 // A file that cannot be opened still makes a stage, which fails with -7048 on its first
 // step; a short write fails with -7046 and takes nothing. Absolute unit paths resolve
-// under the unit root.
+// under the unit root. Not for flash devices: QNTvknSwUpdPrg writes those block by block.
 #pragma once
 
 #include <cstdio>

@@ -1,6 +1,7 @@
 // The first stage of a chain that reads a file. A file that cannot be opened still makes
 // a stage, which fails with -7048 on its first step; a read error ends the stream like
-// the end of the file. Absolute unit paths resolve under the unit root.
+// the end of the file. Absolute unit paths resolve under the unit root. Not for devices:
+// the flash programmer opens those through the platform layer.
 #pragma once
 
 #include <cstdio>
