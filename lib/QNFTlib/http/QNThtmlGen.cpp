@@ -189,15 +189,19 @@ void QNThtmlGen::titleElement(const char* title) {
   newline();
 }
 
-bool QNThtmlGen::beginPage(const char* prefix, const char* title, const char* headText, const char* bodyAttributes) {
-  if (insertion_ > 0 || final_) return false;
-  puts(prefix);
+void QNThtmlGen::headStart() {
   open("html");
   endStartTag();
   open("head");
   endStartTag();
   puts(contentTypeMeta());
   newline();
+}
+
+bool QNThtmlGen::beginPage(const char* prefix, const char* title, const char* headText, const char* bodyAttributes) {
+  if (insertion_ > 0 || final_) return false;
+  puts(prefix);
+  headStart();
   puts(headText);
   titleElement(isEmpty(title) ? "?" : title);
   close(1);
@@ -248,12 +252,7 @@ bool QNThtmlGen::redirectPage(const char* url, int seconds) {
   if (insertion_ > 0 || final_ || isEmpty(url)) return false;
   if (seconds < 0) seconds = 0;
   puts(doctype());
-  open("html");
-  endStartTag();
-  open("head");
-  endStartTag();
-  puts(contentTypeMeta());
-  newline();
+  headStart();
   *this << "<meta http-equiv=\"refresh\" content=\"" << seconds << "; URL=" << url << "\">";
   newline();
   titleElement("Redirect");

@@ -96,6 +96,7 @@ class QNThtmlGen : public QNTprint, public QNTout {
   void styledSpan(const char* style);
   void endStartTag();
   void newline() { puts("\r\n"); }
+  void headStart();
   void titleElement(const char* title);
   void errorRow(const char* rowAttributes, int bigCount, const char* text);
   void selectStart(const char* name);

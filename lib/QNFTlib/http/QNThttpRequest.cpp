@@ -167,7 +167,7 @@ int QNThttpRequest::parseQuery() {
 }
 
 int QNThttpRequest::parseContent() {
-  const char* length = headerValue("Content-Length");
+  const char* length = at(findHeader("Content-Length"));
   if (length != nullptr) {
     char* end = nullptr;
     errno = 0;
