@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "QNFTlib/base/QNFtickUs.h"
 #include "QNFTlib/mount/QNTlinuxMount.h"
+#include "QNFTlib/thread/QNFptRegistry.h"
 #include "QNFTlib/update/QNTupdateErrors.h"
 #include "QNFTlib/update/QNTvknFlashLayout.h"
 #include "QNFTlib/update/QNTvknSwUpdate.h"
+#include "QNFTlib/update/QNTvknSwUpdateThread.h"
 #include "lib/QNFTlib/update/UpdateTestSupport.h"
 #include "support/UnitRoot.h"
 
@@ -223,6 +227,39 @@ TEST_F(FlashLayout, UnmountsAllAndRebootsLater) {
   EXPECT_EQ(actions.back(),
             "/bin/sh -c (sleep 5; echo -e \"\a\" >/dev/console; sleep 1; echo -e \"\a\" >/dev/console; sync; reboot) &");
   EXPECT_TRUE(layout_.errorText().isEmpty());
+}
+
+// The web interface's partition update from start to end on the simulated board.
+TEST_F(FlashLayout, PartitionUpdateFromArchiveToRestart) {
+  QNFptinit("PT-Main");
+  standardMounts();
+  qntest::mustRun("head -c 400000 /dev/zero > " + root_.real("/dev/sda6"));
+  qntest::ArchiveMaker maker(root_, "web");
+  maker.version(qntest::versionText("partition", "V-next"));
+  maker.image(300000);
+  ASSERT_EQ(layout_.examine("", kPartitions, -1), 0);
+  QNTvknSwUpdateThread programmer;
+  ASSERT_EQ(programmer.openArchive(maker.archive("/tmp/web.tgz").c_str()), 0);
+  ASSERT_EQ(layout_.swapBootBank(false), 0);
+  ASSERT_EQ(programmer.start(layout_.altBankDevice().text()), 0);
+  const int64_t deadline = QNFtickUs() + 30000000;
+  int32_t percent = 0;
+  while ((percent = programmer.percent()) >= 0 && percent < 100 && QNFtickUs() < deadline) {
+    std::this_thread::yield();
+  }
+  ASSERT_EQ(percent, 100);
+  EXPECT_EQ(qntest::shellOutput("cmp -n 300000 " + maker.real("image") + " " + root_.real("/dev/sda6") + " && echo same"),
+            "same\n");
+  ASSERT_EQ(layout_.reexamine(-1), 0) << layout_.errorText().text();
+  ASSERT_EQ(layout_.writeAltVersion(programmer), 0);
+  EXPECT_STREQ(layout_.bankVersion(1).version.text(), "V-next");
+  ASSERT_EQ(layout_.selectBootConfig(1, true), 0);
+  EXPECT_EQ(root_.readFile("/flash/boot/grub.conf"), "boot bank on 6\n");
+  layout_.reboot(5);
+  const std::vector<std::string> actions = root_.actions();
+  EXPECT_TRUE(logged("umount /dev/sda6"));
+  EXPECT_EQ(std::count(actions.begin(), actions.end(), "mount /dev/sda6 /flash/alt ro"), 2);
+  EXPECT_EQ(actions.back().rfind("/bin/sh -c (sleep 5;", 0), 0u);
 }
 
 }  // namespace
