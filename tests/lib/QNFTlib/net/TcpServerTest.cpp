@@ -78,6 +78,11 @@ class TcpServerTest : public ::testing::Test {
     ASSERT_NE(port_, 0);
   }
 
+  // Connections whose peers went without the loop running again are still open.
+  void TearDown() override {
+    while (!server_.live.empty()) delete *server_.live.begin();
+  }
+
   static uint16_t freePort() {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
