@@ -1,0 +1,196 @@
+// Response headers, the MIME and extension tables, path checks, and the bodies of the
+// file, string and page responses as the connection drains them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "QNFTlib/http/QNThttpResponse.h"
+#include "QNFTlib/http/QNThttpRfile.h"
+#include "QNFTlib/http/QNThttpRhtml.h"
+#include "QNFTlib/http/QNThttpRstring.h"
+#include "QNFTlib/print/QNTmanipulators.h"
+#include "support/UnitRoot.h"
+
+namespace {
+
+// What a connection would send: blocks of at most chunk bytes until nothing is left.
+std::string drain(QNTtcpXmtDataBase& item, int32_t chunk = 1000) {
+  std::string sent;
+  int32_t count = 0;
+  while (const uint8_t* bytes = item.data(count)) {
+    const int32_t n = count < chunk ? count : chunk;
+    sent.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
+    item.consume(n);
+  }
+  return sent;
+}
+
+class Plain : public QNThttpResponse {
+ protected:
+  const uint8_t* bodyNext(int32_t& count) override {
+    count = 0;
+    return nullptr;
+  }
+  void bodyConsume(int32_t) override {}
+};
+
+TEST(HttpResponse, HeaderLines) {
+  Plain response;
+  ASSERT_TRUE(response.setHeader(20, 1, 5, nullptr));
+  EXPECT_EQ(drain(response),
+            "HTTP/1.0 404 Not Found\r\nServer: QNhttpServer/1.0\r\nContent-Type: text/html\r\nContent-Length: 5\r\n\r\n");
+  EXPECT_EQ(response.contentLength(), 5);
+}
+
+TEST(HttpResponse, AttachmentNames) {
+  Plain response;
+  ASSERT_TRUE(response.setHeader(2, 10, 3000000000LL, "logs 1.zip"));
+  EXPECT_EQ(response.headerText(),
+            "HTTP/1.0 200 OK\r\nServer: QNhttpServer/1.0\r\nContent-Type: application/zip\r\n"
+            "Content-Disposition: attachment; filename=\"logs 1.zip\"\r\nContent-Length: 3000000000\r\n\r\n");
+  for (const char* name : {"a\r\nSet-Cookie: x=1", "a\nb", "quote\"d"}) {
+    SCOPED_TRACE(name);
+    Plain refused;
+    EXPECT_FALSE(refused.setHeader(2, 10, 1, name));
+    EXPECT_FALSE(refused.hasHeader());
+  }
+}
+
+TEST(HttpResponse, RedirectAndAuthHeaders) {
+  Plain redirect;
+  redirect.setRedirect(11, "/index.html");
+  EXPECT_EQ(redirect.headerText(), "HTTP/1.0 302 Found\r\nServer: QNhttpServer/1.0\r\nLocation: /index.html\r\n\r\n");
+  Plain injected;
+  injected.setRedirect(11, "/x\r\nSet-Cookie: a=b");
+  EXPECT_FALSE(injected.hasHeader());
+  Plain none;
+  none.setRedirect(11, nullptr);
+  EXPECT_FALSE(none.hasHeader());
+
+  Plain auth;
+  const int length = auth.setAuthHeader("", 0, 7);
+  EXPECT_EQ(auth.headerText(),
+            "HTTP/1.0 401 Authorization Required\r\nServer: QNhttpServer/1.0\r\n"
+            "WWW-Authenticate: Basic realm=\"Secure area\"\r\nContent-Type: text/plain\r\nContent-Length: 7\r\n\r\n");
+  EXPECT_EQ(length, static_cast<int>(auth.headerText().size()));
+  Plain badRealm;
+  EXPECT_EQ(badRealm.setAuthHeader("a\"b", 0, 0), 0);
+}
+
+TEST(HttpResponse, Tables) {
+  EXPECT_STREQ(QNThttpResponse::statusText(0), "100 Continue");
+  EXPECT_STREQ(QNThttpResponse::statusText(39), "505 HTTP Version not supported");
+  EXPECT_STREQ(QNThttpResponse::mimeText(15), "multipart/form-data");
+  EXPECT_EQ(QNThttpResponse::mimeIndex("image/png"), 6);
+  EXPECT_EQ(QNThttpResponse::mimeIndex("IMAGE/PNG"), 16);
+  EXPECT_EQ(QNThttpResponse::mimeIndex(nullptr), 16);
+  struct Case {
+    const char* name;
+    int mime;
+  };
+  const Case cases[] = {{"archive.TAR.GZ", 11}, {"README", 16}, {"data.bin", 16}, {"dir.d/file", 16},
+                        {"/www/app.JS", 13}, {"page.htm", 1}, {"x.", 16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(QNThttpResponse::mimeIndexOfFile(c.name), c.mime);
+  }
+}
+
+TEST(HttpResponse, UnsafePaths) {
+  struct Case {
+    const char* path;
+    bool unsafe;
+  };
+  const Case cases[] = {
+      {"images/a.png", false}, {"a..b/c", false}, {"..a", false}, {"a/...", false},
+      {"../etc/passwd", true}, {"a/..", true}, {"..", true}, {"a/../b", true}, {"a\\..\\b", true},
+      {"a\\../b", true}, {"a/..\\b", true}, {"..\\x", true}, {"/etc/passwd", true}, {"\\share", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(QNThttpResponse::pathIsUnsafe(c.path), c.unsafe);
+  }
+  EXPECT_TRUE(QNThttpResponse::pathIsUnsafe(nullptr));
+  EXPECT_TRUE(QNThttpResponse::pathIsUnsafe("a.txt\0.png", 10));
+  EXPECT_FALSE(QNThttpResponse::pathIsUnsafe("a.txt", 5));
+}
+
+TEST(HttpResponse, FileBodyAndFailures) {
+  qntest::UnitRoot root;
+  std::string content;
+  for (int i = 0; i < 100000; ++i) content += static_cast<char>(i * 7 + i / 251);
+  root.writeFile("/tmp/web/big.png", content);
+  QNThttpRfile file("/tmp/web/big.png", "picture.png");
+  ASSERT_TRUE(file.hasHeader());
+  const std::string sent = drain(file, 777);
+  const std::string header =
+      "HTTP/1.0 200 OK\r\nServer: QNhttpServer/1.0\r\nContent-Type: image/png\r\n"
+      "Content-Disposition: attachment; filename=\"picture.png\"\r\nContent-Length: 100000\r\n\r\n";
+  EXPECT_EQ(sent, header + content);
+
+  for (const char* path : {"", "/tmp/web/missing", "/tmp/web"}) {
+    SCOPED_TRACE(path);
+    QNThttpRfile refused(path, nullptr);
+    EXPECT_FALSE(refused.hasHeader());
+  }
+  EXPECT_EQ(QNThttpResponse::fileSize("/tmp/web"), -3);
+  EXPECT_EQ(QNThttpResponse::fileSize("/tmp/web/missing"), -2);
+  EXPECT_EQ(QNThttpResponse::fileSize(nullptr), -1);
+}
+
+TEST(HttpResponse, FileRemovedAfterSend) {
+  qntest::UnitRoot root;
+  root.writeFile("/tmp/once.txt", "x");
+  {
+    QNThttpRfile file("/tmp/once.txt", nullptr);
+    file.setRemoveAfterSend(true);
+    EXPECT_EQ(drain(file).substr(file.headerText().size()), "x");
+  }
+  EXPECT_EQ(QNThttpResponse::fileSize("/tmp/once.txt"), -2);
+}
+
+TEST(HttpResponse, StringFrozenAtTheHeader) {
+  QNThttpRstring response;
+  response << "value=" << 42;
+  response.setHeader(0, 2);
+  response << " lost";
+  EXPECT_FALSE(response.clearText());
+  EXPECT_EQ(drain(response, 3),
+            "HTTP/1.0 200 OK\r\nServer: QNhttpServer/1.0\r\nContent-Type: text/plain\r\nContent-Length: 8\r\n\r\n"
+            "value=42");
+}
+
+TEST(HttpResponse, PageCannotChangeAfterFinish) {
+  QNThttpRhtml response(100);
+  response.beginPageBody(QNThtmlGen::doctype(), "T", nullptr);
+  response << "hello";
+  response.finish(2);
+  const std::string page = response.page();
+  response.open("div");
+  response << "late";
+  response.clear();
+  response.open("p");
+  const std::string sent = drain(response);
+  EXPECT_EQ(sent.substr(sent.find("\r\n\r\n") + 4), page);
+  EXPECT_NE(page.find("hello</body></html>"), std::string::npos);
+  EXPECT_NE(sent.find("Content-Length: " + std::to_string(page.size()) + "\r\n"), std::string::npos);
+}
+
+TEST(HttpResponse, AuthAndErrorPages) {
+  QNThttpRhtml auth(0);
+  ASSERT_TRUE(auth.authPage(""));
+  EXPECT_EQ(auth.headerText().rfind("HTTP/1.0 401 Authorization Required\r\n", 0), 0u);
+  EXPECT_NE(auth.headerText().find("realm=\"Secure area\""), std::string::npos);
+  EXPECT_NE(auth.page().find("<title>401 Authorization Required</title>"), std::string::npos);
+
+  QNThttpRhtml error(10);
+  ASSERT_TRUE(error.errorPage(20, "No such page"));
+  EXPECT_NE(error.headerText().find("404 Not Found"), std::string::npos);
+  EXPECT_NE(error.page().find("No such page"), std::string::npos);
+
+  QNThttpRhtml noMessage(10);
+  EXPECT_FALSE(noMessage.errorPage(34, nullptr));
+  EXPECT_FALSE(QNThttpRhtml(10).authPage(nullptr));
+}
+
+}  // namespace
