@@ -63,10 +63,8 @@ int QNTudpServer::onDatagram(uint64_t now, int64_t timeoutUs) {
     onServerEvent(kEvStartup, nullptr, nullptr, 0);
   }
   if (msg_ == nullptr) return QNNcorelinkError::kReceiveFailed;
-  // One byte more than the largest accepted datagram tells an oversized one.
-  msg_->reserve(kMaxReceivedPayload + 1);
-  const int room = kHeader + kMaxReceivedPayload + 1;
-  const int n = socket_.receiveDatagram(msg_->storage(), room, timeoutUs);
+  msg_->reserve(kMaxReceivedPayload);
+  const int n = socket_.receiveDatagram(msg_->storage(), kHeader + kMaxReceivedPayload, timeoutUs);
   if (n < 0) return QNNcorelinkError::kReceiveFailed;
   if (n == 0) return 0;
   if (n < kHeader) {
@@ -74,11 +72,6 @@ int QNTudpServer::onDatagram(uint64_t now, int64_t timeoutUs) {
     return 0;
   }
   msg_->setReceivedLength(n);
-  if (n == room) {
-    ++stats_.malformed;
-    onServerEvent(kEvForeign, nullptr, msg_, 0);
-    return 0;
-  }
   const uint8_t* header = msg_->storage();
   if (header[1] == QNTudpcommHeader::kConnect) {
     handleConnect(now);
@@ -287,6 +280,10 @@ int QNTudpServer::sendToAll(QNTudpcommMsg& msg) {
 }
 
 QNTudpcommMsg& QNTudpServer::newMsg() {
+  if (msg_ == nullptr) {
+    ownMsg_ = std::make_unique<QNTudpcommMsg>(kHeader, kMsgCapacity);
+    msg_ = ownMsg_.get();
+  }
   msg_->setLength(0);
   return *msg_;
 }

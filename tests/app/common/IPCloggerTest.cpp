@@ -1,0 +1,244 @@
+#include "app/common/IPClogger.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "QNFTlib/print/QNTastrs.h"
+#include "QNFTlib/print/QNTmanipulators.h"
+#include "app/common/MyApplication.h"
+#include "app/common/QNFreadIoPort2.h"
+#include "support/UnitRoot.h"
+
+namespace {
+
+// A log collector on a free loopback port.
+class Collector {
+ public:
+  explicit Collector(uint16_t port = 0) {
+    fd_ = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    bound_ = bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    socklen_t length = sizeof address;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+  }
+  ~Collector() { close(fd_); }
+  bool bound() const { return bound_; }
+  QNTinetAddr address() const { return QNTinetAddr(0x7F000001, port_); }
+  // The next datagram within timeoutMs, with its bytes as they came (NUL included).
+  bool receive(std::string& datagram, int timeoutMs = 2000) {
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, timeoutMs) != 1) return false;
+    char buffer[2000];
+    const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+    datagram.assign(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+    return n >= 0;
+  }
+
+ private:
+  int fd_;
+  bool bound_ = false;
+  uint16_t port_ = 0;
+};
+
+const std::regex kStamp(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})");
+
+std::string withoutStamp(const std::string& line) {
+  EXPECT_GE(line.size(), 24u);
+  EXPECT_TRUE(std::regex_match(line.substr(0, 23), kStamp)) << line;
+  return line.substr(23);
+}
+
+TEST(IPClogger, LineFormatAndLevelReset) {
+  Collector collector;
+  IPClogger log("HTML");
+  log.setCollector(collector.address());
+  std::string datagram;
+
+  log << QNmLock;
+  log.setLevel(4);
+  log << "Cannot connect" << QNmEnd;
+  ASSERT_TRUE(collector.receive(datagram));
+  EXPECT_EQ(std::string(" HTML-4: Cannot connect\n\0", 25), withoutStamp(datagram));
+  EXPECT_EQ(static_cast<int>(datagram.size()), log.lastSendResult());
+
+  log << QNmLock << "next " << 7 << QNmEnd;
+  ASSERT_TRUE(collector.receive(datagram));
+  EXPECT_EQ(std::string(" HTML-1: next 7\n\0", 17), withoutStamp(datagram));
+
+  log.setLevel(-2) << QNmLock << QNmUnlock;
+  ASSERT_TRUE(collector.receive(datagram));
+  EXPECT_EQ(std::string(" HTML--2: \0", 11), withoutStamp(datagram));
+}
+
+TEST(IPClogger, ConsoleOnlyInConsoleModes) {
+  Collector collector;
+  for (int mode : {0, 1, 2, 3}) {
+    SCOPED_TRACE(mode);
+    IPClogger log("UI");
+    log.setLogMode(mode);
+    log.setCollector(collector.address());
+    testing::internal::CaptureStdout();
+    log << QNmLock << "hello" << QNmEnd;
+    std::fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    std::string datagram;
+    ASSERT_TRUE(collector.receive(datagram));
+    if (mode == 1 || mode == 3) {
+      EXPECT_EQ(datagram.substr(0, datagram.size() - 1), out);
+    } else {
+      EXPECT_EQ("", out);
+    }
+  }
+}
+
+TEST(IPClogger, LongLinesLeaveInPieces) {
+  Collector collector;
+  IPClogger log("HTML");
+  log.setCollector(collector.address());
+  const int prefix = 23 + static_cast<int>(std::string(" HTML-1: ").size());
+  std::string datagram;
+
+  log << QNmLock << std::string(1400 - prefix, 'a').c_str() << QNmUnlock;
+  ASSERT_TRUE(collector.receive(datagram));
+  EXPECT_EQ(1401u, datagram.size());
+  EXPECT_EQ('\0', datagram.back());
+
+  log << QNmLock << std::string(1401 - prefix, 'b').c_str() << QNmUnlock;
+  ASSERT_TRUE(collector.receive(datagram));
+  EXPECT_EQ(1400u, datagram.size());
+  ASSERT_TRUE(collector.receive(datagram));
+  EXPECT_EQ(std::string("b\0", 2), datagram);
+}
+
+TEST(IPClogger, NothingLeavesWithoutACollector) {
+  // Without a collector the old client sent to 0.0.0.0:65535, which reaches this host.
+  Collector local(65535);
+  if (!local.bound()) GTEST_SKIP() << "port 65535 is in use";
+  IPClogger log("Core");
+  MyApplication app;
+  app.logMode = 0;
+  log.start(app, nullptr);
+  log << QNmLock << "line" << QNmEnd;
+  EXPECT_EQ(0, log.lastSendResult());
+  std::string datagram;
+  EXPECT_FALSE(local.receive(datagram, 200));
+}
+
+TEST(IPClogger, StampsInUtcOrLocalTimeByProcessSetting) {
+  const char* previous = std::getenv("TZ");
+  const std::string saved = previous != nullptr ? previous : "";
+  setenv("TZ", "XST-5", 1);
+  tzset();
+  Collector collector;
+  IPClogger log("Core");
+  log.setCollector(collector.address());
+  struct Case {
+    IPClogger::StampClock clock;
+    long aheadOfUtc;
+  };
+  for (const Case& c : {Case{IPClogger::StampClock::utc, 0}, Case{IPClogger::StampClock::local, 5 * 3600}}) {
+    IPClogger::setStampClock(c.clock);
+    const time_t before = time(nullptr);
+    log << QNmLock << "x" << QNmEnd;
+    std::string datagram;
+    ASSERT_TRUE(collector.receive(datagram));
+    tm parts{};
+    ASSERT_NE(nullptr, strptime(datagram.substr(0, 19).c_str(), "%Y-%m-%d %H:%M:%S", &parts));
+    const long shown = static_cast<long>(timegm(&parts));
+    EXPECT_NEAR(static_cast<double>(before + c.aheadOfUtc), static_cast<double>(shown), 2.0) << datagram;
+  }
+  IPClogger::setStampClock(IPClogger::StampClock::local);
+  if (previous != nullptr) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+}
+
+TEST(IPClogger, StatementsOfThreadsNeverMix) {
+  Collector collector;
+  IPClogger log("HTML");
+  log.setCollector(collector.address());
+  constexpr int kThreads = 4;
+  constexpr int kLines = 50;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&log, t] {
+      for (int n = 0; n < kLines; ++n) log << QNmLock << "T" << t << " " << n << " " << "end" << QNmEnd;
+    });
+  }
+  // Read while the threads write, so the socket's buffer never overflows.
+  const std::regex whole(R"( HTML-1: T\d \d+ end\n)");
+  int received = 0;
+  std::string datagram;
+  while (received < kThreads * kLines && collector.receive(datagram)) {
+    ++received;
+    const std::string line = withoutStamp(datagram);
+    EXPECT_TRUE(std::regex_match(line.substr(0, line.size() - 1), whole)) << line;
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(kThreads * kLines, received);
+}
+
+TEST(IPClogger, BannerWithVersionFromTheUnit) {
+  qntest::UnitRoot root;
+  root.writeFile("/flash/dovuvez/version.txt", "Orvane\nbuild 7\n1.2.3\n");
+  Collector collector;
+  IPClogger log("Core");
+  MyApplication app;
+  app.logMode = 0;
+  app.logUdpAddr = collector.address();
+  log.start(app, nullptr);
+  std::string datagram;
+  ASSERT_TRUE(collector.receive(datagram));
+  const std::string expected = std::string(" Core-1: ***** Orvane Core 1.2.3 - ") + IPClogger::buildDate() + " *****\n";
+  EXPECT_EQ(expected + '\0', withoutStamp(datagram));
+  EXPECT_TRUE(std::regex_match(IPClogger::buildDate(), std::regex(R"([A-Z][a-z]{2} [ 123]\d \d{4})")));
+
+  // Read once: a later change of the file is not seen.
+  root.writeFile("/flash/dovuvez/version.txt", "a\nb\n9.9\n");
+  QNTastrs printed;
+  log.start(app, &printed);
+  EXPECT_EQ(std::string("***** Orvane Core 1.2.3 - ") + IPClogger::buildDate() + " *****\n", printed.text());
+}
+
+TEST(IPClogger, VersionFileFaults) {
+  struct Case {
+    const char* content;  // null: no file
+    const char* version;
+  };
+  const Case cases[] = {{nullptr, "not-found"}, {"a\nb\n", "invalid"}, {"a\nb\n\nd\n", "invalid"}, {"a\nb\n2.0", "2.0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    qntest::UnitRoot root;
+    if (c.content != nullptr) root.writeFile("/flash/dovuvez/version.txt", c.content);
+    IPClogger log("HTML");
+    EXPECT_STREQ(c.version, log.version().text());
+  }
+}
+
+TEST(QNFreadIoPort2, ReadsTheCpldTypeOfTheSimulatedBoard) {
+  qntest::UnitRoot root;
+  QNTioPort2 record;
+  ASSERT_EQ(0, QNFreadIoPort2(record, 0xD000));
+  EXPECT_EQ(2, record.first);
+  EXPECT_EQ(1, record.second);
+}
+
+}  // namespace
