@@ -200,8 +200,9 @@ TEST(Cpld, StuckBusyBitsEndWithAnError) {
 
 TEST(Cpld, LinkBeforeProbeIsAFake) {
   CHmainCPLD cpld;
-  EXPECT_EQ(cpld.createFplink(), cpld.link());
-  EXPECT_NE(dynamic_cast<Myfplink_fake*>(cpld.link()), nullptr);
+  CHfplinkR7* link = cpld.createFplink();
+  EXPECT_EQ(link, cpld.link());
+  EXPECT_NE(dynamic_cast<Myfplink_fake*>(link), nullptr);
 }
 
 }  // namespace

@@ -47,13 +47,13 @@ class TestBus : public QNTi2cBase2 {
   platform::SimI2cBus& bus_;
 };
 
-struct Fixture : ::testing::Test {
+struct I2cBus : ::testing::Test {
   TestSlave slave;
   platform::SimI2cBus bus{slave};
   TestBus master{bus};
 };
 
-TEST_F(Fixture, WriteSendsAddressAndBytesInOrder) {
+TEST_F(I2cBus, WriteSendsAddressAndBytesInOrder) {
   const uint8_t bytes[] = {0x10, 0xAF, 0x00, 0xFF};
   EXPECT_EQ(master.write(0x50, bytes, 4), 0);
   EXPECT_EQ(slave.starts, std::vector<int>{0xA0});
@@ -63,7 +63,7 @@ TEST_F(Fixture, WriteSendsAddressAndBytesInOrder) {
   EXPECT_EQ(bus.sda(), 1);
 }
 
-TEST_F(Fixture, AbsentDeviceIsReportedPerDirection) {
+TEST_F(I2cBus, AbsentDeviceIsReportedPerDirection) {
   const uint8_t byte = 1;
   uint8_t buffer[2] = {};
   EXPECT_EQ(master.write(0x51, &byte, 1), kI2cWriteAddrNak);
@@ -76,7 +76,7 @@ TEST_F(Fixture, AbsentDeviceIsReportedPerDirection) {
   EXPECT_EQ(slave.written, std::vector<uint8_t>{1});
 }
 
-TEST_F(Fixture, RefusedDataByteStopsTheWrite) {
+TEST_F(I2cBus, RefusedDataByteStopsTheWrite) {
   slave.nakAt = 2;
   const uint8_t bytes[] = {1, 2, 3, 4};
   EXPECT_EQ(master.write(0x50, bytes, 4), kI2cDataNak);
@@ -84,7 +84,7 @@ TEST_F(Fixture, RefusedDataByteStopsTheWrite) {
   EXPECT_EQ(bus.sda(), 1);
 }
 
-TEST_F(Fixture, ReadTakesBytesAndEndsWithoutAcknowledge) {
+TEST_F(I2cBus, ReadTakesBytesAndEndsWithoutAcknowledge) {
   uint8_t one = 0;
   EXPECT_EQ(master.read(0x50, &one, 1), 0);
   EXPECT_EQ(one, 0xA5);
@@ -98,7 +98,7 @@ TEST_F(Fixture, ReadTakesBytesAndEndsWithoutAcknowledge) {
   EXPECT_EQ(slave.starts, (std::vector<int>{0xA1, 0xA1}));
 }
 
-TEST_F(Fixture, BadArgumentsLeaveTheLinesAlone) {
+TEST_F(I2cBus, BadArgumentsLeaveTheLinesAlone) {
   uint8_t buffer[1] = {};
   struct Case {
     int address;
@@ -113,7 +113,7 @@ TEST_F(Fixture, BadArgumentsLeaveTheLinesAlone) {
   EXPECT_EQ(master.lineChanges, 0);
 }
 
-TEST_F(Fixture, WriteReadSkipsTheReadAfterAFailedWrite) {
+TEST_F(I2cBus, WriteReadSkipsTheReadAfterAFailedWrite) {
   const uint8_t selector = 0;
   uint8_t reply = 0;
   EXPECT_EQ(master.writeRead(0x51, &selector, 1, &reply, 1), kI2cWriteAddrNak);
@@ -123,7 +123,7 @@ TEST_F(Fixture, WriteReadSkipsTheReadAfterAFailedWrite) {
   EXPECT_EQ(slave.starts, (std::vector<int>{0xA2, 0xA0, 0xA1}));
 }
 
-TEST_F(Fixture, BusCheckFindsHeldLines) {
+TEST_F(I2cBus, BusCheckFindsHeldLines) {
   EXPECT_EQ(master.checkBus(), 0);
   bus.setFault(platform::SimI2cBus::Fault::sdaHeldLow);
   EXPECT_EQ(master.checkBus(), kI2cSdaHeldLow);

@@ -8,6 +8,7 @@
 #include "QNFTlib/drivers/CHgenericWriteChanges.h"
 #include "QNFTlib/drivers/CHmainCPLD.h"
 #include "platform/portio/sim/SimPanel.h"
+#include "platform/portio/sim/SimPortIO.h"
 #include "support/UnitRoot.h"
 
 namespace {
@@ -162,6 +163,35 @@ TEST(PanelInputs, KeysAndEncodersSetByATestReachTheLink) {
   EXPECT_EQ(link->readInputs(), SimPanel::kNothingPressed);
   SimPanel::setInputs(0x05030000 | 0xFFFE);
   EXPECT_EQ(link->readInputs(), 0x0503FFFEu);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PanelState, LivesInTheBoardFileForEveryProcess) {
+  qntest::UnitRoot root;
+  CHmainCPLD cpld;
+  ASSERT_EQ(cpld.probe(), 0);
+  drivertest::Bound<CHOEL1M4005> oled(*cpld.createFplink());
+  ASSERT_EQ(oled.setDisplay(true, false), 0);
+  std::vector<uint32_t> frame(256 * 64, 0);
+  frame[2 * 256 + 5] = 11;
+  ASSERT_EQ(oled.writeRect(4, 2, 4, 1, frame.data()), 0);
+  cpld.cpld()->setOutputBit(3, true);
+  cpld.cpld()->writeWatchdog(0x5A);
+  SimPanel::setInputs(0x11223344);
+  // Read back as another process would: the mapped file, field by field.
+  const std::string file = root.readFile("/var/sim/board.bin");
+  const size_t area = platform::SimPortIO::kPortBytes;
+  ASSERT_GE(file.size(), area + SimPanel::kAreaBytes);
+  EXPECT_EQ(file.substr(area, 4), "FPNL");
+  EXPECT_EQ(file.substr(area + 8, 6), std::string("\x02\x01\xFF\xFF\x3D\x01", 6));
+  EXPECT_EQ(file.substr(area + 16, 4), std::string("\x44\x33\x22\x11", 4));
+  EXPECT_EQ(file[area + 20], 0x08);
+  EXPECT_EQ(file[area + 21], 0x5A);
+  EXPECT_EQ(file[area + 23], 0x01);
+  EXPECT_EQ(file.substr(area + 256 + 2 * 256 + 4, 4), std::string("\x00\x0B\x00\x00", 4));
 }
 
 }  // namespace
