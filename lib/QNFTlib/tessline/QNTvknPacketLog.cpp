@@ -10,6 +10,14 @@ namespace {
 
 constexpr uint32_t kProbeBytes = QNTvknPacketLog::kHeaderBytes + QNTvknPacketLog::kRecordBytes;
 
+// Record fields: u32 timeMs, u32 counter, u16 seq, then the stream identity of u32 key1,
+// u32 key2 and u16 key3, and two bytes not read.
+constexpr size_t kCounterAt = 4;
+constexpr size_t kSeqAt = 8;
+constexpr size_t kKeysAt = 10;
+constexpr size_t kKeysBytes = 4 + 4 + 2;
+static_assert(kKeysAt + kKeysBytes + 2 == QNTvknPacketLog::kRecordBytes);
+
 template <class T>
 T readAt(const uint8_t* p) {
   T v;
@@ -125,7 +133,7 @@ int QNTvknPacketLog::next(int i) const { return step(i); }
 bool QNTvknPacketLog::sameStream(int a, int b) const {
   const uint8_t* ra = record(a);
   const uint8_t* rb = record(b);
-  return ra != nullptr && rb != nullptr && std::memcmp(ra + 10, rb + 10, 10) == 0;
+  return ra != nullptr && rb != nullptr && std::memcmp(ra + kKeysAt, rb + kKeysAt, kKeysBytes) == 0;
 }
 
 QNTvknPacketLog::Diff QNTvknPacketLog::difference(int newer, int older) const {
@@ -136,8 +144,8 @@ QNTvknPacketLog::Diff QNTvknPacketLog::difference(int newer, int older) const {
   Diff d{};
   d.time = tn + (tn < to ? uint64_t{1} << 32 : 0);
   d.dTime = tn - to;
-  d.dCount = readAt<uint32_t>(rn + 4) - readAt<uint32_t>(ro + 4);
-  d.dSeq = int32_t{readAt<uint16_t>(rn + 8)} - int32_t{readAt<uint16_t>(ro + 8)};
+  d.dCount = readAt<uint32_t>(rn + kCounterAt) - readAt<uint32_t>(ro + kCounterAt);
+  d.dSeq = int32_t{readAt<uint16_t>(rn + kSeqAt)} - int32_t{readAt<uint16_t>(ro + kSeqAt)};
   if (d.dSeq < -60000) d.dSeq += 65536;
   d.newer = newer;
   d.older = older;

@@ -29,6 +29,8 @@ constexpr size_t kDisplayFlags = 23;
 constexpr size_t kBrightness = 24;
 constexpr size_t kWatchdogWrites = 32;
 constexpr size_t kImage = 256;
+static_assert(kImage + SimPanel::kWidth * SimPanel::kHeight == SimPanel::kAreaBytes);
+static_assert(SimPanel::kAreaBytes <= SimPortIO::kSharedBytes);
 
 uint32_t getU32(std::span<uint8_t> a, size_t off) {
   return a[off] | a[off + 1] << 8 | a[off + 2] << 16 | static_cast<uint32_t>(a[off + 3]) << 24;

@@ -70,7 +70,8 @@ TEST(Cpld, ProbeTable) {
     EXPECT_EQ(cpld.port, c.port);
     EXPECT_EQ(cpld.type, c.type);
     EXPECT_EQ(cpld.version, c.version);
-    EXPECT_EQ(typeid(*cpld.cpld()), c.variant);
+    const CHCPLDinterface_r7& variant = *cpld.cpld();
+    EXPECT_EQ(typeid(variant), c.variant);
     EXPECT_EQ(root.actions(), std::vector<std::string>{"iopl 3"});
   }
 }
