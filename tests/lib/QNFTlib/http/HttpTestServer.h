@@ -25,13 +25,18 @@ class TestServer : public QNThttpServer {
  public:
   QNThttpResponse* getResponse(QNThttpRequest& request) override {
     ++responses;
-    return respond ? respond(request) : nullptr;
+    QNThttpResponse* response = respond ? respond(request) : nullptr;
+    // The targets go with their request: the next request starts a new list.
+    parts.clear();
+    return response;
   }
   QNThttpPostBase* getPostTarget(QNThttpRequest& request) override {
     if (refuseTargets) return nullptr;
     const QNThttpPartHeader& header = request.partHeader();
     QNThttpPostBase* target = nullptr;
-    if (!uploadDirectory.empty()) {
+    const char* disposition = header.disposition();
+    const bool isFile = disposition != nullptr && std::string(disposition).find("filename=") != std::string::npos;
+    if (!uploadDirectory.empty() && isFile) {
       auto* file = new QNThttpPostFile(request, (uploadDirectory + "/part" + std::to_string(parts.size())).c_str());
       file->setRemoveOnDestroy(false);
       target = file;
@@ -52,6 +57,8 @@ class TestServer : public QNThttpServer {
   std::vector<Part> parts;
   std::string uploadDirectory;
   std::string requestLogPath;
+  // What the application found in the last upload it accepted.
+  std::string lastUpload;
   int memoryLimit = 0;
   int responses = 0;
   bool refuseTargets = false;
@@ -61,5 +68,7 @@ inline std::string memoryContent(const Part& part) {
   auto* memory = static_cast<QNThttpPostMem*>(part.target);
   return std::string(memory->data(), static_cast<size_t>(memory->length()));
 }
+
+inline bool isMemoryPart(const Part& part) { return dynamic_cast<QNThttpPostMem*>(part.target) != nullptr; }
 
 }  // namespace httptest
