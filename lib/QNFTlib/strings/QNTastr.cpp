@@ -10,43 +10,10 @@
 
 #include "QNFTlib/base/QNTwordSizeCheck.h"
 
-// The block header; the characters follow it. Its size is capacity + 11.
-struct QNTastr::Block {
-  int32_t capacity;
-  int32_t references;
-};
-
 namespace {
 
 constexpr int32_t kBlockOverhead = 11;
 constexpr int64_t kMaxBlockSize = 0x7FFFFFC0;
-
-// The number each check passes, naming the operation in a report.
-enum CheckPoint : int {
-  kAtAssign = 1,
-  kAtViewAssign,
-  kAtShare,
-  kAtClear,
-  kAtAssignFrom,
-  kAtAssignSub,
-  kAtMakeWritable,
-  kAtAppendChar,
-  kAtInsertChar,
-  kAtAppendRepeated,
-  kAtInsertRepeated,
-  kAtAppend,
-  kAtAppendText,
-  kAtReplaceRange,
-  kAtReplaceFirst,
-  kAtReplaceAll,
-  kAtReplaceChars,
-  kAtErase,
-  kAtEraseRange,
-  kAtChop,
-  kAtSetChar,
-  kAtReverse,
-  kAtSlash,
-};
 
 // Pulls the start-up word-size check into every program that holds strings,
 // which is every program of the unit.
@@ -117,10 +84,6 @@ void QNTastr::release(Block* block) {
   countRelease(block->capacity + kBlockOverhead);
   ::operator delete(block);
 }
-
-char* QNTastr::chars() const { return reinterpret_cast<char*>(buffer_ + 1); }
-
-int32_t QNTastr::capacity() const { return buffer_->capacity; }
 
 void QNTastr::adopt(Block* block, int n) {
   if (buffer_ != nullptr) release(buffer_);
@@ -321,18 +284,11 @@ int QNTastr::validate() const {
   return text_[length_] != 0 ? -9 : 0;
 }
 
-namespace {
-
-[[noreturn, gnu::noinline, gnu::cold]] void reportBroken(int code, int line) {
+void QNTastr::reportBroken(int line) const {
+  const int code = validate();
+  if (code == 0) return;
   std::fprintf(stderr, "QNTastr::check() error %d in line %d\r\n", code, line);
   throw code;
-}
-
-}  // namespace
-
-void QNTastr::check(int line) const {
-  const int code = validate();
-  if (code != 0) reportBroken(code, line);
 }
 
 const int32_t* QNTastr::stringStatistics() {
@@ -341,7 +297,7 @@ const int32_t* QNTastr::stringStatistics() {
   return snapshot.data();
 }
 
-void QNTastr::appendChar(int c) {
+void QNTastr::appendCharSlow(int c) {
   unsigned char b = characterOf(c);
   if (b == 0) return;
   if (buffer_ == nullptr) {
@@ -396,7 +352,7 @@ void QNTastr::insertFill(int pos, int c, int n) {
   length_ += n;
 }
 
-void QNTastr::append(const QNTastrc& s) {
+void QNTastr::appendSlow(const QNTastrc& s) {
   if (s.length() == 0) return;
   if (length_ == 0) {
     *this = s;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "QNFTlib/strings/QNTastrc.h"
 
@@ -59,18 +60,56 @@ class QNTastr : public QNTastrc {
   // The code of the first broken invariant, 0 when all hold.
   int validate() const;
   // validate; a broken invariant is reported with line and thrown as an int.
-  void check(int line) const;
+  // Runs after every change, so the test of a sound string is inline and
+  // branch-free; finding out which invariant broke is left to the cold path.
+  void check(int line) const {
+    if (!holdsInvariants()) [[unlikely]]
+      reportBroken(line);
+  }
   // allocations, bytesInUse, peakBytes, buffersInUse, peakBuffers: a
   // snapshot of the process-wide counters, valid until this thread's next call.
   static const int32_t* stringStatistics();
 
   // Appending and inserting. A character is taken as an unsigned byte 1..255:
   // -255..-1 as the byte of the same bits; 0 and anything else do nothing.
-  void appendChar(int c);
+  // The common case (room in a private block) is inline; the rest goes
+  // through appendCharSlow.
+  void appendChar(int c) {
+    Block* const block = buffer_;
+    const int n = length_;
+    const int64_t grown = int64_t{n} + 1;
+    if (block != nullptr && isCharacter(c) & (n >= 1) & (block->references < 2) & (grown < block->capacity)) {
+      const Fields before = fieldsOf(block);
+      char* p = charsOf(block);
+      length_ = static_cast<int>(grown);
+      p[n] = static_cast<char>(c);
+      p[grown] = 0;
+      checkGrown(before, block, grown, kAtAppendChar);
+    } else {
+      appendCharSlow(c);
+    }
+  }
   void insertChar(int pos, int c);
   void appendRepeated(int c, int n);
   void insertRepeated(int pos, int c, int n);
-  void append(const QNTastrc& s);
+  // Inline while a private, non-empty block has room; s may be a view into
+  // this string, which is safe here because the block stays where it is.
+  void append(const QNTastrc& s) {
+    Block* const block = buffer_;
+    const int n = length_;
+    const int more = s.length();
+    const int64_t grown = int64_t{n} + more;
+    if (block != nullptr && (more > 0) & (n >= 1) & (block->references < 2) & (grown < block->capacity)) {
+      const Fields before = fieldsOf(block);
+      char* p = charsOf(block);
+      length_ = static_cast<int>(grown);
+      std::memmove(p + n, s.text(), static_cast<size_t>(more));
+      p[grown] = 0;
+      checkGrown(before, block, grown, kAtAppend);
+    } else {
+      appendSlow(s);
+    }
+  }
   QNTastr& operator+=(const QNTastrc& s) {
     append(s);
     return *this;
@@ -137,13 +176,84 @@ class QNTastr : public QNTastrc {
   static QNTastr fromTextBreaks(const QNTastrc& text, const QNTastrc& lineBreak);
 
  private:
-  struct Block;
+  // The block header; the characters follow it. Its size is capacity + 11.
+  struct Block {
+    int32_t capacity;
+    int32_t references;
+  };
 
+  // The number each check passes, naming the operation in a report.
+  enum CheckPoint : int {
+    kAtAssign = 1,
+    kAtViewAssign,
+    kAtShare,
+    kAtClear,
+    kAtAssignFrom,
+    kAtAssignSub,
+    kAtMakeWritable,
+    kAtAppendChar,
+    kAtInsertChar,
+    kAtAppendRepeated,
+    kAtInsertRepeated,
+    kAtAppend,
+    kAtAppendText,
+    kAtReplaceRange,
+    kAtReplaceFirst,
+    kAtReplaceAll,
+    kAtReplaceChars,
+    kAtErase,
+    kAtEraseRange,
+    kAtChop,
+    kAtSetChar,
+    kAtReverse,
+    kAtSlash,
+  };
+
+  // validate() == 0, with the fields compared together rather than one
+  // branch each; memory is only read where validate would read it.
+  bool holdsInvariants() const {
+    if (buffer_ == nullptr) return (text_ != nullptr) & (length_ == 0) && text_[0] == 0;
+    const char* own = chars();
+    return (text_ == own) & (length_ >= 1) & (length_ < buffer_->capacity) & (buffer_->references >= 1) &&
+           (own[0] != 0) & (own[length_] == 0);
+  }
+  // What the check reads besides the length, taken by the inline appends
+  // before they write: they only write behind the first character of the
+  // block, so these are still the values the check would read afterwards.
+  struct Fields {
+    const char* text;
+    int32_t capacity;
+    int32_t references;
+    char first;
+  };
+  Fields fieldsOf(const Block* block) const {
+    return {text_, block->capacity, block->references, charsOf(block)[0]};
+  }
+  // The check after an inline append that left length characters in block
+  // (the string's block, unchanged by the append), with its NUL written.
+  void checkGrown(const Fields& before, const Block* block, int64_t length, int line) const {
+    const bool sound = (before.text == charsOf(block)) & (length >= 1) & (length < before.capacity) &
+                       (before.references >= 1) & (before.first != 0) & (charsOf(block)[length] == 0);
+    if (!sound) [[unlikely]]
+      reportBroken(line);
+  }
+  // validate, then the report and the throw of its code.
+  [[gnu::cold, gnu::noinline]] void reportBroken(int line) const;
+  // A character argument: 1..255, or -255..-1 for the byte of the same bits.
+  static bool isCharacter(int c) { return (static_cast<unsigned>(c) + 255u <= 510u) & (c != 0); }
+
+  void appendCharSlow(int c);
+  void appendSlow(const QNTastrc& s);
   static Block* allocate(int64_t n);
   static void release(Block* block);
   static QNTastr fromBytes(const char* p, int64_t n);
-  char* chars() const;
-  int32_t capacity() const;
+  static QNTastr plainDecimal(int64_t value);
+  // Kept apart so that the plain case does not pay for its stack frame.
+  [[gnu::noinline]] static QNTastr formattedDecimal(int64_t value, char point, int decimals, char group,
+                                                    int width);
+  static char* charsOf(const Block* block) { return reinterpret_cast<char*>(const_cast<Block*>(block) + 1); }
+  char* chars() const { return charsOf(buffer_); }
+  int32_t capacity() const { return buffer_->capacity; }
   void adopt(Block* block, int n);
   void makeWritableKeeping(int extra, const char*& p);
   void insertFill(int pos, int c, int n);

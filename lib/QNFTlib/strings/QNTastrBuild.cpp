@@ -31,9 +31,72 @@ int writeDigitsIn(uint64_t v, Radix radix, char* out) {
   return n;
 }
 
+// "00" to "99": decimal numbers are written two digits per division.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+int decimalLength(uint64_t v) {
+  for (int n = 1;; n += 4) {
+    if (v < 10) return n;
+    if (v < 100) return n + 1;
+    if (v < 1000) return n + 2;
+    if (v < 10000) return n + 3;
+    v /= 10000;
+  }
+}
+
+void writePair(unsigned pair, char* at) {
+  at[0] = kDigitPairs[pair * 2];
+  at[1] = kDigitPairs[pair * 2 + 1];
+}
+
+// Writes the digits of x, without leading zeros, so that the last one lies
+// right before end.
+void writeDecimal32Before(uint32_t x, char* end) {
+  while (x >= 100) {
+    end -= 2;
+    writePair(x % 100, end);
+    x /= 100;
+  }
+  if (x >= 10) {
+    writePair(x, end - 2);
+  } else {
+    end[-1] = static_cast<char>('0' + x);
+  }
+}
+
+// Writes exactly eight digits of x < 100000000 before end; its halves are
+// independent, so their divisions overlap.
+void writeEightBefore(uint32_t x, char* end) {
+  const uint32_t high = x / 10000;
+  const uint32_t low = x % 10000;
+  writePair(high / 100, end - 8);
+  writePair(high % 100, end - 6);
+  writePair(low / 100, end - 4);
+  writePair(low % 100, end - 2);
+}
+
+// Writes the decimal digits of v so that the last one lies right before end.
+// Eight digits at a time come off in 32-bit arithmetic, which is quicker
+// than a 64-bit division per pair.
+void writeDecimalBefore(uint64_t v, char* end) {
+  while (v > UINT32_MAX) {
+    writeEightBefore(static_cast<uint32_t>(v % 100000000), end);
+    v /= 100000000;
+    end -= 8;
+  }
+  writeDecimal32Before(static_cast<uint32_t>(v), end);
+}
+
 int writeDigits(uint64_t v, unsigned radix, char* out) {
   switch (radix) {
-    case 10: return writeDigitsIn(v, std::integral_constant<uint64_t, 10>(), out);
+    case 10: {
+      const int n = decimalLength(v);
+      writeDecimalBefore(v, out + n);
+      return n;
+    }
     case 16: return writeDigitsIn(v, std::integral_constant<uint64_t, 16>(), out);
     case 8: return writeDigitsIn(v, std::integral_constant<uint64_t, 8>(), out);
     case 2: return writeDigitsIn(v, std::integral_constant<uint64_t, 2>(), out);
@@ -113,12 +176,13 @@ void QNTastr::switchCase(int fromClass) {
 }
 
 QNTastr QNTastr::fromInt64(int64_t value, char point, int decimals, char group, int width) {
-  char digits[21];
-  const int64_t count = writeDigits(magnitude(value), 10, digits + 1);
-  if (point == 0 && group == 0 && width == 0) {
-    digits[0] = '-';
-    return value < 0 ? fromBytes(digits, count + 1) : fromBytes(digits + 1, count);
-  }
+  if (point == 0 && group == 0 && width == 0) return plainDecimal(value);
+  return formattedDecimal(value, point, decimals, group, width);
+}
+
+QNTastr QNTastr::formattedDecimal(int64_t value, char point, int decimals, char group, int width) {
+  char digits[20];
+  const int64_t count = writeDigits(magnitude(value), 10, digits);
   const bool fixed = decimals >= 1 && point != 0;
   const int64_t places = fixed ? decimals : 0;
   const int64_t totalDigits = std::max(count, places + 1);
@@ -136,9 +200,23 @@ QNTastr QNTastr::fromInt64(int64_t value, char point, int decimals, char group, 
   for (int64_t i = 0; i < totalDigits; ++i) {
     if (group != 0 && i > 0 && i < intDigits && (intDigits - i) % 3 == 0) *p++ = group;
     if (fixed && i == intDigits) *p++ = point;
-    *p++ = i < leadingZeros ? '0' : digits[1 + i - leadingZeros];
+    *p++ = i < leadingZeros ? '0' : digits[i - leadingZeros];
   }
   return fromBytes(out, total);
+}
+
+// The most common number text, written straight into its block.
+QNTastr QNTastr::plainDecimal(int64_t value) {
+  const uint64_t m = magnitude(value);
+  const int sign = value < 0 ? 1 : 0;
+  const int length = sign + decimalLength(m);
+  Block* block = allocate(length);
+  char* p = charsOf(block);
+  p[0] = '-';
+  writeDecimalBefore(m, p + length);
+  QNTastr result;
+  result.adopt(block, length);
+  return result;
 }
 
 QNTastr QNTastr::fromInt64Radix(int64_t value, int radix, int minDigits) {

@@ -138,18 +138,7 @@ int QNTastrc::compareDirectory(const QNTastrc& other, bool caseSensitive) const 
   return pd < 1 ? 0 : compareN(other, pd, caseSensitive);
 }
 
-int QNTastrc::find(const QNTastrc& what, bool caseSensitive, int from) const {
-  if (what.length_ == 0 || from < 0 || int64_t{from} + what.length_ > length_) return -1;
-  if (caseSensitive) {
-    const char first = what.text_[0];
-    for (int p = from; p + what.length_ <= length_; ++p) {
-      const void* hit = std::memchr(text_ + p, first, static_cast<size_t>(length_ - what.length_ - p + 1));
-      if (hit == nullptr) return -1;
-      p = static_cast<int>(static_cast<const char*>(hit) - text_);
-      if (matchesAt(text_ + p, what, true)) return p;
-    }
-    return -1;
-  }
+int QNTastrc::findFolded(const QNTastrc& what, int from) const {
   for (int p = from; p + what.length_ <= length_; ++p) {
     if (matchesAt(text_ + p, what, false)) return p;
   }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 class QNTastrc {
  public:
@@ -49,7 +50,11 @@ class QNTastrc {
   int compareDirectory(const QNTastrc& other, bool caseSensitive = true) const;
 
   // Searches; -1 means not found.
-  int find(const QNTastrc& what, bool caseSensitive = true, int from = 0) const;
+  // Inline, so that a search for a literal compares it without a call.
+  int find(const QNTastrc& what, bool caseSensitive = true, int from = 0) const {
+    if (what.length_ == 0 || from < 0 || int64_t{from} + what.length_ > length_) return -1;
+    return caseSensitive ? findExact(what, from) : findFolded(what, from);
+  }
   // A from of -1 (or any from where what does not fit) starts at the last
   // possible position.
   int findLast(const QNTastrc& what, bool caseSensitive = true, int from = -1) const;
@@ -81,6 +86,19 @@ class QNTastrc {
   int32_t length_ = 0;
 
  private:
+  // memchr finds the candidates for the first character; only they are
+  // compared. what is not empty and fits from from on.
+  int findExact(const QNTastrc& what, int from) const {
+    const char* const last = text_ + (length_ - what.length_);
+    const auto rest = static_cast<size_t>(what.length_ - 1);
+    for (const char* p = text_ + from; p <= last; ++p) {
+      p = static_cast<const char*>(std::memchr(p, what.text_[0], static_cast<size_t>(last - p) + 1));
+      if (p == nullptr) return -1;
+      if (std::memcmp(p + 1, what.text_ + 1, rest) == 0) return static_cast<int>(p - text_);
+    }
+    return -1;
+  }
+  int findFolded(const QNTastrc& what, int from) const;
   int scanForward(const QNTastrc& set, int from, bool member) const;
   int scanBackward(const QNTastrc& set, int from, bool member) const;
 

@@ -190,6 +190,49 @@ TEST(QNTastr, ChangesEndWithTheCheck) {
   EXPECT_EQ(str(s), "abcd");
 }
 
+// Appends into a private block with room take the inline path; its check
+// must still find every broken state that path can meet, with the same code.
+TEST(QNTastr, AppendsInPlaceStillCheck) {
+  using Step = std::function<void(BreakableString&)>;
+  struct Case {
+    int code;
+    Step breakIt;
+    Step repair;
+  };
+  const Case cases[] = {
+      {kStrTextOutsideBlock, [](BreakableString& s) { s.setText("abc"); },
+       [](BreakableString& s) { s.setText(s.raw); }},
+      {kStrBlockStartsWithNul, [](BreakableString& s) { s.raw[0] = 0; },
+       [](BreakableString& s) { s.raw[0] = 'a'; }},
+      {kStrBadReferences, [](BreakableString& s) { *s.references() = 0; },
+       [](BreakableString& s) { *s.references() = 1; }},
+  };
+  const std::function<void(QNTastr&)> appends[] = {
+      [](QNTastr& s) { s.appendChar('d'); },
+      [](QNTastr& s) { s.append("de"); },
+      [](QNTastr& s) { s += "de"; },
+  };
+  for (const Case& c : cases) {
+    for (const auto& append : appends) {
+      SCOPED_TRACE(c.code);
+      BreakableString s;
+      s.holdAbc();
+      c.breakIt(s);
+      testing::internal::CaptureStderr();
+      try {
+        append(s);
+        ADD_FAILURE() << "no throw";
+      } catch (int thrown) {
+        EXPECT_EQ(thrown, c.code);
+      }
+      EXPECT_NE(testing::internal::GetCapturedStderr().find("error " + std::to_string(c.code) + " in line"),
+                std::string::npos);
+      c.repair(s);
+      EXPECT_EQ(s.validate(), 0);
+    }
+  }
+}
+
 TEST(QNTastr, SetLengthZeroReleasesTheBlock) {
   QNTastr s("abc");
   const int32_t buffers = stat(kBuffersInUse);
@@ -244,11 +287,17 @@ TEST(QNTastr, ViewsIntoTheStringItselfActLikeCopies) {
       {"replaceChars", [](QNTastr& s, const QNTastrc& v) { s.replaceChars(v, '#'); }},
       {"insertAtEnd", [](QNTastr& s, const QNTastrc& v) { s.replaceRange(s.length(), 0, v); }},
   };
-  // 52 characters fill the first block: every growth moves the text.
-  const std::string start = "ab" + std::string(48, 'c') + "bd";
-  for (int from : {0, 1, 40}) {
+  // 52 characters fill the first block: every growth moves the text. The
+  // short text grows in place.
+  const std::string full = "ab" + std::string(48, 'c') + "bd";
+  const std::string shortText = "abccbd";
+  const struct {
+    const std::string& start;
+    int from;
+  } views[] = {{full, 0}, {full, 1}, {full, 40}, {shortText, 0}, {shortText, 1}, {shortText, 4}};
+  for (const auto& [start, from] : views) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + " from " + std::to_string(from));
+      SCOPED_TRACE(std::string(c.name) + " on " + start + " from " + std::to_string(from));
       QNTastr self(start.c_str());
       c.op(self, QNTastrc(self, from));
       QNTastr other(start.c_str());
