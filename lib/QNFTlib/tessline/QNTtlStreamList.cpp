@@ -137,6 +137,8 @@ int QNTtlStreamList::load(bool force) {
       break;
     }
   }
+  // A file that opens but cannot be read (a directory, an I/O error) is no empty list.
+  if (result == 1 && std::ferror(f)) result = kTlStreamCannotOpen;
   std::fclose(f);
   return result;
 }

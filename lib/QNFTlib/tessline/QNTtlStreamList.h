@@ -26,7 +26,8 @@ class QNTtlStreamList {
   explicit QNTtlStreamList(const char* path = nullptr);
 
   void setPath(const char* path);
-  // 1 loaded, 0 unchanged, kTlStreamBadLine, kTlStreamCannotOpen or kTlStreamNoFile.
+  // 1 loaded, 0 unchanged, kTlStreamBadLine, kTlStreamCannotOpen (also for a file
+  // that cannot be read to its end) or kTlStreamNoFile.
   // A failed load keeps the records read before the bad line and the file's time.
   int load(bool force);
   // A number within -65535..65535 and a non-empty name (cut to 99 characters); an empty

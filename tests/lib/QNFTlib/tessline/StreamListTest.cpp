@@ -101,6 +101,12 @@ TEST_F(StreamFile, NoPathOrNoFileEmptiesTheList) {
   EXPECT_EQ(empty.load(true), kTlStreamNoFile);
 }
 
+TEST_F(StreamFile, UnreadableFileIsAnError) {
+  list.setPath("/flash/conf");  // a directory: it opens, but reading it fails
+  EXPECT_EQ(list.load(true), kTlStreamCannotOpen);
+  EXPECT_EQ(list.count(), 0);
+}
+
 TEST(StreamList, GrowsAndKeepsTheEndMarker) {
   QNTtlStreamList list;
   EXPECT_EQ(list.capacity(), 20);
