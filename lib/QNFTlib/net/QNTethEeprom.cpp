@@ -101,10 +101,12 @@ int QNTethEeprom::writeIdString(const char* text, uint32_t magic) {
   const size_t length = text == nullptr ? 0 : strnlen(text, kIdStringMax + 1);
   if (length > kIdStringMax) return -4;
   if (length > 0) {
-    int result = writeBytes(kStringOffset, static_cast<int>(length) + 1, reinterpret_cast<const uint8_t*>(text), magic);
+    int result = writeBytes(kStringOffset, static_cast<int>(length) + 1,
+                            reinterpret_cast<const uint8_t*>(text), magic);
     if (result < 0) return result;
   }
-  const uint8_t pointer[2] = {length > 0 ? kStringWords : uint8_t{0}, length > 0 ? kStringStartWord : uint8_t{0}};
+  const uint8_t pointer[2] = {length > 0 ? kStringWords : uint8_t{0},
+                              length > 0 ? kStringStartWord : uint8_t{0}};
   return writeBytes(kPointerOffset, 2, pointer, magic);
 }
 

@@ -17,11 +17,11 @@ class NetControl;
 
 class QNTethEeprom {
  public:
-  static constexpr int kNotOpened = -1;       // size() states
+  static constexpr int kNotOpened = -1;  // size() states
   static constexpr int kNoSocket = -2;
   static constexpr int kNoDriverInfo = -3;
-  static constexpr int kIdStringMax = 14;     // characters, without the NUL
-  static constexpr int kIdBufferSize = 17;    // what readIdString may write
+  static constexpr int kIdStringMax = 14;   // characters, without the NUL
+  static constexpr int kIdBufferSize = 17;  // what readIdString may write
 
   // The board's interface control.
   QNTethEeprom();

@@ -34,7 +34,9 @@ void putHost32(uint8_t* at, uint32_t v) {
 int QNTicmpPing::open(const char* interfaceName) {
   close();
   int fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
-  if (fd < 0) return (errno == EPERM || errno == EACCES) ? QNNnetError::kIcmpNotPermitted : QNNnetError::kIcmpSocketFailed;
+  if (fd < 0)
+    return (errno == EPERM || errno == EACCES) ? QNNnetError::kIcmpNotPermitted
+                                               : QNNnetError::kIcmpSocketFailed;
   if (interfaceName != nullptr && interfaceName[0] != '\0') {
     const size_t length = std::strlen(interfaceName);
     if (length >= IFNAMSIZ ||
@@ -67,7 +69,8 @@ void QNTicmpPing::buildEcho(const Request& request, uint8_t (&out)[kMessageSize]
   putHost16(out + 6, request.sequence);
   putHost32(out + 8, request.stamp1);
   putHost32(out + 12, request.stamp2);
-  for (int i = kDataOffset; i < kMessageSize; ++i) out[i] = static_cast<uint8_t>(kFirstDataByte + i - kDataOffset);
+  for (int i = kDataOffset; i < kMessageSize; ++i)
+    out[i] = static_cast<uint8_t>(kFirstDataByte + i - kDataOffset);
   const uint16_t sum = checksum(out, kMessageSize);
   out[2] = static_cast<uint8_t>(sum >> 8);  // network order, as summed
   out[3] = static_cast<uint8_t>(sum);
@@ -80,7 +83,8 @@ int QNTicmpPing::sendEcho(const Request& request) {
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_addr.s_addr = htonl(request.destination);
-  ssize_t sent = ::sendto(descriptor_, message, sizeof message, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  ssize_t sent =
+      ::sendto(descriptor_, message, sizeof message, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
   return sent == kMessageSize ? 0 : QNNnetError::kIcmpSendIncomplete;
 }
 
@@ -96,7 +100,8 @@ int QNTicmpPing::receiveReply(int32_t timeoutUs, Reply& reply) {
   uint8_t packet[kMaxPacket];
   sockaddr_in from{};
   socklen_t fromLength = sizeof from;
-  ssize_t n = ::recvfrom(descriptor_, packet, sizeof packet, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+  ssize_t n =
+      ::recvfrom(descriptor_, packet, sizeof packet, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
   if (n < 0) return QNNnetError::kIcmpReceiveFailed;
   fillReply(packet, static_cast<int>(n), ntohl(from.sin_addr.s_addr), reply);
   return 1;
@@ -113,5 +118,6 @@ void QNTicmpPing::fillReply(const uint8_t* packet, int count, uint32_t source, R
   const int headerLength = (packet[0] & 0x0F) * 4;
   if (headerLength < kMinIpHeader || headerLength >= count) return;
   const int available = count - headerLength;
-  std::memcpy(reply.message, packet + headerLength, static_cast<size_t>(available < kMessageSize ? available : kMessageSize));
+  std::memcpy(reply.message, packet + headerLength,
+              static_cast<size_t>(available < kMessageSize ? available : kMessageSize));
 }

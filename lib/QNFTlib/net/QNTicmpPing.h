@@ -20,9 +20,9 @@ class QNTicmpPing {
   };
 
   struct Reply {
-    uint32_t source;       // IPv4, host order
-    uint8_t ipWord2[4];    // IP header bytes 8..11 as received: TTL, protocol, checksum
-    int32_t received;      // bytes received, IP header included
+    uint32_t source;     // IPv4, host order
+    uint8_t ipWord2[4];  // IP header bytes 8..11 as received: TTL, protocol, checksum
+    int32_t received;    // bytes received, IP header included
     // The ICMP message behind the IP header, as much of it as arrived; the rest is 0.
     uint8_t message[kMessageSize];
   };

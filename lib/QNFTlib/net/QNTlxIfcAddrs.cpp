@@ -61,7 +61,8 @@ int QNTlxIfcAddrs::refresh() {
     list_ = nullptr;
     return 0;
   }
-  for (const ifaddrs* element = list_; element != nullptr; element = element->ifa_next) entries_.add(IFI(element));
+  for (const ifaddrs* element = list_; element != nullptr; element = element->ifa_next)
+    entries_.add(IFI(element));
   return 1;
 }
 

@@ -66,7 +66,8 @@ int QNTsvarManager::add(QNTsvarBase* variable, int32_t id, const char* name) {
   QNTsvarBase* sameId = findById(id);
   QNTsvarBase* sameName = named ? findByName(name) : nullptr;
   if (sameId != nullptr || sameName != nullptr) {
-    if (agent_ != nullptr) agent_->onDuplicate(*this, variable, sameId != nullptr ? 1 : 0, sameName != nullptr);
+    if (agent_ != nullptr)
+      agent_->onDuplicate(*this, variable, sameId != nullptr ? 1 : 0, sameName != nullptr);
     return 0;
   }
   byId_.insert(variable, lowerBound(byId_, CompID(id)));
@@ -166,9 +167,7 @@ int QNTsvarManager::skipUnknown(QNTudpcommMsg& message) {
   int64_t length = 0;
   switch (type) {
     case QNTsvarBase::kTypeSigned:
-    case QNTsvarBase::kTypeUnsigned:
-      length = 4;
-      break;
+    case QNTsvarBase::kTypeUnsigned: length = 4; break;
     case QNTsvarBase::kTypeString: {
       const void* nul = std::memchr(message.getBlockPtr(0), 0, static_cast<size_t>(message.remaining()));
       length = nul == nullptr ? -1 : static_cast<const uint8_t*>(nul) - message.getBlockPtr(0) + 1;
@@ -180,8 +179,7 @@ int QNTsvarManager::skipUnknown(QNTudpcommMsg& message) {
       length = count;
       break;
     }
-    default:
-      return QNNsvarError::kUnknownType;
+    default: return QNNsvarError::kUnknownType;
   }
   if (length < 0 || length > message.remaining()) {
     message.skip(message.remaining());

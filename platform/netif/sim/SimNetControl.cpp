@@ -156,13 +156,14 @@ int SimNetControl::eeprom(ifreq& record, const std::string& name, bool write) {
       static_cast<uint64_t>(header.offset) + header.len > static_cast<uint64_t>(st.st_size)) {
     result = -EINVAL;
   } else {
-    ssize_t n = write ? ::pwrite(fd, data, header.len, header.offset) : ::pread(fd, data, header.len, header.offset);
+    ssize_t n =
+        write ? ::pwrite(fd, data, header.len, header.offset) : ::pread(fd, data, header.len, header.offset);
     result = n == static_cast<ssize_t>(header.len) ? 0 : -EIO;
   }
   ::close(fd);
   if (result == 0 && write)
-    recordAction("eeprom " + name + " write " + std::to_string(header.offset) + " " + std::to_string(header.len) +
-                 " magic " + hex(header.magic));
+    recordAction("eeprom " + name + " write " + std::to_string(header.offset) + " " +
+                 std::to_string(header.len) + " magic " + hex(header.magic));
   return result;
 }
 

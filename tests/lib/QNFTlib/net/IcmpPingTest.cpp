@@ -1,7 +1,6 @@
 // ICMP echo: the message built byte by byte, the reply taken by the IP header's own
 // length, and a real echo to 127.0.0.1 inside a private network namespace.
 #include <gtest/gtest.h>
-
 #include <netinet/in.h>
 #include <netinet/ip.h>
 #include <sched.h>

@@ -150,8 +150,9 @@ TEST(NetIfcUnit, ChangesAVethInsideAPrivateNetwork) {
     QN_CHILD_CHECK(ifc.setNetmask("v0", 0xFFFFFF00) == 0);
     QN_CHILD_CHECK(ifc.getAddr("v0") == 0x0A090807u);
     QN_CHILD_CHECK(ifc.getNetmask("v0") == 0xFFFFFF00u);
-    QN_CHILD_CHECK(qntest::shellOutput("ip -j addr show v0").find("\"local\":\"10.9.8.7\",\"prefixlen\":24") !=
-                   std::string::npos);
+    QN_CHILD_CHECK(
+        qntest::shellOutput("ip -j addr show v0").find("\"local\":\"10.9.8.7\",\"prefixlen\":24") !=
+        std::string::npos);
     QN_CHILD_CHECK(ifc.linkUp("v0") == 0);
     QN_CHILD_CHECK(ifc.restart("v0") == 0);  // up, but its peer is down: not running
     QN_CHILD_CHECK(std::system("ip link set v1 up") == 0);
@@ -162,8 +163,8 @@ TEST(NetIfcUnit, ChangesAVethInsideAPrivateNetwork) {
     char mac[32];
     const uint64_t value = ifc.getMac("v0");
     std::snprintf(mac, sizeof mac, "\"address\":\"%02x:%02x:%02x:%02x:%02x:%02x\"", int(value & 0xFF),
-                  int(value >> 8 & 0xFF), int(value >> 16 & 0xFF), int(value >> 24 & 0xFF), int(value >> 32 & 0xFF),
-                  int(value >> 40 & 0xFF));
+                  int(value >> 8 & 0xFF), int(value >> 16 & 0xFF), int(value >> 24 & 0xFF),
+                  int(value >> 32 & 0xFF), int(value >> 40 & 0xFF));
     QN_CHILD_CHECK(value != 0);
     QN_CHILD_CHECK(qntest::shellOutput("ip -j link show v0").find(mac) != std::string::npos);
 

@@ -14,10 +14,10 @@ int runInPrivateNetwork(const std::function<int()>& body, int timeoutSeconds = 3
 }  // namespace qntest
 
 // Inside a body: returns the line number (and says why on stderr) when cond is false.
-#define QN_CHILD_CHECK(cond)                                                   \
-  do {                                                                         \
-    if (!(cond)) {                                                             \
+#define QN_CHILD_CHECK(cond)                                                        \
+  do {                                                                              \
+    if (!(cond)) {                                                                  \
       std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-      return __LINE__ % 250 + 1;                                               \
-    }                                                                          \
+      return __LINE__ % 250 + 1;                                                    \
+    }                                                                               \
   } while (0)

@@ -1,6 +1,5 @@
 // TCP server and connections on a real select loop, with plain POSIX peers on loopback.
 #include <gtest/gtest.h>
-
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -186,9 +185,9 @@ TEST(TcpServerStatus, Texts) {
   const struct {
     int code;
     const char* text;
-  } table[] = {{1, "Connected"},     {2, "Refused"},       {3, "Disconnect"},
+  } table[] = {{1, "Connected"},         {2, "Refused"},           {3, "Disconnect"},
                {-5697, "Cannot listen"}, {-5698, "Cannot accept"}, {-5699, "Server already running"},
-               {0, "unknown"},      {4, "unknown"},       {-5700, "unknown"}};
+               {0, "unknown"},           {4, "unknown"},           {-5700, "unknown"}};
   for (const auto& row : table) {
     SCOPED_TRACE(row.code);
     EXPECT_STREQ(QNTtcpServer::statusText(row.code), row.text);

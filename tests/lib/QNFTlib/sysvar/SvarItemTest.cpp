@@ -22,8 +22,8 @@ namespace {
 
 // Independent encoding of the expected items with python3's struct module.
 std::string pythonBytes(const std::string& expression) {
-  std::string hex = qntest::shellOutput("python3 -c 'import struct,sys; sys.stdout.write((" + expression +
-                                        ").hex())'");
+  std::string hex =
+      qntest::shellOutput("python3 -c 'import struct,sys; sys.stdout.write((" + expression + ").hex())'");
   std::string bytes;
   for (size_t i = 0; i + 1 < hex.size(); i += 2)
     bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
@@ -44,9 +44,10 @@ TEST(SvarItem, EncodesEveryTypeByteExact) {
   u.encode(*m);
   t.encode(*m);
   b.encode(*m);
-  EXPECT_EQ(bytesOf(*m), pythonBytes("struct.pack(\"<iIi\", 7, 108, -5) + struct.pack(\"<iII\", 300, 117, 4000000000)"
-                                     " + struct.pack(\"<iI\", 12, 115) + b\"h\\xe4llo\\0\""
-                                     " + struct.pack(\"<iIi3B\", 30, 98, 3, 1, 254, 128)"));
+  EXPECT_EQ(bytesOf(*m),
+            pythonBytes("struct.pack(\"<iIi\", 7, 108, -5) + struct.pack(\"<iII\", 300, 117, 4000000000)"
+                        " + struct.pack(\"<iI\", 12, 115) + b\"h\\xe4llo\\0\""
+                        " + struct.pack(\"<iIi3B\", 30, 98, 3, 1, 254, 128)"));
 }
 
 TEST(SvarItem, DecodesEveryType) {
@@ -134,9 +135,9 @@ TEST(SvarItem, NumberTexts) {
     int result;
     int32_t signedValue;
   } table[] = {
-      {"4294967295", 1, -1}, {"-7", 1, -7},  {"0x1f", 1, 31},  {"%101", 1, 5},  {"o17", 1, 15},
+      {"4294967295", 1, -1}, {"-7", 1, -7},    {"0x1f", 1, 31}, {"%101", 1, 5},    {"o17", 1, 15},
       {"#12", 1, 12},        {"+123", 1, 123}, {"abc", 0, 123}, {"12abc", 0, 123}, {"12 ", 0, 123},
-      {"", 0, 123},          {"-", 0, 123},    {"0x", 0, 123},  {"$", 0, 123},    {"o19", 0, 123},
+      {"", 0, 123},          {"-", 0, 123},    {"0x", 0, 123},  {"$", 0, 123},     {"o19", 0, 123},
   };
   for (const auto& row : table) {
     SCOPED_TRACE(row.text);

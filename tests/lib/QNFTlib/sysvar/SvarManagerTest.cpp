@@ -29,7 +29,9 @@ struct RecordingAgent : QNTsvarManager::Agent {
   std::vector<std::pair<int32_t, int>> badIds;
 };
 
-std::string signedItem(int32_t id, int32_t v) { return le32(id) + le32(108) + le32(static_cast<uint32_t>(v)); }
+std::string signedItem(int32_t id, int32_t v) {
+  return le32(id) + le32(108) + le32(static_cast<uint32_t>(v));
+}
 std::string unsignedItem(int32_t id, uint32_t v) { return le32(id) + le32(117) + le32(v); }
 std::string textItem(int32_t id, const std::string& text) { return le32(id) + le32(115) + text + '\0'; }
 std::string blockItem(int32_t id, const std::string& bytes) {
@@ -120,7 +122,9 @@ TEST_F(SvarManagerTest, BadItemsOfUnknownIdsStopDecoding) {
 // A text item without its NUL must not make its bytes be read as items of their own:
 // the decoding stops at that item's id.
 TEST_F(SvarManagerTest, TextWithoutNulHidesNoFurtherItems) {
-  const std::string looksLikeItems = "AAAAlll\x01" "ABCDEFGH";
+  const std::string looksLikeItems =
+      "AAAAlll\x01"
+      "ABCDEFGH";
   EXPECT_EQ(decode(signedItem(10, 2) + le32(97) + le32(115) + looksLikeItems), QNNsvarError::kBadLength);
   EXPECT_EQ(badId, 97);
   EXPECT_EQ(decode(le32(30) + le32(115) + looksLikeItems), QNNsvarError::kTypeMismatch);
@@ -310,8 +314,8 @@ TEST_F(SvarManagerTest, EncodeAllRequestedAndOne) {
   manager.clearChanged();
   auto all = svartest::message();
   manager.encodeAll(*all);
-  EXPECT_EQ(bytesOf(*all), signedItem(10, 1) + unsignedItem(20, 0) + textItem(30, "") +
-                               blockItem(40, std::string(3, '\0')));
+  EXPECT_EQ(bytesOf(*all),
+            signedItem(10, 1) + unsignedItem(20, 0) + textItem(30, "") + blockItem(40, std::string(3, '\0')));
 
   auto request = messageOf(le32(30) + le32(99) + le32(10) + "xy");
   auto reply = svartest::message();
