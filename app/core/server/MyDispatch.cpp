@@ -127,7 +127,8 @@ void MyServer::onSysvarRequest(MyClient& from, QNTudpcommMsg& msg, bool all) {
 void MyServer::onBuddyList(MyClient& from, QNTudpcommMsg& msg) {
   for (int slot = 0; slot < maxClients(); ++slot) {
     QNTudpServerCli* client = clientAt(slot);
-    if (client != nullptr && client != &from && isBuddyListReceiver(client->clientType())) client->sendMsg(msg, 0);
+    if (client != nullptr && client != &from && isAdmitted(*client) && isBuddyListReceiver(client->clientType()))
+      client->sendMsg(msg, 0);
   }
   const uint8_t* body = msg.getBlockPtr(0);
   buddies_.assign(body, body + msg.remaining());

@@ -123,7 +123,7 @@ bool MyServer::checkLogin(MyClient& client, const char* offered, int length) {
 void MyServer::forwardToOthers(const QNTudpServerCli* sender, QNTudpcommMsg& msg, bool skipSender) {
   for (int slot = 0; slot < maxClients(); ++slot) {
     QNTudpServerCli* client = clientAt(slot);
-    if (client != nullptr && !(skipSender && client == sender)) client->sendMsg(msg, 0);
+    if (client != nullptr && isAdmitted(*client) && !(skipSender && client == sender)) client->sendMsg(msg, 0);
   }
 }
 
@@ -172,8 +172,16 @@ void MyServer::onServerEvent(int event, QNTudpServerCli* client, QNTudpcommMsg*,
   if (eventText_.length() > 0) logLine(eventText_);
 }
 
+bool MyServer::isAdmitted(const QNTudpServerCli& client) {
+  return static_cast<const MyClient&>(client).loginState() != MyClient::kMustLogin;
+}
+
 void MyServer::onClientAttached(QNTudpServerCli* client, int state) {
-  if (state != kAttached) return;
+  if (state == kAttached && isAdmitted(*client)) greet(*client);
+}
+
+void MyServer::greet(QNTudpServerCli& attached) {
+  QNTudpServerCli* client = &attached;
   const int type = client->clientType();
   sendPresence(*client);
   if (type == QNNclientType::kUI || type == QNNclientType::kHTML || type == QNNclientType::kPortman) {

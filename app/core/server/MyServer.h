@@ -49,6 +49,10 @@ class MyServer : public QNTudpServer, public QNTselRcv, public QNTselTim {
   // A data message for the hub (cursor at the payload's start).
   void dispatch(MyClient& from, QNTudpcommMsg& msg);
   bool checkLogin(MyClient& client, const char* offered, int length);
+  // The greeting of a client that may take part: at attachment, or after its login.
+  void greet(QNTudpServerCli& client);
+  // A client that has yet to log in receives nothing but the answers to its logins.
+  static bool isAdmitted(const QNTudpServerCli& client);
   void forwardToOthers(const QNTudpServerCli* sender, QNTudpcommMsg& msg, bool skipSender);
   void sendNotice(const QNTastr& text, bool keep, uint32_t code);
 

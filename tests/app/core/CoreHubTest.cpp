@@ -1,0 +1,338 @@
+// The built core on a fresh unit, spoken to by real core-link clients.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CoreUnit.h"
+#include "QNFTlib/corelink/QNTcorelinkErrors.h"
+#include "QNFTlib/corelink/QNTudpcommHeader.h"
+#include "QNFTlib/sysvar/QNTsvarManager.h"
+#include "QNFTlib/sysvar/QNTsvarString.h"
+
+namespace {
+
+using qntest::CoreUnit;
+using qntest::nextMessage;
+using qntest::quiet;
+using qntest::u32;
+
+constexpr int kHardware = 1;
+constexpr int kUI = 3;
+constexpr int kStorage = 4;
+constexpr int kShell = 5;
+constexpr int kTelephony = 6;
+constexpr int kHTML = 7;
+
+int send(QNTudpClient& client, int destination, const std::string& payload) {
+  QNTudpClient::TxMsg& msg = client.newMsg();
+  msg.putBlock(payload.data(), static_cast<int>(payload.size()));
+  return msg.send(destination);
+}
+
+// Skips the greeting messages until the one with the given code.
+std::string messageWithCode(QNTudpClient& client, uint32_t code) {
+  for (int i = 0; i < 10; ++i) {
+    const std::string msg = nextMessage(client);
+    if (msg.empty() || qntest::readU32(msg) == code) return msg;
+  }
+  return std::string();
+}
+
+void drainGreeting(QNTudpClient& client) {
+  while (!quiet(client, 150)) {
+  }
+}
+
+TEST(CoreHub, AdmitsOneClientPerTypeForTheHubsLifeAndAnyNumberOfShells) {
+  QN_IN_PRIVATE_NETWORK();
+  CoreUnit unit;
+  auto ui = unit.attach(kUI);
+  QNTudpClient secondUi;
+  EXPECT_EQ(QNNcorelinkError::kRefused, unit.tryAttach(secondUi, kUI));
+  ui->disconnect();
+  QNTudpClient laterUi;
+  EXPECT_EQ(QNNcorelinkError::kRefused, unit.tryAttach(laterUi, kUI));
+  for (int type : {11, 12, 200}) {
+    QNTudpClient other;
+    EXPECT_EQ(QNNcorelinkError::kRefused, unit.tryAttach(other, type)) << type;
+  }
+  auto shell1 = unit.attach(kShell);
+  auto shell2 = unit.attach(kShell);
+  auto shell3 = unit.attach(kShell);
+  EXPECT_TRUE(shell3->isConnected());
+  EXPECT_TRUE(unit.log().waitFor("Type 5, Shell connected from 127.0.0.1:"));
+  EXPECT_TRUE(unit.log().waitFor("'No client' rejected"));
+  EXPECT_TRUE(unit.log().waitFor("UI disconnected"));
+}
+
+TEST(CoreHub, GreetsANewClientWithPresenceStatusAndPhonebook) {
+  QN_IN_PRIVATE_NETWORK();
+  CoreUnit unit;
+  auto hardware = unit.attach(kHardware);
+  EXPECT_EQ(u32(12) + u32(0x3), messageWithCode(*hardware, 12));
+  drainGreeting(*hardware);
+  auto ui = unit.attach(kUI);
+  EXPECT_EQ(u32(12) + u32(1u << kUI), nextMessage(*hardware));
+  EXPECT_EQ(u32(12) + u32(0x1 | 0x2 | 0x8), nextMessage(*ui));
+  EXPECT_EQ(u32(25), nextMessage(*ui));
+  const std::string status = nextMessage(*ui);
+  EXPECT_EQ(u32(39) + u32(12) + u32(0) + u32(12) + std::string(1, '\0'), status);
+  EXPECT_TRUE(unit.log().waitFor("Buddy list sent to newly attached client ID 3"));
+}
+
+TEST(CoreHub, RelaysToATypeAndToAConnectionWithoutLookingAtTheCode) {
+  QN_IN_PRIVATE_NETWORK();
+  CoreUnit unit;
+  auto shell = unit.attach(kShell);
+  auto telephony = unit.attach(kTelephony);
+  auto html = unit.attach(kHTML);
+  drainGreeting(*shell);
+  drainGreeting(*telephony);
+  drainGreeting(*html);
+
+  ASSERT_EQ(0, send(*shell, kTelephony, u32(999) + "abc"));
+  EXPECT_EQ(u32(999) + "abc", nextMessage(*telephony));
+  const QNTudpcommHeader relayed = QNTudpClient::headerOf(telephony->rxMsg());
+  EXPECT_EQ(1, relayed.source);  // the shell's connection serial
+  EXPECT_TRUE(quiet(*html));
+
+  // To one connection: the html client has serial 3.
+  ASSERT_EQ(0, send(*telephony, -3, u32(7) + "x"));
+  EXPECT_EQ(u32(7) + "x", nextMessage(*html));
+  EXPECT_EQ(2, QNTudpClient::headerOf(html->rxMsg()).source);
+
+  // No client of the type: the message vanishes.
+  ASSERT_EQ(0, send(*shell, kUI, u32(8)));
+  EXPECT_TRUE(quiet(*telephony));
+  EXPECT_TRUE(quiet(*html));
+}
+
+TEST(CoreHub, ForwardsToOthersAndSendsNoticesToEveryone) {
+  QN_IN_PRIVATE_NETWORK();
+  CoreUnit unit;
+  auto telephony = unit.attach(kTelephony);
+  auto ui = unit.attach(kUI);
+  auto shell = unit.attach(kShell);
+  drainGreeting(*telephony);
+  drainGreeting(*ui);
+  drainGreeting(*shell);
+
+  for (uint32_t code : {8u, 24u, 178u}) {
+    SCOPED_TRACE(code);
+    ASSERT_EQ(0, send(*telephony, 0, u32(code) + u32(42)));
+    EXPECT_EQ(u32(code) + u32(42), nextMessage(*ui));
+    EXPECT_EQ(u32(code) + u32(42), nextMessage(*shell));
+    EXPECT_TRUE(quiet(*telephony));
+  }
+
+  ASSERT_EQ(0, send(*shell, 0, u32(40) + std::string("Hello\0", 6)));
+  for (QNTudpClient* client : {telephony.get(), ui.get(), shell.get()}) {
+    const std::string notice = nextMessage(*client);
+    ASSERT_EQ(4u + 6 + 4 + 8, notice.size());
+    EXPECT_EQ(u32(40) + std::string("Hello\0", 6) + u32(0), notice.substr(0, 14));
+  }
+}
+
+TEST(CoreHub, UnknownCodesAreLoggedAndDropped) {
+  QN_IN_PRIVATE_NETWORK();
+  CoreUnit unit;
+  auto shell = unit.attach(kShell);
+  auto ui = unit.attach(kUI);
+  drainGreeting(*shell);
+  drainGreeting(*ui);
+  for (uint32_t code : {2u, 3u, 179u, 100000u}) {
+    SCOPED_TRACE(code);
+    ASSERT_EQ(0, send(*shell, 0, u32(code)));
+    EXPECT_TRUE(unit.log().waitFor("Core-3: Unknown message, ID " + std::to_string(code) + " from cleient type 5"));
+    EXPECT_TRUE(quiet(*ui, 100));
+  }
+}
+
+// A shell on 127.0.0.2, which is not the local host inside the namespace.
+class RemoteShell {
+ public:
+  RemoteShell() {
+    socket_.openBound(QNTsockAddr::loopbackIPv4(7999), remote(0));
+    socket_.setDestination(QNTinetAddr(0x7F000001, 7999));
+  }
+  static QNTsockAddr remote(uint32_t port) {
+    QNTsockAddr address;
+    address.setIPv4(0x7F000002, port);
+    return address;
+  }
+  bool connect() {
+    sendPacket(QNTudpcommHeader::kConnect, u32(kShell), 0xFF);
+    std::string reply;
+    if (!receive(reply) || reply.size() != 4) return false;
+    slot_ = static_cast<uint8_t>(qntest::readU32(reply));
+    hub_.copy(socket_.lastSender());
+    return true;
+  }
+  void sendPacket(uint8_t type, const std::string& payload, uint8_t slot) {
+    QNTudpcommHeader header;
+    header.slot = slot;
+    header.type = type;
+    header.sequence = static_cast<uint16_t>(sequence_++);
+    header.source = kShell;
+    header.destination = type == QNTudpcommHeader::kData ? 0 : 0xFFFF;
+    uint8_t bytes[QNTudpcommHeader::kSize];
+    header.writeTo(bytes);
+    const std::string datagram = std::string(reinterpret_cast<char*>(bytes), sizeof bytes) + payload;
+    socket_.sendDatagram(datagram.data(), static_cast<int>(datagram.size()));
+  }
+  // The reply to one message for the hub, after whatever arrived before it.
+  std::string ask(const std::string& payload) {
+    while (!silent(100)) {
+    }
+    sendPacket(QNTudpcommHeader::kData, payload, slot_);
+    std::string reply;
+    return receive(reply) ? reply : std::string("<none>");
+  }
+  // No message arrives within timeoutMs.
+  bool silent(int timeoutMs) {
+    std::string payload;
+    return !receive(payload, timeoutMs);
+  }
+
+ private:
+  bool receive(std::string& payload, int timeoutMs = 2000) {
+    char buffer[8000];
+    for (int i = 0; i < 10; ++i) {
+      const int n = socket_.receiveDatagram(buffer, sizeof buffer, static_cast<int64_t>(timeoutMs) * 1000);
+      if (n < QNTudpcommHeader::kSize) return false;
+      const QNTudpcommHeader header = QNTudpcommHeader::readFrom(reinterpret_cast<uint8_t*>(buffer));
+      if (header.type == QNTudpcommHeader::kKeepAlive) continue;
+      payload.assign(buffer + QNTudpcommHeader::kSize, static_cast<size_t>(n) - QNTudpcommHeader::kSize);
+      if (header.type == QNTudpcommHeader::kData || header.type == QNTudpcommHeader::kConnect) return true;
+    }
+    return false;
+  }
+
+  QNTudpSocket socket_;
+  QNTsockAddr hub_;
+  uint32_t sequence_ = 0;
+  uint8_t slot_ = 0;
+};
+
+void setPassword(CoreUnit& unit, QNTudpClient& storage, const char* password) {
+  QNTsvarManager manager;
+  QNTsvarString passwd(0, "PASSWD");
+  manager.add(&passwd, 0, "PASSWD");
+  passwd.set(password);
+  QNTudpClient::TxMsg& msg = storage.newMsg();
+  msg.putU32(15);
+  manager.encodeAll(msg);
+  ASSERT_EQ(0, msg.send(0));
+  (void)unit;
+}
+
+TEST(CoreHub, RemoteShellMustLogInWithTheUnitPassword) {
+  QN_IN_PRIVATE_NETWORK();
+  CoreUnit unit;
+  auto storage = unit.attach(kStorage);
+  setPassword(unit, *storage, "s3cret");
+  auto local = unit.attach(kShell);  // answers once the set is stored
+  drainGreeting(*local);
+  ASSERT_EQ(0, send(*local, 0, u32(17)));
+  ASSERT_EQ(15u, qntest::readU32(messageWithCode(*local, 15)));
+
+  RemoteShell remote;
+  ASSERT_TRUE(remote.connect());
+  // Before its login the remote shell gets no greeting and none of the others' messages.
+  ASSERT_EQ(0, send(*local, 0, u32(8) + u32(1)));
+  ASSERT_EQ(0, send(*local, -3, u32(9) + u32(1)));  // the remote shell's connection
+  EXPECT_TRUE(remote.silent(300));
+  EXPECT_EQ(u32(3), remote.ask(u32(17)));
+  EXPECT_EQ(u32(1), remote.ask(u32(2) + std::string("wrong\0", 6)));
+  EXPECT_EQ(u32(1), remote.ask(u32(2) + std::string("s3cre\0", 6)));
+  EXPECT_EQ(u32(0), remote.ask(u32(2) + std::string("s3cret\0", 7)));
+  EXPECT_FALSE(remote.silent(1000));  // the greeting follows the login
+  const std::string all = remote.ask(u32(17));
+  EXPECT_EQ(u32(15) + u32(0) + u32('s') + std::string("s3cret\0", 7), all);
+}
+
+TEST(CoreHub, RemoteLoginIsLockedAfterRepeatedFailures) {
+  QN_IN_PRIVATE_NETWORK();
+  CoreUnit unit;
+  auto storage = unit.attach(kStorage);
+  setPassword(unit, *storage, "s3cret");
+  RemoteShell remote;
+  ASSERT_TRUE(remote.connect());
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(u32(1), remote.ask(u32(2) + std::string("guess\0", 6))) << i;
+  EXPECT_EQ(u32(1), remote.ask(u32(2) + std::string("s3cret\0", 7)));
+  EXPECT_TRUE(unit.log().waitFor("refused: address locked after failed logins"));
+}
+
+TEST(CoreHub, RemoteLoginIsRefusedWhileThePasswordIsEmpty) {
+  QN_IN_PRIVATE_NETWORK();
+  CoreUnit unit;
+  auto storage = unit.attach(kStorage);
+  setPassword(unit, *storage, "");
+  RemoteShell remote;
+  ASSERT_TRUE(remote.connect());
+  EXPECT_EQ(u32(1), remote.ask(u32(2) + std::string("\0", 1)));
+  EXPECT_EQ(u32(1), remote.ask(u32(2)));
+  EXPECT_EQ(u32(3), remote.ask(u32(17)));
+  EXPECT_TRUE(unit.log().waitFor("refused: no unit password set"));
+}
+
+TEST(CoreHub, ASecondCoreCannotListen) {
+  QN_IN_PRIVATE_NETWORK();
+  CoreUnit unit;
+  auto shell = unit.attach(kShell);
+  const std::string out = unit.root().real("/var/log/second.out");
+  qntest::Program second(QN_CORE_PROGRAM, {"-log", "conso"}, out);
+  const int status = second.wait(std::chrono::seconds(10));
+  EXPECT_NE(0, status);
+  EXPECT_NE(-1, status);
+  const std::string text = qntest::shellOutput("cat '" + out + "'");
+  EXPECT_NE(std::string::npos, text.find(" Core-4: Cannot listen at port 7999 - 'core' already running?\n")) << text;
+  EXPECT_TRUE(unit.program().running());
+}
+
+TEST(CoreHub, MalformedDatagramsLeaveTheHubServing) {
+  QN_IN_PRIVATE_NETWORK();
+  CoreUnit unit;
+  auto shell = unit.attach(kShell);
+  drainGreeting(*shell);
+  QNTudpSocket raw;
+  raw.openTo(QNTsockAddr::loopbackIPv4(7999));
+  const std::string datagrams[] = {
+      std::string("\x01", 1),
+      std::string("\x00\x00\x00\x00\x00\x00\x00", 7),
+      std::string("\x00\x00\x00\x00\x05\x00\xff\xff", 8),                         // connect without type
+      std::string("\x00\x00\x00\x00\x05\x00\xff\xff\x05\x00", 10),                 // connect, 2-byte type
+      std::string("\x00\x04\x01\x00\x05\x00\x00\x00\x11\x00\x00\x00", 12),         // data for another's slot
+      std::string("\x07\x04\x01\x00\x05\x00\x00\x00\x11\x00\x00\x00", 12),         // data for a free slot
+      std::string("\xff\x09\x00\x00\x05\x00\x00\x00", 8),                         // unknown packet type
+      std::string(65000, '\x04'),
+  };
+  for (const std::string& d : datagrams) raw.sendDatagram(d.data(), static_cast<int>(d.size()));
+  // Messages of the shell's own that lie about their contents.
+  ASSERT_EQ(0, send(*shell, 0, "\x0f\x00"));                                      // shorter than a code
+  ASSERT_EQ(0, send(*shell, 0, u32(15) + u32(0) + u32('s') + "no end"));          // text without NUL
+  ASSERT_EQ(0, send(*shell, 0, u32(4)));
+  const std::string stats = nextMessage(*shell);
+  EXPECT_NE(std::string::npos, stats.find("Shell      ")) << stats;
+  EXPECT_NE(std::string::npos, stats.find(" messages\n")) << stats;
+  auto ui = unit.attach(kUI);
+  EXPECT_TRUE(ui->isConnected());
+}
+
+TEST(CoreHub, ShutdownRequestEndsTheHubOnceItsClientsHaveGone) {
+  QN_IN_PRIVATE_NETWORK();
+  CoreUnit unit;
+  auto shell = unit.attach(kShell);
+  drainGreeting(*shell);
+  ASSERT_EQ(0, send(*shell, 0, u32(1)));
+  int result = 0;
+  for (int i = 0; i < 10 && result >= 0; ++i) result = shell->waitMsg(2'000'000);
+  EXPECT_EQ(QNNcorelinkError::kServerClosed, result);
+  shell->disconnect();
+  EXPECT_EQ(0, unit.program().wait(std::chrono::seconds(10)));
+  EXPECT_TRUE(unit.log().waitFor("Server received shutdown request from client type 5"));
+  EXPECT_TRUE(unit.log().waitFor("Server terminated."));
+  EXPECT_TRUE(unit.log().waitFor("Exiting."));
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+#include "CoreUnit.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <net/if.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "QNFTlib/corelink/QNTcorelinkErrors.h"
+#include "QNFTlib/net/QNTsockAddr.h"
+
+extern char** environ;
+
+namespace qntest {
+namespace {
+
+constexpr const char* kMarker = "QN_CORE_TEST_NAMESPACE";
+
+bool bringLoopbackUp() {
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  ifreq request{};
+  std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+  bool up = ioctl(fd, SIOCGIFFLAGS, &request) == 0;
+  request.ifr_flags |= IFF_UP;
+  up = up && ioctl(fd, SIOCSIFFLAGS, &request) == 0;
+  close(fd);
+  return up;
+}
+
+pid_t spawn(const std::vector<std::string>& argv, const char* outputFile) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (outputFile != nullptr) {
+    posix_spawn_file_actions_addopen(&actions, 1, outputFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  }
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// The child's exit status, polled until the deadline; -1 when it overran (killed).
+int waitChild(pid_t pid, std::chrono::milliseconds deadline) {
+  const auto limit = std::chrono::steady_clock::now() + deadline;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > limit) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // polling the child's end
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+bool insidePrivateNetwork() { return std::getenv(kMarker) != nullptr; }
+
+int rerunInPrivateNetwork() {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+  char self[4096] = {};
+  if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return -1;
+  setenv(kMarker, "1", 1);
+  const pid_t pid = spawn({"unshare", "-r", "-n", "-i", self, filter}, nullptr);
+  unsetenv(kMarker);
+  if (pid < 0) return -1;
+  return waitChild(pid, std::chrono::seconds(120));
+}
+
+Program::Program(const std::string& path, const std::vector<std::string>& args, const std::string& outputFile) {
+  std::vector<std::string> argv{path};
+  argv.insert(argv.end(), args.begin(), args.end());
+  pid_ = spawn(argv, outputFile.c_str());
+}
+
+Program::~Program() {
+  if (running()) {
+    kill(pid_, SIGTERM);
+    wait(std::chrono::seconds(5));
+  }
+}
+
+bool Program::running() {
+  if (pid_ < 0 || status_ >= 0) return false;
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) == 0) return true;
+  status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 256;
+  return false;
+}
+
+int Program::wait(std::chrono::milliseconds deadline) {
+  if (status_ >= 0 || pid_ < 0) return status_;
+  status_ = waitChild(pid_, deadline);
+  return status_;
+}
+
+LogCollector::LogCollector() { socket_.bindAddr(QNTsockAddr::loopbackIPv4(7997), false); }
+
+bool LogCollector::receiveOne(int timeoutMs) {
+  char buffer[1500];
+  const int n = socket_.receiveDatagram(buffer, sizeof buffer, static_cast<int64_t>(timeoutMs) * 1000);
+  if (n <= 0) return false;
+  lines_.emplace_back(buffer, static_cast<size_t>(buffer[n - 1] == '\0' ? n - 1 : n));
+  return true;
+}
+
+bool LogCollector::contains(const std::string& text) const {
+  for (const std::string& line : lines_) {
+    if (line.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+bool LogCollector::waitFor(const std::string& text, std::chrono::milliseconds deadline) {
+  const auto limit = std::chrono::steady_clock::now() + deadline;
+  while (!contains(text)) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    receiveOne(50);
+  }
+  return true;
+}
+
+const std::vector<std::string>& LogCollector::drain() {
+  while (receiveOne(100)) {
+  }
+  return lines_;
+}
+
+CoreUnit::CoreUnit(const std::vector<std::string>& extraArgs) {
+  EXPECT_TRUE(bringLoopbackUp());
+  root_.writeFile("/flash/dovuvez/version.txt", std::string("Orvane\ntest\n") + kVersion + "\n");
+  std::vector<std::string> args{"-log", "conso", "-logudp", "127.0.0.1"};
+  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+  core_ = std::make_unique<Program>(QN_CORE_PROGRAM, args, root_.real("/var/log/core.out"));
+  EXPECT_TRUE(log_.waitFor(std::string("***** Orvane Core ") + kVersion)) << output();
+}
+
+CoreUnit::~CoreUnit() { core_.reset(); }
+
+std::string CoreUnit::output() const {
+  std::ifstream in(root_.real("/var/log/core.out"));
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+int CoreUnit::tryAttach(QNTudpClient& client, int type) {
+  // The banner comes before the bind: retry until the hub answers or time is up.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  int result = 0;
+  do {
+    result = client.connect(QNTsockAddr::loopbackIPv4(7999), type, 200'000);
+  } while (result == QNNcorelinkError::kNoConnectReply && std::chrono::steady_clock::now() < limit);
+  return result;
+}
+
+std::unique_ptr<QNTudpClient> CoreUnit::attach(int type) {
+  auto client = std::make_unique<QNTudpClient>();
+  EXPECT_EQ(0, tryAttach(*client, type)) << "type " << type;
+  return client;
+}
+
+std::string nextMessage(QNTudpClient& client, int timeoutMs) {
+  const int n = client.waitMsg(static_cast<int64_t>(timeoutMs) * 1000);
+  if (n <= 0) return std::string();
+  return std::string(reinterpret_cast<const char*>(client.rxMsg().payload()), static_cast<size_t>(n));
+}
+
+bool quiet(QNTudpClient& client, int timeoutMs) { return nextMessage(client, timeoutMs).empty(); }
+
+std::string u32(uint32_t v) {
+  const char bytes[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                         static_cast<char>(v >> 24)};
+  return std::string(bytes, 4);
+}
+
+uint32_t readU32(const std::string& bytes, size_t at) {
+  uint32_t v = 0;
+  if (bytes.size() >= at + 4) std::memcpy(&v, bytes.data() + at, 4);
+  return v;
+}
+
+}  // namespace qntest
