@@ -1,0 +1,276 @@
+// Connections of the server driven step by step on the test's own loop with plain
+// sockets as peers: delivery to the right peer, idle closing on an injected clock,
+// the request log, the error lines and the busy cases.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "HttpTestServer.h"
+#include "QNFTlib/http/QNThttpErrors.h"
+#include "QNFTlib/http/QNThttpRstring.h"
+#include "QNFTlib/http/QNThttpSC.h"
+#include "QNFTlib/net/QNTtcpSocket.h"
+#include "QNFTlib/print/QNTastrs.h"
+#include "QNFTlib/select/QNTselLoop.h"
+#include "ServerThread.h"
+#include "support/UnitRoot.h"
+
+namespace {
+
+using httptest::TestServer;
+
+// A peer socket, optionally bound to a local address and port first.
+class Peer {
+ public:
+  Peer(uint16_t serverPort, const char* localAddress = nullptr, uint16_t localPort = 0) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    int on = 1;
+    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (localAddress != nullptr) {
+      sockaddr_in local = address(localAddress, localPort);
+      bound_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
+    }
+    sockaddr_in server = address("127.0.0.1", serverPort);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&server), sizeof server) == 0;
+  }
+  ~Peer() { ::close(fd_); }
+  Peer(const Peer&) = delete;
+  Peer& operator=(const Peer&) = delete;
+
+  bool ok() const { return connected_ && bound_; }
+  void send(const std::string& bytes) const { ASSERT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  QNTsockAddr local() const {
+    sockaddr_in name{};
+    socklen_t length = sizeof name;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&name), &length);
+    QNTsockAddr result;
+    result.fromRaw(&name, length);
+    return result;
+  }
+  // What has arrived without waiting; closed is set once the server closed.
+  std::string drain(bool& closed) const {
+    std::string got;
+    char buffer[4096];
+    closed = false;
+    for (;;) {
+      pollfd entry{fd_, POLLIN, 0};
+      if (::poll(&entry, 1, 0) <= 0) break;
+      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (n <= 0) {
+        closed = true;
+        break;
+      }
+      got.append(buffer, static_cast<size_t>(n));
+    }
+    return got;
+  }
+
+ private:
+  static sockaddr_in address(const char* text, uint16_t port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    ::inet_pton(AF_INET, text, &a.sin_addr);
+    return a;
+  }
+  int fd_;
+  bool connected_ = false;
+  bool bound_ = true;
+};
+
+class HttpConnection : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server_.setLog(&log_);
+    port_ = httptest::startOnFreePort(server_, loop_);
+    ASSERT_NE(port_, 0);
+  }
+  // Steps the loop until done() holds, for at most a few hundred steps.
+  bool stepUntil(const std::function<bool()>& done) {
+    QNTselLoop stepper(loop_);
+    for (int i = 0; i < 500; ++i) {
+      if (done()) return true;
+      timer_.setDeadline(loop_.now() + 10'000);
+      stepper.step(loop_.now());
+    }
+    return done();
+  }
+
+  int64_t clock_ = 1'000'000;
+  QNTselFDSET loop_{[this] { return clock_; }};
+  httptest::Ticker timer_;
+  TestServer server_;
+  QNTastrs log_;
+  uint16_t port_ = 0;
+
+  void SetUpTimer() { loop_.addTim(&timer_, loop_.now() + 10'000); }
+};
+
+TEST_F(HttpConnection, LaterResponseGoesToThePeerWithTheSameAddressAndPort) {
+  SetUpTimer();
+  const uint16_t shared = httptest::freePort();
+  Peer first(port_, "127.0.0.1", shared);
+  Peer second(port_, "127.0.0.2", shared);
+  ASSERT_TRUE(first.ok() && second.ok());
+  first.send("GET /one HTTP/1.0\r\n\r\n");
+  second.send("GET /two HTTP/1.0\r\n\r\n");
+  ASSERT_TRUE(stepUntil([&] { return server_.responses == 2; }));
+  EXPECT_EQ(std::string(log_.text()).find("did not generate") != std::string::npos, true);
+
+  QNTsockAddr other = second.local();
+  other.setPort(shared == 65535 ? 1 : shared + 1);
+  auto* stray = new QNThttpRstring();
+  EXPECT_EQ(server_.sendResponse(other, stray), QNNhttpError::kNoConnection);
+  delete stray;
+  EXPECT_EQ(server_.sendResponse(second.local(), nullptr), QNNhttpError::kNoData);
+
+  auto* response = new QNThttpRstring();
+  *response << "for two";
+  response->setHeader(0, 2);
+  ASSERT_EQ(server_.sendResponse(second.local(), response), 0);
+  bool secondClosed = false;
+  std::string got;
+  ASSERT_TRUE(stepUntil([&] {
+    got += second.drain(secondClosed);
+    return secondClosed;
+  }));
+  EXPECT_TRUE(got.ends_with("\r\n\r\nfor two")) << got;
+  bool firstClosed = false;
+  EXPECT_EQ(first.drain(firstClosed), "");
+  EXPECT_FALSE(firstClosed);
+  EXPECT_TRUE(server_.hasConnection(first.local()));
+  EXPECT_FALSE(server_.hasConnection(second.local()));
+}
+
+TEST_F(HttpConnection, IdleConnectionsAreClosed) {
+  server_.setIdleTimeout(5'000'000);
+  Peer quiet(port_);
+  Peer busy(port_);
+  quiet.send("GET / HTTP");
+  busy.send("GET / HTTP");
+  ASSERT_TRUE(stepUntil([&] { return server_.connectionCount() == 2; }));
+  clock_ += 3'000'000;
+  busy.send("/1.0\r\nX: 1\r\n");
+  bool closed = false;
+  ASSERT_TRUE(stepUntil([&] {
+    busy.drain(closed);
+    return server_.findConnection(busy.local())->lastActivity() == clock_;
+  }));
+  clock_ += 2'500'000;
+  ASSERT_TRUE(stepUntil([&] { return server_.connectionCount() == 1; }));
+  EXPECT_FALSE(server_.hasConnection(quiet.local()));
+  EXPECT_TRUE(server_.hasConnection(busy.local()));
+  quiet.drain(closed);
+  EXPECT_TRUE(closed);
+  clock_ += 5'000'000;
+  ASSERT_TRUE(stepUntil([&] { return server_.connectionCount() == 0; }));
+}
+
+TEST_F(HttpConnection, ParseErrorsAreLoggedAndClosedWithoutAnswer) {
+  SetUpTimer();
+  Peer peer(port_);
+  peer.send("BREW /pot HTTP/1.0\r\n\r\n");
+  bool closed = false;
+  std::string got;
+  ASSERT_TRUE(stepUntil([&] {
+    got += peer.drain(closed);
+    return closed;
+  }));
+  EXPECT_EQ(got, "");
+  const std::string line = log_.text();
+  EXPECT_NE(line.find(" Error -7440 from myRequest.appendData()"), std::string::npos) << line;
+  EXPECT_EQ(line.find("127.0.0.1:"), 21 - std::string(peer.local().toText()).size()) << line;
+}
+
+TEST_F(HttpConnection, ResponseWithoutHeaderClosesTheConnection) {
+  SetUpTimer();
+  server_.respond = [](QNThttpRequest&) { return new QNThttpRstring(); };
+  Peer peer(port_);
+  peer.send("GET / HTTP/1.0\r\n\r\n");
+  bool closed = false;
+  ASSERT_TRUE(stepUntil([&] {
+    peer.drain(closed);
+    return closed;
+  }));
+  EXPECT_NE(std::string(log_.text()).find(" Response has no HTTP header"), std::string::npos);
+}
+
+TEST_F(HttpConnection, RequestLogHidesCredentials) {
+  SetUpTimer();
+  qntest::UnitRoot root;
+  server_.requestLogPath = root.real("/tmp/requests.log");
+  server_.respond = [](QNThttpRequest&) {
+    auto* response = new QNThttpRstring();
+    response->setHeader(0, 2);
+    return response;
+  };
+  Peer peer(port_);
+  const std::string request = "GET / HTTP/1.0\r\nHost: u\r\nAuthorization: Basic YWRt";
+  const std::string rest = "aW46czNjcmV0\r\nauthorization:Basic x\r\n\r\n";
+  ASSERT_TRUE(stepUntil([&] { return server_.connectionCount() == 1; }));
+  // The first block is taken on its own, so the masked value spans two blocks.
+  clock_ += 1;
+  peer.send(request);
+  ASSERT_TRUE(stepUntil([&] { return server_.findConnection(peer.local())->lastActivity() == clock_; }));
+  peer.send(rest);
+  bool closed = false;
+  ASSERT_TRUE(stepUntil([&] {
+    peer.drain(closed);
+    return closed;
+  }));
+  std::ifstream file(server_.requestLogPath, std::ios::binary);
+  const std::string logged((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(logged, "GET / HTTP/1.0\r\nHost: u\r\nAuthorization:" + std::string(23, '*') +
+                        "\r\nauthorization:" + std::string(7, '*') + "\r\n\r\n");
+}
+
+TEST_F(HttpConnection, TakenConnectionLeavesTheServer) {
+  SetUpTimer();
+  QNTtcpSocket taken;
+  server_.respond = [&](QNThttpRequest& request) {
+    EXPECT_TRUE(request.takeConnection(taken));
+    return nullptr;
+  };
+  Peer peer(port_);
+  peer.send("GET /stream HTTP/1.0\r\n\r\n");
+  ASSERT_TRUE(stepUntil([&] { return taken.isOpen(); }));
+  EXPECT_EQ(server_.connectionCount(), 0);
+  EXPECT_EQ(taken.send("direct", 6, 0), 6);
+  bool closed = false;
+  std::string got;
+  ASSERT_TRUE(stepUntil([&] {
+    got += peer.drain(closed);
+    return got == "direct";
+  }));
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(std::string(log_.text()).find("did not generate"), std::string::npos);
+}
+
+TEST(HttpServerLifetime, DeletingTheServerDeletesOpenConnections) {
+  QNTselFDSET loop;
+  auto server = std::make_unique<TestServer>();
+  const uint16_t port = httptest::startOnFreePort(*server, loop);
+  ASSERT_NE(port, 0);
+  Peer a(port);
+  Peer b(port);
+  QNTselLoop stepper(loop);
+  for (int i = 0; i < 200 && server->connectionCount() < 2; ++i) stepper.step(loop.now());
+  ASSERT_EQ(server->connectionCount(), 2);
+  server.reset();
+  bool closed = false;
+  a.drain(closed);
+  EXPECT_TRUE(closed);
+}
+
+}  // namespace
