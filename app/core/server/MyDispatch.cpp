@@ -6,8 +6,9 @@
 #include "MyServer.h"
 #include "QNFTlib/base/QNFtickUs.h"
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
+#include "QNFTlib/hub/QNFipv4Text.h"
+#include "QNFTlib/hub/formatUtcDateTime.h"
 #include "QNFTlib/time/QNTti64.h"
-#include "QNFTlib/time/QNTti64parts.h"
 #include "app/common/IPClogger.h"
 #include "app/common/SharedNames.h"
 #include "app/core/server/MyCodes.h"
@@ -89,8 +90,8 @@ void MyServer::sendClientStats(MyClient& to) {
     const QNTudpServerCli* client = clientAt(slot);
     if (client == nullptr) continue;
     const QNTudpServerCli::Stats& s = client->stats();
-    char connected[QNTti64parts::kTextSize];
-    QNTti64parts(QNTti64::fromTick(static_cast<int64_t>(s.connectTime))).format(connected, 11, 0, '?', ' ', ':');
+    char connected[QNNutcText::kBufferSize];
+    formatUtcDateTime(QNTti64::fromTick(static_cast<int64_t>(s.connectTime)), connected, 11, 0);
     char line[160];
     std::snprintf(line, sizeof line, "%-11s %s%6u-tx%6u-rx%6u-lost%23s\n", typeName(client), connected,
                   s.received, s.sent, s.lostFromClient + s.lostToClient, s.address.toText(nullptr, 0, "", true));
@@ -164,10 +165,7 @@ void MyServer::onDnsList(MyClient& from, QNTudpcommMsg& msg) {
   text << "DNS addr:";
   uint32_t address = 0;
   while (msg.remaining() >= 4 && msg.getU32(address)) {
-    char dotted[20];
-    std::snprintf(dotted, sizeof dotted, " %u.%u.%u.%u", address >> 24, (address >> 16) & 0xFF,
-                  (address >> 8) & 0xFF, address & 0xFF);
-    text << dotted;
+    text << " " << QNFipv4Text(&address);
   }
   logLine(text);
 }

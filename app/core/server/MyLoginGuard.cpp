@@ -3,6 +3,7 @@
 MyLoginGuard::Result MyLoginGuard::check(const std::string& address, const char* offered, int offeredLength,
                                          const QNTastr& password, int64_t now) {
   if (password.length() == 0) return Result::disabled;
+  if (records_.size() >= kMaxRecords) forgetUnlocked(now);
   Record& record = records_[address];
   if (record.lockedUntil > now) return Result::locked;
   if (equalConstantTime(offered, offeredLength, password.text(), password.length())) {
@@ -25,4 +26,8 @@ bool MyLoginGuard::equalConstantTime(const char* a, int aLength, const char* b, 
     difference |= static_cast<unsigned char>(a[i]) ^ other;
   }
   return difference == 0;
+}
+
+void MyLoginGuard::forgetUnlocked(int64_t now) {
+  std::erase_if(records_, [now](const auto& entry) { return entry.second.lockedUntil <= now; });
 }

@@ -15,6 +15,8 @@ class MyLoginGuard {
   enum class Result { accepted, rejected, locked, disabled };
   static constexpr int kMaxFailures = 5;
   static constexpr int64_t kLockUs = 60'000'000;
+  // Addresses remembered at most; beyond it the ones not locked are forgotten.
+  static constexpr size_t kMaxRecords = 4096;
 
   // address: the sender's address without port. An empty unit password refuses
   // every remote login.
@@ -27,5 +29,7 @@ class MyLoginGuard {
     int failures = 0;
     int64_t lockedUntil = 0;
   };
+  void forgetUnlocked(int64_t now);
+
   std::map<std::string, Record> records_;
 };

@@ -1,0 +1,98 @@
+// The core's parts that need no running hub: login guard, event masks, board watchdog.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/core/server/MyLoginGuard.h"
+#include "app/core/server/MyServer.h"
+#include "app/core/server/QNTcgosBoard.h"
+#include "app/core/server/QNTcgosLib.h"
+#include "app/core/server/QNTcgosWatchdog.h"
+#include "support/UnitRoot.h"
+
+namespace {
+
+constexpr int64_t kSecond = 1'000'000;
+
+TEST(MyLoginGuard, ComparesWholeTexts) {
+  struct Case {
+    const char* offered;
+    const char* password;
+    bool equal;
+  };
+  const Case cases[] = {{"s3cret", "s3cret", true}, {"s3cre", "s3cret", false}, {"s3crett", "s3cret", false},
+                        {"S3cret", "s3cret", false}, {"", "s3cret", false},     {"", "", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offered);
+    EXPECT_EQ(c.equal, MyLoginGuard::equalConstantTime(c.offered, static_cast<int>(std::string(c.offered).size()),
+                                                       c.password, static_cast<int>(std::string(c.password).size())));
+  }
+}
+
+TEST(MyLoginGuard, EmptyPasswordRefusesEveryLogin) {
+  MyLoginGuard guard;
+  EXPECT_EQ(MyLoginGuard::Result::disabled, guard.check("127.0.0.2", "", 0, QNTastr(""), kSecond));
+}
+
+TEST(MyLoginGuard, LocksAnAddressAfterRepeatedFailuresForAWhile) {
+  MyLoginGuard guard;
+  const QNTastr password("pw");
+  int64_t now = kSecond;
+  for (int i = 0; i < MyLoginGuard::kMaxFailures; ++i)
+    EXPECT_EQ(MyLoginGuard::Result::rejected, guard.check("10.0.0.1", "x", 1, password, now));
+  EXPECT_EQ(MyLoginGuard::Result::locked, guard.check("10.0.0.1", "pw", 2, password, now));
+  EXPECT_EQ(MyLoginGuard::Result::accepted, guard.check("10.0.0.2", "pw", 2, password, now));
+  now += MyLoginGuard::kLockUs - 1;
+  EXPECT_EQ(MyLoginGuard::Result::locked, guard.check("10.0.0.1", "pw", 2, password, now));
+  now += 1;
+  EXPECT_EQ(MyLoginGuard::Result::accepted, guard.check("10.0.0.1", "pw", 2, password, now));
+  // A success starts the count afresh.
+  for (int i = 0; i < MyLoginGuard::kMaxFailures - 1; ++i) guard.check("10.0.0.1", "x", 1, password, now);
+  EXPECT_EQ(MyLoginGuard::Result::accepted, guard.check("10.0.0.1", "pw", 2, password, now));
+  EXPECT_EQ(MyLoginGuard::Result::rejected, guard.check("10.0.0.1", "x", 1, password, now));
+}
+
+TEST(MyServer, EventMaskFollowsTheCoreLogLevel) {
+  const std::pair<int, uint32_t> cases[] = {{-3, 9}, {0, 9}, {1, 13}, {2, 15}, {7, 15}};
+  for (const auto& [level, mask] : cases) EXPECT_EQ(mask, MyServer::eventMaskFor(level)) << level;
+}
+
+TEST(QNTcgosWatchdog, ArmsFeedsAndDisablesThroughTheSimulatedBoard) {
+  qntest::UnitRoot root;
+  QNTcgosLib lib;
+  ASSERT_EQ(0, lib.initialize());
+  QNTcgosBoard board;
+  ASSERT_EQ(0, board.open(0));
+  QNTcgosWatchdog watchdog;
+  ASSERT_EQ(0, watchdog.open(board, 0));
+  ASSERT_TRUE(watchdog.start(10000, 100 * kSecond));
+  EXPECT_TRUE(watchdog.feed(105 * kSecond));
+  EXPECT_FALSE(watchdog.feed(110 * kSecond));
+  EXPECT_TRUE(watchdog.feed(117 * kSecond));
+  EXPECT_EQ(static_cast<uint64_t>(7 * kSecond), watchdog.longest());
+  watchdog.disable();
+  const std::vector<std::string> expected = {"watchdog arm 10", "watchdog trigger", "watchdog trigger",
+                                             "watchdog trigger", "watchdog disable"};
+  EXPECT_EQ(expected, root.actions());
+}
+
+TEST(QNTcgosWatchdog, FailuresOfTheBoardLibrary) {
+  qntest::UnitRoot root;
+  QNTcgosBoard none;
+  QNTcgosWatchdog watchdog;
+  EXPECT_EQ(-8796, watchdog.open(none, 0));
+  QNTcgosBoard board;
+  EXPECT_EQ(-8796, board.open(1));
+  ASSERT_EQ(0, board.open(0));
+  EXPECT_EQ(-8793, watchdog.open(board, 3));
+
+  // A pending reboot leaves the watchdog armed at the exit.
+  ASSERT_EQ(0, watchdog.open(board, 0));
+  watchdog.start(10000, kSecond);
+  watchdog.keepArmed();
+  watchdog.disable();
+  EXPECT_EQ(std::vector<std::string>{"watchdog arm 10"}, root.actions());
+}
+
+}  // namespace
