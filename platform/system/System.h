@@ -16,6 +16,9 @@ class SystemControl {
   // Restarts the machine. Returns only on the simulated board (0) or on failure.
   virtual int reboot() = 0;
   virtual int syncDisks() = 0;
+  // Restarts the machine in the background after the delay, with a beep on the
+  // console before and one second after; returns at once. 0, or -errno.
+  virtual int rebootAfter(int seconds) = 0;
 };
 
 SystemControl& systemControl();

@@ -10,6 +10,7 @@
 #include "QNFTlib/mount/QNTlinuxMount.h"
 #include "QNFTlib/update/QNTupdateErrors.h"
 #include "QNFTlib/update/QNTvknSwUpdate.h"
+#include "platform/system/System.h"
 #include "platform/board/Board.h"
 #include "platform/command/Command.h"
 #include "platform/system/System.h"
@@ -326,9 +327,6 @@ int QNTvknFlashLayout::unmountAll() {
 }
 
 void QNTvknFlashLayout::reboot(int seconds) {
-  static constexpr const char* kBeep = "; echo -e \"\a\" >/dev/console";
   errorText_.clear();
-  errorText_ << "(sleep " << seconds << kBeep << "; sleep 1" << kBeep << "; sync" << "; reboot" << ") &";
-  platform::runCommand({"/bin/sh", "-c", errorText_.text()});
-  errorText_.clear();
+  platform::systemControl().rebootAfter(seconds);
 }

@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <string>
 
 #include "platform/board/Board.h"
 
@@ -16,6 +17,11 @@ int SimSystemControl::setClock(int64_t unixSeconds, int32_t microseconds) {
 
 int SimSystemControl::reboot() {
   recordAction("reboot");
+  return 0;
+}
+
+int SimSystemControl::rebootAfter(int seconds) {
+  recordAction("reboot in " + std::to_string(seconds));
   return 0;
 }
 

@@ -10,6 +10,7 @@ class SimSystemControl : public SystemControl {
   int setClock(int64_t unixSeconds, int32_t microseconds) override;
   int reboot() override;
   int syncDisks() override;
+  int rebootAfter(int seconds) override;
 };
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #include "platform/system/unit/UnitSystemControl.h"
 
+#include <fcntl.h>
 #include <sys/reboot.h>
+#include <sys/wait.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -16,6 +18,39 @@ int UnitSystemControl::setClock(int64_t unixSeconds, int32_t microseconds) {
 int UnitSystemControl::reboot() {
   sync();
   return ::reboot(RB_AUTOBOOT) == 0 ? 0 : -errno;
+}
+
+namespace {
+
+void beepOnConsole() {
+  int fd = open("/dev/console", O_WRONLY | O_NOCTTY);
+  if (fd < 0) return;
+  ssize_t n = write(fd, "\a\n", 2);
+  (void)n;
+  close(fd);
+}
+
+}  // namespace
+
+int UnitSystemControl::rebootAfter(int seconds) {
+  // Two forks, so that the waiting process belongs to init and outlives its caller.
+  pid_t child = fork();
+  if (child < 0) return -errno;
+  if (child == 0) {
+    if (fork() != 0) _exit(0);
+    setsid();
+    sleep(static_cast<unsigned>(seconds > 0 ? seconds : 0));
+    beepOnConsole();
+    sleep(1);
+    beepOnConsole();
+    sync();
+    execlp("reboot", "reboot", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return 0;
 }
 
 int UnitSystemControl::syncDisks() {

@@ -224,8 +224,7 @@ TEST_F(FlashLayout, UnmountsAllAndRebootsLater) {
   layout_.reboot(5);
   const std::vector<std::string> actions = root_.actions();
   ASSERT_FALSE(actions.empty());
-  EXPECT_EQ(actions.back(),
-            "/bin/sh -c (sleep 5; echo -e \"\a\" >/dev/console; sleep 1; echo -e \"\a\" >/dev/console; sync; reboot) &");
+  EXPECT_EQ(actions.back(), "reboot in 5");
   EXPECT_TRUE(layout_.errorText().isEmpty());
 }
 
@@ -259,7 +258,7 @@ TEST_F(FlashLayout, PartitionUpdateFromArchiveToRestart) {
   const std::vector<std::string> actions = root_.actions();
   EXPECT_TRUE(logged("umount /dev/sda6"));
   EXPECT_EQ(std::count(actions.begin(), actions.end(), "mount /dev/sda6 /flash/alt ro"), 2);
-  EXPECT_EQ(actions.back().rfind("/bin/sh -c (sleep 5;", 0), 0u);
+  EXPECT_EQ(actions.back(), "reboot in 5");
 }
 
 }  // namespace
