@@ -25,6 +25,8 @@ void writeBlock(png_structp png, png_bytep data, png_size_t length) {
   }
 }
 
+// libpng's own handlers print to stderr; the encoder reports through its result.
+[[noreturn]] void quietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void ignoreWarning(png_structp, png_const_charp) {}
 
 }  // namespace
@@ -59,7 +61,7 @@ int QNTpicEncPNG::writeImage(void* pngHandle, void* infoHandle, unsigned char* r
 
 int QNTpicEncPNG::encode(QNTpicDstBase& destination) {
   if (pixels_ == nullptr || width_ < 1 || height_ < 1) return QNNpicError::kNothingToEncode;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, ignoreWarning);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, ignoreWarning);
   if (png == nullptr) return QNNpicError::kPngNoWriteStruct;
   WriteTarget target{&destination, false};
   png_set_write_fn(png, &target, writeBlock, nullptr);
