@@ -16,7 +16,7 @@ started=()
 for program in core; do
   if [ -x "build/bin/$program" ]; then
     "build/bin/$program" >"$ORVANE_ROOT/var/log/$program.out" 2>&1 &
-    started+=("$program (pid $!)")
+    started+=("$program (pid $!, core link on UDP port 7999, log in var/log/$program.out)")
   fi
 done
 

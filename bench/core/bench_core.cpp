@@ -1,0 +1,100 @@
+// Round trips of a small message between two core-link clients through the hub's
+// server and dispatcher (relayed by client type), beside the same exchange directly
+// between two UDP sockets. Run by hand; the hub listens on a free loopback port.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "QNFTlib/corelink/QNTudpClient.h"
+#include "QNFTlib/net/QNTudpSocket.h"
+#include "app/common/IPClogger.h"
+#include "app/core/server/MyServer.h"
+#include "platform/board/Board.h"
+
+namespace {
+
+constexpr int kUI = 3;
+constexpr int kHTML = 7;
+constexpr int64_t kWaitUs = 1'000'000;
+
+class RunningHub {
+ public:
+  RunningHub() {
+    char root[] = "/tmp/bench-core-XXXXXX";
+    platform::setUnitRoot(mkdtemp(root));
+    server_ = std::make_unique<MyServer>(0, log_);
+    server_->listen(0);
+    port_ = server_->socket().getLocalAddr().port();
+    thread_ = std::thread([this] {
+      while (!stop_) server_->onDatagram(1, 20'000);
+    });
+  }
+  ~RunningHub() {
+    stop_ = true;
+    thread_.join();
+  }
+  QNTsockAddr address() const { return QNTsockAddr::loopbackIPv4(port_); }
+
+ private:
+  IPClogger log_{"Core"};
+  std::unique_ptr<MyServer> server_;
+  uint16_t port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+void sendSmall(QNTudpClient& client, int destination) {
+  QNTudpClient::TxMsg& msg = client.newMsg();
+  msg.putU32(999).putU32(1);
+  msg.send(destination);
+}
+
+void BM_RoundTripThroughHub(benchmark::State& state) {
+  RunningHub hub;
+  QNTudpClient a;
+  QNTudpClient b;
+  if (a.connect(hub.address(), kUI, kWaitUs) != 0 || b.connect(hub.address(), kHTML, kWaitUs) != 0) {
+    state.SkipWithError("cannot attach to the hub");
+    return;
+  }
+  // The greeting of each client.
+  while (a.waitMsg(50'000) > 0) {
+  }
+  while (b.waitMsg(50'000) > 0) {
+  }
+  for (auto _ : state) {
+    sendSmall(a, kHTML);
+    if (b.waitMsg(kWaitUs) <= 0) state.SkipWithError("lost on the way there");
+    sendSmall(b, kUI);
+    if (a.waitMsg(kWaitUs) <= 0) state.SkipWithError("lost on the way back");
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_RoundTripDirect(benchmark::State& state) {
+  QNTudpSocket a;
+  QNTudpSocket b;
+  a.bindAddr(QNTsockAddr::loopbackIPv4(0), false);
+  b.bindAddr(QNTsockAddr::loopbackIPv4(0), false);
+  a.openTo(b.getLocalAddr());
+  b.openTo(a.getLocalAddr());
+  char message[16] = {};
+  char buffer[64];
+  for (auto _ : state) {
+    a.sendDatagram(message, sizeof message);
+    if (b.receiveDatagram(buffer, sizeof buffer, kWaitUs) <= 0) state.SkipWithError("lost on the way there");
+    b.sendDatagram(message, sizeof message);
+    if (a.receiveDatagram(buffer, sizeof buffer, kWaitUs) <= 0) state.SkipWithError("lost on the way back");
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(BM_RoundTripThroughHub)->UseRealTime();
+BENCHMARK(BM_RoundTripDirect)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
