@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <utility>
 
 #include "QNFTlib/base/QNTwordSizeCheck.h"
 
@@ -48,6 +49,49 @@ void countRelease(int32_t size) {
   add(kBuffersInUse, -1);
 }
 
+// The smallest block is by far the most common one (number texts, names,
+// short values) and is freed and wanted again all the time, so each thread
+// keeps one freed block of that size for its next string. Sanitizer builds
+// free every block, so that a use after its release is still caught.
+constexpr int64_t kSmallBlock = 64;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepSpare = false;
+#elif defined(__has_feature)
+constexpr bool kKeepSpare = !__has_feature(address_sanitizer);
+#else
+constexpr bool kKeepSpare = true;
+#endif
+
+struct SpareBlock {
+  void* block = nullptr;
+  ~SpareBlock();
+};
+thread_local SpareBlock spare;
+// Set when the thread's spare has gone: strings destroyed after it (static
+// ones, at exit) free their blocks directly.
+thread_local bool spareGone = false;
+
+SpareBlock::~SpareBlock() {
+  ::operator delete(block);
+  block = nullptr;
+  spareGone = true;
+}
+
+void* takeBlock(int64_t size) {
+  if (kKeepSpare && size == kSmallBlock && !spareGone && spare.block != nullptr) {
+    return std::exchange(spare.block, nullptr);
+  }
+  return ::operator new(static_cast<size_t>(size));
+}
+
+void giveBackBlock(void* block, int64_t size) {
+  if (kKeepSpare && size == kSmallBlock && !spareGone && spare.block == nullptr) {
+    spare.block = block;
+  } else {
+    ::operator delete(block);
+  }
+}
+
 int64_t blockSizeFor(int64_t n) {
   int64_t size = ((n + 12) * 3) / 2 + 10;
   return (size + 63) / 64 * 64;
@@ -71,7 +115,7 @@ std::array<bool, 256> membersOf(const QNTastrc& set) {
 QNTastr::Block* QNTastr::allocate(int64_t n) {
   int64_t size = blockSizeFor(std::max<int64_t>(n, 0));
   if (size > kMaxBlockSize) throw std::bad_alloc();
-  auto* block = static_cast<Block*>(::operator new(static_cast<size_t>(size)));
+  auto* block = static_cast<Block*>(takeBlock(size));
   block->capacity = static_cast<int32_t>(size - kBlockOverhead);
   block->references = 1;
   reinterpret_cast<char*>(block + 1)[0] = 0;
@@ -81,8 +125,9 @@ QNTastr::Block* QNTastr::allocate(int64_t n) {
 
 void QNTastr::release(Block* block) {
   if (--block->references > 0) return;
-  countRelease(block->capacity + kBlockOverhead);
-  ::operator delete(block);
+  const int32_t size = block->capacity + kBlockOverhead;
+  countRelease(size);
+  giveBackBlock(block, size);
 }
 
 void QNTastr::adopt(Block* block, int n) {

@@ -37,20 +37,38 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+constexpr uint64_t kPowersOfTen[20] = {1ULL,
+                                       10ULL,
+                                       100ULL,
+                                       1000ULL,
+                                       10000ULL,
+                                       100000ULL,
+                                       1000000ULL,
+                                       10000000ULL,
+                                       100000000ULL,
+                                       1000000000ULL,
+                                       10000000000ULL,
+                                       100000000000ULL,
+                                       1000000000000ULL,
+                                       10000000000000ULL,
+                                       100000000000000ULL,
+                                       1000000000000000ULL,
+                                       10000000000000000ULL,
+                                       100000000000000000ULL,
+                                       1000000000000000000ULL,
+                                       10000000000000000000ULL};
+
+// From the bit length: 1233 / 4096 is just below log10(2), so the guess is
+// the digit count or one less. 0 is measured as 1, which has one digit too.
 int decimalLength(uint64_t v) {
-  for (int n = 1;; n += 4) {
-    if (v < 10) return n;
-    if (v < 100) return n + 1;
-    if (v < 1000) return n + 2;
-    if (v < 10000) return n + 3;
-    v /= 10000;
-  }
+  const uint64_t w = v | 1;
+  const int guess = ((64 - __builtin_clzll(w)) * 1233) >> 12;
+  return guess + (w >= kPowersOfTen[guess] ? 1 : 0);
 }
 
-void writePair(unsigned pair, char* at) {
-  at[0] = kDigitPairs[pair * 2];
-  at[1] = kDigitPairs[pair * 2 + 1];
-}
+// One two-byte copy; byte by byte, the compiler merges the stores through
+// a chain of shifts.
+void writePair(unsigned pair, char* at) { std::memcpy(at, kDigitPairs + pair * 2, 2); }
 
 // Writes the digits of x, without leading zeros, so that the last one lies
 // right before end.

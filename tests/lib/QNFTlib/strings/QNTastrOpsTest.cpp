@@ -6,6 +6,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "QNFTlib/strings/QNTastr.h"
 #include "support/UnitRoot.h"
@@ -196,6 +197,25 @@ TEST(QNTastrOps, FromInt64Examples) {
   EXPECT_EQ(QNTastr::fromInt64Radix(99, 1, 0).length(), 0);
   EXPECT_EQ(str(QNTastr::fromInt64Radix(INT64_MIN, 16, 0)), "-8000000000000000");
   EXPECT_EQ(str(QNTastr::fromInt64Radix(INT64_MIN, 8, 0)), "-1000000000000000000000");
+}
+
+// The plain decimal text around every change of digit count and around the
+// 32-bit and eight-digit boundaries, with both signs, against std::to_string.
+TEST(QNTastrOps, PlainDecimalAtEveryDigitCount) {
+  std::vector<int64_t> values = {0, INT64_MAX, INT64_MIN, INT64_MIN + 1, 4294967295, 4294967296,
+                                 100000000, 100000000000000001, 1000000000000000000};
+  for (int64_t p = 1; p <= INT64_MAX / 10; p *= 10) {
+    for (int64_t v : {p - 1, p, p + 1, 10 * p - 1}) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+  }
+  for (int64_t v : values) {
+    SCOPED_TRACE(v);
+    const QNTastr s = QNTastr::fromInt64(v);
+    EXPECT_EQ(str(s), std::to_string(v));
+    EXPECT_EQ(s.validate(), 0);
+  }
 }
 
 // fromInt64 and fromInt64Radix over random values, compared with python3's

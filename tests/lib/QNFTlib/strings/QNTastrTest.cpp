@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "QNFTlib/strings/QNTastr.h"
 #include "QNFTlib/strings/QNTstringCodes.h"
@@ -116,6 +117,27 @@ TEST(QNTastr, StatisticsFollowBlocksAndPeaks) {
   EXPECT_EQ(stat(kBytesInUse), bytes);
   EXPECT_EQ(stat(kBuffersInUse), buffers);
   EXPECT_GE(stat(kPeakBytes), bytes + 448);
+}
+
+// Small blocks freed and taken again (kept for reuse by their thread) count
+// as freed and newly allocated blocks, also in a thread that then ends.
+TEST(QNTastr, ReusedSmallBlocksCountLikeNewOnes) {
+  const auto churn = [] {
+    const int32_t allocations = stat(kAllocations);
+    const int32_t bytes = stat(kBytesInUse);
+    const int32_t buffers = stat(kBuffersInUse);
+    for (int i = 0; i < 3; ++i) {
+      QNTastr s = QNTastr::fromInt64(i);
+      EXPECT_EQ(stat(kBytesInUse), bytes + 64);
+      EXPECT_EQ(stat(kBuffersInUse), buffers + 1);
+    }
+    EXPECT_EQ(stat(kAllocations), allocations + 3);
+    EXPECT_EQ(stat(kBytesInUse), bytes);
+    EXPECT_EQ(stat(kBuffersInUse), buffers);
+  };
+  churn();
+  std::thread(churn).join();
+  churn();
 }
 
 TEST(QNTastr, MoveLeavesSourceEmpty) {
