@@ -123,8 +123,7 @@ QNTastr::Block* QNTastr::allocate(int64_t n) {
   return block;
 }
 
-void QNTastr::release(Block* block) {
-  if (--block->references > 0) return;
+void QNTastr::freeBlock(Block* block) {
   const int32_t size = block->capacity + kBlockOverhead;
   countRelease(size);
   giveBackBlock(block, size);
@@ -173,8 +172,6 @@ QNTastr::QNTastr(QNTastr&& s) noexcept : QNTastrc(s), buffer_(s.buffer_) {
   s.text_ = emptyText();
   s.length_ = 0;
 }
-
-QNTastr::~QNTastr() { releaseBuffer(); }
 
 QNTastr& QNTastr::operator=(const QNTastrc& s) {
   check(kAtViewAssign);
@@ -239,12 +236,6 @@ void QNTastr::assign(const char* data, int n) {
 void QNTastr::clear() {
   check(kAtClear);
   becomeEmpty();
-}
-
-void QNTastr::releaseBuffer() {
-  if (buffer_ == nullptr) return;
-  release(buffer_);
-  buffer_ = nullptr;
 }
 
 bool QNTastr::assignFrom(const char* base, int offset, int maxLen) {

@@ -21,7 +21,7 @@ class QNTastr : public QNTastrc {
   QNTastr(const QNTastr& s);
   // Takes s's block; s is left empty.
   QNTastr(QNTastr&& s) noexcept;
-  ~QNTastr() override;
+  ~QNTastr() override { releaseBuffer(); }
 
   // Copies the characters of s (a QNTastr passed as a view is copied, not
   // shared); an empty s clears the string.
@@ -37,7 +37,11 @@ class QNTastr : public QNTastrc {
   void clear() override;
   // Drops this string's reference to its block and forgets the block; text
   // and length are left for the caller to reset.
-  void releaseBuffer();
+  void releaseBuffer() {
+    if (buffer_ == nullptr) return;
+    release(buffer_);
+    buffer_ = nullptr;
+  }
   // The characters from base + offset, up to maxLen of them or up to the NUL;
   // false (and the empty string) when there are none.
   bool assignFrom(const char* base, int offset, int maxLen);
@@ -245,7 +249,11 @@ class QNTastr : public QNTastrc {
   void appendCharSlow(int c);
   void appendSlow(const QNTastrc& s);
   static Block* allocate(int64_t n);
-  static void release(Block* block);
+  // Drops one reference; the last one frees the block.
+  static void release(Block* block) {
+    if (--block->references <= 0) freeBlock(block);
+  }
+  static void freeBlock(Block* block);
   static QNTastr fromBytes(const char* p, int64_t n);
   static QNTastr plainDecimal(int64_t value);
   // Kept apart so that the plain case does not pay for its stack frame.
