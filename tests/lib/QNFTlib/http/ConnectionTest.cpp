@@ -193,6 +193,57 @@ TEST_F(HttpConnection, ParseErrorsAreLoggedAndClosedWithoutAnswer) {
   EXPECT_EQ(line.find("127.0.0.1:"), 21 - std::string(peer.local().toText()).size()) << line;
 }
 
+TEST_F(HttpConnection, EarlyCloseAndBackToBackRequests) {
+  SetUpTimer();
+  server_.respond = [](QNThttpRequest&) {
+    auto* response = new QNThttpRstring();
+    response->setHeader(0, 2);
+    return response;
+  };
+  {
+    Peer early(port_);
+    early.send("GET /half");
+    ASSERT_TRUE(stepUntil([&] { return server_.connectionCount() == 1; }));
+  }
+  ASSERT_TRUE(stepUntil([&] { return server_.connectionCount() == 0; }));
+  EXPECT_EQ(std::string(log_.text()), "");
+  Peer twice(port_);
+  twice.send("GET /1 HTTP/1.0\r\n\r\nGET /2 HTTP/1.0\r\n\r\n");
+  bool closed = false;
+  std::string got;
+  ASSERT_TRUE(stepUntil([&] {
+    got += twice.drain(closed);
+    return closed;
+  }));
+  EXPECT_EQ(got, "");
+  EXPECT_NE(std::string(log_.text()).find(" Error -7447 from myRequest.appendData()"), std::string::npos);
+  EXPECT_EQ(server_.responses, 0);
+}
+
+TEST_F(HttpConnection, DataWhileTransmittingIsDroppedAndSendingGoesOn) {
+  SetUpTimer();
+  const std::string body(8 << 20, 'b');
+  server_.respond = [&](QNThttpRequest&) {
+    auto* response = new QNThttpRstring();
+    *response << body.c_str();
+    response->setHeader(0, 2);
+    return response;
+  };
+  Peer peer(port_);
+  peer.send("GET /big HTTP/1.0\r\n\r\n");
+  ASSERT_TRUE(stepUntil([&] { return server_.responses == 1; }));
+  peer.send("unexpected");
+  ASSERT_TRUE(stepUntil([&] { return std::string(log_.text()).find("Data received while transmitting") != std::string::npos; }));
+  EXPECT_EQ(server_.findConnection(peer.local())->droppedBlocks(), 1);
+  bool closed = false;
+  std::string got;
+  ASSERT_TRUE(stepUntil([&] {
+    got += peer.drain(closed);
+    return closed;
+  }));
+  EXPECT_TRUE(got.ends_with("\r\n\r\n" + body));
+}
+
 TEST_F(HttpConnection, ResponseWithoutHeaderClosesTheConnection) {
   SetUpTimer();
   server_.respond = [](QNThttpRequest&) { return new QNThttpRstring(); };

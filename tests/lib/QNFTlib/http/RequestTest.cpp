@@ -303,3 +303,16 @@ TEST(HttpRequest, SplitAt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HttpRequest, LargeContentLengthIsKeptWhole) {
+  httptest::TestServer server;
+  QNThttpRequest request(&server, QNTsockAddr());
+  const std::string text = "POST /big HTTP/1.0\r\nContent-Type: application/octet-stream\r\nContent-Length: 5000000000\r\n\r\nab";
+  EXPECT_EQ(request.appendData(text.data(), static_cast<int>(text.size())), QNThttpRequest::kReceivingBody);
+  EXPECT_EQ(request.contentLength(), 5000000000LL);
+  EXPECT_EQ(server.parts.at(0).target->received(), 2);
+}
+
+}  // namespace
