@@ -181,10 +181,13 @@ TEST_F(HttpServerPeers, ClientResettingMidDownloadLeavesTheServerServing) {
 // A real browser: the page asks for Basic credentials, then posts a multipart form
 // with a file field that its script fills.
 TEST_F(HttpServerPeers, HeadlessChromiumPostsAFormWithCredentials) {
+  // Everything the browser writes stays inside the unit root.
+  const std::string home = root_.real("/tmp");
   const std::string profile = root_.real("/tmp/chromium-profile");
   const std::string url = "http://admin:s3cret@127.0.0.1:" + std::to_string(server_->port()) + "/form";
   const std::string dom = qntest::shellOutput(
-      "HOME='" + root_.real("/tmp") + "' timeout 90 chromium --headless --no-sandbox --disable-gpu "
+      "HOME='" + home + "' TMPDIR='" + home + "' XDG_CONFIG_HOME='" + home + "' XDG_CACHE_HOME='" + home +
+      "' timeout 90 chromium --headless --no-sandbox --disable-gpu "
       "--no-first-run --disable-extensions --user-data-dir='" + profile + "' --virtual-time-budget=20000 "
       "--dump-dom '" + url + "' 2>/dev/null");
   std::string upload;
