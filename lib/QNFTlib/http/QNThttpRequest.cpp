@@ -40,6 +40,10 @@ int QNThttpRequest::appendData(const char* data, int length) {
     const int result = onHeaderComplete(block);
     if (result != kReceivingBody) return result;
   }
+  // A multipart body is bounded by Content-Length as a single part is, so a peer cannot
+  // keep sending parts for ever.
+  bodyReceived_ += block.length;
+  if (bodyReceived_ > contentLength_) return fail(QNNhttpError::kBodyTooLong);
   return receiveBody(block);
 }
 

@@ -121,6 +121,7 @@ class QNThttpRequest {
   std::vector<Field> fields_;
   int method_ = 0;
   int64_t contentLength_ = 0;
+  int64_t bodyReceived_ = 0;
   int contentTypeOffset_ = -1;
   int userOffset_ = -1;
   int passwordOffset_ = -1;

@@ -205,6 +205,8 @@ TEST(HttpRequest, BodyRulesAndFinalStates) {
       "POST /x HTTP/1.0\r\nContent-Type: multipart/form-data; boundary=B\r\nContent-Length: 30\r\n\r\n";
   const Case cases[] = {
       {"eleventh body byte", xml + "0123456789X", "", QNNhttpError::kBodyTooLong},
+      {"multipart body longer than announced", multipart + "--B\r\n\r\n" + std::string(40, 'x'), "",
+       QNNhttpError::kBodyTooLong},
       {"bytes behind the end marker", multipart + "--B\r\n\r\nab\r\n--B--\r\nmore", "", QNNhttpError::kDataAfterEnd},
       {"body behind a get", "GET / HTTP/1.0\r\n\r\nx", "", QNNhttpError::kGetWithBody},
       {"data after a complete get", "GET / HTTP/1.0\r\n\r\n", "x", QNThttpRequest::kFailed},
