@@ -336,3 +336,29 @@ TEST(CoreHub, ShutdownRequestEndsTheHubOnceItsClientsHaveGone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CoreProgram, CommandLineFailuresEndBeforeTheHubStarts) {
+  QN_IN_PRIVATE_NETWORK();
+  qntest::UnitRoot root;
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* output;
+  };
+  const Case cases[] = {
+      {{"-help"}, 255, "Parameters:\n"},
+      {{"-log", "udp"}, 254, "Unknown logging mode 'udp'\n"},
+      {{"-x"}, 253, "Unknown parameter '-x'\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    const std::string out = root.real("/var/log/core.out");
+    qntest::Program core(QN_CORE_PROGRAM, c.args, out);
+    EXPECT_EQ(c.status, core.wait(std::chrono::seconds(10)));
+    EXPECT_EQ(0u, root.readFile("/var/log/core.out").rfind(c.output, 0));
+  }
+}
+
+}  // namespace
