@@ -20,7 +20,7 @@ namespace {
 // beside the hub.
 bool isForwardOnly(uint32_t code) {
   static constexpr uint32_t kCodes[] = {5,  6,  7,  8,  10, 11, 13, 14,  19,  20,  21,  22,  24,  27,  28,  29,
-                                        32, 34, 37, 38, 51, 64, 68, 75, 112, 115, 116, 144, 150, 170, 173, 174, 178};
+                                        32, 34, 38, 51, 64, 68, 75, 112, 115, 116, 144, 150, 170, 173, 174, 178};
   for (uint32_t c : kCodes) {
     if (c == code) return true;
   }
@@ -71,6 +71,8 @@ bool MyServer::handle(MyClient& from, QNTudpcommMsg& msg, uint32_t code) {
     case ipd_core_debugLine: return true;
     case ipd_core_trafficReport: onTrafficReport(msg); return true;
     case ipd_sip_regStatus: onSipRegStatus(from, msg); return true;
+    case 37: onInterfaceEvent(from, msg); return true;
+    case 160: onNewName(from, msg); return true;
     default: return false;
   }
 }
@@ -208,4 +210,90 @@ void MyServer::onSipRegStatus(MyClient& from, QNTudpcommMsg& msg) {
   uint32_t status = 0;
   msg.getU32(status);
   sipRegisteredAt_ = status >= 200 && status <= 209 ? QNFtickUs() : 0;
+}
+
+namespace {
+
+const char* const kInterfaceNames[] = {"Eth0", "Usb0", "WiFi", "UMTS"};
+const char* const kEventNames[] = {"removed", "inserted", "installed & usable", "FAILED to install", "installing"};
+constexpr uint32_t kWifi = 2;
+constexpr uint32_t kUmts = 3;
+constexpr uint32_t kUsable = 2;
+constexpr int kMaxDeviceName = 30;
+
+// The advice a network stick's event adds to its notice.
+QNTastr stickAdvice(uint32_t event, uint32_t interface, const QNTastr& vendor, const QNTastr& device) {
+  const bool wifi = interface == kWifi;
+  QNTastrs text;
+  switch (event) {
+    case 0:
+      text << "\n"
+           << (wifi ? "This may be caused by unsufficient signal strength, a wrong SSID, encryption method or password. "
+                      "Please remove the WiFi stick and try again!"
+                    : "This may be caused by unsufficient signal strength or incorrect access parameters. Please "
+                      "remove the UMTS/EVDO stick and try again!");
+      break;
+    case 1:
+      text << "\n"
+           << (wifi ? "Please select the network SSID, encryption method and access passsword in the Setup / Network "
+                      "/ WiFi/WLAN menu. Then change the 'Streaming Interface' to WiFi/WLAN."
+                    : "Please select the proper settings for your provider in the Setup / Network / UMTS/EVDO menu. "
+                      "Then change the 'Streaming Interface' to UMTS/EVDO.");
+      break;
+    case 2:
+      text << "\nNetwork link successfully established! Please wait for the TAVIX server indication light before "
+              "attempting a call.";
+      break;
+    case 3: text << "\n(Vendor=" << vendor.text() << " Device=" << device.text() << ")"; break;
+    default: break;
+  }
+  return text;
+}
+
+}  // namespace
+
+void MyServer::onInterfaceEvent(MyClient& from, QNTudpcommMsg& msg) {
+  uint32_t event = 0;
+  uint32_t interface = 0;
+  msg.getU32(event);
+  msg.getU32(interface);
+  QNTastr name = readText(msg);
+  const QNTastr vendor = readText(msg);
+  const QNTastr device = readText(msg);
+  forwardToOthers(&from, msg, true);
+  const int64_t streamIfc = varstore_.number(MyVarstore::kStreamIfc, -1);
+  const bool known = event <= 4 && interface <= 3;
+  QNTastrs line;
+  if (known && streamIfc >= 0 && streamIfc <= 3) {
+    line << "Eth info: " << kInterfaceNames[interface] << ": " << kEventNames[event]
+         << ", streamIfc=" << kInterfaceNames[streamIfc];
+  } else {
+    line << "Eth info: ifc=" << interface << " or event=" << event << " is OOR!";
+  }
+  logLine(line);
+  if (name.length() > kMaxDeviceName) name.setLength(kMaxDeviceName);
+  if (known && (interface == kWifi || interface == kUmts)) {
+    QNTastrs notice;
+    notice << kInterfaceNames[interface] << " device\n" << name.text() << "\n" << kEventNames[event]
+           << stickAdvice(event, interface, vendor, device).text();
+    if (event == kUsable) sendNotice("", false, 200 + interface);
+    sendNotice(notice, true, 200 + interface);
+  }
+  if (static_cast<int64_t>(interface) == streamIfc && event != kUsable) {
+    QNTudpcommMsg& unregistered = newMsg();
+    unregistered.putU32(45).putU32(1);
+    forwardToOthers(&from, unregistered, true);
+  }
+}
+
+void MyServer::onNewName(MyClient& from, QNTudpcommMsg& msg) {
+  const QNTastr name = readText(msg);
+  QNTastrs line;
+  line << "TAVIX assigns new name: " << name.text();
+  logLine(line);
+  varstore_.applyNewName(name, msg);
+  forwardToOthers(&from, msg, true);
+  QNTastrs notice;
+  notice << "Device name already taken!\nTAVIX server assigned a new name:\n" << name.text();
+  sendNotice(notice, false, 0);
 }

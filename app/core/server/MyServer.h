@@ -83,6 +83,8 @@ class MyServer : public QNTudpServer, public QNTselRcv, public QNTselTim {
   void onGroupCreated(QNTudpcommMsg& msg);
   void onStartupData(MyClient& from, QNTudpcommMsg& msg);
   void onSipRegStatus(MyClient& from, QNTudpcommMsg& msg);
+  void onInterfaceEvent(MyClient& from, QNTudpcommMsg& msg);
+  void onNewName(MyClient& from, QNTudpcommMsg& msg);
   void addNotice(const QNTastr& text, uint64_t time, uint32_t code);
   void sendPresence(QNTudpServerCli& attached);
   void sendCallStatus(QNTudpServerCli& to);

@@ -21,6 +21,30 @@ QNTastr MyVarstore::password() {
   return value;
 }
 
+int64_t MyVarstore::number(int32_t id, int64_t dflt) {
+  const QNTsvarBase* variable = findById(id);
+  if (variable == nullptr) return dflt;
+  if (variable->type() == QNTsvarBase::kTypeSigned) {
+    int32_t value = 0;
+    return getSlong(id, value) == 0 ? value : dflt;
+  }
+  uint32_t value = 0;
+  return variable->type() == QNTsvarBase::kTypeUnsigned && getUlong(id, value) == 0 ? value : dflt;
+}
+
+void MyVarstore::applyNewName(const QNTastr& name, QNTudpcommMsg& msg) {
+  QNTsvarBase* variable = findById(kDevName);
+  if (variable == nullptr) {
+    variable = variables_.emplace_back(makeVariable(kDevName, QNTsvarBase::kTypeString)).get();
+    add(variable, kDevName, "");
+  }
+  if (variable->type() == QNTsvarBase::kTypeString) static_cast<QNTsvarString*>(variable)->set(name);
+  msg.setLength(0);
+  msg.putU32(15);
+  encodeOne(kDevName, msg);
+  clearChanged();
+}
+
 std::unique_ptr<QNTsvarBase> MyVarstore::makeVariable(int32_t id, uint32_t type) {
   switch (type) {
     case QNTsvarBase::kTypeString: return std::make_unique<QNTsvarString>(id, "");

@@ -17,6 +17,8 @@ class QNTudpcommMsg;
 class MyVarstore : private QNTsvarManager {
  public:
   static constexpr int32_t kPasswd = 0;
+  static constexpr int32_t kDevName = 2;
+  static constexpr int32_t kStreamIfc = 28;
 
   MyVarstore();
   bool isLoaded() const { return loaded_; }
@@ -29,6 +31,11 @@ class MyVarstore : private QNTsvarManager {
   void encodeRequestedItems(QNTudpcommMsg& request, QNTudpcommMsg& reply) { encodeRequested(request, reply); }
   // The unit password (variable 0), empty until storage has sent it.
   QNTastr password();
+  // A number variable's value, or dflt when there is none.
+  int64_t number(int32_t id, int64_t dflt);
+  // Stores the device name the directory server assigned and writes the update
+  // {15, item of DEVNAME} into msg.
+  void applyNewName(const QNTastr& name, QNTudpcommMsg& msg);
 
  private:
   int onUnknownVariable(int32_t id, QNTudpcommMsg& message) override;

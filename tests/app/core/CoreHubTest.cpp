@@ -7,6 +7,7 @@
 #include "QNFTlib/corelink/QNTcorelinkErrors.h"
 #include "QNFTlib/corelink/QNTudpcommHeader.h"
 #include "QNFTlib/sysvar/QNTsvarManager.h"
+#include "QNFTlib/sysvar/QNTsvarSlong.h"
 #include "QNFTlib/sysvar/QNTsvarString.h"
 
 namespace {
@@ -249,6 +250,64 @@ TEST(CoreHub, RemoteShellMustLogInWithTheUnitPassword) {
   EXPECT_FALSE(remote.silent(1000));  // the greeting follows the login
   const std::string all = remote.ask(u32(17));
   EXPECT_EQ(u32(15) + u32(0) + u32('s') + std::string("s3cret\0", 7), all);
+}
+
+void setStreamingInterface(QNTudpClient& storage, int32_t interface) {
+  QNTsvarManager manager;
+  QNTsvarSlong streamIfc(28, "STREAMIFC");
+  manager.add(&streamIfc, 28, "STREAMIFC");
+  streamIfc.set(interface);
+  QNTudpClient::TxMsg& msg = storage.newMsg();
+  msg.putU32(15);
+  manager.encodeAll(msg);
+  ASSERT_EQ(0, msg.send(0));
+}
+
+std::string interfaceEvent(uint32_t event, uint32_t interface) {
+  return u32(37) + u32(event) + u32(interface) + std::string("Stick\0Vend\0Dev\0", 16);
+}
+
+TEST(CoreHub, NetworkStickEventsOfTheStreamingInterface) {
+  QN_IN_PRIVATE_NETWORK();
+  CoreUnit unit;
+  auto storage = unit.attach(kStorage);
+  auto netkeeper = unit.attach(9);
+  auto ui = unit.attach(kUI);
+  setStreamingInterface(*storage, 3);
+  drainGreeting(*storage);
+  drainGreeting(*netkeeper);
+  drainGreeting(*ui);
+
+  ASSERT_EQ(0, send(*netkeeper, 0, interfaceEvent(2, 3)));
+  EXPECT_EQ(interfaceEvent(2, 3), nextMessage(*ui));
+  const std::string empty = nextMessage(*ui);
+  EXPECT_EQ(u32(40) + std::string(1, '\0') + u32(203), empty.substr(0, 9));
+  const std::string kept = nextMessage(*ui);
+  EXPECT_EQ(0u, kept.find(u32(40) + "UMTS device\nStick\ninstalled & usable\nNetwork link successfully"));
+  EXPECT_TRUE(quiet(*ui));  // no {45}
+  EXPECT_TRUE(unit.log().waitFor("Eth info: UMTS: installed & usable, streamIfc=UMTS"));
+
+  ASSERT_EQ(0, send(*netkeeper, 0, interfaceEvent(0, 3)));
+  EXPECT_EQ(interfaceEvent(0, 3), nextMessage(*ui));
+  EXPECT_EQ(0u, nextMessage(*ui).find(u32(40) + "UMTS device\nStick\nremoved\nThis may be caused"));
+  EXPECT_EQ(u32(45) + u32(1), nextMessage(*ui));
+  EXPECT_EQ(u32(45) + u32(1), messageWithCode(*storage, 45));
+
+  ASSERT_EQ(0, send(*netkeeper, 0, interfaceEvent(7, 3)));
+  EXPECT_TRUE(unit.log().waitFor("Eth info: ifc=3 or event=7 is OOR!"));
+}
+
+TEST(CoreHub, ANameAssignedByTheDirectoryServerBecomesAnUpdate) {
+  QN_IN_PRIVATE_NETWORK();
+  CoreUnit unit;
+  auto telephony = unit.attach(kTelephony);
+  auto ui = unit.attach(kUI);
+  drainGreeting(*telephony);
+  drainGreeting(*ui);
+  ASSERT_EQ(0, send(*telephony, 0, u32(160) + std::string("studio-2\0", 9)));
+  EXPECT_EQ(u32(15) + u32(2) + u32('s') + std::string("studio-2\0", 9), nextMessage(*ui));
+  EXPECT_EQ(0u, nextMessage(*ui).find(u32(40) + "Device name already taken!\nTAVIX server assigned a new name:\nstudio-2"));
+  EXPECT_TRUE(unit.log().waitFor("TAVIX assigns new name: studio-2"));
 }
 
 TEST(CoreHub, RemoteLoginIsLockedAfterRepeatedFailures) {
