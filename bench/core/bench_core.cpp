@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -24,7 +25,8 @@ class RunningHub {
  public:
   RunningHub() {
     char root[] = "/tmp/bench-core-XXXXXX";
-    platform::setUnitRoot(mkdtemp(root));
+    rootPath_ = mkdtemp(root);
+    platform::setUnitRoot(rootPath_);
     server_ = std::make_unique<MyServer>(0, log_);
     server_->listen(0);
     port_ = server_->socket().getLocalAddr().port();
@@ -35,10 +37,13 @@ class RunningHub {
   ~RunningHub() {
     stop_ = true;
     thread_.join();
+    server_.reset();
+    std::filesystem::remove_all(rootPath_);
   }
   QNTsockAddr address() const { return QNTsockAddr::loopbackIPv4(port_); }
 
  private:
+  std::string rootPath_;
   IPClogger log_{"Core"};
   std::unique_ptr<MyServer> server_;
   uint16_t port_ = 0;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -19,7 +20,8 @@ namespace {
 struct Hub {
   Hub() {
     char root[] = "/tmp/fuzz-hub-XXXXXX";
-    platform::setUnitRoot(mkdtemp(root));
+    rootPath = mkdtemp(root);
+    platform::setUnitRoot(rootPath);
     server = std::make_unique<MyServer>(15, log);
     server->listen(0);
     hubAddress = QNTsockAddr::loopbackIPv4(server->socket().getLocalAddr().port());
@@ -27,6 +29,11 @@ struct Hub {
     QNTsockAddr remoteAddress;
     remoteAddress.setIPv4(0x7F000002, 0);
     remote.openBound(hubAddress, remoteAddress);
+  }
+
+  ~Hub() {
+    server.reset();
+    std::filesystem::remove_all(rootPath);
   }
 
   void send(QNTudpSocket& from, const std::string& datagram) {
@@ -46,6 +53,7 @@ struct Hub {
     }
   }
 
+  std::string rootPath;
   IPClogger log{"Core"};
   std::unique_ptr<MyServer> server;
   QNTsockAddr hubAddress;
