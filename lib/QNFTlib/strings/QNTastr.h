@@ -236,8 +236,9 @@ class QNTastr : public QNTastrc {
   // The check after an inline append that left length characters in block
   // (the string's block, unchanged by the append), with its NUL written.
   void checkGrown(const Fields& before, const Block* block, int64_t length, int line) const {
-    const bool sound = (before.text == charsOf(block)) & (length >= 1) & (length < before.capacity) &
-                       (before.references >= 1) & (before.first != 0) & (charsOf(block)[length] == 0);
+    const char* own = charsOf(block);
+    const bool sound = (before.text == own) & (length >= 1) & (length < before.capacity) &
+                       (before.references >= 1) & (before.first != 0) & (own[length] == 0);
     if (!sound) [[unlikely]]
       reportBroken(line);
   }
