@@ -30,8 +30,8 @@ if command -v clang++ >/dev/null && ls fuzz/*/CMakeLists.txt >/dev/null 2>&1; th
     -DQN_BUILD_FUZZ=ON -DQN_BUILD_TESTS=OFF -DQN_BUILD_BENCH=OFF >build-fuzz.log 2>&1 || {
     tail -30 build-fuzz.log; echo "fuzz build failed" >&2; exit 1; }
   fuzz_failed=0
-  for target in build-fuzz/fuzz/*; do
-    [ -x "$target" ] || continue
+  for target in build-fuzz/fuzzers/*; do
+    [ -f "$target" ] && [ -x "$target" ] || continue
     ( "$target" -max_total_time="${QN_FUZZ_SECONDS:-8}" -rss_limit_mb=2048 -artifact_prefix=build-fuzz/ \
         >"$target.log" 2>&1 || { echo "fuzz target failed: $target"; tail -40 "$target.log"; exit 1; } ) &
   done
