@@ -87,14 +87,35 @@ bool MyServer::onReceive(int64_t now) {
   return false;
 }
 
+bool MyServer::isEssential(int type) {
+  switch (type) {
+    case QNNclientType::kHardware: case QNNclientType::kCodec: case QNNclientType::kUI:
+    case QNNclientType::kStorage: case QNNclientType::kTelephony: case QNNclientType::kHTML:
+    case QNNclientType::kNetkeeper: case QNNclientType::kPortman:
+      return true;
+    default:
+      return false;
+  }
+}
+
 int64_t MyServer::onTimer(int64_t now) {
+  feedWatchdog(now);
+  // At most one dead client per pass; the next pass goes on with the others.
   if (QNTudpServerCli* dead = checkClients(static_cast<uint64_t>(now), kDeadLimitUs)) {
+    const QNTastr name = clientTypeNames.word(dead->clientType(), "<unknown>");
     QNTastrs text;
-    text << typeName(dead) << " died";
-    logLine(text);
+    if (isEssential(dead->clientType())) {
+      text << "Fatal: Client " << name.text() << " died!";
+      logLine(text);
+      QNTastrs notice;
+      notice << "Internal error detected:\n" << name.text() << " malfunction\n" << "Reboot in 30 seconds!!";
+      sendNotice(notice, false, 0);
+    } else {
+      text << "Client " << name.text() << " died!";
+      logLine(text);
+    }
     dead->kill();
   }
-  feedWatchdog(now);
   return now + kTimerPeriodUs;
 }
 

@@ -150,19 +150,17 @@ TEST(CoreHub, UnknownCodesAreLoggedAndDropped) {
 }
 
 // A shell on 127.0.0.2, which is not the local host inside the namespace.
+// A client end written from the datagram format; it never answers keep-alives.
 class RemoteShell {
  public:
-  RemoteShell() {
-    socket_.openBound(QNTsockAddr::loopbackIPv4(7999), remote(0));
+  explicit RemoteShell(uint32_t address = 0x7F000002, uint32_t type = kShell) : type_(type) {
+    QNTsockAddr local;
+    local.setIPv4(address, 0);
+    socket_.openBound(QNTsockAddr::loopbackIPv4(7999), local);
     socket_.setDestination(QNTinetAddr(0x7F000001, 7999));
   }
-  static QNTsockAddr remote(uint32_t port) {
-    QNTsockAddr address;
-    address.setIPv4(0x7F000002, port);
-    return address;
-  }
   bool connect() {
-    sendPacket(QNTudpcommHeader::kConnect, u32(kShell), 0xFF);
+    sendPacket(QNTudpcommHeader::kConnect, u32(type_), 0xFF);
     std::string reply;
     if (!receive(reply) || reply.size() != 4) return false;
     slot_ = static_cast<uint8_t>(qntest::readU32(reply));
@@ -211,6 +209,7 @@ class RemoteShell {
 
   QNTudpSocket socket_;
   QNTsockAddr hub_;
+  uint32_t type_;
   uint32_t sequence_ = 0;
   uint8_t slot_ = 0;
 };
@@ -333,6 +332,29 @@ TEST(CoreHub, RemoteLoginIsRefusedWhileThePasswordIsEmpty) {
   EXPECT_EQ(u32(1), remote.ask(u32(2)));
   EXPECT_EQ(u32(3), remote.ask(u32(17)));
   EXPECT_TRUE(unit.log().waitFor("refused: no unit password set"));
+}
+
+TEST(CoreHub, ClientsThatStopAnsweringAreKilled) {
+  QN_IN_PRIVATE_NETWORK();
+  CoreUnit unit;
+  auto ui = unit.attach(kUI);
+  RemoteShell hardware(0x7F000001, kHardware);
+  ASSERT_TRUE(hardware.connect());
+  RemoteShell shell(0x7F000001, kShell);
+  ASSERT_TRUE(shell.connect());
+  // The hub's pass runs every 5 s and gives up on a client 10 s after an unanswered
+  // keep-alive; the ui answers its own while it waits.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+  bool noticed = false;
+  while (!noticed && std::chrono::steady_clock::now() < limit) {
+    const std::string msg = nextMessage(*ui, 500);
+    noticed = qntest::readU32(msg) == 40 &&
+              msg.find("Internal error detected:\nHardware malfunction\nReboot in 30 seconds!!") != std::string::npos;
+  }
+  EXPECT_TRUE(noticed);
+  EXPECT_TRUE(unit.log().waitFor("Core-1: Fatal: Client Hardware died!"));
+  EXPECT_TRUE(unit.log().waitFor("Core-1: Client Shell died!", std::chrono::seconds(15)));
+  EXPECT_TRUE(ui->isConnected());
 }
 
 TEST(CoreHub, ASecondCoreCannotListen) {
