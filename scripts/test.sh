@@ -40,7 +40,21 @@ if command -v clang++ >/dev/null && ls fuzz/*/CMakeLists.txt >/dev/null 2>&1; th
   echo "fuzz targets: no failure"
 fi
 
-echo "== normal build"
+echo "== normal build (under strace: the suite must never reboot, set the clock or mount)"
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cd build
+forbidden=reboot,iopl,ioperm,settimeofday,clock_settime,mount,umount2,sethostname
+if strace -f -qq -o /dev/null true 2>/dev/null; then
+  rm -f syscalls.log
+  set +e
+  strace -f -qq -e trace=$forbidden -e signal=none -o syscalls.log ctest -j "$jobs" --output-on-failure --timeout 600
+  rc=$?
+  set -e
+  if grep -v -E '^[0-9]+ \+\+\+ ' syscalls.log | grep -q .; then
+    echo "the test suite made system calls that change the machine:" >&2
+    grep -v -E '^[0-9]+ \+\+\+ ' syscalls.log | head -20 >&2
+    exit 1
+  fi
+  exit $rc
+fi
 ctest -j "$jobs" --output-on-failure --timeout 600
