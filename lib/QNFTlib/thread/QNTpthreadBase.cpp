@@ -4,11 +4,18 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "QNFTlib/base/QNFfailure.h"
 #include "QNFTlib/thread/QNFptRegistry.h"
 
 namespace {
+
+// Held by run() from the thread's creation until its handle is stored, and passed by
+// the new thread before its body: the body may cancel, join or destroy its own object
+// and needs the handle for that, and once the body runs the object may be gone, so
+// run() must be done with it. Process-wide, so that it outlives every object.
+constinit std::mutex startGate;
 
 void copyName(char* target, const char* name) {
   std::strncpy(target, name, QNTpthreadBase::kNameSize - 1);
@@ -62,6 +69,7 @@ void QNTpthreadBase::leaveThread() {
 
 void* QNTpthreadBase::startRoutine(void* object) {
   auto* self = static_cast<QNTpthreadBase*>(object);
+  { const std::lock_guard<std::mutex> published(startGate); }
   QNFptsetCurrent(self);
   // Also runs while a cancellation or pthread_exit unwinds the body; skipped when the
   // body destroyed the object, which then cleared this thread's registration.
@@ -88,6 +96,7 @@ int QNTpthreadBase::run() {
   detached_ = false;
   left_ = false;
   pthread_t thread;
+  const std::lock_guard<std::mutex> publishing(startGate);
   const int rc = pthread_create(&thread, nullptr, &startRoutine, this);
   if (rc != 0) {
     left_ = true;
