@@ -11,11 +11,14 @@
 
 namespace {
 
-// Held by run() from the thread's creation until its handle is stored, and passed by
-// the new thread before its body: the body may cancel, join or destroy its own object
-// and needs the handle for that, and once the body runs the object may be gone, so
-// run() must be done with it. Process-wide, so that it outlives every object.
-constinit std::mutex startGate;
+// Guards a thread's start and end against the calls that act on its handle. run()
+// holds it from the thread's creation until the handle is stored, and the new thread
+// passes it before its body: the body may cancel, join or destroy its own object and
+// needs the handle for that, and once the body runs the object may be gone, so run()
+// must be done with it. A detached thread clears its handle under it as it leaves,
+// so a handle read under it is one whose thread still exists and may be cancelled.
+// Process-wide, so that it outlives every object.
+constinit std::mutex lifeGate;
 
 void copyName(char* target, const char* name) {
   std::strncpy(target, name, QNTpthreadBase::kNameSize - 1);
@@ -37,20 +40,23 @@ QNTpthreadBase::QNTpthreadBase(const char* name) {
 // a detached thread, awaited), so that no thread runs on freed memory. On its own
 // thread the object lets go of the thread, which then ends when its body returns.
 QNTpthreadBase::~QNTpthreadBase() {
+  if (isMainTask()) return;
+  std::unique_lock<std::mutex> gate(lifeGate);
   const pthread_t h = handle_;
-  if (isMainTask() || h == 0) return;
+  if (h == 0) return;
   if (pthread_equal(h, pthread_self())) {
     if (!detached_) pthread_detach(h);
     QNFptsetCurrent(nullptr);
     return;
   }
-  if (detached_) {
-    if (!left_) pthread_cancel(h);
-    awaitEnd();
-    return;
-  }
+  const bool detached = detached_;
   pthread_cancel(h);
-  pthread_join(h, nullptr);
+  gate.unlock();
+  if (detached) {
+    awaitEnd();
+  } else {
+    pthread_join(h, nullptr);
+  }
 }
 
 bool QNTpthreadBase::isMainTask() const { return this == QNFptmainObject(); }
@@ -62,6 +68,7 @@ void QNTpthreadBase::awaitEnd() {
 // Runs on the thread when the body returns and when the thread is cancelled or ends
 // itself; the store of left_ is its last access to the object.
 void QNTpthreadBase::leaveThread() {
+  const std::lock_guard<std::mutex> gate(lifeGate);
   finished_ = true;
   if (detached_) handle_ = 0;
   left_.store(true, std::memory_order_release);
@@ -69,7 +76,7 @@ void QNTpthreadBase::leaveThread() {
 
 void* QNTpthreadBase::startRoutine(void* object) {
   auto* self = static_cast<QNTpthreadBase*>(object);
-  { const std::lock_guard<std::mutex> published(startGate); }
+  { const std::lock_guard<std::mutex> published(lifeGate); }
   QNFptsetCurrent(self);
   // Also runs while a cancellation or pthread_exit unwinds the body; skipped when the
   // body destroyed the object, which then cleared this thread's registration.
@@ -92,11 +99,11 @@ int QNTpthreadBase::run() {
     pthread_join(handle_, nullptr);
     handle_ = 0;
   }
+  const std::lock_guard<std::mutex> publishing(lifeGate);
   finished_ = false;
   detached_ = false;
   left_ = false;
   pthread_t thread;
-  const std::lock_guard<std::mutex> publishing(startGate);
   const int rc = pthread_create(&thread, nullptr, &startRoutine, this);
   if (rc != 0) {
     left_ = true;
@@ -107,9 +114,13 @@ int QNTpthreadBase::run() {
 }
 
 int QNTpthreadBase::cancel() {
+  std::unique_lock<std::mutex> gate(lifeGate);
   const pthread_t h = handle_;
   if (h == 0) return -2;
-  if (pthread_equal(h, pthread_self())) pthread_exit(nullptr);
+  if (pthread_equal(h, pthread_self())) {
+    gate.unlock();
+    pthread_exit(nullptr);
+  }
   return pthread_cancel(h);
 }
 
@@ -126,12 +137,13 @@ void QNTpthreadBase::join() {
 }
 
 int QNTpthreadBase::detach() {
+  const std::lock_guard<std::mutex> gate(lifeGate);
   const pthread_t h = handle_;
   if (h == 0) return -1;
   detached_ = true;
   const int rc = pthread_detach(h);
-  // A body that returned before the flag was set left its handle in place.
-  if (finished_) handle_ = 0;
+  // A thread that left before the flag was set left its handle in place.
+  if (left_) handle_ = 0;
   return rc;
 }
 
