@@ -4,20 +4,28 @@
 
 #include <cstdlib>
 
+namespace {
+
+// The object whose worker routine the calling thread runs. A thread id would not do:
+// the id of a worker that has ended is given to the next thread the process starts.
+thread_local const QNTthread* ownObject = nullptr;
+
+}  // namespace
+
+// On its own worker (auto-delete) the object waits only for the other workers.
 QNTthread::~QNTthread() {
   if (state_ == kRunning) std::exit(-1);
-  const pthread_t w = worker_;
-  if (w != 0 && pthread_equal(w, pthread_self())) return;
-  while (inWorker_.load(std::memory_order_acquire)) sched_yield();
+  const int self = ownObject == this ? 1 : 0;
+  while (workersInside_.load(std::memory_order_acquire) > self) sched_yield();
 }
 
 int QNTthread::start() {
   int32_t expected = state_;
   if (expected == kRunning || !state_.compare_exchange_strong(expected, kRunning)) return -1;
-  inWorker_ = true;
+  ++workersInside_;
   pthread_t thread;
   if (pthread_create(&thread, nullptr, &workerRoutine, this) != 0) {
-    inWorker_ = false;
+    --workersInside_;
     state_ = kIdle;
     return -2;
   }
@@ -32,7 +40,7 @@ int QNTthread::startAutoDelete() {
 
 void* QNTthread::workerRoutine(void* object) {
   auto* self = static_cast<QNTthread*>(object);
-  self->worker_ = pthread_self();
+  ownObject = self;
   self->body(&self->stopRequest_);
   const bool autoDelete = self->autoDelete_;
   self->state_ = kFinished;
@@ -40,7 +48,7 @@ void* QNTthread::workerRoutine(void* object) {
   if (autoDelete) {
     delete self;
   } else {
-    self->inWorker_.store(false, std::memory_order_release);
+    self->workersInside_.fetch_sub(1, std::memory_order_release);
   }
   return nullptr;
 }

@@ -4,10 +4,9 @@
 // QNTpthreadBase.
 //
 // Destroying a running worker ends the process (status -1); destroying one whose body
-// has returned waits until the worker has left the object (its finished() hook).
+// has returned waits until every worker has left the object (its finished() hook).
 #pragma once
 
-#include <pthread.h>
 
 #include <atomic>
 #include <cstdint>
@@ -40,7 +39,7 @@ class QNTthread {
   std::atomic<int32_t> state_{kIdle};
   std::atomic<bool> stopRequest_{false};
   std::atomic<bool> autoDelete_{false};
-  // From start() until the worker's last access to the object.
-  std::atomic<bool> inWorker_{false};
-  std::atomic<pthread_t> worker_{0};
+  // Workers between start() and their last access to the object: a restarted object
+  // can have a new worker while the previous one is still in its finished() hook.
+  std::atomic<int> workersInside_{0};
 };

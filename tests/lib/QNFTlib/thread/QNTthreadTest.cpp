@@ -1,5 +1,7 @@
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,47 @@ TEST(Worker, AutoDeleteFreesTheObjectAfterTheHook) {
   ASSERT_EQ(w->startAutoDelete(), 0);
   ASSERT_TRUE(pollUntil([&] { return destroyed.load(); }));
   EXPECT_EQ(hooks, 1);
+}
+
+// The first worker's hook stays open (on flags outside the object) until released.
+class HeldHookWorker : public QNTthread {
+ public:
+  HeldHookWorker(std::atomic<int>& hooksEntered, const std::atomic<bool>& releaseFirst)
+      : hooksEntered_(hooksEntered), releaseFirst_(releaseFirst) {}
+
+ protected:
+  void body(const std::atomic<bool>*) override {}
+  void finished() override {
+    if (hooksEntered_++ == 0) {
+      while (!releaseFirst_) std::this_thread::yield();
+    }
+  }
+
+ private:
+  std::atomic<int>& hooksEntered_;
+  const std::atomic<bool>& releaseFirst_;
+};
+
+// Started again while the previous worker is still in its hook, the object has two
+// workers inside it; the second one's end must not let the destructor free it.
+TEST(Worker, DestructionWaitsForEveryWorkerOfARestartedObject) {
+  std::atomic<int> hooksEntered{0};
+  std::atomic<bool> releaseFirst{false}, deleted{false};
+  auto* w = new HeldHookWorker(hooksEntered, releaseFirst);
+  ASSERT_EQ(w->start(), 0);
+  ASSERT_TRUE(pollUntil([&] { return hooksEntered == 1; }));
+  ASSERT_EQ(w->start(), 0);
+  ASSERT_TRUE(pollUntil([&] { return hooksEntered == 2; }));
+  std::thread deleter([&] {
+    delete w;
+    deleted = true;
+  });
+  // The second worker leaves at once: give a destructor that waited only for it the
+  // time to return while the first worker is still held.
+  EXPECT_FALSE(pollUntil([&] { return deleted.load(); }, std::chrono::milliseconds(200)));
+  releaseFirst = true;
+  deleter.join();
+  EXPECT_TRUE(deleted);
 }
 
 TEST(Worker, DestroyingARunningWorkerEndsTheProcess) {
