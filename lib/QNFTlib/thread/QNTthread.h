@@ -5,6 +5,8 @@
 //
 // Destroying a running worker ends the process (status -1); destroying one whose body
 // has returned waits until every worker has left the object (its finished() hook).
+// That wait comes after a derived class's own members are gone, so a finished() hook
+// that may still run while the object is destroyed must not use them.
 #pragma once
 
 

@@ -65,9 +65,11 @@ class HeldHookWorker : public QNTthread {
 
  protected:
   void body(const std::atomic<bool>*) override {}
+  // The wait reads no member: the object's own part is gone while the base waits.
   void finished() override {
+    const std::atomic<bool>& release = releaseFirst_;
     if (hooksEntered_++ == 0) {
-      while (!releaseFirst_) std::this_thread::yield();
+      while (!release) std::this_thread::yield();
     }
   }
 
