@@ -29,7 +29,9 @@ int runLoop(MyServer& server, IPClogger& log) {
       log << QNmLock << "Fatal select() error " << step << QNmEnd;
       return kFailureStatus;
     }
-    if (server.isShutdownDone(static_cast<uint64_t>(QNFtickUs()), kShutdownGraceUs)) {
+    // Running, the server is never done: the clock is read only while it shuts down.
+    if (server.shutdownState() != 0 &&
+        server.isShutdownDone(static_cast<uint64_t>(QNFtickUs()), kShutdownGraceUs)) {
       log << QNmLock << "Server terminated." << QNmEnd;
       return 0;
     }

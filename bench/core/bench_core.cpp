@@ -1,6 +1,9 @@
 // Round trips of a small message between two core-link clients through the hub's
-// server and dispatcher (relayed by client type), beside the same exchange directly
-// between two UDP sockets. Run by hand; the hub listens on a free loopback port.
+// server and dispatcher (relayed by client type), beside the same exchange through a
+// bare relay thread and directly between two UDP sockets. The direct exchange never
+// waits for another thread; both relayed ones wake a thread four times per round trip,
+// which is what sets them apart from it. Run by hand; the hub listens on a free
+// loopback port.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -79,13 +82,8 @@ void BM_RoundTripThroughHub(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-void BM_RoundTripDirect(benchmark::State& state) {
-  QNTudpSocket a;
-  QNTudpSocket b;
-  a.bindAddr(QNTsockAddr::loopbackIPv4(0), false);
-  b.bindAddr(QNTsockAddr::loopbackIPv4(0), false);
-  a.openTo(b.getLocalAddr());
-  b.openTo(a.getLocalAddr());
+// Round trips of a 16-byte datagram between two sockets already aimed at their peer.
+void bounce(benchmark::State& state, QNTudpSocket& a, QNTudpSocket& b) {
   char message[16] = {};
   char buffer[64];
   for (auto _ : state) {
@@ -97,7 +95,65 @@ void BM_RoundTripDirect(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+void BM_RoundTripDirect(benchmark::State& state) {
+  QNTudpSocket a;
+  QNTudpSocket b;
+  a.bindAddr(QNTsockAddr::loopbackIPv4(0), false);
+  b.bindAddr(QNTsockAddr::loopbackIPv4(0), false);
+  a.openTo(b.getLocalAddr());
+  b.openTo(a.getLocalAddr());
+  bounce(state, a, b);
+}
+
+// The floor for any relay in a thread of its own: a thread that only receives on one
+// socket and passes each datagram on to the other end through a second one, as the
+// hub does, without a header, a client table or a handler.
+class PlainRelay {
+ public:
+  // Passes datagrams from end a to end b and the others back to a.
+  PlainRelay(const QNTsockAddr& a, const QNTsockAddr& b) {
+    a_.copy(a);
+    toA_.openTo(a);
+    toB_.openTo(b);
+    in_.bindAddr(QNTsockAddr::loopbackIPv4(0), false);
+    thread_ = std::thread([this] {
+      char buffer[64];
+      while (!stop_) {
+        const int n = in_.receiveDatagram(buffer, sizeof buffer, 20'000);
+        if (n <= 0) continue;
+        QNTudpSocket& out = in_.lastSender().port() == a_.port() ? toB_ : toA_;
+        out.sendDatagram(buffer, n);
+      }
+    });
+  }
+  ~PlainRelay() {
+    stop_ = true;
+    thread_.join();
+  }
+  QNTsockAddr address() const { return in_.getLocalAddr(); }
+
+ private:
+  QNTudpSocket in_;
+  QNTudpSocket toA_;
+  QNTudpSocket toB_;
+  QNTsockAddr a_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+void BM_RoundTripPlainRelay(benchmark::State& state) {
+  QNTudpSocket a;
+  QNTudpSocket b;
+  a.bindAddr(QNTsockAddr::loopbackIPv4(0), false);
+  b.bindAddr(QNTsockAddr::loopbackIPv4(0), false);
+  PlainRelay relay(a.getLocalAddr(), b.getLocalAddr());
+  a.openTo(relay.address());
+  b.openTo(relay.address());
+  bounce(state, a, b);
+}
+
 BENCHMARK(BM_RoundTripThroughHub)->UseRealTime();
+BENCHMARK(BM_RoundTripPlainRelay)->UseRealTime();
 BENCHMARK(BM_RoundTripDirect)->UseRealTime();
 
 }  // namespace

@@ -90,14 +90,16 @@ void QNTudpClient::countSequence(uint16_t sequence) {
 int QNTudpClient::receivePacket(QNTudpcommMsg& msg, int64_t& timeoutUs) {
   if (msg.headerSize() < kHeaderSize || !msg.reserve(kMaxReceivedPayload)) return E::kReceiveFailed;
   uint8_t* at = msg.storage() + msg.headerSize() - kHeaderSize;
-  const int64_t start = QNFtickUs();
+  // A wait without limit ends at 0 whatever it took, so only a limited one reads the clock.
+  const bool limited = timeoutUs >= 0;
+  const int64_t start = limited ? QNFtickUs() : 0;
   const int n = socket_.receiveDatagram(at, kHeaderSize + kMaxReceivedPayload, timeoutUs);
   if (n < 0) return E::kReceiveFailed;
-  if (n == 0 && timeoutUs >= 0) {
+  if (n == 0 && limited) {
     timeoutUs = 0;
     return E::kTimeout;
   }
-  timeoutUs = std::max<int64_t>(0, timeoutUs - (QNFtickUs() - start));
+  timeoutUs = limited ? std::max<int64_t>(0, timeoutUs - (QNFtickUs() - start)) : 0;
   if (n < kHeaderSize || !fromHub(socket_.lastSender())) {
     msg.setLength(0);
     return 0;
