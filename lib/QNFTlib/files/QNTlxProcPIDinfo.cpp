@@ -33,52 +33,51 @@ int QNTlxProcPIDinfo::onProcess(int) { return 0; }
 
 int QNTlxProcPIDinfo::onFile(int, int) { return 0; }
 
-int QNTlxProcPIDinfo::scanProcesses(bool includeSelf) {
-  lastError_ = 0;
-  const int self = getpid();
-  DirHandle dir(opendir("/proc"));
+namespace {
+
+// Calls visit(number) for each entry of the directory whose name is a number, until
+// visit gives non-zero. 1 with error set when the directory can't be read.
+template <class Visit>
+int forEachNumberedEntry(const char* path, int& error, Visit visit) {
+  DirHandle dir(opendir(path));
   if (!dir) {
-    lastError_ = errno;
+    error = errno;
     return 1;
   }
   errno = 0;
   while (dirent* entry = readdir(dir.get())) {
-    const int pid = decimalName(entry->d_name);
-    if (pid < 0 || (pid == self && !includeSelf)) continue;
-    const int rc = onProcess(pid);
+    const int number = decimalName(entry->d_name);
+    if (number < 0) continue;
+    const int rc = visit(number);
     if (rc != 0) return rc;
     errno = 0;
   }
   if (errno != 0) {
-    lastError_ = errno;
+    error = errno;
     return 1;
   }
   return 0;
 }
 
+}  // namespace
+
+int QNTlxProcPIDinfo::scanProcesses(bool includeSelf) {
+  lastError_ = 0;
+  const int self = getpid();
+  return forEachNumberedEntry("/proc", lastError_, [&](int pid) {
+    return pid == self && !includeSelf ? 0 : onProcess(pid);
+  });
+}
+
 int QNTlxProcPIDinfo::scanFiles(int pid) {
   char path[64];
   std::snprintf(path, sizeof path, "/proc/%d/fd", pid);
-  DirHandle dir(opendir(path));
-  if (!dir) {
-    lastError_ = errno;
-    return 1;
-  }
-  errno = 0;
-  while (dirent* entry = readdir(dir.get())) {
-    const int fd = decimalName(entry->d_name);
-    if (fd < 0) continue;
-    std::snprintf(path, sizeof path, "/proc/%d/fd/%d", pid, fd);
-    readLink(path);
-    const int rc = onFile(pid, fd);
-    if (rc != 0) return rc;
-    errno = 0;
-  }
-  if (errno != 0) {
-    lastError_ = errno;
-    return 1;
-  }
-  return 0;
+  return forEachNumberedEntry(path, lastError_, [&](int fd) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/%d/fd/%d", pid, fd);
+    readLink(link);
+    return onFile(pid, fd);
+  });
 }
 
 int QNTlxProcPIDinfo::readLink(const char* path) {
