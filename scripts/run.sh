@@ -10,6 +10,12 @@ bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 export ORVANE_BOARD=sim
 export ORVANE_ROOT="$top/unit-root"
 mkdir -p "$ORVANE_ROOT"/{tmp,var/log,flash/conf,flash/dovuvez,etc,dev}
+version_file="$ORVANE_ROOT/flash/dovuvez/version.txt"
+if [ ! -f "$version_file" ]; then
+  # A local build installs as if from a partition update of today.
+  build_id=$(git -C "$top" rev-parse --short HEAD 2>/dev/null || echo local)
+  printf 'SoftwareUpdateArchive V1\nOrvane\ndev-%s\n%s\npartition\n' "$build_id" "$(date +%Y-%m-%d)" >"$version_file"
+fi
 echo "unit root: $ORVANE_ROOT (simulated board)"
 
 started=()
