@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -92,8 +93,12 @@ std::string actionLogPath() { return unitPath("/var/log/platform.log"); }
 
 void recordAction(std::string_view line) {
   std::string path = actionLogPath();
-  makeParents(path);
-  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  constexpr int kFlags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC;
+  int fd = open(path.c_str(), kFlags, 0644);
+  if (fd < 0 && errno == ENOENT) {
+    makeParents(path);
+    fd = open(path.c_str(), kFlags, 0644);
+  }
   if (fd < 0) return;
   std::string text(line);
   text += '\n';
