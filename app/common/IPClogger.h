@@ -19,6 +19,7 @@
 #include "QNFTlib/print/QNToutHandle.h"
 #include "QNFTlib/print/QNToutStreamMem.h"
 #include "QNFTlib/print/QNTprint.h"
+#include "QNFTlib/qnstring/QNTstr.h"
 #include "QNFTlib/strings/QNTastr.h"
 
 class MyApplication;
@@ -45,6 +46,12 @@ class IPClogger : public QNTprint {
   void start(const MyApplication& app, QNTprint* out);
   // The installed version, read once from the version file.
   QNTastr version();
+  // The same, and the line last written, for the processes on the older string class.
+  QNTstr versionStr() {
+    const QNTastr v = version();
+    return QNTstr(v.text(), v.length());
+  }
+  QNTstr lastLine() const { return QNTstr(line_.text(), line_.length()); }
   // The compiler's date of this build, as "Apr 20 2017".
   static const char* buildDate();
   // The clock of every logger's stamps in this process.

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "QNFTlib/net/QNTinetAddr.h"
+#include "QNFTlib/qnstring/QNTstr.h"
 #include "QNFTlib/strings/QNTastr.h"
 
 class MyApplication {
@@ -30,6 +31,9 @@ class MyApplication {
   // Options are matched ignoring case; messages go to standard output. 0, or one of
   // the negative results above.
   int parseArgs(int argc, const char* const* argv);
+  // The two texts for the processes on the older string class.
+  QNTstr coreHostStr() const { return QNTstr(coreHost.text(), coreHost.length()); }
+  QNTstr alsaDeviceStr() const { return QNTstr(alsaDevice.text(), alsaDevice.length()); }
   // Defined by each program: its whole run, whose result is the exit status.
   int run();
 

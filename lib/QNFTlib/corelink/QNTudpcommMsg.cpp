@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "QNFTlib/qnstring/QNTstr.h"
 #include "QNFTlib/strings/QNTastr.h"
 
 namespace {
@@ -180,6 +181,13 @@ bool QNTudpcommMsg::getAstr(QNTastr& text) {
     text.assignFrom(at, 0, n);
   }
   return true;
+}
+
+bool QNTudpcommMsg::getStr(QNTstr& text) {
+  int n = 0;
+  const char* at = takeText(n);
+  text = at != nullptr ? QNTstr(at, n) : QNTstr();
+  return at != nullptr;
 }
 
 const char* QNTudpcommMsg::getStringPtr() {

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class QNTastr;
+class QNTstr;
 
 class QNTudpcommMsg {
  public:
@@ -63,6 +64,8 @@ class QNTudpcommMsg {
   // The NUL-terminated text at the cursor; without a NUL before the payload's end the
   // empty text, and the cursor stays.
   bool getAstr(QNTastr& text);
+  // The same for the older string class: the null string when there is no text.
+  bool getStr(QNTstr& text);
   const char* getStringPtr();
   // The cursor's address when n bytes are there (the cursor moves by n); otherwise
   // null and the cursor goes to the end. n below 1 gives the address without moving.

@@ -56,6 +56,11 @@ int QNTinetAddr::setFromText(const char* text) {
   return setHostName(host.c_str());
 }
 
+int QNTinetAddr::setHostPort(const char* text) {
+  address = 0;
+  return setFromText(text);
+}
+
 int QNTinetAddr::fromSockaddrIn(const sockaddr_in& record) {
   if (record.sin_family != AF_INET) return 0;
   port = ntohs(record.sin_port);

@@ -27,6 +27,9 @@ class QNTinetAddr {
   // "host" or "host:port". -8592 for a null, empty or ':'-first text; -8587 for a port
   // above 65534; -8591 when the host is not found. Without ":port" the port is kept.
   int setFromText(const char* text);
+  // setFromText on a cleared address: the older processes' form, which also leaves
+  // address 0 behind a failure.
+  int setHostPort(const char* text);
 
   // Only for an IPv4 record: takes port and address, 1; else 0 and nothing changes.
   int fromSockaddrIn(const sockaddr_in& record);

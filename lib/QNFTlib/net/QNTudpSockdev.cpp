@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "QNFTlib/qnstring/QNTstr.h"
 #include "QNFTlib/strings/QNTastr.h"
 
 // A full buffer leaves without NUL: the line goes on in the next datagram.
@@ -59,18 +60,51 @@ int QNTudpSockdev::flush(bool) {
   return result;
 }
 
+QNTudpSockdev::LineResult QNTudpSockdev::sendLine(const char* data, int n) {
+  LineResult r;
+  r.first = flush(false);
+  if (r.first < 0) {
+    r.failed = true;
+    return r;
+  }
+  const int written = write(data, n);
+  if (written < 0) {
+    r.last = written;
+    r.failed = true;
+    return r;
+  }
+  r.last = flush(false);
+  r.failed = r.last < 0;
+  return r;
+}
+
 int QNTudpSockdev::sendText(const QNTastrc& text) {
-  int result = flush(false);
-  if (result < 0) return result;
-  result = write(text.text(), text.length());
-  if (result < 0) return result;
-  return flush(false);
+  const LineResult r = sendLine(text.text(), text.length());
+  return r.first < 0 ? r.first : r.last;
+}
+
+int QNTudpSockdev::sendStr(const QNTstr& text) {
+  const LineResult r = sendLine(text.cstr(), text.length());
+  if (r.failed) return r.first < 0 ? r.first : r.last;
+  return r.first != 0 ? r.first : r.last;
+}
+
+int QNTudpSockdev::receiveDatagramText(int64_t timeoutUs) {
+  const int n = receiveDatagram(receive_.data(), kMaxDatagram, timeoutUs);
+  if (n >= 1) receive_[n] = '\0';
+  return n;
 }
 
 int QNTudpSockdev::receiveText(QNTastr& text, int64_t timeoutUs) {
-  int n = receiveDatagram(receive_.data(), kMaxDatagram, timeoutUs);
+  const int n = receiveDatagramText(timeoutUs);
   if (n < 1) return n;
-  receive_[n] = '\0';
   text = QNTastrc(receive_.data());
-  return receive_[n - 1] == '\0' ? 2 : 1;
+  return lineState(n);
+}
+
+int QNTudpSockdev::receiveStr(QNTstr& text, long long timeoutUs) {
+  const int n = receiveDatagramText(timeoutUs);
+  if (n < 1) return n;
+  text += QNTstr(receive_.data());
+  return lineState(n);
 }

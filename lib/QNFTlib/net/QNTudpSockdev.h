@@ -12,6 +12,7 @@
 
 class QNTastr;
 class QNTastrc;
+class QNTstr;
 
 class QNTudpSockdev : public QNTudpSocket, public QNTout {
  public:
@@ -36,9 +37,24 @@ class QNTudpSockdev : public QNTudpSocket, public QNTout {
   // One datagram of at most 1400 bytes within timeoutUs: 2 a complete line, 1 a piece,
   // 0 on time-out, or the negative receive result.
   int receiveText(QNTastr& text, int64_t timeoutUs);
+  // The older processes' forms. sendStr: flush, write, flush, ending at a failed step;
+  // the first non-zero result of the three. receiveStr appends the datagram's text (up
+  // to its first NUL) to text; results as receiveText.
+  int sendStr(const QNTstr& text);
+  int receiveStr(QNTstr& text, long long timeoutUs);
 
  private:
   int sendPending();
+  // The three steps of a line of its own; results of the first and the last flush.
+  struct LineResult {
+    int first = 0;
+    int last = 0;
+    bool failed = false;
+  };
+  LineResult sendLine(const char* data, int n);
+  // One datagram into the receive buffer, NUL-terminated: the receive result.
+  int receiveDatagramText(int64_t timeoutUs);
+  int lineState(int received) const { return receive_[received - 1] == '\0' ? 2 : 1; }
 
   std::array<char, kMaxDatagram + 1> transmit_{};
   std::array<char, kMaxDatagram + 1> receive_{};

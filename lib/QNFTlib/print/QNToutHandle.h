@@ -9,7 +9,7 @@
 
 class QNToutHandle : public QNTout {
  public:
-  explicit QNToutHandle(FILE* stream = nullptr, bool crlf = false) : stream(stream), crlf(crlf) {}
+  constexpr explicit QNToutHandle(FILE* stream = nullptr, bool crlf = false) : stream(stream), crlf(crlf) {}
   QNToutHandle(const QNToutHandle&) = delete;
   QNToutHandle& operator=(const QNToutHandle&) = delete;
 

@@ -66,6 +66,11 @@ bool QNTti64::setNowLocal(QNTti64 localTime) {
 
 bool QNTti64::adjustNow(QNTdt64 step) { return setNow(now() + step); }
 
+int QNTti64::setSystemClock(const long long* t) {
+  if (t == nullptr) return -1;
+  return setNow(QNTti64(*t)) ? 0 : -1;
+}
+
 QNTti64 QNTti64::fromTick(int64_t tick, int64_t* offset) {
   const int64_t o = now().t - QNFtickUs();
   if (offset) *offset = o;

@@ -55,6 +55,9 @@ class QNTti64 {
   // Sets the system clock from a local time, by the kernel's minutes west of UTC.
   static bool setNowLocal(QNTti64 localTime);
   static bool adjustNow(QNTdt64 step);
+  // The older processes' clock setter: t in microseconds since 1601; 0, or -1 when t is
+  // null or the platform refuses (settimeofday's result).
+  static int setSystemClock(const long long* t);
 
   // The absolute time of a QNFtickUs value. The offset (now minus the current tick) is
   // stored through offset when one is given.
