@@ -72,4 +72,10 @@ std::string shellOutput(const std::string& commandLine, int* status) {
   return out;
 }
 
+std::string pythonOutput(const std::string& script, int* status) {
+  std::string out = shellOutput("python3 - <<'PYEOF'\n" + script + "\nPYEOF\n", status);
+  if (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
 }  // namespace qntest

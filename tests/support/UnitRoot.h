@@ -36,4 +36,8 @@ class UnitRoot {
 // standard output; for checks with real tools (cmp, python3, tar, ...).
 std::string shellOutput(const std::string& commandLine, int* status = nullptr);
 
+// Runs a python3 script written by the test; its standard output without the final
+// newline, and its exit status through status.
+std::string pythonOutput(const std::string& script, int* status);
+
 }  // namespace qntest
