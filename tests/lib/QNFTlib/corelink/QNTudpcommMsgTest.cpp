@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
+#include "QNFTlib/qnstring/QNTstr.h"
 #include "QNFTlib/strings/QNTastr.h"
 #include "support/UnitRoot.h"
 
@@ -98,6 +99,22 @@ TEST(CommMsg, PutThatDoesNotFitOverflowsTheWholeMessage) {
   EXPECT_EQ(m.length(), 0);
   m.setLength(0);
   EXPECT_FALSE(m.overflowed());
+}
+
+TEST(CommMsg, GetStrReadsIntoTheOlderString) {
+  QNTudpcommMsg m(8, 100);
+  m.putString("first").putString("").putBlock("tail", 4);
+  QNTstr s("old");
+  EXPECT_TRUE(m.getStr(s));
+  EXPECT_STREQ("first", s.cstr());
+  EXPECT_EQ(6, m.readPos());
+  EXPECT_TRUE(m.getStr(s));
+  EXPECT_TRUE(s.isNull());
+  EXPECT_EQ(7, m.readPos());
+  s = "old";
+  EXPECT_FALSE(m.getStr(s));  // no NUL before the end: empty, and the cursor stays
+  EXPECT_TRUE(s.isNull());
+  EXPECT_EQ(7, m.readPos());
 }
 
 TEST(CommMsg, ReadsNeverPassTheEnd) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "QNFTlib/base/QNFtickUs.h"
 #include "QNFTlib/time/QNNti64conv.h"
@@ -92,6 +93,14 @@ TEST(QNTti64Clock, SetNowIsRecordedOnTheSimulatedBoard) {
     ASSERT_EQ(root.actions().size(), 1u);
     EXPECT_EQ(root.actions()[0], c.recorded);
   }
+}
+
+TEST(QNTti64Clock, SetSystemClockTakesMicrosecondsSince1601) {
+  qntest::UnitRoot root;
+  const long long t = 11644473600000000LL + 1766300000LL * 1000000 + 250;
+  EXPECT_EQ(0, QNTti64::setSystemClock(&t));
+  EXPECT_EQ(-1, QNTti64::setSystemClock(nullptr));
+  EXPECT_EQ(root.actions(), std::vector<std::string>{"settimeofday 1766300000.000250"});
 }
 
 // The Unix seconds of the one recorded clock setting.
