@@ -1,11 +1,6 @@
 // The process frame as the configuration store starts it: options, banner of the
 // "Storage" channel and log lines stamped in the unit's local time.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,36 +12,11 @@
 #include "app/common/IPClogger.h"
 #include "app/common/MyApplication.h"
 #include "support/UnitRoot.h"
+#include "LogCollector.h"
 
 namespace {
 
-// A loopback collector on a port of its own.
-class Collector {
- public:
-  Collector() {
-    fd_ = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
-    port_ = ntohs(a.sin_port);
-  }
-  ~Collector() { close(fd_); }
-  QNTinetAddr address() const { return QNTinetAddr(0x7F000001, port_); }
-  std::string receive() {
-    pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, 2000) != 1) return "";
-    char buffer[2000];
-    const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
-    return std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0);
-  }
-
- private:
-  int fd_;
-  uint16_t port_ = 0;
-};
+using frametest::Collector;
 
 // Sets TZ for one test and puts the previous one back.
 class TimeZone {
@@ -136,8 +106,10 @@ TEST(StorageFrame, StorageChannelLogsInLocalTime) {
     log << QNmLock << "ready" << QNmEnd;
     std::fflush(stdout);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    const std::string banner = collector.receive();
-    const std::string line = collector.receive();
+    std::string banner;
+    std::string line;
+    ASSERT_TRUE(collector.receive(banner));
+    ASSERT_TRUE(collector.receive(line));
     ASSERT_GT(banner.size(), 23u);
     EXPECT_EQ(banner.substr(23), std::string(" Storage-1: ***** Orvane Storage 4.11.2 - ") + IPClogger::buildDate() +
                                      " *****\n" + '\0');
