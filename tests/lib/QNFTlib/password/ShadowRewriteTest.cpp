@@ -147,7 +147,9 @@ TEST(ShadowDatabase, NeverTouchesTheMachinesShadowFile) {
   const std::string log = root.path() + "/strace.log";
   char self[4096] = {};
   ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-  qntest::shellOutput("strace -f -qq -e trace=%file,%desc -o " + log + " " + self +
+  // The leak check of a sanitizer build cannot run under a tracer.
+  qntest::shellOutput("ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f -qq -e trace=%file,%desc -o " + log +
+                          " " + self +
                           " --gtest_filter='ShadowRewrite.*:ShadowDatabase.RefusesAUnitRootThatIsTheMachinesRoot'"
                           " > /dev/null 2>&1",
                       &rc);
