@@ -8,7 +8,7 @@ packages=(
   zlib1g-dev libpng-dev libminizip-dev libasound2-dev libcrypt-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 curl libxml2-utils pngcheck unzip zip tar gzip strace psmisc procps iproute2 util-linux
-  chromium nginx wrk apache2-utils
+  chromium nginx wrk apache2-utils openssl passwd
 )
 
 missing=()

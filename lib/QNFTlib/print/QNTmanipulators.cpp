@@ -44,6 +44,12 @@ void newlineFlush(QNTprint& p) {
 
 void setwf(QNTprint& p, int width, int fill) { p.setWidth(width).setFill(static_cast<char>(fill)); }
 void repeat(QNTprint& p, int n, int c) { p.putRepeated(n, static_cast<char>(c)); }
+void floatFormat(QNTprint& p, int precision, int letter, int point) {
+  p.setFloatFormat(precision, static_cast<char>(letter), point);
+}
+void floatWidth(QNTprint& p, int width, int precision, int letter) {
+  p.setFloatWidth(static_cast<int16_t>(width), precision, static_cast<char>(letter));
+}
 void hexDigits(QNTprint& p, int n) { p.hex().setPrecision(n); }
 void hexUpperDigits(QNTprint& p, int n) { p.hex().setPrecision(n).upper(); }
 void octDigits(QNTprint& p, int n) { p.oct().setPrecision(n); }
@@ -90,3 +96,9 @@ QNTmodifier1 QNToctN(int digits) { return QNTmodifier1(&octDigits, digits); }
 QNTmodifier1 QNTbinN(int digits) { return QNTmodifier1(&binDigits, digits); }
 QNTmodifier1 QNTdecN(int digits) { return QNTmodifier1(&decDigits, digits); }
 QNTmodifier2 QNTrepeat(int n, char c) { return QNTmodifier2(&repeat, n, c); }
+QNTmodifier3 QNTfloatpf(int precision, char letter, int decimalPoint) {
+  return QNTmodifier3(&floatFormat, precision, letter, decimalPoint);
+}
+QNTmodifier3 QNTfloatwpf(int16_t width, int precision, char letter) {
+  return QNTmodifier3(&floatWidth, width, precision, letter);
+}

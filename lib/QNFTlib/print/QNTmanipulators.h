@@ -3,9 +3,12 @@
 // them. Not the time formats: those are user manipulators of the time module.
 #pragma once
 
+#include <cstdint>
+
 #include "QNFTlib/print/QNTmodifier0.h"
 #include "QNFTlib/print/QNTmodifier1.h"
 #include "QNFTlib/print/QNTmodifier2.h"
+#include "QNFTlib/print/QNTmodifier3.h"
 
 extern const QNTmodifier0 QNmNl;       // the printer's newline text
 extern const QNTmodifier0 QNmCrLf;     // "\r\n"
@@ -50,3 +53,7 @@ QNTmodifier1 QNTbinN(int digits);
 QNTmodifier1 QNTdecN(int digits);
 // n copies of c.
 QNTmodifier2 QNTrepeat(int n, char c);
+// setFloatFormat(precision, letter, decimalPoint) inside a statement.
+QNTmodifier3 QNTfloatpf(int precision, char letter, int decimalPoint);
+// setFloatWidth(width, precision, letter) inside a statement.
+QNTmodifier3 QNTfloatwpf(int16_t width, int precision, char letter);

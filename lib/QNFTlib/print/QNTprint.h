@@ -83,6 +83,24 @@ class QNTprint {
   // Hexadecimal, without leading zeros unless a precision is set; all bits of the address.
   QNTprint& operator<<(const void* p);
   QNTprint& operator<<(const QNTmodifier& m);
+  // A floating-point number by the process's rule (see DoubleRule).
+  QNTprint& operator<<(double v);
+
+  // How every printer of the process writes a double. printfRule converts with
+  // "%.*<letter>" at the float precision (0..30), replaces the point by the decimal-point
+  // character and puts the sign character before a non-negative number.
+  // significantDigitsRule (the older-generation processes) uses gcvt with 10 to 24
+  // significant digits taken from the precision field, shortened until the text fits
+  // in that many characters. Both pad to the width with the fill and end the item.
+  enum class DoubleRule { printfRule, significantDigitsRule };
+  static void setDoubleRule(DoubleRule rule);
+  static DoubleRule doubleRule();
+
+  // Floating-point fields of the format: precision, conversion letter ('f', 'e', 'g',
+  // 'a' and their capitals; any other letter converts as 'g') and decimal point.
+  QNTprint& setFloatFormat(int precision, char letter, int decimalPoint);
+  // Width, float precision and letter; the decimal point returns to '.'.
+  QNTprint& setFloatWidth(int16_t width, int precision, char letter);
 
   // value holds the number in 64 bits; sizeBytes is the size of the caller's type.
   void printInt(uint64_t value, int sizeBytes, bool isSigned);
@@ -114,6 +132,8 @@ class QNTprint {
   }
   void printText(const char* text, int length);
   void printPadded(char c);
+  void printDoublePrintf(double v);
+  void printDoubleDigits(double v);
   void putBinary(uint64_t value, int digits);
   void endItem() {
     if (!format_.sticky) format_.reset();

@@ -166,6 +166,12 @@ class QNTastr : public QNTastrc {
   static QNTastr midRange(const QNTastrc& s, int from, int to);
   static QNTastr midCount(const QNTastrc& s, int from, int count);
   static QNTastr upToFirstOf(const QNTastrc& s, const QNTastrc& set, int from = 0);
+  // The next token of source: leading separators skipped, the token up to the next
+  // separator (or a NUL) or the end. With remove, source keeps only its text from that
+  // separator on, or is cleared when the token reached its end. A source of separators
+  // only is cleared whatever remove says; an empty separator set gives the whole
+  // source, unchanged.
+  static QNTastr nextToken(QNTastr& source, const QNTastrc& separators, bool remove);
   static QNTastr trimmed(const QNTastrc& s, const QNTastrc& chars);
   static QNTastr dirOf(const QNTastrc& path);
   static QNTastr dirWithSlash(const QNTastrc& path);

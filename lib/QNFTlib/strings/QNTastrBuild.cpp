@@ -280,6 +280,31 @@ QNTastr QNTastr::upToFirstOf(const QNTastrc& s, const QNTastrc& set, int from) {
   return at < 0 ? QNTastr(source) : left(source, at);
 }
 
+QNTastr QNTastr::nextToken(QNTastr& source, const QNTastrc& separators, bool remove) {
+  if (source.buffer_ == nullptr) return QNTastr();
+  if (separators.length() == 0) return source;
+  const int first = source.findFirstNotOf(separators, 0);
+  if (first < 0) {
+    source.clear();
+    return QNTastr();
+  }
+  const char* start = source.text() + first;
+  const int rest = source.length() - first;
+  const void* nul = std::memchr(start, 0, static_cast<size_t>(rest));
+  const int limit = nul == nullptr ? source.length() : static_cast<int>(static_cast<const char*>(nul) - source.text());
+  const int at = source.findFirstOf(separators, first);
+  const int end = at < 0 || at > limit ? limit : at;
+  QNTastr token = fromBytes(start, end - first);
+  if (remove) {
+    if (end >= source.length()) {
+      source.clear();
+    } else {
+      source.erase(0, end);
+    }
+  }
+  return token;
+}
+
 QNTastr QNTastr::trimmed(const QNTastrc& s, const QNTastrc& chars) {
   const QNTastrc source(s.text());
   if (chars.length() == 0) return QNTastr(source);
