@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "QNFTlib/print/QNTprint.h"
 #include "QNFTlib/strings/QNTwordList.h"
+#include "app/common/IPClogger.h"
 
 namespace {
 
@@ -107,4 +109,9 @@ int MyApplication::takeOption(int option, const char* value) {
     default: break;
   }
   return 0;
+}
+
+void MyApplication::useOlderLibrary() {
+  IPClogger::setStampClock(IPClogger::StampClock::utc);
+  QNTprint::setDoubleRule(QNTprint::DoubleRule::significantDigitsRule);
 }

@@ -34,6 +34,10 @@ class MyApplication {
   // The two texts for the processes on the older string class.
   QNTstr coreHostStr() const { return QNTstr(coreHost.text(), coreHost.length()); }
   QNTstr alsaDeviceStr() const { return QNTstr(alsaDevice.text(), alsaDevice.length()); }
+  // The process settings of the programs on the older string class (shell, call
+  // engine, log collector), called first in their run: log stamps in UTC and doubles
+  // printed by the significant-digit rule.
+  static void useOlderLibrary();
   // Defined by each program: its whole run, whose result is the exit status.
   int run();
 

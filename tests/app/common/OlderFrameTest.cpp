@@ -88,7 +88,7 @@ TEST(OlderFrame, ProgramStampsItsLinesInUtc) {
     ASSERT_EQ(0, status) << output;
     hour = stampHour(output);
     EXPECT_TRUE(hour == utcHours[0] || hour == utcHours[1]) << output;
-    EXPECT_NE(std::string::npos, output.find("Shell-1: core 10.1.2.3 alsa [hw:0] version not-found")) << output;
+    EXPECT_NE(std::string::npos, output.find("Shell-1: core 10.1.2.3 alsa [hw:0] version not-found third 0.33333333\n")) << output;
   }
 }
 

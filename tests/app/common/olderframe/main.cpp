@@ -1,6 +1,7 @@
 // A program started the way the processes on the older string class start: the common
-// options, log stamps in UTC, the log client, and the option texts as QNTstr. It logs
-// the core host and the ALSA device and exits; the frame tests run it.
+// options, the older library's process settings, the log client, and the option texts
+// as QNTstr. It logs the core host, the ALSA device, the version and a third, and
+// exits; the frame tests run it.
 #include <cstdio>
 
 #include "QNFTlib/print/QNTmanipulators.h"
@@ -9,12 +10,13 @@
 #include "app/common/MyApplication.h"
 
 int MyApplication::run() {
-  IPClogger::setStampClock(IPClogger::StampClock::utc);
+  useOlderLibrary();
   IPClogger log("Shell");
   log.start(*this, nullptr);
   const QNTstr host = coreHostStr();
   const QNTstr device = alsaDeviceStr();
-  log << QNmLock << "core " << host << " alsa [" << device << "] version " << log.versionStr() << QNmEnd;
+  log << QNmLock << "core " << host << " alsa [" << device << "] version " << log.versionStr() << " third " << 1.0 / 3
+      << QNmEnd;
   return 0;
 }
 
