@@ -14,6 +14,15 @@ namespace {
 
 std::string text(const QNTstr& s) { return std::string(s.cstr(), static_cast<size_t>(s.length())); }
 
+// The expected text, or the null string for null.
+void expectText(const char* expected, const QNTstr& s) {
+  if (expected == nullptr) {
+    EXPECT_TRUE(s.isNull()) << text(s);
+  } else {
+    EXPECT_EQ(expected, text(s));
+  }
+}
+
 // A string holding n characters in the block that growing from one character gives.
 QNTstr grown(int n) {
   QNTstr s;
@@ -298,11 +307,7 @@ TEST(QNTstr, Extraction) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.expected == nullptr) {
-      EXPECT_TRUE(c.result.isNull());
-    } else {
-      EXPECT_EQ(c.expected, text(c.result));
-    }
+    expectText(c.expected, c.result);
   }
   QNTstr e("hello");
   EXPECT_EQ("ell", text(e.extract(1, 3)));
@@ -321,16 +326,8 @@ void expectSplit(const SplitCase& c, const std::function<QNTstr(QNTstr&, bool)>&
   SCOPED_TRACE(std::string(c.input) + (c.remove ? " removing" : ""));
   QNTstr s(c.input);
   const QNTstr r = op(s, c.remove);
-  if (c.result == nullptr) {
-    EXPECT_TRUE(r.isNull()) << text(r);
-  } else {
-    EXPECT_EQ(c.result, text(r));
-  }
-  if (c.left == nullptr) {
-    EXPECT_TRUE(s.isNull()) << text(s);
-  } else {
-    EXPECT_EQ(c.left, text(s));
-  }
+  expectText(c.result, r);
+  expectText(c.left, s);
 }
 
 TEST(QNTstr, Token) {
@@ -379,11 +376,7 @@ void runEdits(const EditCase* begin, const EditCase* end) {
     QNTstr s(c->input);
     const QNTstr original = s;
     c->edit(s);
-    if (c->expected == nullptr) {
-      EXPECT_TRUE(s.isNull()) << text(s);
-    } else {
-      EXPECT_EQ(c->expected, text(s));
-    }
+    expectText(c->expected, s);
     EXPECT_EQ(c->input, text(original));  // a shared block is never edited in place
   }
 }
@@ -445,11 +438,7 @@ TEST(QNTstr, Chop) {
     SCOPED_TRACE(std::string(c.input) + " chop " + c.c);
     QNTstr s(c.input);
     EXPECT_EQ(c.result, s.chop(c.c));
-    if (c.left == nullptr) {
-      EXPECT_TRUE(s.isNull());
-    } else {
-      EXPECT_EQ(c.left, text(s));
-    }
+    expectText(c.left, s);
   }
 }
 
@@ -470,11 +459,7 @@ TEST(QNTstr, Fit) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.input) + " " + std::to_string(c.width) + " " + (c.marker ? c.marker : "(none)"));
     const QNTstr r = QNTstr(c.input).fit(c.width, c.fill, c.marker);
-    if (c.expected == nullptr) {
-      EXPECT_TRUE(r.isNull());
-    } else {
-      EXPECT_EQ(c.expected, text(r));
-    }
+    expectText(c.expected, r);
   }
 }
 
@@ -522,16 +507,8 @@ TEST(QNTstr, CountedItems) {
     QNTstr in(c.input);
     QNTstr out("unchanged");
     EXPECT_EQ(c.result, in.takeCounted(out));
-    if (c.out == nullptr) {
-      EXPECT_TRUE(out.isNull());
-    } else {
-      EXPECT_EQ(c.out, text(out));
-    }
-    if (c.left == nullptr) {
-      EXPECT_TRUE(in.isNull());
-    } else {
-      EXPECT_EQ(c.left, text(in));
-    }
+    expectText(c.out, out);
+    expectText(c.left, in);
   }
 }
 
