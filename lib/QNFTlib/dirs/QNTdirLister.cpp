@@ -78,8 +78,8 @@ bool QNTdirLister::walkInto(const QNTastr& dir, bool recurse) {
   return walk(dir.text(), recurse);
 }
 
-bool QNTdirLister::list(const QNTastr& dir, const char* const* extList, bool withDirs) {
-  withFiles_ = true;
+bool QNTdirLister::listSorted(const QNTastr& dir, bool withFiles, bool withDirs, const char* const* extList) {
+  withFiles_ = withFiles;
   withDirs_ = withDirs;
   extensions_ = extList;
   const bool ok = walkInto(dir, false);
@@ -87,14 +87,13 @@ bool QNTdirLister::list(const QNTastr& dir, const char* const* extList, bool wit
   return ok;
 }
 
+bool QNTdirLister::list(const QNTastr& dir, const char* const* extList, bool withDirs) {
+  return listSorted(dir, true, withDirs, extList);
+}
+
 bool QNTdirLister::list(const QNTastr& dir, bool withFiles, bool withDirs) {
   if (!withFiles && !withDirs) return false;
-  withFiles_ = withFiles;
-  withDirs_ = withDirs;
-  extensions_ = nullptr;
-  const bool ok = walkInto(dir, false);
-  sort();
-  return ok;
+  return listSorted(dir, withFiles, withDirs, nullptr);
 }
 
 bool QNTdirLister::listAll(const QNTastr& dir, int sortMode) {
@@ -122,15 +121,8 @@ bool QNTdirLister::onSubdir(const QNTastr&, QNTdirReader& entry, bool) {
 }
 
 bool QNTdirLister::listLevel(const QNTastr& dir) {
-  withFiles_ = true;
-  withDirs_ = true;
-  extensions_ = nullptr;
-  const bool ok = walkInto(dir, false);
-  if (ok) {
-    sort();
-  } else {
-    error_ = QNNdirError::kListerListFailed;
-  }
+  const bool ok = listSorted(dir, true, true, nullptr);
+  if (!ok) error_ = QNNdirError::kListerListFailed;
   return ok;
 }
 

@@ -100,6 +100,7 @@ class QNTdirLister : public QNTdirwalker {
   static constexpr int kNone = INT_MIN;
 
   bool walkInto(const QNTastr& dir, bool recurse);
+  bool listSorted(const QNTastr& dir, bool withFiles, bool withDirs, const char* const* extList);
   // A level of the step-through: files and subdirectories, sorted.
   bool listLevel(const QNTastr& dir);
   void startSteps(int sortMode, bool allowClimb);
