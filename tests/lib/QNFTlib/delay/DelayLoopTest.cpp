@@ -103,8 +103,9 @@ TEST(QNTdelayLoop, CalibratedDelayTakesAboutItsTime) {
   testing::internal::CaptureStdout();
   loop.calibrate(50000, 1);  // five ticks of the real clock
   testing::internal::GetCapturedStdout();
-  EXPECT_GT(loop.time(), 50000);
-  EXPECT_GE(loop.loops(), 128);
+  // A later, shorter repetition may end below the minimum, but never below a tick.
+  EXPECT_GE(loop.time(), 10000);
+  EXPECT_GE(loop.loops(), 256);
   const int64_t start = QNFtickUs();
   loop.delay(200000);
   EXPECT_GE(QNFtickUs() - start, 50000);  // a quarter: a loaded machine slows either run
