@@ -51,6 +51,14 @@ std::vector<uint8_t> RecordModel::encode(const std::string& command, const std::
   return readBytes(path("out.bin"));
 }
 
+std::string RecordModel::text(const std::string& command) {
+  int status = 0;
+  shellOutput("python3 " + script() + " " + command + " " + path("out.txt"), &status);
+  EXPECT_EQ(0, status) << command;
+  const std::vector<uint8_t> bytes = readBytes(path("out.txt"));
+  return std::string(bytes.begin(), bytes.end());
+}
+
 std::vector<uint8_t> readBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -20,6 +20,8 @@ class RecordModel {
   std::string decode(const std::string& command, const uint8_t* data, size_t size);
   // The bytes the model writes for the lines (encode-25, ...), cut short by cut bytes.
   std::vector<uint8_t> encode(const std::string& command, const std::string& lines, int cut = 0);
+  // A text the model writes by itself (bitrates-json, profiles-json).
+  std::string text(const std::string& command);
   // A file path inside the model's directory.
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
 

@@ -116,7 +116,47 @@ def decode_items(data):
     return lines
 
 
+# The codec modes' optimum and bit-rate lists, mono then stereo.
+MONO = [(40, [32, 40]), (56, []), (56, [8, 12, 18, 24, 28, 40, 56]), (128, [32, 40, 64, 80, 96, 112, 128, 160]),
+        (128, [56, 64, 80, 96, 112, 128, 160]), (128, [56, 64, 80, 96, 112, 128]), (64, [64]), (64, [64]),
+        (64, [64]), (768, [1536]), (960, [1920]), (1152, [2304]), (128, [56, 64, 80, 96, 112, 128, 160, 192]),
+        (0, [192, 288])]
+STEREO = [(64, [48, 56, 64]), (64, [16, 18, 20, 22, 24, 28, 32, 40, 48, 56]),
+          (64, [16, 18, 20, 22, 24, 28, 32, 40, 48, 56, 64, 80, 96]), (128, [112, 128, 160, 192, 256, 320]),
+          (128, [80, 96, 112, 128, 160, 192, 256, 320]), (128, [80, 96, 112, 128, 192, 256]), (64, [64]),
+          (64, [64]), (64, [64]), (1536, [1536]), (1920, [1920]), (2304, [2304]),
+          (128, [112, 128, 192, 256, 320, 384]), (0, [384, 576])]
+# id, name, codec, minbr, maxbr, minbuf, maxbuf
+PROFILES = [(1, "Lowest Delay - Lower Quality", 0, 48, 64, 0, 2000),
+            (2, "Low Delay Speech - Good Quality", 0, 48, 64, 50, 3000),
+            (3, "Low Delay Music - Good Quality", 0, 48, 64, 100, 5000),
+            (4, "High Quality - Higher Delay", 0, 48, 64, 2000, 8000)]
+
+
+def bitrates_json():
+    def group(records):
+        modes = []
+        for mode, (optimum, rates) in enumerate(records):
+            modes.append('    "%d": {\n      "optbr": %d,\n      "bitrates": [%s]\n    }'
+                         % (mode, optimum, ",".join(str(r) for r in rates)))
+        return ",\n".join(modes) + "\n"
+    return '{\n  "mono": {\n' + group(MONO) + '  },\n  "stereo": {\n' + group(STEREO) + "  }\n}\n"
+
+
+def profiles_json():
+    items = []
+    for p in PROFILES:
+        items.append('  "%d": {\n    "name": "%s",\n    "codec": %d,\n    "minbr": %d,\n    "maxbr": %d,\n'
+                     '    "minbuf": %d,\n    "maxbuf": %d\n  }' % p)
+    return "{\n" + ",\n".join(items) + "\n}\n"
+
+
 def main():
+    if sys.argv[1] in ("bitrates-json", "profiles-json"):
+        text = bitrates_json() if sys.argv[1] == "bitrates-json" else profiles_json()
+        with open(sys.argv[2], "w") as f:
+            f.write(text)
+        return
     command, binary = sys.argv[1], sys.argv[2]
     if command.startswith("encode"):
         with open(sys.argv[3], encoding="latin-1") as f:
