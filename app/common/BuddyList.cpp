@@ -27,6 +27,11 @@ void BuddyList::append(const Buddy& buddy) {
   entries_.at(-1)->id = nextBuddyId++;
 }
 
+Buddy* BuddyList::changeAt(int index) {
+  entries_.detach();
+  return entries_.at(index);
+}
+
 int BuddyList::add(const Buddy& buddy) {
   if (buddy.protocol == BuddyProtocol::kNone) return QNNbuddyError::kPeerInvalid;
   const int code = checkUnique(buddy, -1);
@@ -41,7 +46,7 @@ int BuddyList::update(const Buddy& buddy) {
   if (index < 0) return QNNbuddyError::kIdNotFound;
   const int code = checkUnique(buddy, index);
   if (code != 0) return code;
-  *entries_.at(index) = buddy;
+  *changeAt(index) = buddy;
   return 0;
 }
 
@@ -81,9 +86,9 @@ int BuddyList::indexOfPanic(int32_t panic) const {
   return -1;
 }
 
-Buddy* BuddyList::findById(int32_t id) const { return at(indexOfId(id)); }
+const Buddy* BuddyList::findById(int32_t id) const { return at(indexOfId(id)); }
 
-Buddy* BuddyList::findByPanic(int32_t panic) const { return panic >= 1 ? at(indexOfPanic(panic)) : nullptr; }
+const Buddy* BuddyList::findByPanic(int32_t panic) const { return panic >= 1 ? at(indexOfPanic(panic)) : nullptr; }
 
 int32_t BuddyList::statusOf(int32_t id) const {
   const Buddy* buddy = findById(id);
@@ -91,12 +96,12 @@ int32_t BuddyList::statusOf(int32_t id) const {
 }
 
 void BuddyList::clearStatus() {
-  for (int i = 0; i < count(); ++i) entries_.at(i)->status = Buddy::kStatusUnknown;
+  for (int i = 0; i < count(); ++i) changeAt(i)->status = Buddy::kStatusUnknown;
 }
 
 void BuddyList::markAllOffline() {
   for (int i = 0; i < count(); ++i) {
-    Buddy* buddy = entries_.at(i);
+    Buddy* buddy = changeAt(i);
     if (buddy->status == Buddy::kStatusOnline) buddy->status = Buddy::kStatusOffline;
   }
 }
@@ -105,9 +110,9 @@ int BuddyList::setPeerStatus(const QNTastrc& name, const QNTastrc& group, bool o
   Buddy probe;
   const int code = probe.setRvcp(name, group);
   if (code != 0) return code;
-  Buddy* entry = at(indexOf(probe));
-  if (entry == nullptr) return QNNbuddyError::kNameNotFound;
-  entry->status = online ? Buddy::kStatusOnline : Buddy::kStatusOffline;
+  const int index = indexOf(probe);
+  if (index < 0) return QNNbuddyError::kNameNotFound;
+  changeAt(index)->status = online ? Buddy::kStatusOnline : Buddy::kStatusOffline;
   return 0;
 }
 

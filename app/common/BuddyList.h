@@ -30,7 +30,7 @@ class BuddyList {
   int count() const { return entries_.count(); }
   bool isEmpty() const { return count() == 0; }
   // The entry at index 0..count-1, else null.
-  Buddy* at(int index) const { return index < 0 ? nullptr : entries_.at(index); }
+  const Buddy* at(int index) const { return index < 0 ? nullptr : entries_.at(index); }
   void clear() { entries_.clear(); }
 
   // Protocol 0 -189, an entry of the same peer -188, an entry with the same alias
@@ -49,9 +49,9 @@ class BuddyList {
   int indexOfAlias(const QNTastrc& alias) const;
   int indexOfId(int32_t id) const;
   int indexOfPanic(int32_t panic) const;
-  Buddy* findById(int32_t id) const;
+  const Buddy* findById(int32_t id) const;
   // n >= 1 only; null otherwise.
-  Buddy* findByPanic(int32_t panic) const;
+  const Buddy* findByPanic(int32_t panic) const;
   // 0 when no entry has the id.
   int32_t statusOf(int32_t id) const;
 
@@ -85,6 +85,9 @@ class BuddyList {
   // the one at except.
   int checkUnique(const Buddy& buddy, int except) const;
   void append(const Buddy& buddy);
+  // The entry at index for a change, after the list took its own copy of shared
+  // entries.
+  Buddy* changeAt(int index);
 
   QNTvector<Buddy> entries_;
 };

@@ -130,6 +130,7 @@ int CallHistoryBase::add(const Buddy& peer, bool outgoing, bool saveFile) {
 }
 
 int CallHistoryBase::refreshEntry(const Buddy& buddy) {
+  records_.detach();
   for (int i = 0; i < count(); ++i) {
     R& r = *records_.at(i);
     if (!Buddy::samePeer(r, buddy)) continue;
@@ -143,6 +144,7 @@ int CallHistoryBase::refreshEntry(const Buddy& buddy) {
 
 int CallHistoryBase::refreshAliases() {
   if (phonebook_ == nullptr) return 0;
+  records_.detach();
   int found = 0;
   for (int i = 0; i < count(); ++i) found |= takeAlias(*records_.at(i));
   return found;

@@ -57,7 +57,7 @@ class CallHistoryBase {
   BuddyList* phonebook() const { return phonebook_; }
   int count() const { return records_.count(); }
   // Newest first; null outside 0..count-1.
-  R* at(int index) const { return index < 0 ? nullptr : records_.at(index); }
+  const R* at(int index) const { return index < 0 ? nullptr : records_.at(index); }
   int64_t loadTime() const { return loadTime_; }
 
  private:

@@ -69,6 +69,13 @@ void initSysvarTable() {
   all.built = true;
 }
 
+namespace {
+
+// The objects exist before main in every program that uses this table.
+[[maybe_unused]] const bool builtBeforeMain = (initSysvarTable(), true);
+
+}  // namespace
+
 QNTsvarBase* const* webSysvarList() { return objects().list.data(); }
 
 QNTsvarBase* webSysvar(int32_t id) {
