@@ -38,6 +38,28 @@ std::string linesOf(const BuddyList& list) {
   return out;
 }
 
+// Bytes the model writes from lines (cut short by cut bytes), the code the list gives
+// for them and the entries it kept.
+struct ModelCase {
+  const char* lines;
+  int cut;
+  int code;
+  const char* kept;
+};
+
+template <size_t N, class Read>
+void checkModelCases(const char* command, const ModelCase (&cases)[N], Read read) {
+  qntest::RecordModel model;
+  for (const ModelCase& c : cases) {
+    SCOPED_TRACE(c.lines);
+    SCOPED_TRACE(c.cut);
+    const std::vector<uint8_t> bytes = model.encode(command, c.lines, c.cut);
+    BuddyList list;
+    EXPECT_EQ(c.code, read(list, bytes));
+    EXPECT_EQ(c.kept, linesOf(list));
+  }
+}
+
 int decodeBytes(BuddyList& list, const std::vector<uint8_t>& body) {
   QNTudpcommMsg msg(0, 16);
   msg.putU32(25);
@@ -178,14 +200,7 @@ TEST(BuddyList, MessageTwentyFiveReadByTheModel) {
 }
 
 TEST(BuddyList, MessageTwentyFiveWrittenByTheModel) {
-  qntest::RecordModel model;
-  struct Case {
-    const char* lines;
-    int cut;
-    int code;
-    const char* kept;
-  };
-  const Case cases[] = {
+  const ModelCase cases[] = {
       {"", 0, 0, ""},
       {" studio |news|||1|0|1|-1|7|7|7|7\n", 0, 0, "studio|news|lumbra||1|0|1|-1|7|7|7|7\n"},
       {"studio|public|secret||1|0|0|2|48|64|0|0\n", 0, 0, "studio|public|lumbra||1|0|0|2|48|64|0|0\n"},
@@ -203,15 +218,10 @@ TEST(BuddyList, MessageTwentyFiveWrittenByTheModel) {
       // Fewer than five bytes left are no entry.
       {"a|g|pw|A|1|0|0|0|0|0|0|0\nb||||2|0|0|0|0|0|0|0\n", 36, 0, "a|g|pw|A|1|0|0|0|0|0|0|0\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.lines);
-    SCOPED_TRACE(c.cut);
-    const std::vector<uint8_t> body = model.encode("encode-25", c.lines, c.cut);
-    BuddyList list;
-    list.add(sip("left@over", "x"));
-    EXPECT_EQ(c.code, decodeBytes(list, body));
-    EXPECT_EQ(c.kept, linesOf(list));
-  }
+  checkModelCases("encode-25", cases, [](BuddyList& list, const std::vector<uint8_t>& body) {
+    list.add(sip("left@over", "x"));  // replaced by the decode
+    return decodeBytes(list, body);
+  });
 }
 
 TEST(BuddyList, IdsGrowAcrossDecodes) {
@@ -246,14 +256,7 @@ TEST(BuddyList, MessageNinetySevenReadByTheModel) {
 }
 
 TEST(BuddyList, VersionTwoFileWrittenByTheModel) {
-  qntest::RecordModel model;
-  struct Case {
-    const char* lines;
-    int cut;
-    int code;
-    const char* kept;
-  };
-  const Case cases[] = {
+  const ModelCase cases[] = {
       {"2\n", 0, 0, ""},
       {"1\na|g|pw|A|1|0\n", 0, -1, ""},
       {"2\na|g|pw|A|1|4\nb@c||x|B|2|0\n", 0, 0, "a|g|pw|A|1|4|-1|-1|0|0|0|0\nb@c||x|B|2|0|-1|-1|0|0|0|0\n"},
@@ -264,14 +267,10 @@ TEST(BuddyList, VersionTwoFileWrittenByTheModel) {
       {"2\na|g|pw|A|1|4\nb||||2|0\n", 9, -190, "a|g|pw|A|1|4|-1|-1|0|0|0|0\n"},
       {"2\na|g|pw|A|1|4\nbb||||2|0\n", 12, -190, "a|g|pw|A|1|4|-1|-1|0|0|0|0\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.lines);
-    SCOPED_TRACE(c.cut);
-    const std::vector<uint8_t> file = model.encode("encode-v2", c.lines, c.cut);
-    BuddyList list;
-    EXPECT_EQ(c.code, list.loadV2(file.data(), file.size()));
-    EXPECT_EQ(c.kept, linesOf(list));
-  }
+  checkModelCases("encode-v2", cases, [](BuddyList& list, const std::vector<uint8_t>& file) {
+    list.add(sip("left@over", "x"));  // replaced by the load
+    return list.loadV2(file.data(), file.size());
+  });
   BuddyList list;
   const uint8_t shortVersion[] = {2, 0};
   EXPECT_EQ(-1, list.loadV2(shortVersion, sizeof shortVersion));
