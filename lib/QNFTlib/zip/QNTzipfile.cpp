@@ -24,6 +24,12 @@ const char* archiveNameOf(const QNTastr& name, bool strip) {
   return name.text() + slash + 1;
 }
 
+// Only a regular file is ours to remove: the target may be a device.
+void removeArchive(const std::string& real) {
+  struct stat st {};
+  if (lstat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(real.c_str());
+}
+
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -72,7 +78,7 @@ int QNTzipfile::write(const QNTastrc& path, bool failOnMissing) {
   members_.clear();
   const bool closed = zipClose(zip, nullptr) == ZIP_OK;
   if (result == 0 && !closed) result = kZipCannotFinish;
-  if (result != 0) unlink(real.c_str());
+  if (result != 0) removeArchive(real);
   return result;
 }
 
