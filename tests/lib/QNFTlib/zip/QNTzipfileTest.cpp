@@ -11,6 +11,7 @@
 
 #include "QNFTlib/zip/QNTzipErrors.h"
 #include "support/UnitRoot.h"
+#include "ZipChecks.h"
 
 namespace {
 
@@ -28,15 +29,9 @@ class QNTzipfileArchive : public ::testing::Test {
  protected:
   void SetUp() override { root_.writeFile("/tmp/list.py", kLister); }
   std::string list(const std::string& archive, const std::string& entry = "") {
-    return qntest::shellOutput("python3 '" + root_.real("/tmp/list.py") + "' '" + root_.real(archive) + "' " + entry +
-                               " 2>&1");
+    return ziptest::runLister(root_, "/tmp/list.py", archive, entry);
   }
-  void unzipTest(const std::string& archive) {
-    int status = -1;
-    const std::string out = qntest::shellOutput("unzip -t '" + root_.real(archive) + "' 2>&1", &status);
-    EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("No errors detected"), std::string::npos) << out;
-  }
+  void unzipTest(const std::string& archive) { ziptest::expectUnzipTestPasses(root_, archive); }
   bool exists(const std::string& path) {
     struct stat st {};
     return stat(root_.real(path).c_str(), &st) == 0;
