@@ -22,6 +22,9 @@ class QNTxmlAttrs {
   int parseCopy(const char* text);
 
   int count() const { return count_; }
+  // The text that was split (the caller's or the copy) and its length before.
+  const char* text() const { return text_; }
+  int length() const { return length_; }
   // Pair i for 0 <= i < count; the pair at count (and any other index) is two empty
   // texts.
   const char* name(int i) const;

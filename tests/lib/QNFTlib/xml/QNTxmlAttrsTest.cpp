@@ -70,6 +70,9 @@ TEST(QNTxmlAttrs, InPlaceWritesIntoTheTextAndACopyDoesNot) {
   inPlace.parseInPlace(text.data());
   EXPECT_EQ(text, std::string("a\0\"1\0 b\0'2\0", 11));
   EXPECT_EQ(inPlace.name(0), text.data());
+  EXPECT_EQ(inPlace.text(), text.data());
+  EXPECT_EQ(inPlace.length(), 11);
+  EXPECT_NE(copy.text(), text.data());
   // The copy's pairs stay valid when the caller's text changes.
   text.assign(text.size(), 'x');
   EXPECT_STREQ(copy.value(1), "2");

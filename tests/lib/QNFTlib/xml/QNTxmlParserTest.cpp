@@ -275,6 +275,14 @@ TEST(QNTxmlParser, FileSourceCannotCutALongWord) {
 
 constexpr const char* kStarts[] = {"<b>", "<c>", nullptr};
 
+TEST(QNTxmlParser, FileSourceReadError) {
+  qntest::UnitRoot root;
+  // A folder opens as a file but cannot be read.
+  QNTxmlFileSrc folder("/tmp", 1000);
+  ASSERT_TRUE(folder.isOpen());
+  EXPECT_EQ(readAll(folder).error, kXmlSrcReadFailed);
+}
+
 TEST(QNTxmlParser, SearchOperations) {
   const std::string text = "<a><b>x</b><c>y</c></a>\n";
   QNTxmlTextSrc source(text.c_str());
