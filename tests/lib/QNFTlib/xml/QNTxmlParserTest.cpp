@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "QNFTlib/xml/QNTxmlAttrs.h"
 #include "QNFTlib/xml/QNTxmlDtaBuf.h"
 #include "QNFTlib/xml/QNTxmlErrors.h"
 #include "QNFTlib/xml/QNTxmlFileSrc.h"
@@ -259,6 +260,72 @@ TEST(QNTxmlParser, FileSourceInChunks) {
     file.close();
     EXPECT_FALSE(file.isOpen());
   }
+}
+
+// Elements and attributes as python3's XML parser sees them: one line per start
+// ("+name a=v b=w") and end ("-name") of an element.
+constexpr const char* kEvents = R"(import sys, xml.etree.ElementTree as ET
+for event, e in ET.iterparse(sys.argv[1], events=('start', 'end')):
+    if event == 'start': print('+' + e.tag + ''.join(' %s=%s' % kv for kv in e.attrib.items()))
+    else: print('-' + e.tag)
+)";
+
+std::string eventsOf(const std::string& text) {
+  QNTxmlTextSrc source(text.c_str());
+  QNTxmlParser parser(&source);
+  QNTxmlDtaBuf sink;
+  std::string events;
+  std::string open;
+  for (int type; (type = parser.nextToken(&sink)) != QNTxmlParser::kEnd;) {
+    std::string token = parser.token();
+    switch (type) {
+      case QNTxmlParser::kStart:
+        events += "+" + token.substr(1, token.size() - 2) + "\n";
+        break;
+      case QNTxmlParser::kStartAttrs:
+        open = token.substr(1, token.size() - 2);
+        break;
+      case QNTxmlParser::kEmpty:
+        events += "+" + token.substr(1, token.size() - 3) + "\n-" + token.substr(1, token.size() - 3) + "\n";
+        break;
+      case QNTxmlParser::kEndTag:
+        events += "-" + token.substr(2, token.size() - 3) + "\n";
+        break;
+      case QNTxmlParser::kAttrsEnd:
+      case QNTxmlParser::kAttrsEmptyEnd: {
+        QNTxmlAttrs attrs;
+        attrs.parseInPlace(sink.chars());
+        events += "+" + open;
+        for (int i = 0; i < attrs.count(); ++i) events += std::string(" ") + attrs.name(i) + "=" + attrs.value(i);
+        events += "\n";
+        if (type == QNTxmlParser::kAttrsEmptyEnd) events += "-" + open + "\n";
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return events;
+}
+
+TEST(QNTxmlParser, AgreesWithXmllintAndPython) {
+  qntest::UnitRoot root;
+  std::string doc = "<?xml version=\"1.0\"?>\n<list kind=\"test\">\n";
+  for (int i = 0; i < 40; ++i) {
+    const std::string n = std::to_string(i);
+    doc += "  <item name=\"item " + n + "\"\n        note='a \"quoted\" b'>text " + n + "<sub/><b c='" + n +
+           "' /></item>\n  <plain>" + n + "</plain>\n";
+  }
+  doc += "</list>\n";
+  root.writeFile("/tmp/doc.xml", doc);
+  root.writeFile("/tmp/events.py", kEvents);
+  int status = -1;
+  const std::string lint = qntest::shellOutput("xmllint --noout '" + root.real("/tmp/doc.xml") + "' 2>&1", &status);
+  ASSERT_EQ(status, 0) << lint;
+  const std::string python =
+      qntest::shellOutput("python3 '" + root.real("/tmp/events.py") + "' '" + root.real("/tmp/doc.xml") + "' 2>&1");
+  ASSERT_NE(python.find("+item name=item 39 note=a \"quoted\" b\n"), std::string::npos) << python;
+  EXPECT_EQ(eventsOf(doc), python);
 }
 
 TEST(QNTxmlParser, FileSourceCannotCutALongWord) {
