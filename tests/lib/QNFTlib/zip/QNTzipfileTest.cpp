@@ -74,16 +74,19 @@ TEST_F(QNTzipfileArchive, StripsFoldersAndKeepsTimes) {
   zip.addData("diag/mem.txt", block.data(), static_cast<int32_t>(block.size()));
   zip.addData("empty.txt", nullptr, 0);
   EXPECT_EQ(zip.memberCount(), 4);
-  const std::string minute = nowMinute();
+  const std::string before = nowMinute();
   ASSERT_EQ(zip.write("/tmp/conf.zip", true), 0);
+  const std::string after = nowMinute();
   EXPECT_EQ(zip.memberCount(), 0);
   unzipTest("/tmp/conf.zip");
   const std::string listed = list("/tmp/conf.zip", "dovuvez.conf");
   EXPECT_EQ(listed.substr(0, listed.find("mem.txt")),
             "dovuvez.conf 8 13 2021-03-04 05:06:08\ninterfaces 8 8 2019-12-31 23:59:58\n");
   // Memory members carry the time they were written.
-  EXPECT_NE(listed.find("mem.txt 8 12 " + minute), std::string::npos) << listed;
-  EXPECT_NE(listed.find("empty.txt 8 0 " + minute), std::string::npos) << listed;
+  for (const std::string entry : {"mem.txt 8 12 ", "empty.txt 8 0 "}) {
+    EXPECT_TRUE(listed.find(entry + before) != std::string::npos || listed.find(entry + after) != std::string::npos)
+        << listed;
+  }
   EXPECT_EQ(listed.substr(listed.rfind('\n') + 1), "");
   EXPECT_NE(listed.find("\nrecord bytes\n"), std::string::npos);
   const std::string names = qntest::shellOutput("zipinfo -1 '" + root_.real("/tmp/conf.zip") + "'");
