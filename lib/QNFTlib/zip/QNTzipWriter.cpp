@@ -7,6 +7,7 @@
 #include <ctime>
 #include <memory>
 
+#include "QNFTlib/zip/QNFzipEntry.h"
 #include "platform/board/Board.h"
 
 namespace {
@@ -21,21 +22,6 @@ std::string withSlashes(const char* name) {
 
 bool isEmpty(const char* text) { return text == nullptr || *text == '\0'; }
 
-// The entry's time is the moment it is added, as local time.
-zip_fileinfo entryInfo() {
-  zip_fileinfo info{};
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  info.tmz_date.tm_sec = static_cast<uInt>(local.tm_sec);
-  info.tmz_date.tm_min = static_cast<uInt>(local.tm_min);
-  info.tmz_date.tm_hour = static_cast<uInt>(local.tm_hour);
-  info.tmz_date.tm_mday = static_cast<uInt>(local.tm_mday);
-  info.tmz_date.tm_mon = static_cast<uInt>(local.tm_mon);
-  info.tmz_date.tm_year = static_cast<uInt>(local.tm_year + 1900);
-  return info;
-}
-
 constexpr size_t kCopyBlock = 65536;
 constexpr uLong kDosDirectoryAttribute = 0x10;
 constexpr int kMaxLevel = 9;
@@ -49,12 +35,10 @@ bool validName(const std::string& name) {
 // -1 is zlib's default; anything above its best level counts as the best.
 int zlibLevel(int level) { return level > kMaxLevel ? kMaxLevel : (level < -1 ? -1 : level); }
 
+// The entry's time is the moment it is added.
 bool openEntry(zipFile zip, const std::string& name, int level, bool directory, bool large) {
-  zip_fileinfo info = entryInfo();
-  if (directory) info.external_fa = kDosDirectoryAttribute;
-  const int method = level == 0 ? 0 : Z_DEFLATED;
-  return zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method, zlibLevel(level),
-                               large ? 1 : 0) == ZIP_OK;
+  return QNFzipOpenEntry(zip, name.c_str(), std::time(nullptr), zlibLevel(level),
+                         directory ? kDosDirectoryAttribute : 0, large);
 }
 
 }  // namespace
@@ -98,10 +82,7 @@ bool QNTzipWriter::addFromDisk(const char* sourcePath, const std::string& name, 
   bool ok = fseeko(file, 0, SEEK_SET) == 0 && openEntry(zip, name, level, false, large);
   if (ok) {
     std::unique_ptr<char[]> block(new char[kCopyBlock]);
-    size_t n = 0;
-    while (ok && (n = std::fread(block.get(), 1, kCopyBlock, file)) > 0)
-      ok = zipWriteInFileInZip(zip, block.get(), static_cast<unsigned>(n)) == ZIP_OK;
-    ok = ok && std::ferror(file) == 0;
+    ok = QNFzipCopyFile(zip, file, block.get(), kCopyBlock) == QNTzipCopyResult::done;
     ok = (zipCloseFileInZip(zip) == ZIP_OK) && ok;
   }
   std::fclose(file);

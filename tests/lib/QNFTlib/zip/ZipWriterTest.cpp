@@ -6,6 +6,7 @@
 
 #include "QNFTlib/zip/QNTzipWriter.h"
 #include "support/UnitRoot.h"
+#include "ZipChecks.h"
 
 namespace {
 
@@ -20,14 +21,9 @@ class ZipWriter : public ::testing::Test {
  protected:
   void SetUp() override { root_.writeFile("/tmp/list.py", kLister); }
   std::string list(const std::string& archive, const std::string& entry = "") {
-    return qntest::shellOutput("python3 '" + root_.real("/tmp/list.py") + "' '" + root_.real(archive) + "' " + entry);
+    return ziptest::runLister(root_, "/tmp/list.py", archive, entry);
   }
-  void unzipTest(const std::string& archive) {
-    int status = -1;
-    const std::string out = qntest::shellOutput("unzip -t '" + root_.real(archive) + "' 2>&1", &status);
-    EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("No errors detected"), std::string::npos) << out;
-  }
+  void unzipTest(const std::string& archive) { ziptest::expectUnzipTestPasses(root_, archive); }
   qntest::UnitRoot root_;
 };
 

@@ -1,0 +1,29 @@
+#include "DirsTestTree.h"
+
+#include <filesystem>
+#include <sstream>
+
+namespace dirstest {
+
+void buildTree(const qntest::UnitRoot& root) {
+  const std::string t = kTree;
+  root.writeFile(t + "/Alpha.txt", "a");
+  root.writeFile(t + "/Charlie.log", "charlie");
+  root.writeFile(t + "/README", "readme");
+  root.writeFile(t + "/bravo/echo.txt", "echo!");
+  root.writeFile(t + "/bravo/golf.dat", "golf");
+  root.writeFile(t + "/bravo/Foxtrot/hotel.txt", "hotel");
+  root.writeFile(t + "/bravo/Foxtrot/India.TXT", "india");
+  root.writeFile(t + "/delta/juliet.txt", "juliet");
+  root.writeFile(t + "/delta/lima/mike.txt", "mike");
+  std::filesystem::create_directories(root.real(t + "/delta/Kilo"));
+}
+
+std::vector<std::string> lines(const std::string& commandLine) {
+  std::istringstream in(qntest::shellOutput(commandLine));
+  std::vector<std::string> out;
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+}  // namespace dirstest

@@ -1,0 +1,11 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "QNFTlib/selterm/QNTselTermToken.h"
+
+TEST(QNTselTermToken, TokenAndItsLengthAreReadyBeforeMain) {
+  EXPECT_STREQ(kSelTermToken, "SelTerm!!");
+  EXPECT_EQ(QNVselTermTokenLength, 9u);
+  EXPECT_EQ(QNVselTermTokenLength, std::strlen(kSelTermToken));
+}
