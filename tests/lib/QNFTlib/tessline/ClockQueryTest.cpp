@@ -8,22 +8,12 @@
 
 #include "QNFTlib/base/QNFtickUs.h"
 #include "QNFTlib/tessline/QNTtlClockQuery.h"
+#include "support/HandTicks.h"
 #include "support/UnitRoot.h"
 
 namespace {
 
-// A clock the test moves by hand, in 10 ms ticks.
-class HandTicks : public QNTtickSource {
- public:
-  HandTicks() { previous_ = QNFsetTickSource(this); }
-  ~HandTicks() override { QNFsetTickSource(previous_); }
-  int32_t ticks() override { return now; }
-  int64_t ticksPerSecond() override { return 100; }
-  int32_t now = 1000;
-
- private:
-  QNTtickSource* previous_ = nullptr;
-};
+using qntest::HandTicks;
 
 // The driver's three words in a file under the unit root, changed while mapped.
 class DeviceFile {
