@@ -193,6 +193,31 @@ TEST_F(HttpConnection, ParseErrorsAreLoggedAndClosedWithoutAnswer) {
   EXPECT_EQ(line.find("127.0.0.1:"), 21 - std::string(peer.local().toText()).size()) << line;
 }
 
+// Closed with the error line before any time passes, not by the idle time-out.
+TEST_F(HttpConnection, UnfinishableMultipartPostsAreClosedAtOnce) {
+  SetUpTimer();
+  server_.setIdleTimeout(5'000'000);
+  const std::string head = "POST /up HTTP/1.0\r\nContent-Type: multipart/form-data";
+  const std::pair<std::string, const char*> cases[] = {
+      {head + "\r\nContent-Length: 4\r\n\r\n--\r\n", " Error -7442 from myRequest.appendData()"},
+      {head + "; boundary=B\r\nContent-Length: 12\r\n\r\n--B\r\n\r\nabcde", " Error -7448 from myRequest.appendData()"},
+  };
+  for (const auto& [request, error] : cases) {
+    SCOPED_TRACE(error);
+    log_.clear();
+    Peer peer(port_);
+    peer.send(request);
+    bool closed = false;
+    std::string got;
+    ASSERT_TRUE(stepUntil([&] {
+      got += peer.drain(closed);
+      return closed;
+    }));
+    EXPECT_EQ(got, "");
+    EXPECT_NE(std::string(log_.text()).find(error), std::string::npos) << log_.text();
+  }
+}
+
 TEST_F(HttpConnection, EarlyCloseAndBackToBackRequests) {
   SetUpTimer();
   server_.respond = [](QNThttpRequest&) {
