@@ -86,6 +86,9 @@ void MyServer::onShutdownRequest(MyClient& from) {
 }
 
 void MyServer::onShutdownSignal(int signalNumber) {
+  // Ctrl-C reaches the hub and its run script alike, and the script then sends SIGTERM:
+  // one shutdown serves both.
+  if (shutdownState() != 0) return;
   const char* name = signalNumber == SIGTERM ? "SIGTERM" : signalNumber == SIGINT ? "SIGINT" : nullptr;
   QNTastrs text;
   text << "Server received shutdown request from signal ";

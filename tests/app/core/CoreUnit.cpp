@@ -27,17 +27,6 @@ namespace {
 
 constexpr const char* kMarker = "QN_CORE_TEST_NAMESPACE";
 
-bool bringLoopbackUp() {
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  ifreq request{};
-  std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-  bool up = ioctl(fd, SIOCGIFFLAGS, &request) == 0;
-  request.ifr_flags |= IFF_UP;
-  up = up && ioctl(fd, SIOCSIFFLAGS, &request) == 0;
-  close(fd);
-  return up;
-}
-
 pid_t spawn(const std::vector<std::string>& argv, const char* outputFile) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -70,6 +59,17 @@ int waitChild(pid_t pid, std::chrono::milliseconds deadline) {
 }
 
 }  // namespace
+
+bool bringLoopbackUp() {
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  ifreq request{};
+  std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+  bool up = ioctl(fd, SIOCGIFFLAGS, &request) == 0;
+  request.ifr_flags |= IFF_UP;
+  up = up && ioctl(fd, SIOCSIFFLAGS, &request) == 0;
+  close(fd);
+  return up;
+}
 
 bool insidePrivateNetwork() { return std::getenv(kMarker) != nullptr; }
 

@@ -21,6 +21,8 @@ namespace qntest {
 bool insidePrivateNetwork();
 // Runs the current test again in `unshare -r -n -i`: its exit status (0 passed).
 int rerunInPrivateNetwork();
+// Brings up the private network's loopback interface (a CoreUnit does it itself).
+bool bringLoopbackUp();
 
 // A started program with its standard output in a file.
 class Program {
