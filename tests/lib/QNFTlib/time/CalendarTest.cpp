@@ -67,16 +67,18 @@ TEST(QNTcalendar, LeapYearsAndMonthLengths) {
 constexpr int64_t kMin64 = std::numeric_limits<int64_t>::min();
 constexpr int64_t kMax64 = std::numeric_limits<int64_t>::max();
 
+void expectWithin(int64_t value, int64_t low, int64_t high, const char* what) {
+  EXPECT_TRUE(value >= low && value <= high) << what << " " << value;
+}
+
 // Every 64-bit day number has a date; the far ones follow from whole calendar cycles.
 TEST(QNTcalendar, DatesOfFarDayNumbers) {
   for (int64_t jd : {kMin64, kMin64 + 1, -(int64_t{1} << 40) - 1, int64_t{1} << 40, (int64_t{1} << 40) + 1,
                      kMax64 - 1, kMax64}) {
     SCOPED_TRACE(jd);
     const QNTcalendar::Date d = QNTcalendar::fromJulianDay(jd);
-    EXPECT_GE(d.month, 1);
-    EXPECT_LE(d.month, 12);
-    EXPECT_GE(d.day, 1);
-    EXPECT_LE(d.day, 31);
+    expectWithin(d.month, 1, 12, "month");
+    expectWithin(d.day, 1, 31, "day");
     EXPECT_NE(d.year, 0);
     EXPECT_EQ(d.year > 0, jd > 0);
   }
@@ -99,14 +101,10 @@ TEST(QNTcalendar, EndsOfTheRangeInTheTimeTypes) {
   for (int64_t t : {kMin64, kMin64 + 1, kMax64}) {
     SCOPED_TRACE(t);
     const QNTti64parts parts{QNTti64(t)};
-    EXPECT_GE(parts.month, 1);
-    EXPECT_LE(parts.month, 12);
-    EXPECT_GE(parts.day, 1);
-    EXPECT_LE(parts.day, 31);
-    EXPECT_GE(parts.hour, 0);
-    EXPECT_LE(parts.hour, 23);
-    EXPECT_GE(parts.microsecond, 0);
-    EXPECT_LE(parts.microsecond, 999999);
+    expectWithin(parts.month, 1, 12, "month");
+    expectWithin(parts.day, 1, 31, "day");
+    expectWithin(parts.hour, 0, 23, "hour");
+    expectWithin(parts.microsecond, 0, 999999, "microsecond");
     EXPECT_EQ(parts.validate(0), t < 0 ? QNNtimeCode::kPartsYear : 0);
   }
   const QNTti64parts first{QNTti64(kMin64)};
@@ -117,9 +115,8 @@ TEST(QNTcalendar, EndsOfTheRangeInTheTimeTypes) {
     SCOPED_TRACE(jd);
     QNTpackedDate d(2024, 5, 17, 8, 30);
     d.setFromJulianDay(jd);
-    EXPECT_GE(d.month(), 1);
-    EXPECT_LE(d.month(), 12);
-    EXPECT_GE(d.day(), 1);
+    expectWithin(d.month(), 1, 12, "month");
+    expectWithin(d.day(), 1, 31, "day");
     EXPECT_EQ(d.hour(), 8);
     EXPECT_EQ(d.minute(), 30);
   }
