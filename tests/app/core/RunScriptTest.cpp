@@ -2,8 +2,12 @@
 // private network, with this build's programs.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -12,7 +16,6 @@
 #include <thread>
 
 #include "CoreUnit.h"
-#include "QNFTlib/net/QNTudpSocket.h"
 
 namespace {
 
@@ -58,14 +61,19 @@ TEST_F(RunScript, ReportsAHubThatCannotStartThenStartsAndStopsTheUnit) {
   QN_IN_PRIVATE_NETWORK();
   ASSERT_TRUE(qntest::bringLoopbackUp());
   {
-    QNTudpSocket otherUnit;
-    ASSERT_EQ(0, otherUnit.bindPort(7999, 0));
+    // Closed on exec, so that neither the script nor its hub inherits the other unit's port.
+    const int otherUnit = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    any.sin_port = htons(7999);
+    ASSERT_EQ(0, bind(otherUnit, reinterpret_cast<sockaddr*>(&any), sizeof any));
     qntest::Program script("bash", {kScript}, out_);
     EXPECT_EQ(1, script.wait(240s)) << output();
     EXPECT_EQ(output().find("started: core"), std::string::npos) << output();
     EXPECT_NE(output().find("core did not start; the last lines of "), std::string::npos) << output();
     EXPECT_NE(output().find("Cannot listen at port 7999 - 'core' already running?"), std::string::npos)
         << output();
+    close(otherUnit);
   }
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE(run);
