@@ -1,4 +1,5 @@
 // The hub's table of message codes: what happens to each message addressed to the hub.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -82,6 +83,22 @@ bool MyServer::handle(MyClient& from, QNTudpcommMsg& msg, uint32_t code) {
 void MyServer::onShutdownRequest(MyClient& from) {
   QNTastrs text;
   text << "Server received shutdown request from client type " << from.type();
+  logLine(text);
+  shutdown();
+}
+
+void MyServer::onShutdownSignal(int signalNumber) {
+  // Ctrl-C reaches the hub and its run script alike, and the script then sends SIGTERM:
+  // one shutdown serves both.
+  if (shutdownState() != 0) return;
+  const char* name = signalNumber == SIGTERM ? "SIGTERM" : signalNumber == SIGINT ? "SIGINT" : nullptr;
+  QNTastrs text;
+  text << "Server received shutdown request from signal ";
+  if (name != nullptr) {
+    text << name;
+  } else {
+    text << signalNumber;
+  }
   logLine(text);
   shutdown();
 }
@@ -263,7 +280,7 @@ void MyServer::onInterfaceEvent(MyClient& from, QNTudpcommMsg& msg) {
   const QNTastr vendor = readText(msg);
   const QNTastr device = readText(msg);
   forwardToOthers(&from, msg, true);
-  const int64_t streamIfc = varstore_.number(MyVarstore::kStreamIfc, -1);
+  const int64_t streamIfc = varstore_.number(MyVarstore::kStreamIfc, MyVarstore::kStreamIfcInitial);
   const bool known = event <= 4 && interface <= 3;
   QNTastrs line;
   if (known && streamIfc >= 0 && streamIfc <= 3) {

@@ -101,7 +101,7 @@ bool MyServer::isEssential(int type) {
 int64_t MyServer::onTimer(int64_t now) {
   feedWatchdog(now);
   // At most one dead client per pass; the next pass goes on with the others.
-  if (QNTudpServerCli* dead = checkClients(static_cast<uint64_t>(now), kDeadLimitUs)) {
+  if (QNTudpServerCli* dead = checkClients(static_cast<uint64_t>(now), kDeadCheckUs)) {
     const QNTastr name = clientTypeNames.word(dead->clientType(), "<unknown>");
     QNTastrs text;
     if (isEssential(dead->clientType())) {

@@ -29,6 +29,10 @@ class MyServer : public QNTudpServer, public QNTselRcv, public QNTselTim {
   static constexpr int kPort = 7999;
   static constexpr int64_t kTimerPeriodUs = 5'000'000;
   static constexpr int64_t kDeadLimitUs = 10'000'000;
+  // The age at which a keep-alive counts as unanswered for good: the limit plus half a
+  // pass, so that the pass that meets the limit within the timer's jitter is never the
+  // one that kills, and a silent client always goes at the third pass.
+  static constexpr int64_t kDeadCheckUs = kDeadLimitUs + kTimerPeriodUs / 2;
   static constexpr int kNoticeLimit = 20;
 
   struct Notice {
@@ -55,6 +59,9 @@ class MyServer : public QNTudpServer, public QNTselRcv, public QNTselTim {
   static bool isAdmitted(const QNTudpServerCli& client);
   void forwardToOthers(const QNTudpServerCli* sender, QNTudpcommMsg& msg, bool skipSender);
   void sendNotice(const QNTastr& text, bool keep, uint32_t code);
+
+  // SIGTERM or SIGINT: the shutdown of a request by message 1.
+  void onShutdownSignal(int signalNumber);
 
   // The exit then neither disables the board watchdog nor writes the CPLD's exit value.
   void leaveWatchdogArmed();

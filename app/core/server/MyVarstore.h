@@ -19,6 +19,8 @@ class MyVarstore : private QNTsvarManager {
   static constexpr int32_t kPasswd = 0;
   static constexpr int32_t kDevName = 2;
   static constexpr int32_t kStreamIfc = 28;
+  // The streaming interface before storage's first set: Ethernet.
+  static constexpr int64_t kStreamIfcInitial = 0;
 
   MyVarstore();
   bool isLoaded() const { return loaded_; }
