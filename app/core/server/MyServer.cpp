@@ -25,6 +25,7 @@ uint32_t MyServer::eventMaskFor(int coreLogLevel) {
 }
 
 MyServer::MyServer(uint32_t eventMask, IPClogger& log) : eventMask_(eventMask), log_(log) {
+  bindValidators();
   const int probed = mainCpld_.probe();
   if (probed != 0) {
     QNTastrs text;
@@ -212,6 +213,7 @@ void MyServer::greet(QNTudpServerCli& attached) {
     logLine(text);
   }
   sendCallStatus(*client);
+  if (type == QNNclientType::kTelephony) sendTelephonyBuddyList();
   if (type == QNNclientType::kUI || type == QNNclientType::kHTML) {
     for (const Notice& notice : notices_) {
       QNTudpcommMsg& msg = newMsg();

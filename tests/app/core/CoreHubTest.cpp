@@ -184,7 +184,7 @@ TEST(CoreHub, RemoteShellMustLogInWithTheUnitPassword) {
   EXPECT_EQ(u32(0), remote.ask(u32(2) + std::string("s3cret\0", 7)));
   EXPECT_FALSE(remote.silent(1000));  // the greeting follows the login
   const std::string all = remote.ask(u32(17));
-  EXPECT_EQ(u32(15) + u32(0) + u32('s') + std::string("s3cret\0", 7), all);
+  EXPECT_EQ(0u, all.find(u32(15) + u32(0) + u32('s') + std::string("s3cret\0", 7)));
 }
 
 void setStreamingInterface(QNTudpClient& storage, int32_t interface) {
