@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "CoreMessages.h"
 #include "CoreUnit.h"
 #include "QNFTlib/corelink/QNTcorelinkErrors.h"
 #include "QNFTlib/corelink/QNTudpcommHeader.h"
@@ -17,6 +18,9 @@ using qntest::nextMessage;
 using qntest::quiet;
 using qntest::RemoteShell;
 using qntest::u32;
+using qntest::drainGreeting;
+using qntest::messageWithCode;
+using qntest::send;
 
 constexpr int kHardware = 1;
 constexpr int kUI = 3;
@@ -24,26 +28,6 @@ constexpr int kStorage = 4;
 constexpr int kShell = 5;
 constexpr int kTelephony = 6;
 constexpr int kHTML = 7;
-
-int send(QNTudpClient& client, int destination, const std::string& payload) {
-  QNTudpClient::TxMsg& msg = client.newMsg();
-  msg.putBlock(payload.data(), static_cast<int>(payload.size()));
-  return msg.send(destination);
-}
-
-// Skips the greeting messages until the one with the given code.
-std::string messageWithCode(QNTudpClient& client, uint32_t code) {
-  for (int i = 0; i < 10; ++i) {
-    const std::string msg = nextMessage(client);
-    if (msg.empty() || qntest::readU32(msg) == code) return msg;
-  }
-  return std::string();
-}
-
-void drainGreeting(QNTudpClient& client) {
-  while (!quiet(client, 150)) {
-  }
-}
 
 TEST(CoreHub, AdmitsOneClientPerTypeForTheHubsLifeAndAnyNumberOfShells) {
   QN_IN_PRIVATE_NETWORK();
