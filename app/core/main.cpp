@@ -10,6 +10,7 @@
 #include "app/common/IPClogger.h"
 #include "app/common/MyApplication.h"
 #include "app/core/server/MyServer.h"
+#include "app/core/server/MyShutdownWatch.h"
 
 namespace {
 
@@ -19,16 +20,22 @@ constexpr int64_t kShutdownGraceUs = 3'000'000;
 
 int runLoop(MyServer& server, IPClogger& log) {
   QNTselFDSET loop;
+  MyShutdownWatch shutdownWatch(server, kShutdownGraceUs);
   loop.addRcv(&server, server.socket().descriptor());
   loop.addTim(&server, QNFtickUs() + MyServer::kTimerPeriodUs);
+  if (shutdownWatch.descriptor() >= 0) loop.addRcv(&shutdownWatch, shutdownWatch.descriptor());
+  loop.addTim(&shutdownWatch, 0);
   QNTselLoop stepper(loop);
   for (;;) {
     const int64_t now = QNFtickUs();
+    const unsigned signalsBefore = MyShutdownWatch::caughtCount();
     const int step = stepper.step(now);
-    if (step < 0) {
+    // A signal that broke off the wait is read from the watch's pipe in the next step.
+    if (step < 0 && MyShutdownWatch::caughtCount() == signalsBefore) {
       log << QNmLock << "Fatal select() error " << step << QNmEnd;
       return kFailureStatus;
     }
+    shutdownWatch.followShutdown();
     // Running, the server is never done: the clock is read only while it shuts down.
     if (server.shutdownState() != 0 &&
         server.isShutdownDone(static_cast<uint64_t>(QNFtickUs()), kShutdownGraceUs)) {

@@ -2,8 +2,15 @@
 // server and dispatcher (relayed by client type), beside the same exchange through a
 // bare relay thread and directly between two UDP sockets. The direct exchange never
 // waits for another thread; both relayed ones wake a thread four times per round trip,
-// which is what sets them apart from it. Run by hand; the hub listens on a free
-// loopback port.
+// which is what sets them apart from it.
+//
+// Then the variable store under many updates: one client sends message 15 with ten
+// plain items, one after the other as soon as a watching client has received the
+// previous one, to a hub with six other attached clients; beside it a message of the
+// same size under a code the hub only passes on, so that the difference is the
+// store's cost. Corrected updates (a busy SIP port) and the replies to message 17 are
+// timed the same way. Run by hand; the hub listens on a free loopback port, and the
+// port checks probe the machine's real ports.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -11,16 +18,25 @@
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "QNFTlib/corelink/QNTudpClient.h"
+#include "QNFTlib/corelink/QNTudpcommMsg.h"
 #include "QNFTlib/net/QNTudpSocket.h"
 #include "app/common/IPClogger.h"
+#include "app/common/SysvarTable.h"
 #include "app/core/server/MyServer.h"
 #include "platform/board/Board.h"
+#include "tests/support/HeldPort.h"
 
 namespace {
 
+constexpr int kHardware = 1;
+constexpr int kCodec = 2;
 constexpr int kUI = 3;
+constexpr int kStorage = 4;
+constexpr int kShell = 5;
+constexpr int kTelephony = 6;
 constexpr int kHTML = 7;
 constexpr int64_t kWaitUs = 1'000'000;
 
@@ -152,9 +168,109 @@ void BM_RoundTripPlainRelay(benchmark::State& state) {
   bounce(state, a, b);
 }
 
+void drainGreeting(QNTudpClient& client) {
+  while (client.waitMsg(50'000) > 0) {
+  }
+}
+
+// A hub with storage's first set taken and seven clients: the sender (ui), the
+// watcher (html) and five others that a thread of their own keeps reading.
+class StoreUnderLoad {
+ public:
+  StoreUnderLoad() {
+    for (int type : {kStorage, kUI, kHTML, kHardware, kCodec, kTelephony, kShell}) {
+      auto client = std::make_unique<QNTudpClient>();
+      if (client->connect(hub_.address(), type, kWaitUs) != 0) return;
+      clients_.push_back(std::move(client));
+    }
+    QNTudpClient::TxMsg& set = storage().newMsg();
+    set.putU32(15).putU32(35).putU32('u').putU32(5062);
+    set.send(0);
+    for (auto& client : clients_) drainGreeting(*client);
+    drainer_ = std::thread([this] {
+      while (!stop_) {
+        for (size_t i = 3; i < clients_.size(); ++i) clients_[i]->waitMsg(200);
+        clients_[0]->waitMsg(200);
+      }
+    });
+    ready_ = true;
+  }
+  ~StoreUnderLoad() {
+    stop_ = true;
+    if (drainer_.joinable()) drainer_.join();
+  }
+  bool ready() const { return ready_; }
+  QNTudpClient& storage() { return *clients_[0]; }
+  QNTudpClient& sender() { return *clients_[1]; }
+  QNTudpClient& watcher() { return *clients_[2]; }
+
+ private:
+  RunningHub hub_;
+  std::vector<std::unique_ptr<QNTudpClient>> clients_;
+  std::atomic<bool> stop_{false};
+  std::thread drainer_;
+  bool ready_ = false;
+};
+
+// Ten plain number items (ids 40 to 49, each with its type letter), or with the SIP
+// port's item first in place of the tenth; the values change with n, so that each
+// update is a change.
+void putUpdate(QNTudpcommMsg& msg, uint32_t code, uint32_t n, int sipPort) {
+  msg.putU32(code);
+  int first = 40;
+  if (sipPort > 0) {
+    msg.putU32(35).putU32('u').putU32(static_cast<uint32_t>(sipPort));
+    ++first;
+  }
+  for (int id = first; id < 50; ++id)
+    msg.putU32(static_cast<uint32_t>(id)).putU32(static_cast<uint8_t>(sysvarType(id))).putU32(n + id);
+}
+
+// One message after the other, each sent once the receiver has it.
+void drive(benchmark::State& state, uint32_t code, int sipPort, bool answerToSender) {
+  StoreUnderLoad unit;
+  if (!unit.ready()) {
+    state.SkipWithError("cannot attach to the hub");
+    return;
+  }
+  QNTudpClient& receiver = answerToSender ? unit.sender() : unit.watcher();
+  uint32_t n = 0;
+  for (auto _ : state) {
+    QNTudpClient::TxMsg& msg = unit.sender().newMsg();
+    if (code == 17) {
+      msg.putU32(code);
+    } else {
+      putUpdate(msg, code, ++n, sipPort);
+    }
+    msg.send(0);
+    if (receiver.waitMsg(kWaitUs) <= 0) state.SkipWithError("no message arrived");
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// Message 15 taken into the store and passed on to the six others.
+void BM_StoreUpdate(benchmark::State& state) { drive(state, 15, 0, false); }
+// The same bytes under code 8, which the hub only passes on.
+void BM_ForwardOnlySameSize(benchmark::State& state) { drive(state, 8, 0, false); }
+// An update whose SIP port is busy: checked, corrected and sent to all seven clients.
+void BM_StoreCorrectedUpdate(benchmark::State& state) {
+  qntest::HeldPort busy(true, true);
+  if (!busy.held()) {
+    state.SkipWithError("cannot hold a port");
+    return;
+  }
+  drive(state, 15, busy.port(), true);
+}
+// Message 17 answered with all 91 variables.
+void BM_RequestAllVariables(benchmark::State& state) { drive(state, 17, 0, true); }
+
 BENCHMARK(BM_RoundTripThroughHub)->UseRealTime();
 BENCHMARK(BM_RoundTripPlainRelay)->UseRealTime();
 BENCHMARK(BM_RoundTripDirect)->UseRealTime();
+BENCHMARK(BM_StoreUpdate)->UseRealTime();
+BENCHMARK(BM_ForwardOnlySameSize)->UseRealTime();
+BENCHMARK(BM_StoreCorrectedUpdate)->UseRealTime();
+BENCHMARK(BM_RequestAllVariables)->UseRealTime();
 
 }  // namespace
 

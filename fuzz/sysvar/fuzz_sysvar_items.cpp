@@ -1,12 +1,19 @@
 // A received list of system-variable items, applied to one variable of each type:
 // decoding must stay inside the message whatever the items claim, and whatever it
-// stored must survive a round trip through the items the manager writes.
+// stored must survive a round trip through the items the manager writes. The same
+// list goes through the decode that reports each applied variable, into validated
+// variables whose checks correct values.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
+#include "QNFTlib/sysvar/QNTpvarSlong.h"
+#include "QNFTlib/sysvar/QNTpvarString.h"
+#include "QNFTlib/sysvar/QNTpvarUlong.h"
 #include "QNFTlib/sysvar/QNTsvarBlockN.h"
+#include "QNFTlib/sysvar/QNTsvarErrors.h"
 #include "QNFTlib/sysvar/QNTsvarManager.h"
 #include "QNFTlib/sysvar/QNTsvarSlong.h"
 #include "QNFTlib/sysvar/QNTsvarString.h"
@@ -27,6 +34,53 @@ struct Variables {
   QNTsvarBlock empty{nullptr, 0, 5, "E"};
   QNTsvarBase* all[5] = {&s, &u, &t, &b, &empty};
 };
+
+// Validated variables under the same ids, with checks that leave a value they once
+// returned unchanged.
+struct Checked {
+  Checked() {
+    for (QNTsvarBase* v : all) manager.addVar(v, 0, false);
+    s.setValidator([](int32_t v) { return v < 0 ? 0 : v; });
+    u.setValidator([](uint32_t v) { return v & 0xFFFFu; });
+    t.setValidator([](const QNTastrc& text) {
+      QNTastr fixed(text);
+      if (fixed.length() > 30) fixed.setLength(30);
+      return fixed;
+    });
+  }
+  QNTsvarManager manager;
+  QNTpvarSlong s{1, "S"};
+  QNTpvarUlong u{2, "U"};
+  QNTpvarString t{3, "T"};
+  QNTsvarBlockN<8> b{4, "B"};
+  QNTsvarBase* all[4] = {&s, &u, &t, &b};
+};
+
+void checkReportedDecode(const uint8_t* data, size_t size) {
+  auto checked = std::make_unique<Checked>();
+  QNTudpcommMsg message(0, 1);
+  message.setPayload(data, static_cast<int>(size));
+  int32_t badId = -1;
+  const int result = checked->manager.decode(message, badId, false, [&checked](QNTsvarBase& v) {
+    if (checked->manager.findById(v.id()) != &v) __builtin_trap();
+  });
+  // A received value is never queued, and a decode that succeeded read every item.
+  if (result > 0 || checked->manager.changedCount() != 0) __builtin_trap();
+  const bool succeeded = result == 0 || result == QNNsvarError::kCorrected;
+  if (succeeded && message.remaining() > 8) __builtin_trap();
+
+  QNTudpcommMsg items(0, 1);
+  checked->manager.encodeAll(items);
+  if (items.overflowed()) return;
+  auto copy = std::make_unique<Checked>();
+  std::vector<int32_t> ids;
+  if (copy->manager.decode(items, badId, false, [&ids](QNTsvarBase& v) { ids.push_back(v.id()); }) != 0)
+    __builtin_trap();
+  if (ids != std::vector<int32_t>{1, 2, 3, 4}) __builtin_trap();
+  for (int i = 0; i < 4; ++i) {
+    if (!copy->all[i]->getText().equals(checked->all[i]->getText())) __builtin_trap();
+  }
+}
 
 }  // namespace
 
@@ -53,5 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QNTudpcommMsg reply(0, 1);
   received->manager.encodeRequested(request, reply);
   received->manager.encodeChanged(reply, true);
+
+  checkReportedDecode(data, size);
   return 0;
 }

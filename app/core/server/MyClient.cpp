@@ -1,10 +1,14 @@
 #include "MyClient.h"
 
 #include <cstring>
+#include <vector>
 
 #include "MyServer.h"
 #include "QNFTlib/corelink/QNTudpcommHeader.h"
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
+#include "QNFTlib/print/QNTastrs.h"
+#include "QNFTlib/sysvar/QNTsvarErrors.h"
+#include "app/common/SharedNames.h"
 #include "app/core/server/MyCodes.h"
 
 MyClient::MyClient(MyServer& hub, int type, bool mustLogin, IPClogger& log)
@@ -58,4 +62,39 @@ void MyClient::relay(QNTudpcommMsg& msg, int16_t destination) {
                                    : hub_.findClientBySerial(-static_cast<int>(destination));
   QNTudpServerCli* target = hub_.clientAt(slot);
   if (target != nullptr && MyServer::isAdmitted(*target)) target->sendMsg(msg, static_cast<uint16_t>(serial()));
+}
+
+void MyClient::procSysvarUpdate(QNTudpcommMsg& msg) {
+  MyVarstore& store = hub_.varstore();
+  const bool fromStorage = type_ == QNNclientType::kStorage;
+  if (!store.initialSetReceived() && !fromStorage) {
+    QNTastrs text;
+    text << "Variable update received from " << clientTypeNames.word(type_, "<unknown>")
+         << " before storage sent initial variables - ignored!";
+    hub_.logLine(text, 3);
+    return;
+  }
+  if (fromStorage) {
+    // Storage's values are the stored ones: passed on as they came, never corrected back.
+    if (!store.initialSetReceived()) hub_.logLine("Initial set of system variables received from 'storage'");
+    hub_.decodeVariables(msg, QNTsvarManager::Applied());
+    hub_.forwardToOthers(this, msg, true);
+    store.setInitialSetReceived();
+    return;
+  }
+  std::vector<QNTsvarBase*> applied;
+  const int result = hub_.decodeVariables(msg, [&applied](QNTsvarBase& variable) { applied.push_back(&variable); });
+  if (result != 0 && result != QNNsvarError::kCorrected) return;
+  QNTastrs text;
+  text << static_cast<int>(applied.size()) << " sysvars received from " << clientTypeNames.word(type_, "<unknown>");
+  hub_.logLine(text);
+  if (result == 0) {
+    hub_.forwardToOthers(this, msg, true);
+    return;
+  }
+  QNTudpcommMsg& corrected = hub_.newMsg();
+  corrected.putU32(ipd_core_sysvarUpdate);
+  for (const QNTsvarBase* variable : applied) variable->encode(corrected);
+  hub_.logLine("Modified sysvar update message sent to clients");
+  hub_.forwardToOthers(nullptr, corrected, false);
 }

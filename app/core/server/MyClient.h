@@ -22,6 +22,11 @@ class MyClient : public QNTudpServerCli {
   int type() const { return type_; }
   uint32_t loginState() const { return loginState_; }
 
+  // Message 15 from this client (cursor behind the code): applied to the hub's store,
+  // then passed on unchanged or, when a check corrected a value, sent back corrected
+  // to every client. Refused before storage's first set unless this is storage.
+  void procSysvarUpdate(QNTudpcommMsg& msg);
+
  protected:
   int onMessage(QNTudpcommMsg& msg) override;
   void onRemoved(int code, bool deleteMe) override;

@@ -28,6 +28,8 @@ enum : uint32_t {
   ipd_core_notice = 40,
   ipd_core_debugLine = 49,
   ipd_tel_externalTimeout = 75,
+  ipd_tel_buddyList = 97,
+  ipd_tel_newName = 160,
   ipd_core_trafficReport = 162,
   ipd_sip_regStatus = 165,
   ipd_lastCode = 178,

@@ -1,4 +1,5 @@
 // The hub's table of message codes: what happens to each message addressed to the hub.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -28,11 +29,6 @@ bool isForwardOnly(uint32_t code) {
   return false;
 }
 
-bool isBuddyListReceiver(int type) {
-  return type == QNNclientType::kUI || type == QNNclientType::kStorage || type == QNNclientType::kHTML ||
-         type == QNNclientType::kPortman;
-}
-
 QNTastr readText(QNTudpcommMsg& msg) {
   QNTastr text;
   msg.getAstr(text);
@@ -59,9 +55,9 @@ bool MyServer::handle(MyClient& from, QNTudpcommMsg& msg, uint32_t code) {
     case ipd_core_shutdown: onShutdownRequest(from); return true;
     case ipd_core_clientStats: sendClientStats(from); return true;
     case ipd_tel_serverError: onServerError(msg); return true;
-    case ipd_core_sysvarUpdate: onSysvarUpdate(from, msg); return true;
-    case ipd_core_sysvarRequest: onSysvarRequest(from, msg, false); return true;
-    case ipd_core_sysvarRequestAll: onSysvarRequest(from, msg, true); return true;
+    case ipd_core_sysvarUpdate: from.procSysvarUpdate(msg); return true;
+    case ipd_core_sysvarRequest: sendRequestedVariables(from, msg); return true;
+    case ipd_core_sysvarRequestAll: sendAllVariables(from); return true;
     case ipd_core_buddyList: onBuddyList(from, msg); return true;
     case ipd_core_buddyListRequest: sendBuddyList(from); return true;
     case ipd_net_dnsList: onDnsList(from, msg); return true;
@@ -73,7 +69,7 @@ bool MyServer::handle(MyClient& from, QNTudpcommMsg& msg, uint32_t code) {
     case ipd_core_trafficReport: onTrafficReport(msg); return true;
     case ipd_sip_regStatus: onSipRegStatus(from, msg); return true;
     case 37: onInterfaceEvent(from, msg); return true;
-    case 160: onNewName(from, msg); return true;
+    case ipd_tel_newName: onNewName(from, msg); return true;
     case ipd_net_ifcStatus: onIfcStatus(from, msg); return true;
     default: return false;
   }
@@ -82,6 +78,22 @@ bool MyServer::handle(MyClient& from, QNTudpcommMsg& msg, uint32_t code) {
 void MyServer::onShutdownRequest(MyClient& from) {
   QNTastrs text;
   text << "Server received shutdown request from client type " << from.type();
+  logLine(text);
+  shutdown();
+}
+
+void MyServer::onShutdownSignal(int signalNumber) {
+  // Ctrl-C reaches the hub and its run script alike, and the script then sends SIGTERM:
+  // one shutdown serves both.
+  if (shutdownState() != 0) return;
+  const char* name = signalNumber == SIGTERM ? "SIGTERM" : signalNumber == SIGINT ? "SIGINT" : nullptr;
+  QNTastrs text;
+  text << "Server received shutdown request from signal ";
+  if (name != nullptr) {
+    text << name;
+  } else {
+    text << signalNumber;
+  }
   logLine(text);
   shutdown();
 }
@@ -106,43 +118,6 @@ void MyServer::sendClientStats(MyClient& to) {
   text << received + sent << " messages\n";
   QNTudpcommMsg& msg = newMsg();
   msg.putAstr(text);
-  to.sendMsg(msg, 0);
-}
-
-void MyServer::onSysvarUpdate(MyClient& from, QNTudpcommMsg& msg) {
-  if (varstore_.applyUpdate(msg, from.type() == QNNclientType::kStorage)) forwardToOthers(&from, msg, true);
-}
-
-void MyServer::onSysvarRequest(MyClient& from, QNTudpcommMsg& msg, bool all) {
-  if (!varstore_.isLoaded()) return;
-  // The request lies in the buffer the reply is built in: copy it first.
-  QNTudpcommMsg request(0, msg.length() > 0 ? msg.length() : 1);
-  request.copyPayload(msg);
-  request.skip(4);
-  QNTudpcommMsg& reply = newMsg();
-  reply.putU32(ipd_core_sysvarUpdate);
-  if (all) {
-    varstore_.encodeAllItems(reply);
-  } else {
-    varstore_.encodeRequestedItems(request, reply);
-  }
-  from.sendMsg(reply, 0);
-}
-
-void MyServer::onBuddyList(MyClient& from, QNTudpcommMsg& msg) {
-  for (int slot = 0; slot < maxClients(); ++slot) {
-    QNTudpServerCli* client = clientAt(slot);
-    if (client != nullptr && client != &from && isAdmitted(*client) && isBuddyListReceiver(client->clientType()))
-      client->sendMsg(msg, 0);
-  }
-  const uint8_t* body = msg.getBlockPtr(0);
-  buddies_.assign(body, body + msg.remaining());
-}
-
-void MyServer::sendBuddyList(QNTudpServerCli& to) {
-  QNTudpcommMsg& msg = newMsg();
-  msg.putU32(ipd_core_buddyList);
-  if (!buddies_.empty()) msg.putBlock(buddies_.data(), static_cast<int>(buddies_.size()));
   to.sendMsg(msg, 0);
 }
 
@@ -263,7 +238,7 @@ void MyServer::onInterfaceEvent(MyClient& from, QNTudpcommMsg& msg) {
   const QNTastr vendor = readText(msg);
   const QNTastr device = readText(msg);
   forwardToOthers(&from, msg, true);
-  const int64_t streamIfc = varstore_.number(MyVarstore::kStreamIfc, -1);
+  const int64_t streamIfc = varstore_.number(QNNsysvar::STREAMIFC, MyVarstore::kStreamIfcInitial);
   const bool known = event <= 4 && interface <= 3;
   QNTastrs line;
   if (known && streamIfc >= 0 && streamIfc <= 3) {
@@ -309,7 +284,7 @@ void MyServer::onIfcStatus(MyClient& from, QNTudpcommMsg& msg) {
   bool complete = true;
   for (IfcStatus& record : records) complete = IfcStatus::read(record, msg) && complete;
   forwardToOthers(&from, msg, true);
-  const int64_t streamIfc = varstore_.number(MyVarstore::kStreamIfc, -1);
+  const int64_t streamIfc = varstore_.number(QNNsysvar::STREAMIFC, -1);
   if (complete && streamIfc >= 0 && streamIfc < IfcStatus::kInterfaces) {
     const IfcStatus& stream = records[streamIfc];
     if (stream.configured != 0 && stream.present != 0) return;

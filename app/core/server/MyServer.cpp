@@ -25,6 +25,7 @@ uint32_t MyServer::eventMaskFor(int coreLogLevel) {
 }
 
 MyServer::MyServer(uint32_t eventMask, IPClogger& log) : eventMask_(eventMask), log_(log) {
+  bindValidators();
   const int probed = mainCpld_.probe();
   if (probed != 0) {
     QNTastrs text;
@@ -101,7 +102,7 @@ bool MyServer::isEssential(int type) {
 int64_t MyServer::onTimer(int64_t now) {
   feedWatchdog(now);
   // At most one dead client per pass; the next pass goes on with the others.
-  if (QNTudpServerCli* dead = checkClients(static_cast<uint64_t>(now), kDeadLimitUs)) {
+  if (QNTudpServerCli* dead = checkClients(static_cast<uint64_t>(now), kDeadCheckUs)) {
     const QNTastr name = clientTypeNames.word(dead->clientType(), "<unknown>");
     QNTastrs text;
     if (isEssential(dead->clientType())) {
@@ -212,6 +213,7 @@ void MyServer::greet(QNTudpServerCli& attached) {
     logLine(text);
   }
   sendCallStatus(*client);
+  if (type == QNNclientType::kTelephony) sendTelephonyBuddyList();
   if (type == QNNclientType::kUI || type == QNNclientType::kHTML) {
     for (const Notice& notice : notices_) {
       QNTudpcommMsg& msg = newMsg();

@@ -1,14 +1,14 @@
 // The hub object of the core process: the core-link server on port 7999 with the
 // hub's admission rules, the dispatcher of the messages addressed to the hub, the
-// greeting of newly attached clients, the five-second supervision pass and the board
-// watchdog. Driven by the process's select loop (receiver and timer). Not thread-safe:
+// store of the system variables with the checks bound to it, the master phonebook,
+// the greeting of newly attached clients, the five-second supervision pass and the
+// board watchdog. Driven by the process's select loop (receiver and timer). Not thread-safe:
 // the core is single-threaded.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <string>
-#include <vector>
 
 #include "MyLoginGuard.h"
 #include "MyVarstore.h"
@@ -20,6 +20,7 @@
 #include "QNTcgosBoard.h"
 #include "QNTcgosLib.h"
 #include "QNTcgosWatchdog.h"
+#include "app/common/BuddyList.h"
 
 class IPClogger;
 class MyClient;
@@ -29,6 +30,10 @@ class MyServer : public QNTudpServer, public QNTselRcv, public QNTselTim {
   static constexpr int kPort = 7999;
   static constexpr int64_t kTimerPeriodUs = 5'000'000;
   static constexpr int64_t kDeadLimitUs = 10'000'000;
+  // The age at which a keep-alive counts as unanswered for good: the limit plus half a
+  // pass, so that the pass that meets the limit within the timer's jitter is never the
+  // one that kills, and a silent client always goes at the third pass.
+  static constexpr int64_t kDeadCheckUs = kDeadLimitUs + kTimerPeriodUs / 2;
   static constexpr int kNoticeLimit = 20;
 
   struct Notice {
@@ -56,10 +61,38 @@ class MyServer : public QNTudpServer, public QNTselRcv, public QNTselTim {
   void forwardToOthers(const QNTudpServerCli* sender, QNTudpcommMsg& msg, bool skipSender);
   void sendNotice(const QNTastr& text, bool keep, uint32_t code);
 
+  // One line of the hub's log at the level (for that line only).
+  void logLine(const QNTastrc& text, int level = 1);
+
+  // SIGTERM or SIGINT: the shutdown of a request by message 1.
+  void onShutdownSignal(int signalNumber);
+
   // The exit then neither disables the board watchdog nor writes the CPLD's exit value.
   void leaveWatchdogArmed();
 
   uint32_t presentTypes() const { return presentTypes_; }
+
+  // The system variables (messages 15, 16, 17).
+  MyVarstore& varstore() { return varstore_; }
+  // Applies the items of msg to the store: 0, kCorrected or the decode's error, which
+  // is logged and printed.
+  int decodeVariables(QNTudpcommMsg& msg, const QNTsvarManager::Applied& applied);
+  void sendAllVariables(QNTudpServerCli& to);
+  void sendRequestedVariables(QNTudpServerCli& to, QNTudpcommMsg& request);
+  // The checks bound to the validated variables: each returns the value to store.
+  uint32_t validateSipPort(uint32_t value);
+  int32_t validateListenPort(int32_t value);
+  int32_t validateHttpPort(int32_t value);
+  uint32_t validatePushPort(uint32_t value);
+  QNTastr validateRvcpName(const QNTastrc& text);
+  // Keeps the redial setting for the call manager; the value stays as it is.
+  uint32_t onRedialSetting(uint32_t value);
+  // The AUTOREDIAL value last set (0 until storage's first set).
+  uint32_t redialSetting() const { return redialSetting_; }
+
+  // The master phonebook (messages 25, 26, 97).
+  const BuddyList& phonebook() const { return phonebook_; }
+  void sendTelephonyBuddyList();
   const std::deque<Notice>& notices() const { return notices_; }
 
  protected:
@@ -74,8 +107,10 @@ class MyServer : public QNTudpServer, public QNTselRcv, public QNTselTim {
   void feedWatchdog(int64_t now);
   void onShutdownRequest(MyClient& from);
   void sendClientStats(MyClient& to);
-  void onSysvarUpdate(MyClient& from, QNTudpcommMsg& msg);
-  void onSysvarRequest(MyClient& from, QNTudpcommMsg& msg, bool all);
+  void bindValidators();
+  void logChange(const char* label, const QNTastrc& oldValue, const QNTastrc& newValue);
+  void logRejected(const char* label, const QNTastrc& oldValue);
+  bool isRequestPremature();
   void onBuddyList(MyClient& from, QNTudpcommMsg& msg);
   void sendBuddyList(QNTudpServerCli& to);
   void onServerError(QNTudpcommMsg& msg);
@@ -90,15 +125,14 @@ class MyServer : public QNTudpServer, public QNTselRcv, public QNTselTim {
   void addNotice(const QNTastr& text, uint64_t time, uint32_t code);
   void sendPresence(QNTudpServerCli& attached);
   void sendCallStatus(QNTudpServerCli& to);
-  void logLine(const QNTastrc& text, int level = 1);
   const char* typeName(const QNTudpServerCli* client);
 
   QNTastrs eventText_;
   uint32_t eventMask_;
   MyVarstore varstore_;
+  uint32_t redialSetting_ = 0;
   uint32_t presentTypes_ = 1;
-  // The phonebook as the last message 25 carried it, after the code.
-  std::vector<uint8_t> buddies_;
+  BuddyList phonebook_;
   std::deque<Notice> notices_;
   IPClogger& log_;
   int64_t sipRegisteredAt_ = 0;

@@ -1,23 +1,54 @@
 #include "MyVarstore.h"
 
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
+#include "QNFTlib/sysvar/QNTsvarBlockN.h"
 #include "QNFTlib/sysvar/QNTsvarSlong.h"
 #include "QNFTlib/sysvar/QNTsvarString.h"
 #include "QNFTlib/sysvar/QNTsvarUlong.h"
+#include "app/core/server/MyCodes.h"
 
-MyVarstore::MyVarstore() = default;
+namespace {
 
-bool MyVarstore::applyUpdate(QNTudpcommMsg& msg, bool fromStorage) {
-  if (!loaded_ && !fromStorage) return false;
-  int32_t badId = -1;
-  decode(msg, badId, false, nullptr);
-  loaded_ = true;
-  return true;
+constexpr int32_t kBlockSize = 8;
+
+std::unique_ptr<QNTsvarBase> makePlain(int32_t id, char type) {
+  switch (type) {
+    case QNTsvarBase::kTypeString: return std::make_unique<QNTsvarString>(id, "");
+    case QNTsvarBase::kTypeSigned: return std::make_unique<QNTsvarSlong>(id, "");
+    case QNTsvarBase::kTypeUnsigned: return std::make_unique<QNTsvarUlong>(id, "");
+    default: return std::make_unique<QNTsvarBlockN<kBlockSize>>(id, "");
+  }
 }
+
+}  // namespace
+
+template <class V>
+V* MyVarstore::addValidated(int32_t id) {
+  auto variable = std::make_unique<V>(id, "");
+  V* raw = variable.get();
+  variables_[static_cast<size_t>(id)] = std::move(variable);
+  return raw;
+}
+
+MyVarstore::MyVarstore() : variables_(QNNsysvar::kCount) {
+  devName_ = addValidated<QNTpvarString>(QNNsysvar::DEVNAME);
+  pushPort_ = addValidated<QNTpvarUlong>(QNNsysvar::PUSHPORT);
+  listenPort_ = addValidated<QNTpvarSlong>(QNNsysvar::TAVIXLISTEN);
+  sipPort_ = addValidated<QNTpvarUlong>(QNNsysvar::SIPPORT);
+  autoRedial_ = addValidated<QNTpvarUlong>(QNNsysvar::AUTOREDIAL);
+  httpPort_ = addValidated<QNTpvarSlong>(QNNsysvar::HTTPPORT);
+  for (int32_t id = 0; id < QNNsysvar::kCount; ++id) {
+    std::unique_ptr<QNTsvarBase>& variable = variables_[static_cast<size_t>(id)];
+    if (variable == nullptr) variable = makePlain(id, sysvarType(id));
+    variable->attach(this, id, "");
+  }
+}
+
+MyVarstore::~MyVarstore() = default;
 
 QNTastr MyVarstore::password() {
   QNTastr value;
-  if (findById(kPasswd) == nullptr || getString(kPasswd, value) != 0) return QNTastr();
+  getString(QNNsysvar::PASSWD, value);
   return value;
 }
 
@@ -32,37 +63,11 @@ int64_t MyVarstore::number(int32_t id, int64_t dflt) {
   return variable->type() == QNTsvarBase::kTypeUnsigned && getUlong(id, value) == 0 ? value : dflt;
 }
 
-void MyVarstore::applyNewName(const QNTastr& name, QNTudpcommMsg& msg) {
-  QNTsvarBase* variable = findById(kDevName);
-  if (variable == nullptr) {
-    variable = variables_.emplace_back(makeVariable(kDevName, QNTsvarBase::kTypeString)).get();
-    add(variable, kDevName, "");
-  }
-  if (variable->type() == QNTsvarBase::kTypeString) static_cast<QNTsvarString*>(variable)->set(name);
+void MyVarstore::applyNewName(const QNTastrc& name, QNTudpcommMsg& msg) {
+  devName_->setValue(name);
   msg.setLength(0);
-  msg.putU32(15);
-  encodeOne(kDevName, msg);
+  msg.putU32(ipd_core_sysvarUpdate);
+  devName_->encode(msg);
+  // The hub sends no lists of changed variables: nothing is to stay queued.
   clearChanged();
-}
-
-std::unique_ptr<QNTsvarBase> MyVarstore::makeVariable(int32_t id, uint32_t type) {
-  switch (type) {
-    case QNTsvarBase::kTypeString: return std::make_unique<QNTsvarString>(id, "");
-    case QNTsvarBase::kTypeSigned: return std::make_unique<QNTsvarSlong>(id, "");
-    case QNTsvarBase::kTypeUnsigned: return std::make_unique<QNTsvarUlong>(id, "");
-    default: return nullptr;
-  }
-}
-
-// A variable the store has not seen is created from its first item, so that the set
-// storage sends defines what the hub keeps. Blocks carry no size of their own and are
-// skipped.
-int MyVarstore::onUnknownVariable(int32_t id, QNTudpcommMsg& message) {
-  uint32_t type = 0;
-  if (id < 0 || !message.getU32(type)) return 0;
-  message.skip(-4);
-  std::unique_ptr<QNTsvarBase> variable = makeVariable(id, type);
-  if (variable == nullptr || add(variable.get(), id, "") != 1) return 0;
-  QNTsvarBase& added = *variables_.emplace_back(std::move(variable));
-  return added.decode(message) < 0 ? -1 : 1;
 }

@@ -1,46 +1,63 @@
-// The hub's store of the system variables, as far as routing and login need it: the
-// set that storage sends at start, kept by id, handed on to the other clients and
-// answered to requests for all variables. Until storage has sent its set, updates from
-// every other process and requests are ignored. Not the validating store with its
-// per-variable checks: values are kept as they arrive.
+// The hub's master copy of the unit's settings: one variable for each of the 91 ids of
+// the shared variable table, with the type letter the table gives it, known by id
+// alone. Six of them are validated variables whose checks the server binds (device
+// name, push, listen, SIP and HTTP ports, redial setting). An item of an id outside
+// the table is skipped, never added. Also keeps whether storage has sent its first
+// set. Not the routing of updates and requests: see MyClient and MyServer.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "QNFTlib/strings/QNTastr.h"
+#include "QNFTlib/sysvar/QNTpvarSlong.h"
+#include "QNFTlib/sysvar/QNTpvarString.h"
+#include "QNFTlib/sysvar/QNTpvarUlong.h"
 #include "QNFTlib/sysvar/QNTsvarBase.h"
 #include "QNFTlib/sysvar/QNTsvarManager.h"
+#include "app/common/SysvarTable.h"
 
 class QNTudpcommMsg;
 
-class MyVarstore : private QNTsvarManager {
+class MyVarstore : public QNTsvarManager {
  public:
-  static constexpr int32_t kPasswd = 0;
-  static constexpr int32_t kDevName = 2;
-  static constexpr int32_t kStreamIfc = 28;
+  // The streaming interface before storage's first set: Ethernet.
+  static constexpr int64_t kStreamIfcInitial = 0;
 
   MyVarstore();
-  bool isLoaded() const { return loaded_; }
-  // The items of a message 15 (cursor behind the code): true when they were taken and
-  // are to be passed on; storage's first set marks the store loaded.
-  bool applyUpdate(QNTudpcommMsg& msg, bool fromStorage);
-  // Appends every variable's item.
-  void encodeAllItems(QNTudpcommMsg& msg) { encodeAll(msg); }
-  // The items of the ids read from request.
-  void encodeRequestedItems(QNTudpcommMsg& request, QNTudpcommMsg& reply) { encodeRequested(request, reply); }
-  // The unit password (variable 0), empty until storage has sent it.
+  ~MyVarstore() override;
+
+  // True from the end of the first update from storage for the life of the process.
+  bool initialSetReceived() const { return initialSetReceived_; }
+  void setInitialSetReceived() { initialSetReceived_ = true; }
+
+  // The validated variables, for the server to bind its checks to.
+  QNTpvarString& devName() { return *devName_; }
+  QNTpvarUlong& pushPort() { return *pushPort_; }
+  QNTpvarSlong& listenPort() { return *listenPort_; }
+  QNTpvarUlong& sipPort() { return *sipPort_; }
+  QNTpvarUlong& autoRedial() { return *autoRedial_; }
+  QNTpvarSlong& httpPort() { return *httpPort_; }
+
+  // The unit password (variable 0).
   QNTastr password();
-  // A number variable's value, or dflt when there is none.
+  // A number variable's value, or dflt when the id holds no number.
   int64_t number(int32_t id, int64_t dflt);
-  // Stores the device name the directory server assigned and writes the update
-  // {15, item of DEVNAME} into msg.
-  void applyNewName(const QNTastr& name, QNTudpcommMsg& msg);
+  // Sets the device name the directory server assigned through its check and writes
+  // {15, item of DEVNAME with its stored value} into msg.
+  void applyNewName(const QNTastrc& name, QNTudpcommMsg& msg);
 
  private:
-  int onUnknownVariable(int32_t id, QNTudpcommMsg& message) override;
-  std::unique_ptr<QNTsvarBase> makeVariable(int32_t id, uint32_t type);
+  template <class V>
+  V* addValidated(int32_t id);
 
   std::vector<std::unique_ptr<QNTsvarBase>> variables_;
-  bool loaded_ = false;
+  QNTpvarString* devName_ = nullptr;
+  QNTpvarUlong* pushPort_ = nullptr;
+  QNTpvarSlong* listenPort_ = nullptr;
+  QNTpvarUlong* sipPort_ = nullptr;
+  QNTpvarUlong* autoRedial_ = nullptr;
+  QNTpvarSlong* httpPort_ = nullptr;
+  bool initialSetReceived_ = false;
 };

@@ -74,7 +74,9 @@ size_t writeAll(int fd, const char* data, size_t n) {
 }
 
 // Moves every byte of files.in to files.out: 0, or the copy's error code with the text.
-int copyBytes(CopyFiles& files, const QNTastrc& source, QNTastrs* errors) {
+// A read error names the source, a write error the destination that could not take
+// the bytes.
+int copyBytes(CopyFiles& files, const QNTastrc& source, const QNTastrc& destination, QNTastrs* errors) {
   char buffer[kCopyPiece];
   while (true) {
     const ssize_t got = ::read(files.in, buffer, sizeof buffer);
@@ -87,7 +89,7 @@ int copyBytes(CopyFiles& files, const QNTastrc& source, QNTastrs* errors) {
     const size_t written = writeAll(files.out, buffer, static_cast<size_t>(got));
     if (written < static_cast<size_t>(got)) {
       report(errors, std::string("Write error '") + std::strerror(errno) + "' (only " + std::to_string(written) +
-                         " from " + std::to_string(got) + ") in " + source.text());
+                         " from " + std::to_string(got) + ") in " + destination.text());
       return QNNfileError::kCopyWriteError;
     }
   }
@@ -95,13 +97,13 @@ int copyBytes(CopyFiles& files, const QNTastrc& source, QNTastrs* errors) {
 
 // What is written must be on the medium before the copy counts: a full or failing
 // flash reports here, at the latest when the file is closed.
-int finishCopy(CopyFiles& files, const QNTastrc& source, const QNTastrc& destination, QNTastrs* errors) {
+int finishCopy(CopyFiles& files, const QNTastrc& destination, QNTastrs* errors) {
   const bool onFlash = std::strncmp(destination.text(), kFlashPrefix, std::strlen(kFlashPrefix)) == 0;
   int rc = onFlash ? fsync(files.out) : 0;
   if (close(files.out) != 0) rc = -1;
   files.out = -1;
   if (rc == 0) return 0;
-  report(errors, std::string("Write error '") + std::strerror(errno) + "' in " + source.text());
+  report(errors, std::string("Write error '") + std::strerror(errno) + "' in " + destination.text());
   return QNNfileError::kCopyWriteError;
 }
 
@@ -173,8 +175,8 @@ int QNTfileSystem::copy(const QNTastrc& source, const QNTastrc& destination, QNT
     return QNNfileError::kCopyDestination;
   }
   const bool regular = isRegular(files.out);
-  int rc = copyBytes(files, source, errors);
-  if (rc == 0) rc = finishCopy(files, source, destination, errors);
+  int rc = copyBytes(files, source, destination, errors);
+  if (rc == 0) rc = finishCopy(files, destination, errors);
   // A truncated copy must not pass for the file: what was written goes again.
   if (rc != 0 && regular) unlink(destReal.c_str());
   return rc;

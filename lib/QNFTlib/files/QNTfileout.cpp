@@ -38,7 +38,10 @@ int openFlags(int flags) {
 
 QNTfileout::QNTfileout(const char* path, int flags) { open(path, flags); }
 
-QNTfileout::~QNTfileout() { close(); }
+QNTfileout::~QNTfileout() {
+  leaveFanOuts();
+  close();
+}
 
 int QNTfileout::open(const char* path, int flags) {
   close();

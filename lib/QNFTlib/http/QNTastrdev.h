@@ -8,6 +8,7 @@
 class QNTastrdev : public QNTastr, public QNTout {
  public:
   QNTastrdev() = default;
+  ~QNTastrdev() override { leaveFanOuts(); }
 
   int putc(int c) override;
   int puts(const char* text) override;

@@ -29,7 +29,7 @@ QNThtmlGen::QNThtmlGen(int initialCapacity) : QNTprint(static_cast<QNTout*>(this
   clear();
 }
 
-QNThtmlGen::~QNThtmlGen() = default;
+QNThtmlGen::~QNThtmlGen() { leaveFanOuts(); }
 
 void QNThtmlGen::clear() {
   if (!buffer_) return;

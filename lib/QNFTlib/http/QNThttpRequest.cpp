@@ -44,7 +44,12 @@ int QNThttpRequest::appendData(const char* data, int length) {
   // keep sending parts for ever.
   bodyReceived_ += block.length;
   if (bodyReceived_ > contentLength_) return fail(QNNhttpError::kBodyTooLong);
-  return receiveBody(block);
+  const int result = receiveBody(block);
+  // Once every announced byte is in, a multipart body still waiting for its end marker
+  // can never complete.
+  if (result == kReceivingBody && contentType_ == kMultipart && bodyReceived_ == contentLength_)
+    return fail(QNNhttpError::kBodyIncomplete);
+  return result;
 }
 
 int QNThttpRequest::onHeaderComplete(QNThttpBlock& block) {
@@ -188,6 +193,8 @@ int QNThttpRequest::parseContent() {
   if (contentType_ == kNoMime) return QNNhttpError::kBadContent;
   const char* boundary = params.param("boundary");
   if (boundary != nullptr && *boundary != '\0') boundary_ = std::string("\r\n--") + boundary;
+  // Without a boundary no part of a multipart body can ever end.
+  if (method_ == kMethodPost && contentType_ == kMultipart && boundary_.empty()) return QNNhttpError::kBadContent;
   return 0;
 }
 

@@ -40,10 +40,19 @@ constexpr char kServerLine[] = "Server: QNhttpServer/1.0\r\n";
 
 bool holdsAny(const char* text, const char* forbidden) { return std::strpbrk(text, forbidden) != nullptr; }
 
+// The Content-Type line of a MIME index; none for an index outside the table (its
+// "none" entry included).
+std::string contentTypeLine(int mimeIndex) {
+  const char* mime = QNThttpResponse::mimeText(mimeIndex);
+  return mime != nullptr ? std::string("Content-Type: ") + mime + "\r\n" : std::string();
+}
+
 }  // namespace
 
-const char* QNThttpResponse::statusText(int index) { return kStatus[index]; }
-const char* QNThttpResponse::mimeText(int index) { return kMime[index]; }
+const char* QNThttpResponse::statusText(int index) {
+  return index >= 0 && index < kStatusCount ? kStatus[index] : nullptr;
+}
+const char* QNThttpResponse::mimeText(int index) { return index >= 0 && index < kMimeCount ? kMime[index] : nullptr; }
 
 int QNThttpResponse::mimeIndex(const char* text) {
   if (text == nullptr) return kMimeUnknown;
@@ -96,12 +105,12 @@ void QNThttpResponse::setHeaderText(std::string text) {
 }
 
 bool QNThttpResponse::setHeader(int statusIndex, int mimeIndex, int64_t length, const char* attachmentName) {
-  if (attachmentName != nullptr && holdsAny(attachmentName, "\r\n\"")) {
+  const char* status = statusText(statusIndex);
+  if (status == nullptr || (attachmentName != nullptr && holdsAny(attachmentName, "\r\n\""))) {
     setHeaderText(std::string());
     return false;
   }
-  std::string text = std::string("HTTP/1.0 ") + statusText(statusIndex) + "\r\n" + kServerLine +
-                     "Content-Type: " + mimeText(mimeIndex) + "\r\n";
+  std::string text = std::string("HTTP/1.0 ") + status + "\r\n" + kServerLine + contentTypeLine(mimeIndex);
   if (attachmentName != nullptr)
     text += std::string("Content-Disposition: attachment; filename=\"") + attachmentName + "\"\r\n";
   text += "Content-Length: " + std::to_string(length) + "\r\n\r\n";
@@ -117,18 +126,18 @@ int QNThttpResponse::setAuthHeader(const char* realm, int mimeIndex, int64_t len
     return 0;
   }
   std::string text = std::string("HTTP/1.0 ") + statusText(17) + "\r\n" + kServerLine +
-                     "WWW-Authenticate: Basic realm=\"" + realm + "\"\r\nContent-Type: " + mimeText(mimeIndex) +
-                     "\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
+                     "WWW-Authenticate: Basic realm=\"" + realm + "\"\r\n" + contentTypeLine(mimeIndex) +
+                     "Content-Length: " + std::to_string(length) + "\r\n\r\n";
   contentLength_ = length;
   setHeaderText(std::move(text));
   return static_cast<int>(header_.size());
 }
 
 void QNThttpResponse::setRedirect(int statusIndex, const char* location) {
-  if (location == nullptr || holdsAny(location, "\r\n")) return;
+  const char* status = statusText(statusIndex);
+  if (status == nullptr || location == nullptr || holdsAny(location, "\r\n")) return;
   contentLength_ = 0;
-  setHeaderText(std::string("HTTP/1.0 ") + statusText(statusIndex) + "\r\n" + kServerLine + "Location: " + location +
-                "\r\n\r\n");
+  setHeaderText(std::string("HTTP/1.0 ") + status + "\r\n" + kServerLine + "Location: " + location + "\r\n\r\n");
 }
 
 int64_t QNThttpResponse::setFileHeader(const char* path, const char* attachmentName) {

@@ -24,6 +24,7 @@ class QNThttpResponse : public QNTtcpXmtDataBase {
   const uint8_t* data(int32_t& count) override;
   void consume(int32_t n) override;
 
+  // Null for an index outside the table; mimeText also for kMimeUnknown.
   static const char* statusText(int index);
   static const char* mimeText(int index);
   static int mimeIndex(const char* text);
@@ -35,12 +36,14 @@ class QNThttpResponse : public QNTtcpXmtDataBase {
   static bool pathIsUnsafe(const char* path);
   static bool pathIsUnsafe(const char* path, size_t length);
 
-  // False, with no header, for an attachment name holding CR, LF or '"'.
+  // False, with no header, for a status index outside the table or an attachment name
+  // holding CR, LF or '"'. A MIME index outside the table writes no Content-Type line.
   bool setHeader(int statusIndex, int mimeIndex, int64_t length, const char* attachmentName);
   // The header's length; "Secure area" stands for a null or empty realm; 0, with no
   // header, for a realm holding CR, LF or '"'.
   int setAuthHeader(const char* realm, int mimeIndex, int64_t length);
-  // A null location, or one holding CR or LF, leaves the response unchanged.
+  // A null location, one holding CR or LF, or a status index outside the table leaves
+  // the response unchanged.
   void setRedirect(int statusIndex, const char* location);
   // The file's size, or fileSize's error (then no header).
   int64_t setFileHeader(const char* path, const char* attachmentName);

@@ -96,6 +96,8 @@ class QNTudpServer {
 
   const Stats& stats() const { return stats_; }
   uint32_t shutdownState() const { return shutdownState_; }
+  // The QNFtickUs time of the last shutdown request; 0 while running.
+  uint64_t shutdownTime() const { return shutdownTime_; }
   QNTudpSocket& socket() { return socket_; }
 
  protected:

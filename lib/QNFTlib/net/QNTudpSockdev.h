@@ -20,7 +20,7 @@ class QNTudpSockdev : public QNTudpSocket, public QNTout {
 
   QNTudpSockdev() = default;
   // Pending text is not sent.
-  ~QNTudpSockdev() override = default;
+  ~QNTudpSockdev() override { leaveFanOuts(); }
 
   // 1 when taken; 0 when 1400 bytes were pending and sending them failed.
   int putc(int c) override;

@@ -7,6 +7,7 @@
 class Dbgdev : public QNToutHandle {
  public:
   explicit Dbgdev(FILE* stream = stdout, bool crlf = true) : QNToutHandle(stream, crlf) {}
+  ~Dbgdev() override { leaveFanOuts(); }
 
   // A newline through putc, then the stream is flushed.
   int flush(bool sync) override;

@@ -7,6 +7,7 @@
 class NullDeviceOut : public QNTout {
  public:
   constexpr NullDeviceOut() noexcept {}
+  ~NullDeviceOut() override { leaveFanOuts(); }
 
   int putc(int) override { return 1; }
   int puts(const char*) override { return 0; }

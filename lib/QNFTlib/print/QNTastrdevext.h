@@ -10,6 +10,7 @@ class QNTastrdevext : public QNTout {
  public:
   // A null target drops everything.
   explicit QNTastrdevext(QNTastr* target) : target_(target) {}
+  ~QNTastrdevext() override { leaveFanOuts(); }
   QNTastrdevext(const QNTastrdevext&) = delete;
   QNTastrdevext& operator=(const QNTastrdevext&) = delete;
 

@@ -13,6 +13,7 @@ class QNTbufoutkrnl : public QNTout, public QNTtextarray {
   QNTbufoutkrnl(char* buf, int size, QNTout* downstream, bool autoFlush);
   // Without buffer: every byte is dropped.
   QNTbufoutkrnl(QNTout* downstream, bool autoFlush);
+  ~QNTbufoutkrnl() override { leaveFanOuts(); }
   QNTbufoutkrnl(const QNTbufoutkrnl&) = delete;
   QNTbufoutkrnl& operator=(const QNTbufoutkrnl&) = delete;
 

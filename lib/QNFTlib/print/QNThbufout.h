@@ -11,6 +11,7 @@ class QNThbufout : public QNTbufoutkrnl {
  public:
   // Without buffer (everything dropped) when size < 3 or the allocation fails.
   QNThbufout(int size, QNTout* downstream, bool autoFlush);
+  ~QNThbufout() override { leaveFanOuts(); }
 
  private:
   std::unique_ptr<char[]> owned_;

@@ -19,6 +19,7 @@ QNTmultiout::QNTmultiout(QNTout* first) {
 }
 
 QNTmultiout::~QNTmultiout() {
+  leaveFanOuts();
   // Leave the registry before the nodes go, so that no walker finds a half-emptied list.
   unregisterSelf();
   std::lock_guard<std::recursive_mutex> guard(listGuard_);

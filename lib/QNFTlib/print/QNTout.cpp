@@ -3,7 +3,9 @@
 #include "QNFTlib/print/QNTmultiout.h"
 #include "QNFTlib/print/QNTprintErrors.h"
 
-QNTout::~QNTout() {
+QNTout::~QNTout() { leaveFanOuts(); }
+
+void QNTout::leaveFanOuts() {
   if (fanOutCount_.load(std::memory_order_acquire) > 0) QNTmultiout::removeEverywhere(this);
 }
 

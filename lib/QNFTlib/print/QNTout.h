@@ -3,7 +3,10 @@
 // flushes and says whether it is full. Not for formatting: that is QNTprint's business.
 //
 // A device may be destroyed while it is a sink of fan-out devices (QNTmultiout); it then
-// silently leaves every one of them.
+// silently leaves every one of them, waiting for a print that another thread sends
+// through one of them to end. Every device class calls leaveFanOuts() first in its
+// destructor: the base destructor alone runs after the derived part is gone, too late
+// for such a print.
 #pragma once
 
 #include <atomic>
@@ -28,6 +31,10 @@ class QNTout {
   virtual int flush(bool sync);
   // Informational; callers write regardless.
   virtual bool isFull() = 0;
+
+ protected:
+  // Leaves every fan-out that holds this device; nothing to do for one that holds none.
+  void leaveFanOuts();
 
  private:
   friend class QNTmultiout;

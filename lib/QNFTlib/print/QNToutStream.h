@@ -7,6 +7,7 @@
 class QNToutStream : public QNTout {
  public:
   constexpr QNToutStream() noexcept {}
+  ~QNToutStream() override { leaveFanOuts(); }
 
   // The current write position.
   virtual int tell() = 0;

@@ -12,7 +12,10 @@ QNToutStreamMem::QNToutStreamMem(int initialSize) {
   }
 }
 
-QNToutStreamMem::~QNToutStreamMem() { delete[] buffer_; }
+QNToutStreamMem::~QNToutStreamMem() {
+  leaveFanOuts();
+  delete[] buffer_;
+}
 
 // Growth is computed from the length, keeping its bytes. A size beyond the int range of
 // the positions is refused rather than wrapped.

@@ -115,13 +115,25 @@ int QNTsvarManager::getString(int32_t id, QNTastr& out) {
 }
 
 int QNTsvarManager::decode(QNTudpcommMsg& message, int32_t& badId, bool keepChanges, Vardesc* table) {
+  Report report{table, nullptr, false};
+  return decodeItems(message, badId, keepChanges, report);
+}
+
+int QNTsvarManager::decode(QNTudpcommMsg& message, int32_t& badId, bool keepChanges, const Applied& applied) {
+  Report report{nullptr, applied ? &applied : nullptr, false};
+  const int result = decodeItems(message, badId, keepChanges, report);
+  if (result < 0) return result;
+  return report.corrected ? QNNsvarError::kCorrected : 0;
+}
+
+int QNTsvarManager::decodeItems(QNTudpcommMsg& message, int32_t& badId, bool keepChanges, Report& report) {
   int applied = 0;
   while (message.remaining() >= kSmallestItem) {
     int32_t id = -1;
     message.getI32(id);
     int result = 0;
     if (QNTsvarBase* variable = findById(id)) {
-      result = applyKnown(*variable, message, keepChanges, table);
+      result = applyKnown(*variable, message, keepChanges, report);
       if (result == 0) ++applied;
     } else {
       result = onUnknownVariable(id, message);
@@ -138,13 +150,14 @@ int QNTsvarManager::decode(QNTudpcommMsg& message, int32_t& badId, bool keepChan
 
 // The variable's id is the receiving id while it decodes, so that its change is
 // flagged but not queued; the flag is lowered afterwards unless changes are kept.
-int QNTsvarManager::applyKnown(QNTsvarBase& variable, QNTudpcommMsg& message, bool keepChanges,
-                               Vardesc* table) {
+int QNTsvarManager::applyKnown(QNTsvarBase& variable, QNTudpcommMsg& message, bool keepChanges, Report& report) {
   if (!keepChanges) receivingId_ = variable.id();
   const int result = variable.decode(message);
   receivingId_ = -1;
   if (result != 0 && result != QNNsvarError::kCorrected) return QNNsvarError::kTypeMismatch;
-  noteInTable(table, variable);
+  if (result == QNNsvarError::kCorrected) report.corrected = true;
+  noteInTable(report.table, variable);
+  if (report.applied != nullptr) (*report.applied)(variable);
   if (!keepChanges) variable.changed_ = false;
   return 0;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "QNFTlib/containers/QNTcompare3.h"
 #include "QNFTlib/containers/QNTcompare3L.h"
@@ -98,6 +99,13 @@ class QNTsvarManager {
   // keepChanges a received change is queued like a local one. table: null or filled
   // in for the ids it lists.
   int decode(QNTudpcommMsg& message, int32_t& badId, bool keepChanges, Vardesc* table);
+  // Sees each variable decode applied, in message order (unknown ids skipped are not
+  // seen).
+  using Applied = std::function<void(QNTsvarBase&)>;
+  // The same application, reporting each applied variable to applied (may be empty):
+  // 0 when every item was applied unchanged, kCorrected when a variable stored a
+  // corrected value, or a negative code with the offending id in badId.
+  int decode(QNTudpcommMsg& message, int32_t& badId, bool keepChanges, const Applied& applied);
 
   // Appends the items of the changed list in its order: their number.
   int encodeChanged(QNTudpcommMsg& message, bool clear);
@@ -127,7 +135,15 @@ class QNTsvarManager {
   static int lowerBound(const Table& table, const QNTcompare3L<QNTsvarBase*>& key);
   static QNTsvarBase* findIn(const Table& table, const QNTcompare3L<QNTsvarBase*>& key);
   QNTsvarBase* lookup(int32_t id);
-  int applyKnown(QNTsvarBase& variable, QNTudpcommMsg& message, bool keepChanges, Vardesc* table);
+  // What one decode reports besides its items.
+  struct Report {
+    Vardesc* table;
+    const Applied* applied;
+    bool corrected;
+  };
+  // The number of items applied, or a negative code with the id in badId.
+  int decodeItems(QNTudpcommMsg& message, int32_t& badId, bool keepChanges, Report& report);
+  int applyKnown(QNTsvarBase& variable, QNTudpcommMsg& message, bool keepChanges, Report& report);
   int skipUnknown(QNTudpcommMsg& message);
   static void noteInTable(Vardesc* table, QNTsvarBase& variable);
   bool isListed(const QNTsvarBase* variable) const;

@@ -35,7 +35,40 @@ int64_t QNTcalendar::gregorianJulianDay(int64_t year, int64_t month, int64_t day
          floorDiv(s.year, 400) + 2;
 }
 
+namespace {
+
+// Day numbers whose date the classic formula computes without overflow.
+constexpr int64_t kDirectRange = int64_t{1} << 40;
+// Whole calendar cycles: 400 Gregorian years, 4 Julian years.
+constexpr int64_t kGregorianCycleDays = 146097;
+constexpr int64_t kJulianCycleDays = 1461;
+
+}  // namespace
+
 QNTcalendar::Date QNTcalendar::fromJulianDay(int64_t julianDay) {
+  if (julianDay >= -kDirectRange && julianDay <= kDirectRange) return fromNearJulianDay(julianDay);
+  // Far days are moved by whole cycles of their calendar into the range of the formula;
+  // the cycles come back as years.
+  int64_t cycles = 0;
+  int64_t years = 0;
+  Date date;
+  if (julianDay >= kFirstGregorianDay) {
+    cycles = (julianDay - kFirstGregorianDay) / kGregorianCycleDays;
+    years = 400 * cycles;
+    date = fromNearJulianDay(julianDay - cycles * kGregorianCycleDays);
+  } else {
+    cycles = floorDiv(julianDay, kJulianCycleDays);
+    years = 4 * cycles;
+    date = fromNearJulianDay(floorMod(julianDay, kJulianCycleDays));
+  }
+  // The near date is counted without a year 0; the cycles count on in astronomical years.
+  const int64_t astronomical = date.year < 0 ? date.year + 1 : date.year;
+  date.year = astronomical + years;
+  if (date.year <= 0) date.year -= 1;
+  return date;
+}
+
+QNTcalendar::Date QNTcalendar::fromNearJulianDay(int64_t julianDay) {
   int64_t j = julianDay;
   if (j >= kFirstGregorianDay) {
     const int64_t alpha = (4 * j - 7468865) / 146097;

@@ -27,7 +27,7 @@ class QNTcalendar {
   static int64_t julianDay(int64_t year, int64_t month, int64_t day);
   // Julian day of a date under the Gregorian rule for every year.
   static int64_t gregorianJulianDay(int64_t year, int64_t month, int64_t day);
-  // The date of a Julian day (the inverse of julianDay).
+  // The date of a Julian day (the inverse of julianDay), for every 64-bit day number.
   static Date fromJulianDay(int64_t julianDay);
 
   // The Gregorian leap-year rule, used for every year.
@@ -39,5 +39,12 @@ class QNTcalendar {
   static constexpr int64_t floorDiv(int64_t a, int64_t b) {
     return a / b - ((a % b != 0 && a < 0) ? 1 : 0);
   }
-  static constexpr int64_t floorMod(int64_t a, int64_t b) { return a - floorDiv(a, b) * b; }
+  // Never overflows, also for the ends of the 64-bit range.
+  static constexpr int64_t floorMod(int64_t a, int64_t b) {
+    const int64_t r = a % b;
+    return r < 0 ? r + b : r;
+  }
+ private:
+  // fromJulianDay for day numbers within +-2^40.
+  static Date fromNearJulianDay(int64_t julianDay);
 };

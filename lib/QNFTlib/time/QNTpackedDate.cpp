@@ -60,7 +60,7 @@ void QNTpackedDate::setField(int shift, int bits, int64_t v) {
   value_ = (value_ & ~(mask << shift)) | ((static_cast<uint32_t>(v) & mask) << shift);
 }
 
-void QNTpackedDate::storeDate(int year, int month, int day) {
+void QNTpackedDate::storeDate(int64_t year, int month, int day) {
   setField(21, 11, year - kFirstYear);
   setField(17, 4, month);
   setField(12, 5, day);
@@ -101,7 +101,7 @@ int QNTpackedDate::setTime(double hours) {
 
 void QNTpackedDate::setFromJulianDay(int64_t julianDay) {
   const QNTcalendar::Date d = QNTcalendar::fromJulianDay(julianDay);
-  storeDate(static_cast<int>(d.year), static_cast<int>(d.month), static_cast<int>(d.day));
+  storeDate(d.year, static_cast<int>(d.month), static_cast<int>(d.day));
 }
 
 void QNTpackedDate::setFromUnix(int64_t seconds, int offsetMinutes) {

@@ -98,7 +98,8 @@ class QNTpackedDate {
  private:
   uint32_t field(int shift, int bits) const { return (value_ >> shift) & ((1u << bits) - 1); }
   void setField(int shift, int bits, int64_t v);
-  void storeDate(int year, int month, int day);
+  // Any year is stored modulo the field's range, without overflow.
+  void storeDate(int64_t year, int month, int day);
   void storeTime(int hour, int minute) {
     setField(7, 5, hour);
     setField(1, 6, minute);

@@ -41,7 +41,12 @@ int readSmallFile(const char* path, QNTastr& text) {
 }  // namespace
 
 int QNTvknSwVersion::parseDateLine(const char* line) {
-  const int used = date.parseDate(line);
+  // A numeric date ends with its digits and separators, so that any one character may
+  // follow it; the date reader alone accepts only a blank there.
+  const size_t start = std::strspn(line, " ");
+  const size_t end = start + std::strspn(line + start, "0123456789-./");
+  const bool numeric = line[start] >= '0' && line[start] <= '9';
+  const int used = date.parseDate(numeric ? std::string(line, end).c_str() : line);
   if (used < 0) return QNNupdateError::kMalformed;
   if (line[used] == '\0') return 0;
   // Any one character may separate the time from the date.
@@ -67,8 +72,9 @@ int QNTvknSwVersion::parse(const char* text) {
 
 QNTastr QNTvknSwVersion::dateText() const {
   QNTastr text = date.format(QNTpackedDate::kDate | QNTpackedDate::kWithYear | QNTpackedDate::kIsoOrder);
-  // Midnight stands for "no time"; any other time, 12:00 included, is written.
-  if (date.hour() != 0 || date.minute() != 0) {
+  // A time is written only when both its hour and its minute are non-zero: the other
+  // units' updaters read the record in that form.
+  if (date.hour() != 0 && date.minute() != 0) {
     char hhmm[8];
     std::snprintf(hhmm, sizeof hhmm, " %02d:%02d", date.hour(), date.minute());
     text.append(hhmm);

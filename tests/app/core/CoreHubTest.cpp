@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "CoreMessages.h"
 #include "CoreUnit.h"
 #include "QNFTlib/corelink/QNTcorelinkErrors.h"
 #include "QNFTlib/corelink/QNTudpcommHeader.h"
@@ -15,7 +16,11 @@ namespace {
 using qntest::CoreUnit;
 using qntest::nextMessage;
 using qntest::quiet;
+using qntest::RemoteShell;
 using qntest::u32;
+using qntest::drainGreeting;
+using qntest::messageWithCode;
+using qntest::send;
 
 constexpr int kHardware = 1;
 constexpr int kUI = 3;
@@ -23,26 +28,6 @@ constexpr int kStorage = 4;
 constexpr int kShell = 5;
 constexpr int kTelephony = 6;
 constexpr int kHTML = 7;
-
-int send(QNTudpClient& client, int destination, const std::string& payload) {
-  QNTudpClient::TxMsg& msg = client.newMsg();
-  msg.putBlock(payload.data(), static_cast<int>(payload.size()));
-  return msg.send(destination);
-}
-
-// Skips the greeting messages until the one with the given code.
-std::string messageWithCode(QNTudpClient& client, uint32_t code) {
-  for (int i = 0; i < 10; ++i) {
-    const std::string msg = nextMessage(client);
-    if (msg.empty() || qntest::readU32(msg) == code) return msg;
-  }
-  return std::string();
-}
-
-void drainGreeting(QNTudpClient& client) {
-  while (!quiet(client, 150)) {
-  }
-}
 
 TEST(CoreHub, AdmitsOneClientPerTypeForTheHubsLifeAndAnyNumberOfShells) {
   QN_IN_PRIVATE_NETWORK();
@@ -149,71 +134,6 @@ TEST(CoreHub, UnknownCodesAreLoggedAndDropped) {
   }
 }
 
-// A shell on 127.0.0.2, which is not the local host inside the namespace.
-// A client end written from the datagram format; it never answers keep-alives.
-class RemoteShell {
- public:
-  explicit RemoteShell(uint32_t address = 0x7F000002, uint32_t type = kShell) : type_(type) {
-    QNTsockAddr local;
-    local.setIPv4(address, 0);
-    socket_.openBound(QNTsockAddr::loopbackIPv4(7999), local);
-    socket_.setDestination(QNTinetAddr(0x7F000001, 7999));
-  }
-  bool connect() {
-    sendPacket(QNTudpcommHeader::kConnect, u32(type_), 0xFF);
-    std::string reply;
-    if (!receive(reply) || reply.size() != 4) return false;
-    slot_ = static_cast<uint8_t>(qntest::readU32(reply));
-    hub_.copy(socket_.lastSender());
-    return true;
-  }
-  void sendPacket(uint8_t type, const std::string& payload, uint8_t slot) {
-    QNTudpcommHeader header;
-    header.slot = slot;
-    header.type = type;
-    header.sequence = static_cast<uint16_t>(sequence_++);
-    header.source = kShell;
-    header.destination = type == QNTudpcommHeader::kData ? 0 : 0xFFFF;
-    uint8_t bytes[QNTudpcommHeader::kSize];
-    header.writeTo(bytes);
-    const std::string datagram = std::string(reinterpret_cast<char*>(bytes), sizeof bytes) + payload;
-    socket_.sendDatagram(datagram.data(), static_cast<int>(datagram.size()));
-  }
-  // The reply to one message for the hub, after whatever arrived before it.
-  std::string ask(const std::string& payload) {
-    while (!silent(100)) {
-    }
-    sendPacket(QNTudpcommHeader::kData, payload, slot_);
-    std::string reply;
-    return receive(reply) ? reply : std::string("<none>");
-  }
-  // No message arrives within timeoutMs.
-  bool silent(int timeoutMs) {
-    std::string payload;
-    return !receive(payload, timeoutMs);
-  }
-
- private:
-  bool receive(std::string& payload, int timeoutMs = 2000) {
-    char buffer[8000];
-    for (int i = 0; i < 10; ++i) {
-      const int n = socket_.receiveDatagram(buffer, sizeof buffer, static_cast<int64_t>(timeoutMs) * 1000);
-      if (n < QNTudpcommHeader::kSize) return false;
-      const QNTudpcommHeader header = QNTudpcommHeader::readFrom(reinterpret_cast<uint8_t*>(buffer));
-      if (header.type == QNTudpcommHeader::kKeepAlive) continue;
-      payload.assign(buffer + QNTudpcommHeader::kSize, static_cast<size_t>(n) - QNTudpcommHeader::kSize);
-      if (header.type == QNTudpcommHeader::kData || header.type == QNTudpcommHeader::kConnect) return true;
-    }
-    return false;
-  }
-
-  QNTudpSocket socket_;
-  QNTsockAddr hub_;
-  uint32_t type_;
-  uint32_t sequence_ = 0;
-  uint8_t slot_ = 0;
-};
-
 void setPassword(CoreUnit& unit, QNTudpClient& storage, const char* password) {
   QNTsvarManager manager;
   QNTsvarString passwd(0, "PASSWD");
@@ -248,7 +168,7 @@ TEST(CoreHub, RemoteShellMustLogInWithTheUnitPassword) {
   EXPECT_EQ(u32(0), remote.ask(u32(2) + std::string("s3cret\0", 7)));
   EXPECT_FALSE(remote.silent(1000));  // the greeting follows the login
   const std::string all = remote.ask(u32(17));
-  EXPECT_EQ(u32(15) + u32(0) + u32('s') + std::string("s3cret\0", 7), all);
+  EXPECT_EQ(0u, all.find(u32(15) + u32(0) + u32('s') + std::string("s3cret\0", 7)));
 }
 
 void setStreamingInterface(QNTudpClient& storage, int32_t interface) {
@@ -294,6 +214,38 @@ TEST(CoreHub, NetworkStickEventsOfTheStreamingInterface) {
 
   ASSERT_EQ(0, send(*netkeeper, 0, interfaceEvent(7, 3)));
   EXPECT_TRUE(unit.log().waitFor("Eth info: ifc=3 or event=7 is OOR!"));
+}
+
+// Before storage's first set the streaming interface has its initial value 0 (Eth0).
+TEST(CoreHub, InterfaceEventsBeforeStoragesFirstSet) {
+  QN_IN_PRIVATE_NETWORK();
+  CoreUnit unit;
+  auto netkeeper = unit.attach(9);
+  auto ui = unit.attach(kUI);
+  drainGreeting(*netkeeper);
+  drainGreeting(*ui);
+  struct Case {
+    uint32_t event;
+    uint32_t interface;
+    const char* logLine;
+    bool unregistered;
+  };
+  const Case cases[] = {
+      {0, 0, "Eth info: Eth0: removed, streamIfc=Eth0", true},
+      {1, 1, "Eth info: Usb0: inserted, streamIfc=Eth0", false},
+      {2, 0, "Eth info: Eth0: installed & usable, streamIfc=Eth0", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logLine);
+    ASSERT_EQ(0, send(*netkeeper, 0, interfaceEvent(c.event, c.interface)));
+    EXPECT_EQ(interfaceEvent(c.event, c.interface), nextMessage(*ui));
+    if (c.unregistered) {
+      EXPECT_EQ(u32(45) + u32(1), nextMessage(*ui));
+    }
+    EXPECT_TRUE(quiet(*ui));
+    EXPECT_TRUE(unit.log().waitFor(c.logLine));
+  }
+  EXPECT_FALSE(unit.log().contains("is OOR!"));
 }
 
 TEST(CoreHub, ANameAssignedByTheDirectoryServerBecomesAnUpdate) {

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "QNFTlib/corelink/QNTcorelinkErrors.h"
+#include "QNFTlib/corelink/QNTudpcommHeader.h"
 #include "QNFTlib/net/QNTsockAddr.h"
 
 extern char** environ;
@@ -25,17 +26,6 @@ namespace qntest {
 namespace {
 
 constexpr const char* kMarker = "QN_CORE_TEST_NAMESPACE";
-
-bool bringLoopbackUp() {
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  ifreq request{};
-  std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-  bool up = ioctl(fd, SIOCGIFFLAGS, &request) == 0;
-  request.ifr_flags |= IFF_UP;
-  up = up && ioctl(fd, SIOCSIFFLAGS, &request) == 0;
-  close(fd);
-  return up;
-}
 
 pid_t spawn(const std::vector<std::string>& argv, const char* outputFile) {
   std::vector<char*> args;
@@ -70,6 +60,17 @@ int waitChild(pid_t pid, std::chrono::milliseconds deadline) {
 
 }  // namespace
 
+bool bringLoopbackUp() {
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  ifreq request{};
+  std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+  bool up = ioctl(fd, SIOCGIFFLAGS, &request) == 0;
+  request.ifr_flags |= IFF_UP;
+  up = up && ioctl(fd, SIOCSIFFLAGS, &request) == 0;
+  close(fd);
+  return up;
+}
+
 bool insidePrivateNetwork() { return std::getenv(kMarker) != nullptr; }
 
 int rerunInPrivateNetwork() {
@@ -96,6 +97,8 @@ Program::~Program() {
     wait(std::chrono::seconds(5));
   }
 }
+
+bool Program::signal(int signalNumber) { return running() && kill(pid_, signalNumber) == 0; }
 
 bool Program::running() {
   if (pid_ < 0 || status_ >= 0) return false;
@@ -175,6 +178,81 @@ std::unique_ptr<QNTudpClient> CoreUnit::attach(int type) {
   auto client = std::make_unique<QNTudpClient>();
   EXPECT_EQ(0, tryAttach(*client, type)) << "type " << type;
   return client;
+}
+
+RemoteShell::RemoteShell(uint32_t address, uint32_t type) : type_(type) {
+  QNTsockAddr local;
+  local.setIPv4(address, 0);
+  socket_.openBound(QNTsockAddr::loopbackIPv4(7999), local);
+  socket_.setDestination(QNTinetAddr(0x7F000001, 7999));
+}
+
+bool RemoteShell::connect() {
+  // The banner comes before the bind: retry until the hub answers or time is up.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  std::string reply;
+  do {
+    sequence_ = 0;  // a connect request always carries sequence 0
+    sendPacket(QNTudpcommHeader::kConnect, u32(type_), 0xFF);
+    if (receive(reply, 200) && reply.size() == 4) {
+      slot_ = static_cast<uint8_t>(readU32(reply));
+      return true;
+    }
+  } while (std::chrono::steady_clock::now() < limit);
+  return false;
+}
+
+void RemoteShell::sendPacket(uint8_t type, const std::string& payload, uint8_t slot) {
+  QNTudpcommHeader header;
+  header.slot = slot;
+  header.type = type;
+  header.sequence = static_cast<uint16_t>(sequence_++);
+  header.source = kShellType;
+  header.destination = type == QNTudpcommHeader::kData ? 0 : 0xFFFF;
+  uint8_t bytes[QNTudpcommHeader::kSize];
+  header.writeTo(bytes);
+  const std::string datagram = std::string(reinterpret_cast<char*>(bytes), sizeof bytes) + payload;
+  socket_.sendDatagram(datagram.data(), static_cast<int>(datagram.size()));
+}
+
+void RemoteShell::sendData(const std::string& payload) { sendPacket(QNTudpcommHeader::kData, payload, slot_); }
+
+std::string RemoteShell::ask(const std::string& payload) {
+  while (!silent(100)) {
+  }
+  sendData(payload);
+  std::string reply;
+  return receive(reply) ? reply : std::string("<none>");
+}
+
+bool RemoteShell::silent(int timeoutMs) {
+  std::string payload;
+  return !receive(payload, timeoutMs);
+}
+
+bool RemoteShell::waitPacket(uint8_t type, int timeoutMs) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  char buffer[8000];
+  while (std::chrono::steady_clock::now() < limit) {
+    const int n = socket_.receiveDatagram(buffer, sizeof buffer, 100'000);
+    if (n >= QNTudpcommHeader::kSize &&
+        QNTudpcommHeader::readFrom(reinterpret_cast<uint8_t*>(buffer)).type == type)
+      return true;
+  }
+  return false;
+}
+
+bool RemoteShell::receive(std::string& payload, int timeoutMs) {
+  char buffer[8000];
+  for (int i = 0; i < 10; ++i) {
+    const int n = socket_.receiveDatagram(buffer, sizeof buffer, static_cast<int64_t>(timeoutMs) * 1000);
+    if (n < QNTudpcommHeader::kSize) return false;
+    const QNTudpcommHeader header = QNTudpcommHeader::readFrom(reinterpret_cast<uint8_t*>(buffer));
+    if (header.type == QNTudpcommHeader::kKeepAlive) continue;
+    payload.assign(buffer + QNTudpcommHeader::kSize, static_cast<size_t>(n) - QNTudpcommHeader::kSize);
+    if (header.type == QNTudpcommHeader::kData || header.type == QNTudpcommHeader::kConnect) return true;
+  }
+  return false;
 }
 
 std::string nextMessage(QNTudpClient& client, int timeoutMs) {

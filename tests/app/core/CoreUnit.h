@@ -21,6 +21,8 @@ namespace qntest {
 bool insidePrivateNetwork();
 // Runs the current test again in `unshare -r -n -i`: its exit status (0 passed).
 int rerunInPrivateNetwork();
+// Brings up the private network's loopback interface (a CoreUnit does it itself).
+bool bringLoopbackUp();
 
 // A started program with its standard output in a file.
 class Program {
@@ -30,6 +32,8 @@ class Program {
   // The exit status within the deadline, or -1 when it still runs (then it is killed).
   int wait(std::chrono::milliseconds deadline);
   bool running();
+  // Sends the signal to the program: false when it has ended.
+  bool signal(int signalNumber);
 
  private:
   pid_t pid_ = -1;
@@ -72,6 +76,33 @@ class CoreUnit {
   UnitRoot root_;
   LogCollector log_;
   std::unique_ptr<Program> core_;
+};
+
+// A client end written from the datagram format, by default a shell on 127.0.0.2 (which
+// is not the local host inside the namespace); it never answers keep-alives.
+class RemoteShell {
+ public:
+  static constexpr uint32_t kShellType = 5;
+
+  explicit RemoteShell(uint32_t address = 0x7F000002, uint32_t type = kShellType);
+  bool connect();
+  void sendPacket(uint8_t type, const std::string& payload, uint8_t slot);
+  // A data message for the hub, through the slot the connect gave.
+  void sendData(const std::string& payload);
+  // The reply to one message for the hub, after whatever arrived before it.
+  std::string ask(const std::string& payload);
+  // No message arrives within timeoutMs.
+  bool silent(int timeoutMs);
+  // Waits for a packet of that header type (keep-alive, server closed, ...), skipping others.
+  bool waitPacket(uint8_t type, int timeoutMs);
+
+ private:
+  bool receive(std::string& payload, int timeoutMs = 2000);
+
+  QNTudpSocket socket_;
+  uint32_t type_;
+  uint32_t sequence_ = 0;
+  uint8_t slot_ = 0;
 };
 
 // The next data message of the client within timeoutMs: its payload bytes, or an

@@ -43,8 +43,10 @@ TEST(QNTfileSystem, CopyToAFullDeviceFails) {
   QNTastrs errors;
   EXPECT_EQ(QNTfileSystem().copy("/tmp/src.bin", "/dev/full", &errors), kCopyWriteError);
   EXPECT_EQ(std::string(errors.text()).rfind("Write error '", 0), 0u) << errors.text();
-  EXPECT_NE(std::string(errors.text()).find("(only 0 from 10000) in /tmp/src.bin"), std::string::npos)
+  // The text names the destination that could not take the bytes, not the source.
+  EXPECT_NE(std::string(errors.text()).find("(only 0 from 10000) in /dev/full"), std::string::npos)
       << errors.text();
+  EXPECT_EQ(std::string(errors.text()).find("/tmp/src.bin"), std::string::npos) << errors.text();
   struct stat st;
   EXPECT_EQ(stat("/dev/full", &st), 0);  // the device itself is never removed
 }

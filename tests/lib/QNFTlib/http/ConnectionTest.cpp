@@ -115,6 +115,17 @@ class HttpConnection : public ::testing::Test {
   uint16_t port_ = 0;
 
   void SetUpTimer() { loop_.addTim(&timer_, loop_.now() + 10'000); }
+  // Steps until the server has closed the peer's connection (the test fails otherwise);
+  // what arrived before.
+  std::string answerUntilClosed(const Peer& peer) {
+    bool closed = false;
+    std::string got;
+    EXPECT_TRUE(stepUntil([&] {
+      got += peer.drain(closed);
+      return closed;
+    }));
+    return got;
+  }
 };
 
 TEST_F(HttpConnection, LaterResponseGoesToThePeerWithTheSameAddressAndPort) {
@@ -181,16 +192,29 @@ TEST_F(HttpConnection, ParseErrorsAreLoggedAndClosedWithoutAnswer) {
   SetUpTimer();
   Peer peer(port_);
   peer.send("BREW /pot HTTP/1.0\r\n\r\n");
-  bool closed = false;
-  std::string got;
-  ASSERT_TRUE(stepUntil([&] {
-    got += peer.drain(closed);
-    return closed;
-  }));
-  EXPECT_EQ(got, "");
+  EXPECT_EQ(answerUntilClosed(peer), "");
   const std::string line = log_.text();
   EXPECT_NE(line.find(" Error -7440 from myRequest.appendData()"), std::string::npos) << line;
   EXPECT_EQ(line.find("127.0.0.1:"), 21 - std::string(peer.local().toText()).size()) << line;
+}
+
+// Closed with the error line before any time passes, not by the idle time-out.
+TEST_F(HttpConnection, UnfinishableMultipartPostsAreClosedAtOnce) {
+  SetUpTimer();
+  server_.setIdleTimeout(5'000'000);
+  const std::string head = "POST /up HTTP/1.0\r\nContent-Type: multipart/form-data";
+  const std::pair<std::string, const char*> cases[] = {
+      {head + "\r\nContent-Length: 4\r\n\r\n--\r\n", " Error -7442 from myRequest.appendData()"},
+      {head + "; boundary=B\r\nContent-Length: 12\r\n\r\n--B\r\n\r\nabcde", " Error -7448 from myRequest.appendData()"},
+  };
+  for (const auto& [request, error] : cases) {
+    SCOPED_TRACE(error);
+    log_.clear();
+    Peer peer(port_);
+    peer.send(request);
+    EXPECT_EQ(answerUntilClosed(peer), "");
+    EXPECT_NE(std::string(log_.text()).find(error), std::string::npos) << log_.text();
+  }
 }
 
 TEST_F(HttpConnection, EarlyCloseAndBackToBackRequests) {

@@ -223,6 +223,35 @@ TEST(HttpRequest, BodyRulesAndFinalStates) {
   }
 }
 
+// A multipart body that can never reach its end marker fails as soon as that is known:
+// at the header without a boundary, else with the last announced byte.
+TEST(HttpRequest, UnfinishableMultipartBodiesFailAtOnce) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int result;
+  };
+  const std::string withB = "multipart/form-data; boundary=B";
+  const Case cases[] = {
+      {"no boundary", post("multipart/form-data", "--B\r\n\r\nab\r\n--B--\r\n"), QNNhttpError::kBadContent},
+      {"empty boundary", post("multipart/form-data; boundary=", "--\r\n"), QNNhttpError::kBadContent},
+      {"no body", post(withB, ""), QNNhttpError::kBodyIncomplete},
+      {"ends in a part header", post(withB, "--B\r\nContent-Disposition: form-data"), QNNhttpError::kBodyIncomplete},
+      {"ends in a part", post(withB, "--B\r\n\r\nabc"), QNNhttpError::kBodyIncomplete},
+      {"ends at the final boundary", post(withB, "--B\r\n\r\nab\r\n--B"), QNNhttpError::kBodyIncomplete},
+      {"ends inside the end marker", post(withB, "--B\r\n\r\nab\r\n--B--"), QNNhttpError::kBodyIncomplete},
+  };
+  for (const Case& c : cases) {
+    for (size_t split : {size_t{0}, c.text.size() / 2, c.text.size() - 1}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", split at " << split);
+      TestServer server;
+      QNThttpRequest request(&server, QNTsockAddr());
+      EXPECT_EQ(feed(request, c.text, split), c.result);
+      EXPECT_EQ(request.state(), QNThttpRequest::kFailed);
+    }
+  }
+}
+
 TEST(HttpRequest, NoTargetFailsTheRequest) {
   TestServer server;
   server.refuseTargets = true;

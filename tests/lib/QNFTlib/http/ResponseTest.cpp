@@ -77,6 +77,48 @@ TEST(HttpResponse, RedirectAndAuthHeaders) {
   EXPECT_EQ(badRealm.setAuthHeader("a\"b", 0, 0), 0);
 }
 
+// The MIME table's own "none" entry (what an unknown extension maps to) and indexes
+// beyond either table write no line for themselves and never read outside a table.
+TEST(HttpResponse, IndexesOutsideTheTablesWriteNoLineForThem) {
+  constexpr char kStatusAndServer[] = "HTTP/1.0 200 OK\r\nServer: QNhttpServer/1.0\r\n";
+  struct Case {
+    int status;
+    int mime;
+    bool header;
+    const char* typeLine;
+  };
+  const Case cases[] = {
+      {2, QNThttpResponse::mimeIndexOfFile("data.bin"), true, ""},
+      {2, 17, true, ""},
+      {2, -1, true, ""},
+      {2, 15, true, "Content-Type: multipart/form-data\r\n"},
+      {40, 1, false, nullptr},
+      {-1, 1, false, nullptr},
+      {1000, 16, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.status << " " << c.mime);
+    Plain response;
+    EXPECT_EQ(c.header, response.setHeader(c.status, c.mime, 5, nullptr));
+    EXPECT_EQ(c.header, response.hasHeader());
+    if (c.header) {
+      EXPECT_EQ(response.headerText(), std::string(kStatusAndServer) + c.typeLine + "Content-Length: 5\r\n\r\n");
+    }
+  }
+  Plain auth;
+  auth.setAuthHeader("unit", 16, 3);
+  EXPECT_EQ(auth.headerText(),
+            "HTTP/1.0 401 Authorization Required\r\nServer: QNhttpServer/1.0\r\n"
+            "WWW-Authenticate: Basic realm=\"unit\"\r\nContent-Length: 3\r\n\r\n");
+  for (int status : {40, -1}) {
+    Plain redirect;
+    redirect.setRedirect(status, "/index.html");
+    EXPECT_FALSE(redirect.hasHeader()) << status;
+  }
+  for (int index : {-1, 40}) EXPECT_EQ(QNThttpResponse::statusText(index), nullptr) << index;
+  for (int index : {-1, 16, 17}) EXPECT_EQ(QNThttpResponse::mimeText(index), nullptr) << index;
+}
+
 TEST(HttpResponse, Tables) {
   EXPECT_STREQ(QNThttpResponse::statusText(0), "100 Continue");
   EXPECT_STREQ(QNThttpResponse::statusText(39), "505 HTTP Version not supported");

@@ -13,6 +13,7 @@ class RecordingDevice : public QNTout {
  public:
   explicit RecordingDevice(std::string name = "", std::vector<std::string>* shared = nullptr)
       : name_(std::move(name)), log_(shared != nullptr ? shared : &own_) {}
+  ~RecordingDevice() override { leaveFanOuts(); }
 
   void lock() override { log_->push_back(name_ + "lock"); }
   void unlock() override { log_->push_back(name_ + "unlock"); }

@@ -3,12 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "QNFTlib/print/Dbgdev.h"
+#include "QNFTlib/print/NullDeviceOut.h"
 #include "QNFTlib/print/QNTastrdevext.h"
+#include "QNFTlib/print/QNThbufout.h"
 #include "QNFTlib/print/QNTmanipulators.h"
+#include "QNFTlib/print/QNToutHandle.h"
+#include "QNFTlib/print/QNToutStreamMem.h"
 #include "QNFTlib/print/QNTmultiout.h"
 #include "QNFTlib/print/QNTprint.h"
 #include "QNFTlib/strings/QNTastr.h"
@@ -168,4 +175,52 @@ TEST(QNTmultiout, DeviceDroppedWhileAnotherThreadHoldsAStatement) {
   EXPECT_FALSE(busy.isEmpty());
   busy.puts("z");
   EXPECT_EQ(keep.text, "z");
+}
+
+// One thread prints through a fan-out without pause while the owner of a sink destroys
+// it: the sink leaves the fan-out before its own part is gone, so no print reaches a
+// half-destroyed device (which ended the process with "pure virtual method called").
+TEST(QNTmultiout, SinkDestroyedByItsOwnerWhileAnotherThreadPrintsThroughTheFanOut) {
+  FILE* devNull = std::fopen("/dev/null", "w");
+  ASSERT_NE(devNull, nullptr);
+  QNTastr collected;
+  struct Kind {
+    const char* name;
+    std::function<QNTout*()> make;
+  };
+  const Kind kinds[] = {
+      {"string appender", [&] { return new QNTastrdevext(&collected); }},
+      {"heap buffer", [] { return new QNThbufout(64, nullptr, true); }},
+      {"memory stream", [] { return new QNToutStreamMem(16); }},
+      {"handle", [&] { return new QNToutHandle(devNull); }},
+      {"debug handle", [&] { return new Dbgdev(devNull, false); }},
+      {"discarding device", [] { return new NullDeviceOut(); }},
+      {"fan-out", [] { return new QNTmultiout(); }},
+      {"test device", [] { return new RecordingDevice(); }},
+  };
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    QNTmultiout shared;
+    std::atomic<bool> stop{false};
+    std::atomic<long> prints{0};
+    std::thread printer([&] {
+      QNTprint p(&shared);
+      while (!stop.load()) {
+        p << QNmLock << "line " << prints.load() << QNmEnd;
+        prints.fetch_add(1);
+      }
+    });
+    for (int round = 0; round < 400; ++round) {
+      QNTout* device = kind.make();
+      shared.add(device);
+      const long seen = prints.load();
+      while (prints.load() < seen + 2) std::this_thread::yield();
+      delete device;
+    }
+    stop = true;
+    printer.join();
+    EXPECT_TRUE(shared.isEmpty());
+    collected.clear();
+  }
+  std::fclose(devNull);
 }

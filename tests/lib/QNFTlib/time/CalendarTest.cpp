@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "QNFTlib/time/QNTcalendar.h"
+#include "QNFTlib/time/QNTpackedDate.h"
+#include "QNFTlib/time/QNTti64parts.h"
+#include "QNFTlib/time/QNTtimeCodes.h"
 
 namespace {
 
@@ -58,12 +64,72 @@ TEST(QNTcalendar, LeapYearsAndMonthLengths) {
   EXPECT_EQ(QNTcalendar::daysInMonth(2023, 13), 0);
 }
 
+constexpr int64_t kMin64 = std::numeric_limits<int64_t>::min();
+constexpr int64_t kMax64 = std::numeric_limits<int64_t>::max();
+
+void expectWithin(int64_t value, int64_t low, int64_t high, const char* what) {
+  EXPECT_TRUE(value >= low && value <= high) << what << " " << value;
+}
+
+// Every 64-bit day number has a date; the far ones follow from whole calendar cycles.
+TEST(QNTcalendar, DatesOfFarDayNumbers) {
+  for (int64_t jd : {kMin64, kMin64 + 1, -(int64_t{1} << 40) - 1, int64_t{1} << 40, (int64_t{1} << 40) + 1,
+                     kMax64 - 1, kMax64}) {
+    SCOPED_TRACE(jd);
+    const QNTcalendar::Date d = QNTcalendar::fromJulianDay(jd);
+    expectWithin(d.month, 1, 12, "month");
+    expectWithin(d.day, 1, 31, "day");
+    EXPECT_NE(d.year, 0);
+    EXPECT_EQ(d.year > 0, jd > 0);
+  }
+  // Across the edge of the directly computed range the days still count on one by one.
+  for (int64_t jd : {(int64_t{1} << 40) - 3, -(int64_t{1} << 40) - 3}) {
+    for (int64_t k = 0; k < 7; ++k) {
+      const QNTcalendar::Date d = QNTcalendar::fromJulianDay(jd + k);
+      ASSERT_EQ(QNTcalendar::julianDay(d.year, d.month, d.day), jd + k) << jd + k;
+    }
+  }
+  const QNTcalendar::Date last = QNTcalendar::fromJulianDay(kMax64);
+  const QNTcalendar::Date cycleBefore = QNTcalendar::fromJulianDay(kMax64 - 146097);
+  EXPECT_EQ(last.year - 400, cycleBefore.year);
+  EXPECT_EQ(last.month, cycleBefore.month);
+  EXPECT_EQ(last.day, cycleBefore.day);
+}
+
+// The ends of the 64-bit range give defined fields, never an overflow.
+TEST(QNTcalendar, EndsOfTheRangeInTheTimeTypes) {
+  for (int64_t t : {kMin64, kMin64 + 1, kMax64}) {
+    SCOPED_TRACE(t);
+    const QNTti64parts parts{QNTti64(t)};
+    expectWithin(parts.month, 1, 12, "month");
+    expectWithin(parts.day, 1, 31, "day");
+    expectWithin(parts.hour, 0, 23, "hour");
+    expectWithin(parts.microsecond, 0, 999999, "microsecond");
+    EXPECT_EQ(parts.validate(0), t < 0 ? QNNtimeCode::kPartsYear : 0);
+  }
+  const QNTti64parts first{QNTti64(kMin64)};
+  EXPECT_EQ(first.hour * 3600000000LL + first.minute * 60000000LL + first.second * 1000000LL + first.microsecond,
+            QNTcalendar::floorMod(kMin64, QNTcalendar::kUsPerDay));
+
+  for (int64_t jd : {kMax64, kMin64}) {
+    SCOPED_TRACE(jd);
+    QNTpackedDate d(2024, 5, 17, 8, 30);
+    d.setFromJulianDay(jd);
+    expectWithin(d.month(), 1, 12, "month");
+    expectWithin(d.day(), 1, 31, "day");
+    EXPECT_EQ(d.hour(), 8);
+    EXPECT_EQ(d.minute(), 30);
+  }
+}
+
 TEST(QNTcalendar, FloorDivisionRoundsDown) {
   EXPECT_EQ(QNTcalendar::floorDiv(-1, 60), -1);
   EXPECT_EQ(QNTcalendar::floorMod(-1, 60), 59);
   EXPECT_EQ(QNTcalendar::floorDiv(-60, 60), -1);
   EXPECT_EQ(QNTcalendar::floorMod(-60, 60), 0);
   EXPECT_EQ(QNTcalendar::floorDiv(59, 60), 0);
+  EXPECT_EQ(QNTcalendar::floorMod(kMin64, 60), 52);  // -2^63 = -153722867280912931 * 60 + 52
+  EXPECT_EQ(QNTcalendar::floorMod(kMax64, 60), 7);
 }
 
 }  // namespace

@@ -28,8 +28,11 @@ TEST(QNTvknSwVersion, ParsesTheFiveLines) {
       {"date only", qntest::versionText("fullimage", "V1", "2014-03-19"), 0, 0, "2014-03-19"},
       {"date and time", qntest::versionText("partition", "V1", "2014-03-19 08:30"), 0, 1, "2014-03-19 08:30"},
       {"any one separator", qntest::versionText("appfiles", "V1", "Mar 19 2014x08:30"), 0, 2, "2014-03-19 08:30"},
-      // The date reader ends a numeric date only at a blank or the end of the line.
-      {"numeric date glued to a time", qntest::versionText("appfiles", "V1", "2014-03-19x08:30"), -5847, 3, nullptr},
+      {"numeric date, any one separator", qntest::versionText("appfiles", "V1", "2014-03-19x08:30"), 0, 2,
+       "2014-03-19 08:30"},
+      {"day first, any one separator", qntest::versionText("appfiles", "V1", "19.03.2014T08:30"), 0, 2,
+       "2014-03-19 08:30"},
+      {"date with a trailing letter only", qntest::versionText("appfiles", "V1", "2014-03-19x"), -5847, 3, nullptr},
       {"day first", qntest::versionText("partition", "V1", "19.03.2014"), 0, 1, "2014-03-19"},
       {"CR LF line ends", "SoftwareUpdateArchive V1\r\nOrvane\r\nV1\r\n2014-03-19\r\npartition\r\n", 0, 1, "2014-03-19"},
       {"no final line end", "SoftwareUpdateArchive V1\nOrvane\nV1\n2014-03-19\nfullimage", 0, 0, "2014-03-19"},
@@ -57,13 +60,15 @@ TEST(QNTvknSwVersion, TextForms) {
   QNTvknSwVersion v;
   ASSERT_EQ(v.parse(qntest::versionText("partition", "V1.9.20", "2014-03-19").c_str()), 0);
   EXPECT_STREQ(v.toText("(none)").text(), "V1.9.20 2014-03-19");
-  for (const char* time : {"12:00", "00:30", "08:30"}) {
+  // A time is written only when its hour and its minute are both non-zero.
+  const std::pair<const char*, const char*> cases[] = {
+      {"08:30", "2014-03-19 08:30"}, {"23:59", "2014-03-19 23:59"}, {"12:00", "2014-03-19"},
+      {"00:30", "2014-03-19"},       {"00:00", "2014-03-19"}};
+  for (const auto& [time, text] : cases) {
     SCOPED_TRACE(time);
     ASSERT_EQ(v.date.parseTime(time), 6);
-    EXPECT_EQ(v.dateText(), QNTastr((std::string("2014-03-19 ") + time).c_str()));
+    EXPECT_STREQ(v.dateText().text(), text);
   }
-  ASSERT_EQ(v.date.parseTime("00:00"), 6);
-  EXPECT_STREQ(v.dateText().text(), "2014-03-19");
 }
 
 TEST(QNTvknSwVersion, ReadsFilesUpToItsLimit) {

@@ -1,0 +1,74 @@
+#include "MyShutdownWatch.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+#include "MyServer.h"
+
+namespace {
+
+constexpr int kSignals[] = {SIGTERM, SIGINT};
+
+// The handler's only ways out: the write end of the pipe and the count.
+std::atomic<int> gWriteEnd{-1};
+std::atomic<unsigned> gCaught{0};
+
+void onSignal(int signalNumber) {
+  const int saved = errno;
+  gCaught.fetch_add(1, std::memory_order_relaxed);
+  const unsigned char byte = static_cast<unsigned char>(signalNumber);
+  const int fd = gWriteEnd.load(std::memory_order_relaxed);
+  if (fd >= 0) (void)::write(fd, &byte, 1);
+  errno = saved;
+}
+
+}  // namespace
+
+MyShutdownWatch::MyShutdownWatch(MyServer& server, int64_t graceUs) : server_(server), graceUs_(graceUs) {
+  if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    pipe_[0] = pipe_[1] = -1;
+    return;
+  }
+  gWriteEnd.store(pipe_[1]);
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signalNumber : kSignals) sigaction(signalNumber, &action, nullptr);
+}
+
+MyShutdownWatch::~MyShutdownWatch() {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  for (int signalNumber : kSignals) sigaction(signalNumber, &action, nullptr);
+  gWriteEnd.store(-1);
+  for (int fd : pipe_) {
+    if (fd >= 0) ::close(fd);
+  }
+}
+
+unsigned MyShutdownWatch::caughtCount() { return gCaught.load(std::memory_order_relaxed); }
+
+bool MyShutdownWatch::onReceive(int64_t) {
+  unsigned char signals[16];
+  const ssize_t n = ::read(pipe_[0], signals, sizeof signals);
+  for (ssize_t i = 0; i < n; ++i) server_.onShutdownSignal(signals[i]);
+  followShutdown();
+  return true;
+}
+
+void MyShutdownWatch::followShutdown() {
+  if (server_.shutdownState() == 0 || graceUs_ <= 0) return;
+  const uint64_t end = server_.shutdownTime() + static_cast<uint64_t>(graceUs_);
+  if (end == armedFor_) return;
+  armedFor_ = end;
+  setDeadline(static_cast<int64_t>(end));
+}
+
+// Nothing to do here: the loop step that this timer ends checks the shutdown.
+int64_t MyShutdownWatch::onTimer(int64_t) { return 0; }

@@ -1,0 +1,37 @@
+// Messages of the core-link clients in the hub's integration tests: sending a payload,
+// skipping a greeting, and the wire items of system variables written by hand.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "CoreUnit.h"
+#include "QNFTlib/corelink/QNTudpClient.h"
+
+namespace qntest {
+
+inline int send(QNTudpClient& client, int destination, const std::string& payload) {
+  QNTudpClient::TxMsg& msg = client.newMsg();
+  msg.putBlock(payload.data(), static_cast<int>(payload.size()));
+  return msg.send(destination);
+}
+
+// Skips the greeting messages until the one with the given code.
+inline std::string messageWithCode(QNTudpClient& client, uint32_t code) {
+  for (int i = 0; i < 10; ++i) {
+    const std::string msg = nextMessage(client);
+    if (msg.empty() || readU32(msg) == code) return msg;
+  }
+  return std::string();
+}
+
+inline void drainGreeting(QNTudpClient& client) {
+  while (!quiet(client, 150)) {
+  }
+}
+
+inline std::string signedItem(int32_t id, int32_t v) { return u32(id) + u32('l') + u32(static_cast<uint32_t>(v)); }
+inline std::string unsignedItem(int32_t id, uint32_t v) { return u32(id) + u32('u') + u32(v); }
+inline std::string textItem(int32_t id, const std::string& text) { return u32(id) + u32('s') + text + '\0'; }
+
+}  // namespace qntest

@@ -1,0 +1,101 @@
+// The local run command as a new user meets it: scripts/run.sh on a fresh unit root in a
+// private network, with this build's programs.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "CoreUnit.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kScript = std::string(QN_SOURCE_DIR) + "/scripts/run.sh";
+
+std::string contents(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Polls a file until it holds text (true) or the deadline passes.
+bool waitForText(const std::string& path, const std::string& text, std::chrono::seconds deadline) {
+  const auto limit = std::chrono::steady_clock::now() + deadline;
+  while (contents(path).find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::sleep_for(50ms);  // polling the script's output file
+  }
+  return true;
+}
+
+class RunScript : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("QN_BUILD_DIR", QN_BINARY_DIR, 1); }
+  void TearDown() override { unsetenv("QN_BUILD_DIR"); }
+
+  std::string output() const { return contents(out_); }
+  std::string log(const char* name) const { return contents(root_.real(std::string("/var/log/") + name)); }
+
+  qntest::UnitRoot root_;
+  const std::string out_ = root_.real("/tmp/run.out");
+};
+
+// Each run builds through the same build directory, so the cases run one after the
+// other in one test. First another unit holds the hub's port: the script says so with
+// the hub's own last lines and fails instead of reporting a started hub. Then the unit
+// is started, tried with the README's client and stopped with Ctrl-C, twice, so that
+// the second run keeps the first one's log.
+TEST_F(RunScript, ReportsAHubThatCannotStartThenStartsAndStopsTheUnit) {
+  QN_IN_PRIVATE_NETWORK();
+  ASSERT_TRUE(qntest::bringLoopbackUp());
+  {
+    // Closed on exec, so that neither the script nor its hub inherits the other unit's port.
+    const int otherUnit = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    any.sin_port = htons(7999);
+    ASSERT_EQ(0, bind(otherUnit, reinterpret_cast<sockaddr*>(&any), sizeof any));
+    qntest::Program script("bash", {kScript}, out_);
+    EXPECT_EQ(1, script.wait(240s)) << output();
+    EXPECT_EQ(output().find("started: core"), std::string::npos) << output();
+    EXPECT_NE(output().find("core did not start; the last lines of "), std::string::npos) << output();
+    EXPECT_NE(output().find("Cannot listen at port 7999 - 'core' already running?"), std::string::npos)
+        << output();
+    close(otherUnit);
+  }
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    qntest::Program script("bash", {kScript}, out_);
+    ASSERT_TRUE(waitForText(out_, "started: core (pid ", 240s)) << output();
+    EXPECT_NE(output().find("udp 7999 on every interface"), std::string::npos) << output();
+    int status = -1;
+    const std::string stats =
+        qntest::shellOutput("python3 '" + std::string(QN_SOURCE_DIR) + "/scripts/hub-client.py'", &status);
+    EXPECT_EQ(0, status);
+    EXPECT_NE(stats.find("attached to the hub at 127.0.0.1:7999"), std::string::npos) << stats;
+    EXPECT_NE(stats.find("Shell"), std::string::npos) << stats;
+    EXPECT_NE(stats.find(" messages\n"), std::string::npos) << stats;
+    ASSERT_TRUE(script.signal(SIGINT));
+    EXPECT_EQ(0, script.wait(20s)) << output();
+    EXPECT_NE(output().find("stopped: core (exit status 0)"), std::string::npos) << output();
+    const std::string core = log("core.out");
+    EXPECT_NE(core.find("Server received shutdown request from signal SIGTERM"), std::string::npos) << core;
+    EXPECT_NE(core.find("Exiting."), std::string::npos) << core;
+  }
+  // The first of these runs kept the failed run's log, the second the first one's.
+  EXPECT_NE(log("core.out.1").find("Exiting."), std::string::npos);
+}
+
+}  // namespace
