@@ -1,5 +1,5 @@
-// A 32-bit system variable that stores its own value (initially 0) under the change
-// rule. Use it through QNTsvarSlong and QNTsvarUlong.
+// A 32-bit system variable that stores its own value (initially 0, or the initial
+// value given, which counts as no change) under the change rule. Use it through QNTsvarSlong and QNTsvarUlong.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@ class QNTsvarWord : public F {
  public:
   using Value = typename F::Value;
 
-  QNTsvarWord(int32_t id, const char* name) : F(id, name) {}
+  QNTsvarWord(int32_t id, const char* name, Value initial = 0) : F(id, name), value_(initial) {}
 
   int set(Value value) override {
     if (value == value_) return 0;
@@ -20,5 +20,5 @@ class QNTsvarWord : public F {
   Value get() const override { return value_; }
 
  private:
-  Value value_ = 0;
+  Value value_;
 };
