@@ -23,6 +23,7 @@ enum : uint32_t {
   ipd_core_buddyListRequest = 26,
   ipd_net_dnsList = 35,
   ipd_core_invalidCodecModes = 36,
+  ipd_net_ifcStatus = 38,
   ipd_core_call = 39,
   ipd_core_notice = 40,
   ipd_core_debugLine = 49,

@@ -10,6 +10,7 @@
 #include "QNFTlib/hub/formatUtcDateTime.h"
 #include "QNFTlib/time/QNTti64.h"
 #include "app/common/IPClogger.h"
+#include "app/common/IfcStatus.h"
 #include "app/common/SharedNames.h"
 #include "app/core/server/MyCodes.h"
 
@@ -20,7 +21,7 @@ namespace {
 // beside the hub.
 bool isForwardOnly(uint32_t code) {
   static constexpr uint32_t kCodes[] = {5,  6,  7,  8,  10, 11, 13, 14,  19,  20,  21,  22,  24,  27,  28,  29,
-                                        32, 34, 38, 51, 64, 68, 75, 112, 115, 116, 144, 150, 170, 173, 174, 178};
+                                        32, 34, 51, 64, 68, 75, 112, 115, 116, 144, 150, 170, 173, 174, 178};
   for (uint32_t c : kCodes) {
     if (c == code) return true;
   }
@@ -73,6 +74,7 @@ bool MyServer::handle(MyClient& from, QNTudpcommMsg& msg, uint32_t code) {
     case ipd_sip_regStatus: onSipRegStatus(from, msg); return true;
     case 37: onInterfaceEvent(from, msg); return true;
     case 160: onNewName(from, msg); return true;
+    case ipd_net_ifcStatus: onIfcStatus(from, msg); return true;
     default: return false;
   }
 }
@@ -296,4 +298,23 @@ void MyServer::onNewName(MyClient& from, QNTudpcommMsg& msg) {
   QNTastrs notice;
   notice << "Device name already taken!\nTAVIX server assigned a new name:\n" << name.text();
   sendNotice(notice, false, 0);
+}
+
+// The configurator's report of the four interfaces. While the streaming interface has
+// no configured address or no link, the other processes also hear that the unit is not
+// registered.
+void MyServer::onIfcStatus(MyClient& from, QNTudpcommMsg& msg) {
+  constexpr uint32_t kUnregistered = 45;  // ipd_core_unregistered, 0: interface down
+  IfcStatus records[IfcStatus::kInterfaces];
+  bool complete = true;
+  for (IfcStatus& record : records) complete = IfcStatus::read(record, msg) && complete;
+  forwardToOthers(&from, msg, true);
+  const int64_t streamIfc = varstore_.number(MyVarstore::kStreamIfc, -1);
+  if (complete && streamIfc >= 0 && streamIfc < IfcStatus::kInterfaces) {
+    const IfcStatus& stream = records[streamIfc];
+    if (stream.configured != 0 && stream.present != 0) return;
+  }
+  QNTudpcommMsg& down = newMsg();
+  down.putU32(kUnregistered).putU32(0);
+  forwardToOthers(&from, down, true);
 }

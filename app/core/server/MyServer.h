@@ -86,6 +86,7 @@ class MyServer : public QNTudpServer, public QNTselRcv, public QNTselTim {
   void onSipRegStatus(MyClient& from, QNTudpcommMsg& msg);
   void onInterfaceEvent(MyClient& from, QNTudpcommMsg& msg);
   void onNewName(MyClient& from, QNTudpcommMsg& msg);
+  void onIfcStatus(MyClient& from, QNTudpcommMsg& msg);
   void addNotice(const QNTastr& text, uint64_t time, uint32_t code);
   void sendPresence(QNTudpServerCli& attached);
   void sendCallStatus(QNTudpServerCli& to);
