@@ -37,7 +37,11 @@ inline std::string modelCommand(const std::string& args) {
 
 class StoreFixture : public ::testing::Test {
  protected:
-  void SetUp() override { makeStore(); }
+  void SetUp() override {
+    // The unit's system folder of the live interfaces file.
+    root.writeFile("/etc/network/.keep", "");
+    makeStore();
+  }
   // The store's final writes log into lines: it goes first.
   void TearDown() override { store.reset(); }
 
