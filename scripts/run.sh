@@ -8,9 +8,17 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
-# The programs of the unit, each with the port it listens on (protocol and number).
-programs=(core)
-declare -A listens=([core]="udp 7999")
+# The programs of the unit in their start order, each with what shows it is up: the port
+# it listens on ("listen udp|tcp PORT") or a line of its log ("log TEXT").
+programs=(core storage)
+declare -A ready_when=(
+  [core]="listen udp 7999"
+  [storage]="log Connected to server"
+)
+declare -A describe=(
+  [core]="core link on UDP port 7999 of every interface"
+  [storage]="settings in flash/conf/dovuvez.conf"
+)
 
 bash scripts/setup.sh
 build_dir=${QN_BUILD_DIR:-build}
@@ -27,24 +35,41 @@ if [ ! -f "$version_file" ]; then
   printf 'SoftwareUpdateArchive V1\nOrvane\ndev-%s\n%s\npartition\n' "$build_id" "$(date +%Y-%m-%d)" >"$version_file"
 fi
 echo "unit root: $ORVANE_ROOT (simulated board)"
+# storage writes the live network files into etc/network and locks root's password
+# login in etc/shadow, which the local run starts with an entry to show it.
+mkdir -p "$ORVANE_ROOT/etc/network"
+if [ ! -f "$ORVANE_ROOT/etc/shadow" ]; then
+  printf 'root:%s:20000:0:99999:7:::\n' "$(openssl passwd -1 -salt localrun orvane)" >"$ORVANE_ROOT/etc/shadow"
+  chmod 640 "$ORVANE_ROOT/etc/shadow"
+fi
 
 pids=()
 started=()
 
-# True once the process holds a listening socket on the port.
-is_listening() {  # pid, "udp|tcp port"
-  local protocol port
-  read -r protocol port <<<"$2"
-  ss -H -n -l -p "--$protocol" "sport = :$port" 2>/dev/null | grep -q "pid=$1,"
+# True once the program is up: it holds its listening socket, or its log has the line.
+is_ready() {  # pid, log file, "listen udp|tcp PORT" or "log TEXT"
+  local kind rest protocol port
+  read -r kind rest <<<"$3"
+  if [ "$kind" = listen ]; then
+    read -r protocol port <<<"$rest"
+    ss -H -n -l -p "--$protocol" "sport = :$port" 2>/dev/null | grep -q "pid=$1,"
+  else
+    grep -q -F -- "$rest" "$2" 2>/dev/null
+  fi
 }
 
-# Sends each started program SIGTERM (the hub shuts down as on a client's request) and
-# waits for all of them.
+# Stops the unit as it stops itself: SIGTERM to the hub, which shuts down as on a client's
+# request and tells its clients that the server closed, so they end by themselves (the
+# store writes its pending changes first). A program still running 10 s later gets
+# SIGTERM too. Waits for all of them.
 stop_unit() {
   trap - INT TERM
-  local i status
-  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  local i status deadline
+  [ ${#pids[@]} -gt 0 ] && kill -TERM "${pids[0]}" 2>/dev/null
+  deadline=$((SECONDS + 10))
   for i in "${!pids[@]}"; do
+    while kill -0 "${pids[$i]}" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+    kill -TERM "${pids[$i]}" 2>/dev/null || true
     status=0
     wait "${pids[$i]}" 2>/dev/null || status=$?
     echo "stopped: ${started[$i]} (exit status $status)"
@@ -65,13 +90,13 @@ for program in "${programs[@]}"; do
   "$build_dir/bin/$program" >"$log" 2>&1 &
   pid=$!
   deadline=$((SECONDS + 10))
-  until is_listening "$pid" "${listens[$program]}"; do
+  until is_ready "$pid" "$log" "${ready_when[$program]}"; do
     kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $deadline ] || fail_start "$program" "$pid" "$log"
     sleep 0.1
   done
   pids+=("$pid")
   started+=("$program")
-  echo "started: $program (pid $pid, ${listens[$program]} on every interface, log in var/log/$program.out)"
+  echo "started: $program (pid $pid, ${describe[$program]}, log in var/log/$program.out)"
 done
 
 trap 'echo; echo "stopping the unit"; stop_unit; exit 0' INT TERM

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "CoreUnit.h"
+#include "support/CoreUnit.h"
 #include "QNFTlib/corelink/QNTudpClient.h"
 
 namespace qntest {

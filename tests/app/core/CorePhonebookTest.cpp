@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "CoreMessages.h"
-#include "CoreUnit.h"
+#include "support/CoreUnit.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "CoreUnit.h"
+#include "support/CoreUnit.h"
 #include "QNFTlib/corelink/QNTudpcommHeader.h"
 
 namespace {

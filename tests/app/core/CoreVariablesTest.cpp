@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "CoreMessages.h"
-#include "CoreUnit.h"
+#include "support/CoreUnit.h"
 #include "app/common/SysvarTable.h"
 #include "support/HeldPort.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "CoreUnit.h"
+#include "support/CoreUnit.h"
 
 namespace {
 
@@ -79,7 +79,8 @@ TEST_F(RunScript, ReportsAHubThatCannotStartThenStartsAndStopsTheUnit) {
     SCOPED_TRACE(run);
     qntest::Program script("bash", {kScript}, out_);
     ASSERT_TRUE(waitForText(out_, "started: core (pid ", 240s)) << output();
-    EXPECT_NE(output().find("udp 7999 on every interface"), std::string::npos) << output();
+    EXPECT_NE(output().find("core link on UDP port 7999 of every interface"), std::string::npos) << output();
+    ASSERT_TRUE(waitForText(out_, "started: storage (pid ", 20s)) << output();
     int status = -1;
     const std::string stats =
         qntest::shellOutput("python3 '" + std::string(QN_SOURCE_DIR) + "/scripts/hub-client.py'", &status);
@@ -90,6 +91,7 @@ TEST_F(RunScript, ReportsAHubThatCannotStartThenStartsAndStopsTheUnit) {
     ASSERT_TRUE(script.signal(SIGINT));
     EXPECT_EQ(0, script.wait(20s)) << output();
     EXPECT_NE(output().find("stopped: core (exit status 0)"), std::string::npos) << output();
+    EXPECT_NE(output().find("stopped: storage (exit status 0)"), std::string::npos) << output();
     const std::string core = log("core.out");
     EXPECT_NE(core.find("Server received shutdown request from signal SIGTERM"), std::string::npos) << core;
     EXPECT_NE(core.find("Exiting."), std::string::npos) << core;

@@ -17,6 +17,9 @@
 
 namespace qntest {
 
+// A built program of the unit (build/bin/<name>).
+std::string programPath(const std::string& name);
+
 // True inside the namespaced rerun of a test.
 bool insidePrivateNetwork();
 // Runs the current test again in `unshare -r -n -i`: its exit status (0 passed).
@@ -49,6 +52,8 @@ class LogCollector {
   // Every line received so far and within a short grace.
   const std::vector<std::string>& drain();
   bool contains(const std::string& text) const;
+  // Forgets the lines received so far.
+  void clear() { lines_.clear(); }
 
  private:
   bool receiveOne(int timeoutMs);
@@ -65,6 +70,8 @@ class CoreUnit {
 
   // A client of the given type attached to the core (asserts in the caller's test).
   std::unique_ptr<QNTudpClient> attach(int type);
+  // Kills the core with SIGKILL and starts a new one on the same unit root.
+  void restartCore();
   // The connect result of a client of that type (0, or the link's code).
   int tryAttach(QNTudpClient& client, int type);
   LogCollector& log() { return log_; }
@@ -75,6 +82,9 @@ class CoreUnit {
  private:
   UnitRoot root_;
   LogCollector log_;
+  void startCore();
+
+  std::vector<std::string> extraArgs_;
   std::unique_ptr<Program> core_;
 };
 

@@ -1,4 +1,4 @@
-#include "CoreUnit.h"
+#include "support/CoreUnit.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -70,6 +70,8 @@ bool bringLoopbackUp() {
   close(fd);
   return up;
 }
+
+std::string programPath(const std::string& name) { return std::string(QN_PROGRAM_DIR) + "/" + name; }
 
 bool insidePrivateNetwork() { return std::getenv(kMarker) != nullptr; }
 
@@ -146,13 +148,25 @@ const std::vector<std::string>& LogCollector::drain() {
   return lines_;
 }
 
-CoreUnit::CoreUnit(const std::vector<std::string>& extraArgs) {
+CoreUnit::CoreUnit(const std::vector<std::string>& extraArgs) : extraArgs_(extraArgs) {
   EXPECT_TRUE(bringLoopbackUp());
   root_.writeFile("/flash/dovuvez/version.txt", std::string("Orvane\ntest\n") + kVersion + "\n");
+  startCore();
+}
+
+void CoreUnit::startCore() {
   std::vector<std::string> args{"-log", "conso", "-logudp", "127.0.0.1"};
-  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-  core_ = std::make_unique<Program>(QN_CORE_PROGRAM, args, root_.real("/var/log/core.out"));
+  args.insert(args.end(), extraArgs_.begin(), extraArgs_.end());
+  core_ = std::make_unique<Program>(programPath("core"), args, root_.real("/var/log/core.out"));
   EXPECT_TRUE(log_.waitFor(std::string("***** Orvane Core ") + kVersion)) << output();
+}
+
+void CoreUnit::restartCore() {
+  core_->signal(SIGKILL);
+  core_->wait(std::chrono::seconds(5));
+  core_.reset();
+  log_.clear();
+  startCore();
 }
 
 CoreUnit::~CoreUnit() { core_.reset(); }
