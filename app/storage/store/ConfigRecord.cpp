@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/common/CodingProfiles.h"
 #include "app/common/PublicGroup.h"
 
 namespace {
@@ -22,13 +23,11 @@ constexpr R::Field kTextFields[] = {
     R::kGpioSource1,    R::kGpioSource2,       R::kTlSourceName,       R::kTlDestinationName,
     R::kSipDomain};
 
-// Coding profile 1: id, codec mode, minimum and maximum bit rate, variables 62..75.
-constexpr std::array<uint32_t, R::kProfileWords> kProfile1 = {
-    1, 0, 48, 64, 0, 5, 500, 120, 0, 220, 2000, 0, 10000, 5, 300, 0, 700, 0};
+// The default coding settings are those of the built-in profile at this index, which is
+// also the default active profile.
+constexpr int kDefaultProfileIndex = 1;
 
 }  // namespace
-
-const std::array<uint32_t, ConfigRecord::kProfileWords>& ConfigRecord::defaultProfile() { return kProfile1; }
 
 ConfigRecord::Field ConfigRecord::profileWordField(int word) {
   // Words 4..7 follow the bit rates, 10..17 come next, then 8 and 9.
@@ -84,11 +83,14 @@ void ConfigRecord::clearTextEnds() {
 }
 
 void ConfigRecord::applyDefaultProfile() {
-  setNumber(kActiveProfile, 1);
-  setNumber(kEncoderMode, kProfile1[1]);
-  setNumber(kMinBitrate, kProfile1[2]);
-  setNumber(kMaxBitrate, kProfile1[3]);
-  for (int word = 4; word < kProfileWords; ++word) setNumber(profileWordField(word), kProfile1[word]);
+  const CodingProfile& profile = *CodingProfiles().at(kDefaultProfileIndex);
+  setNumber(kActiveProfile, kDefaultProfileIndex);
+  setNumber(kEncoderMode, static_cast<uint32_t>(profile.word[CodingProfile::kCodecMode]));
+  setNumber(kMinBitrate, static_cast<uint32_t>(profile.word[CodingProfile::kMinBitrate]));
+  setNumber(kMaxBitrate, static_cast<uint32_t>(profile.word[CodingProfile::kMaxBitrate]));
+  for (int word = CodingProfile::kFirstVariable; word < kProfileWords; ++word) {
+    setNumber(profileWordField(word), static_cast<uint32_t>(profile.word[word]));
+  }
 }
 
 void ConfigRecord::buildDefaults(uint8_t lineGain) {

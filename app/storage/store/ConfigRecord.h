@@ -131,8 +131,6 @@ class ConfigRecord {
 
   // The line-input gain default for a main CPLD type.
   static uint8_t lineGainFor(uint8_t cpldType) { return cpldType == 2 ? 8 : 0; }
-  // Words 0..17 of the default coding profile (profile 1).
-  static const std::array<uint32_t, kProfileWords>& defaultProfile();
 
  private:
   std::array<uint8_t, kSize> bytes_;

@@ -48,10 +48,10 @@ FIELDS = [
 BY_NAME = {f[0]: f for f in FIELDS}
 TEXTS = [f for f in FIELDS if f[2].endswith("s") and f[0] not in ("sPPINPUT", "sPPOUTPUT")]
 
-# Coding profile 1, variables 62..75 (words 4..17).
-PROFILE1 = {"sENCMODE": 0, "sMINBR": 48, "sMAXBR": 64, "V62": 0, "V63": 5, "V64": 500,
-            "V65": 120, "V66": 0, "V67": 220, "V68": 2000, "V69": 0, "V70": 10000, "V71": 5,
-            "V72": 300, "V73": 0, "V74": 700, "V75": 0}
+# The built-in coding profile at index 1 (its id is 2).
+PROFILE1 = {"sENCMODE": 0, "sMINBR": 48, "sMAXBR": 64, "V62": 50, "V63": 3, "V64": 2000,
+            "V65": 30, "V66": 50, "V67": 50, "V68": 3000, "V69": 0, "V70": 30000, "V71": 0,
+            "V72": 50, "V73": 5, "V74": 300, "V75": 50}
 
 
 def get(rec, name):
