@@ -23,7 +23,10 @@ int QNTreadSer3fil::open(const char* path) {
 int QNTreadSer3fil::read(int n, void* destination) {
   if (file_ == nullptr) return QNNserial3Error::kNotOpen;
   if (n <= 0) return 0;
-  return static_cast<int>(std::fread(destination, 1, static_cast<size_t>(n), file_));
+  const size_t got = std::fread(destination, 1, static_cast<size_t>(n), file_);
+  // A failing read is no end of the file: it must not pass for a complete stream.
+  if (got < static_cast<size_t>(n) && std::ferror(file_) != 0) return QNNserial3Error::kReadError;
+  return static_cast<int>(got);
 }
 
 int64_t QNTreadSer3fil::remaining() {

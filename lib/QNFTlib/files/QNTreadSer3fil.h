@@ -18,7 +18,8 @@ class QNTreadSer3fil : public QNTreadSerial3 {
   bool isOpen() const { return file_ != nullptr; }
   FILE* file() const { return file_; }
 
-  // -4246 when no file is open, else the count the block read returns.
+  // -4246 when no file is open, -4243 when the read failed, else the count read
+  // (fewer than n at the end of the file).
   int read(int n, void* destination) override;
 
  protected:

@@ -3,6 +3,7 @@
 #pragma once
 
 namespace QNNserial3Error {
+constexpr int kReadError = -4243;    // the file could not be read (not its end)
 constexpr int kShortWrite = -4244;   // a file write stored fewer bytes than asked
 constexpr int kBadLength = -4245;    // an item announces a negative length
 constexpr int kNotOpen = -4246;      // read or write on a file stream without an open file

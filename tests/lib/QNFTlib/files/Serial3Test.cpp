@@ -177,6 +177,9 @@ TEST_F(Serial3Test, ClosedAndUnopenableFileStreams) {
   EXPECT_EQ(in.getItem(tag), E::kNotOpen);
   EXPECT_EQ(in.open("/tmp/missing"), E::kCannotOpen);
   EXPECT_FALSE(in.isOpen());
+  // A folder opens but cannot be read: an error, not an empty stream.
+  ASSERT_EQ(in.open("/tmp"), 0);
+  EXPECT_EQ(in.getItem(tag), E::kReadError);
 }
 
 TEST_F(Serial3Test, ShortFileWriteIsReported) {
