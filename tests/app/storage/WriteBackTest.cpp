@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/select.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <string>
 
@@ -156,6 +160,30 @@ TEST_F(WriteBackTest, DirectoryServerForTheCodec) {
   store->record().setText(ConfigRecord::kDirectoryServer, "dir.example.org");
   EXPECT_FALSE(store->presenceChanged(0x46, m));
   EXPECT_EQ(m.length(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WriteBackTest, FailedLiveWriteIsRetriedByThePoll) {
+  store->readConfig();
+  std::remove(root.real("/etc/network/.keep").c_str());
+  ASSERT_EQ(0, ::rmdir(root.real("/etc/network").c_str()));
+  QNTudpcommMsg m(8, 4000);
+  const std::string b = storetest::unsignedItem(3, 0x0A000005);
+  m.setPayload(b.data(), static_cast<int>(b.size()));
+  store->applyVariables(m);
+  EXPECT_TRUE(logged("Error writing IP/WPA config"));
+  ASSERT_EQ(0, ::mkdir(root.real("/etc/network").c_str(), 0755));
+  lines.clear();
+  store->poll(3'000'000);
+  EXPECT_TRUE(logged("IP/WPA settings updated"));
+  EXPECT_NE(root.readFile("/etc/network/interfaces").find("address 10.0.0.5"), std::string::npos);
+  // Once written, the poll leaves the live files alone.
+  lines.clear();
+  store->poll(6'000'000);
+  EXPECT_FALSE(logged("IP/WPA settings updated"));
 }
 
 }  // namespace
