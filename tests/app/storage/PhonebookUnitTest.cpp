@@ -116,13 +116,17 @@ TEST(PhonebookUnit, ListSurvivesARestartOfBothAndStartsAsTheDefault) {
   storage = startStorage(unit);
   ASSERT_TRUE(unit.log().waitFor("3 buddies read from /flash/conf/buddies2.conf"));
   ui = unit.attach(kUI);
-  hub = hubList(*ui);
-  QNTudpcommMsg body(0, 4000);
-  body.setPayload(hub.data(), static_cast<int>(hub.size()));
-  uint32_t code = 0;
-  ASSERT_TRUE(body.getU32(code));
+  // The read is logged before the list reaches the hub: ask until it is there.
   BuddyList back;
-  ASSERT_EQ(back.decode(body), 0);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (back.count() == 0 && std::chrono::steady_clock::now() < limit) {
+    hub = hubList(*ui);
+    QNTudpcommMsg body(0, 4000);
+    if (hub.size() > 4) body.setPayload(hub.data(), static_cast<int>(hub.size()));
+    uint32_t code = 0;
+    if (body.getU32(code)) back.decode(body);
+    if (back.count() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));  // polling the hub
+  }
   ASSERT_EQ(back.count(), 3);
   for (int i = 0; i < 3; ++i) {
     EXPECT_TRUE(Buddy::samePeer(*back.at(i), *mine.at(i)));
