@@ -163,7 +163,6 @@ TEST(PhonebookUnit, FactoryResetWithAndWithoutReboot) {
   QN_IN_PRIVATE_NETWORK();
   CoreUnit unit;
   unit.root().writeFile("/etc/network/.keep", "");
-  unit.root().writeFile("/flash/conf/history.conf", "calls");
   auto storage = startStorage(unit);
   ASSERT_TRUE(unit.log().waitFor("Started up."));
   auto ui = unit.attach(kUI);
@@ -171,20 +170,32 @@ TEST(PhonebookUnit, FactoryResetWithAndWithoutReboot) {
   sendList(*ui, listOf(1, 2));
   ASSERT_TRUE(bookHolds(unit, bookLines(1, 2), std::chrono::seconds(5)));
 
-  QNTudpClient::TxMsg& quiet = ui->newMsg();
-  quiet.putU32(154).putU32(7);
-  ASSERT_EQ(quiet.send(kStorage), 0);
-  EXPECT_TRUE(unit.log().waitFor("Settings reverted to factory defaults (option 7)"));
-  EXPECT_EQ(nextOfCode(*html, 157, 1000), "");
-  EXPECT_EQ(unit.root().readFile("/flash/conf/history.conf.old"), "calls");
-  EXPECT_EQ(model("readbook " + unit.root().real(kBook)), bookLines(1, 2));
-
-  // A message without its option word is option 0.
-  QNTudpClient::TxMsg& full = ui->newMsg();
-  full.putU32(154);
-  ASSERT_EQ(full.send(kStorage), 0);
-  EXPECT_EQ(nextOfCode(*html, 157, 5000).size(), 8u);
-  EXPECT_TRUE(unit.log().waitFor("Settings reverted to factory defaults (option 0)"));
+  // The reboot request goes to html exactly when bit 2 is clear; each reset sets the
+  // files aside again. The first keeps the phonebook.
+  struct Reset {
+    uint32_t option;
+    bool wordSent;
+    bool reboot;
+  };
+  for (const Reset& r : {Reset{7, true, false}, Reset{2, true, false}, Reset{4, true, true},
+                         Reset{1, true, true}, Reset{0, false, true}}) {
+    SCOPED_TRACE(r.option);
+    unit.root().writeFile("/flash/conf/history.conf", "calls " + std::to_string(r.option));
+    QNTudpClient::TxMsg& reset = ui->newMsg();
+    reset.putU32(154);
+    if (r.wordSent) reset.putU32(r.option);  // a message without the word is option 0
+    ASSERT_EQ(reset.send(kStorage), 0);
+    EXPECT_TRUE(unit.log().waitFor("Settings reverted to factory defaults (option " + std::to_string(r.option) + ")"));
+    const std::string reboot = nextOfCode(*html, 157, r.reboot ? 5000 : 1000);
+    EXPECT_EQ(reboot.size(), r.reboot ? 8u : 0u);
+    if (r.reboot && reboot.size() == 8) {
+      EXPECT_EQ(readU32(reboot, 4), 0xFFFFFFFFu);
+    }
+    EXPECT_EQ(unit.root().readFile("/flash/conf/history.conf.old"), "calls " + std::to_string(r.option));
+    if (r.option == 7) {
+      EXPECT_EQ(model("readbook " + unit.root().real(kBook)), bookLines(1, 2));
+    }
+  }
   EXPECT_NE(model("readbook " + unit.root().real(kBook)).find("BriselIP10|public|Varkon Line"), std::string::npos);
   EXPECT_NE(unit.root().readFile("/flash/conf/interfaces"), "");
 
