@@ -53,7 +53,7 @@ int main() {
   });
 
   IPClogger log("Storage");
-  TAVIXclient link(log);
+  TAVIXclient link;
   if (link.connect(hubAddr, TAVIXclient::kClientType, 1'000'000) != 0) {
     std::printf("storage link cannot connect\n");
     return 1;
