@@ -1,6 +1,10 @@
 #include "app/common/BuddyList.h"
 
+#include <string>
+
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
+#include "QNFTlib/files/QNTreadSerial3.h"
+#include "QNFTlib/files/QNTwriteSerial3.h"
 #include "app/common/BuddyErrors.h"
 #include "app/common/PublicGroup.h"
 #include "app/common/RecordReader.h"
@@ -11,6 +15,45 @@ namespace {
 
 // Fewer bytes than this left in a message 25 are no entry.
 constexpr size_t kMessageEntryMinimum = 5;
+
+// The tags of a phonebook file record.
+enum : uint32_t {
+  kTagBegin = 1,
+  kTagEnd = 2,
+  kTagName = 3,
+  kTagGroup = 4,
+  kTagNickname = 5,
+  kTagGroupPassword = 6,
+  kTagProtocol = 7,
+  kTagPanic = 8,
+  kTagRedial = 9,
+  kTagCodecMode = 10,
+  kTagMinBitrate = 11,
+  kTagMaxBitrate = 12,
+  kTagMinDecoderBuffer = 13,
+  kTagMaxDecoderBuffer = 14,
+};
+
+// The record being read: texts and the first numbers start afresh with each record,
+// the coding values carry over from the record before.
+struct WorkingRecord {
+  std::string name, group, nickname, groupPassword;
+  int32_t numbers[8] = {0, 0, -1, -1, 0, 0, 0, 0};  // tags 7..14
+  bool begun = false;
+
+  void reset() {
+    name.clear();
+    group.clear();
+    nickname.clear();
+    groupPassword.clear();
+    numbers[0] = 0;
+    numbers[1] = 0;
+    numbers[2] = -1;
+    numbers[3] = -1;
+    begun = false;
+  }
+};
+
 
 }  // namespace
 
@@ -195,4 +238,66 @@ int BuddyList::loadV2(const uint8_t* data, size_t size) {
   uint32_t version = 0;
   if (!in.u32(version) || version != kFileVersion2) return kBadVersion;
   return readEntries(in, Form::kFileV2, 1);
+}
+
+int BuddyList::writeSerial3(QNTwriteSerial3& out) const {
+  for (int i = 0; i < count(); ++i) {
+    const Buddy& b = *entries_.at(i);
+    const int32_t numbers[] = {static_cast<int32_t>(b.protocol), b.panic, b.redial, b.codecMode,
+                               b.minBitrate, b.maxBitrate, b.minDecoderBuffer, b.maxDecoderBuffer};
+    int code = out.putMarker(kTagBegin);
+    if (code == 0) code = out.putText(kTagName, b.name.text());
+    if (code == 0) code = out.putText(kTagGroup, b.group.text());
+    if (code == 0) code = out.putText(kTagNickname, b.nickname.text());
+    if (code == 0) code = out.putText(kTagGroupPassword, b.groupPassword.text());
+    for (uint32_t n = 0; n < 8 && code == 0; ++n) code = out.putNumber(kTagProtocol + n, numbers[n]);
+    if (code == 0) code = out.putMarker(kTagEnd);
+    if (code != 0) return code;
+  }
+  return 0;
+}
+
+int BuddyList::readSerial3(QNTreadSerial3& in) {
+  clear();
+  WorkingRecord work;
+  for (;;) {
+    uint32_t tag = 0;
+    const int got = in.getItem(tag);
+    if (got <= 0) return got;
+    switch (tag) {
+      case kTagBegin: work.begun = true; break;
+      case kTagName: work.name = in.itemText(); break;
+      case kTagGroup: work.group = in.itemText(); break;
+      case kTagNickname: work.nickname = in.itemText(); break;
+      case kTagGroupPassword: work.groupPassword = in.itemText(); break;
+      case kTagEnd: {
+        if (!work.begun) break;
+        uint32_t protocol = static_cast<uint32_t>(work.numbers[0]);
+        if (protocol == BuddyProtocol::kRVCP && work.group.empty()) protocol = BuddyProtocol::kRVCPD;
+        if (protocol > BuddyProtocol::kRVCPD) protocol = BuddyProtocol::kNone;
+        Buddy buddy;
+        int code = buddy.set(QNTastr(work.name.c_str()), QNTastr(work.group.c_str()), protocol);
+        if (code != 0) return code;
+        buddy.setGroupPassword(QNTastr(work.groupPassword.c_str()));
+        if (!work.nickname.empty()) buddy.nickname = work.nickname.c_str();
+        buddy.panic = work.numbers[1];
+        buddy.redial = work.numbers[2];
+        buddy.codecMode = work.numbers[3];
+        buddy.minBitrate = work.numbers[4];
+        buddy.maxBitrate = work.numbers[5];
+        buddy.minDecoderBuffer = work.numbers[6];
+        buddy.maxDecoderBuffer = work.numbers[7];
+        code = add(buddy);
+        if (code != 0) return code;
+        work.reset();
+        break;
+      }
+      default:
+        if (tag >= kTagProtocol && tag <= kTagMaxDecoderBuffer) {
+          // A number item of any other length than 4 would be read beyond its end.
+          if (!in.itemNumber(work.numbers[tag - kTagProtocol])) return QNNbuddyError::kFormatInvalid;
+        }
+        break;
+    }
+  }
 }

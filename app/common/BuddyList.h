@@ -15,7 +15,9 @@
 #include "QNFTlib/containers/QNTvector.h"
 #include "app/common/Buddy.h"
 
+class QNTreadSerial3;
 class QNTudpcommMsg;
+class QNTwriteSerial3;
 class RecordReader;
 
 // The next id a list gives to an added, decoded or loaded entry; starts at 0.
@@ -74,6 +76,13 @@ class BuddyList {
   // version, or the first error with the entries before it kept (-190 for an entry
   // cut short).
   int loadV2(const uint8_t* data, size_t size);
+  // The phonebook file's records, 14 items an entry: 0, or the code of the first item
+  // that could not be written.
+  int writeSerial3(QNTwriteSerial3& out) const;
+  // Replaces the list by the records of the stream: 0 at its end, or the first error
+  // (the stream's, the entry's, -190 for a number item not 4 bytes long) with the
+  // entries before it kept. A last record without its end is dropped.
+  int readSerial3(QNTreadSerial3& in);
 
  private:
   // Which fields an entry of the input carries.

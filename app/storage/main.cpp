@@ -14,6 +14,7 @@
 #include "app/common/IPClogger.h"
 #include "app/common/MyApplication.h"
 #include "storage/store/MyStore.h"
+#include "storage/store/TAVIXbuddyTimer.h"
 #include "storage/store/TAVIXclient.h"
 #include "storage/store/TAVIXpollTimer.h"
 
@@ -40,21 +41,29 @@ void sendNotice(TAVIXclient& link, const std::string& notices) {
 int runLoop(TAVIXclient& link, MyStore& store, IPClogger& log) {
   QNTselFDSET loop;
   TAVIXpollTimer timer(store);
+  TAVIXbuddyTimer buddyTimer(store);
   loop.addRcv(&link, link.getFd());
   loop.addTim(&timer, QNFtickUs() + TAVIXpollTimer::kFirstDelayUs);
+  loop.addTim(&buddyTimer, 0);
+  store.setBuddyTimer(&buddyTimer);
   QNTselLoop stepper(loop);
   logLine(log, 1, "Started up.");
+  int status = 0;
   for (;;) {
     const int step = stepper.step(QNFtickUs());
     if (step != 0) {
       logLine(log, 3, "Select error " + std::to_string(step));
-      return kFailureStatus;
+      status = kFailureStatus;
+      break;
     }
     if (link.terminated()) {
       logLine(log, 1, "Got termination message");
-      return 0;
+      break;
     }
   }
+  // The timer goes with this frame; a list still waiting is written by the store's end.
+  store.setBuddyTimer(nullptr);
+  return status;
 }
 
 }  // namespace

@@ -4,12 +4,21 @@
 #include <cstring>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "QNFTlib/corelink/QNTudpClient.h"
+#include "QNFTlib/containers/QNTbyteArray.h"
+#include "QNFTlib/files/QNTfilein.h"
+#include "QNFTlib/files/QNTreadSer3fil.h"
+#include "QNFTlib/files/QNTserial3Errors.h"
 #include "QNFTlib/files/QNTsyncedFile.h"
+#include "QNFTlib/files/QNTwriteSer3buf.h"
+#include "QNFTlib/select/QNTselTim.h"
 #include "QNFTlib/net/QNTethEeprom.h"
 #include "QNFTlib/password/QNFpassword.h"
 #include "QNFTlib/print/QNTmanipulators.h"
 #include "app/common/IPClogger.h"
+#include "app/common/PublicGroup.h"
 #include "app/common/QNFreadIoPort2.h"
 #include "platform/board/Board.h"
 
@@ -31,6 +40,7 @@ constexpr int kMessageBuddyList = 25;
 constexpr int kMessageRegister = 80;
 constexpr int kMessageDirectoryServer = 132;
 constexpr int kMessageNtpStatus = 117;
+constexpr int kMessageReboot = 157;
 
 // The order of the complete set sent at start.
 constexpr int32_t kInitialOrder[MyStore::kInitialSetSize] = {
@@ -113,6 +123,8 @@ MyStore::MyStore(const char* folder, QNTudpClient* link, IPClogger& log, StoreCl
 }
 
 MyStore::~MyStore() {
+  // A list still waiting for its pause is not lost at shutdown.
+  writePendingBuddies();
   if (!writeEnabled_) return;
   writeFlashFiles();
   writeIfDirty();
@@ -501,7 +513,7 @@ void MyStore::sendInitialSet() {
   send(0, message);
   QNTudpcommMsg buddies(QNTudpClient::kHeaderSize, QNTudpClient::kMsgCapacity);
   buddies.putU32(kMessageBuddyList);
-  buddies_.encode(buddies);
+  readBuddiesOrDefault(buddies);
   send(0, buddies);
 }
 
@@ -522,4 +534,186 @@ void MyStore::poll(int64_t now) {
       send(kUI, message);
     }
   }
+}
+
+// ---- the phonebook file -------------------------------------------------------
+
+int MyStore::writeBuddies(const BuddyList& list) {
+  const std::string temporary = folder_ + kBuddyTemporaryFile;
+  const std::string target = buddyPath();
+  // The records are made in memory and replace the file in one synced step, so a
+  // crash leaves either the old or the complete new phonebook.
+  QNTbyteArray bytes;
+  QNTwriteSer3buf out(bytes);
+  const int code = list.writeSerial3(out);
+  if (code != 0) {
+    logLine(2, "Cannot write new buddy list, error " + std::to_string(code));
+    return 0;
+  }
+  QNTsyncedFile file;
+  if (file.create(platform::unitPath(temporary)) != QNTsyncedFile::kOk) {
+    logLine(2, "Cannot create buddy list temp file");
+    return 0;
+  }
+  file.write(bytes.data(), static_cast<size_t>(bytes.length()));
+  switch (file.commit(platform::unitPath(target))) {
+    case QNTsyncedFile::kOk:
+      logLine(1, "Buddy list saved to " + target + ", " + std::to_string(list.count()) + " entries");
+      return 1;
+    case QNTsyncedFile::kCannotRename:
+      logLine(2, "Cannot rename " + temporary + " to " + target);
+      return 0;
+    default:
+      logLine(2, "Cannot write new buddy list, error " + std::to_string(QNNserial3Error::kShortWrite));
+      return 0;
+  }
+}
+
+int MyStore::readBuddies(QNTudpcommMsg& message) {
+  buddies_.clear();
+  std::string path = buddyPath();
+  QNTreadSer3fil in;
+  in.open(path.c_str());
+  if (in.isOpen()) {
+    const int code = buddies_.readSerial3(in);
+    if (code != 0) {
+      logLine(2, "Cannot read new buddy file, error " + std::to_string(code));
+      buddies_.clear();
+      return 0;
+    }
+  } else {
+    path = folder_ + kOldBuddyFile;
+    QNTfilein old;
+    old.open(path.c_str());
+    int64_t size = -1;
+    char* bytes = old.size() >= 0 ? old.readAllAlloc(&size) : nullptr;
+    if (size < 0) {
+      delete[] bytes;
+      logLine(2, "Cannot read old buddy list from " + path);
+      return 0;
+    }
+    const int code = buddies_.loadV2(reinterpret_cast<const uint8_t*>(bytes), static_cast<size_t>(size));
+    delete[] bytes;
+    if (code != 0) {
+      logLine(2, "Cannot dissect old V2 buddy file, error " + std::to_string(code));
+      buddies_.clear();
+      return 0;
+    }
+  }
+  logLine(1, std::to_string(buddies_.count()) + " buddies read from " + path);
+  buddies_.encode(message);
+  return 1;
+}
+
+std::string MyStore::keepUnreadableBuddies() {
+  const std::string path = buddyPath();
+  if (::access(platform::unitPath(path).c_str(), F_OK) != 0) return {};
+  // A name of its own, so an earlier unreadable copy is not replaced either.
+  std::string kept = path + kUnreadableSuffix;
+  for (int n = 1; ::access(platform::unitPath(kept).c_str(), F_OK) == 0 && n < 1000; ++n)
+    kept = path + kUnreadableSuffix + std::to_string(n);
+  if (std::rename(platform::unitPath(path).c_str(), platform::unitPath(kept).c_str()) != 0) return {};
+  logLine(2, "Unreadable buddy list kept as " + kept);
+  return kept;
+}
+
+int MyStore::readBuddiesOrDefault(QNTudpcommMsg& message) {
+  if (readBuddies(message) == 1) return 1;
+  logLine(2, "Buddy list read failed -> create default list");
+  keepUnreadableBuddies();
+  writeDefaultBuddies();
+  if (readBuddies(message) == 1) return 1;
+  logLine(2, "Buddy list read failed TWICE!");
+  return 0;
+}
+
+void MyStore::writeDefaultBuddies() {
+  BuddyList list;
+  Buddy buddy;
+  buddy.clear();
+  buddy.setRvcp("BriselIP10", "public");
+  buddy.setGroupPassword(publicGroupPassword());
+  buddy.nickname = "Varkon Line";
+  list.add(buddy);
+  buddy.setRvcp("euroline", "public");
+  buddy.setGroupPassword(publicGroupPassword());
+  buddy.nickname = "Euro Line";
+  list.add(buddy);
+  if (writeBuddies(list) == 1) logLine(1, "Default buddy list written.");
+}
+
+void MyStore::receiveBuddyList(QNTudpcommMsg& message) {
+  BuddyList list;
+  const int code = list.decode(message);
+  if (code != 0) {
+    logLine(2, "Cannot extract buddy list, error " + std::to_string(code));
+    return;
+  }
+  if (!writeEnabled_) {
+    // After a factory reset the flash keeps the defaults until the next start.
+    logLine(1, "Buddy list not saved: factory defaults are pending a restart");
+    return;
+  }
+  queueBuddies(list);
+}
+
+void MyStore::queueBuddies(const BuddyList& list, WriteDone done) {
+  if (buddyTimer_ == nullptr || buddyTimer_->loop() == nullptr) {
+    const bool written = writeBuddies(list) == 1;
+    if (done) done(written);
+    return;
+  }
+  WriteDone replaced = std::move(pendingDone_);
+  pendingBuddies_ = list;
+  pendingDone_ = std::move(done);
+  // A burst keeps the first deadline, so lists keep reaching flash while it lasts.
+  if (!buddiesPending_) buddyTimer_->setDeadline(clock_() + kBuddyWritePauseUs);
+  buddiesPending_ = true;
+  if (replaced) replaced(false);
+}
+
+void MyStore::writePendingBuddies() {
+  if (!buddiesPending_) return;
+  buddiesPending_ = false;
+  BuddyList list = pendingBuddies_;
+  pendingBuddies_.clear();
+  WriteDone done = std::move(pendingDone_);
+  pendingDone_ = {};
+  const bool written = writeBuddies(list) == 1;
+  if (done) done(written);
+}
+
+void MyStore::setAside(const std::string& path, const std::string& suffix) {
+  // A file that is not there is simply not set aside.
+  std::rename(platform::unitPath(path).c_str(), platform::unitPath(path + suffix).c_str());
+}
+
+void MyStore::factoryDefaults(uint32_t options) {
+  writeEnabled_ = false;
+  // A list waiting for its pause would undo the reset of the phonebook.
+  if (buddiesPending_) {
+    buddiesPending_ = false;
+    pendingBuddies_.clear();
+    WriteDone done = std::move(pendingDone_);
+    pendingDone_ = {};
+    if (buddyTimer_ != nullptr) buddyTimer_->setDeadline(0);
+    if (done) done(false);
+  }
+  if ((options & kKeepPhonebook) == 0) {
+    setAside(folder_ + kOldBuddyFile, kSetAsideSuffix);
+    writeDefaultBuddies();
+  }
+  setAside(folder_ + kHistoryFile, kSetAsideSuffix);
+  setAside(recordPath(), kSetAsideSuffix);
+  if ((options & kKeepNetwork) == 0) {
+    setAside(net_.flashInterfacesPath(), kSetAsideSuffix);
+    net_.setDefaults();
+    if (net_.writeFlash(true) != 0) logLine(3, "Cannot write " + net_.flashInterfacesPath());
+  }
+  if ((options & kNoReboot) == 0) {
+    QNTudpcommMsg message(QNTudpClient::kHeaderSize, QNTudpClient::kMsgCapacity);
+    message.putU32(kMessageReboot).putU32(static_cast<uint32_t>(-1));
+    send(kHTML, message);
+  }
+  logLine(1, "Settings reverted to factory defaults (option " + std::to_string(options) + ")");
 }

@@ -23,6 +23,7 @@
 #include "app/common/PresenceLatch.h"
 
 class IPClogger;
+class QNTselTim;
 class QNTudpClient;
 
 class MyStore : public lean::QNTsvarManager {
@@ -36,6 +37,20 @@ class MyStore : public lean::QNTsvarManager {
   static constexpr uint16_t kDefaultDirectoryPort = 24308;
   static constexpr uint16_t kCpldPort = 0xD000;
   static constexpr int kInitialSetSize = 89;
+  // The phonebook files and the files a factory reset sets aside.
+  static constexpr const char* kBuddyFile = "buddies2.conf";
+  static constexpr const char* kBuddyTemporaryFile = "buddiesTmp";
+  static constexpr const char* kOldBuddyFile = "buddies.conf";
+  static constexpr const char* kHistoryFile = "history.conf";
+  static constexpr const char* kSetAsideSuffix = ".old";
+  // An unreadable phonebook is kept beside the new one under this suffix (numbered
+  // when taken).
+  static constexpr const char* kUnreadableSuffix = ".bad";
+  static constexpr int64_t kBuddyWritePauseUs = 1'000'000;
+  // Option bits of message 154.
+  static constexpr uint32_t kKeepNetwork = 1;
+  static constexpr uint32_t kNoReboot = 2;
+  static constexpr uint32_t kKeepPhonebook = 4;
   static constexpr const char* kNoticeHead = "Configuration error,\nplease contact support:\n";
 
   // Process types the store sends to.
@@ -87,6 +102,32 @@ class MyStore : public lean::QNTsvarManager {
   // Start-up: 15 with the initial set, then 25 with the phonebook.
   void sendInitialSet();
 
+  // ---- the phonebook file ----
+  using WriteDone = std::function<void(bool written)>;
+  // Replaces buddies2.conf by the list at once (synced): 1 written, 0 not.
+  int writeBuddies(const BuddyList& list);
+  // Appends the list of buddies2.conf (else buddies.conf) to the message: 1, 0 failed.
+  int readBuddies(QNTudpcommMsg& message);
+  // readBuddies; when that fails, the unreadable file is set aside, the default list
+  // written and read: 1 read, 0 failed twice.
+  int readBuddiesOrDefault(QNTudpcommMsg& message);
+  void writeDefaultBuddies();
+  // Message 25 from the hub: the list is written after the pause.
+  void receiveBuddyList(QNTudpcommMsg& message);
+  // Writes the list once the pause has passed (at once without a timer on a loop); a
+  // list queued meanwhile replaces it (its done sees false). done, if set, gets the
+  // write's outcome.
+  void queueBuddies(const BuddyList& list, WriteDone done = {});
+  // The timer's work: writes the waiting list, if any.
+  void writePendingBuddies();
+  bool buddiesPending() const { return buddiesPending_; }
+  // The loop's timer of the pause; null: lists are written at once.
+  void setBuddyTimer(QNTselTim* timer) { buddyTimer_ = timer; }
+  std::string buddyPath() const { return folder_ + kBuddyFile; }
+
+  // Message 154: factory settings on flash, persistence off until the next start.
+  void factoryDefaults(uint32_t options);
+
   BuddyList& buddies() { return buddies_; }
   ConfigRecord& record() { return record_; }
   NetConfig& netConfig() { return net_; }
@@ -119,6 +160,8 @@ class MyStore : public lean::QNTsvarManager {
   void writeFlashFiles();
   void send(int destination, QNTudpcommMsg& message);
   void readSerialNumber();
+  void setAside(const std::string& path, const std::string& suffix);
+  std::string keepUnreadableBuddies();
 
   ConfigRecord record_;
   NetConfig net_;
@@ -133,7 +176,12 @@ class MyStore : public lean::QNTsvarManager {
   IPClogger& log_;
   StoreClock clock_;
   PresenceLatch presence_{70, 0};
-  // The phonebook sent at start (read from flash by the phonebook file handling).
+  // The phonebook sent at start, read from flash.
   BuddyList buddies_;
+  // The list waiting for the pause of the writer.
+  BuddyList pendingBuddies_;
+  bool buddiesPending_ = false;
+  WriteDone pendingDone_;
+  QNTselTim* buddyTimer_ = nullptr;
   LogObserver observer_;
 };

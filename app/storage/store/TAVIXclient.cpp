@@ -47,12 +47,16 @@ void TAVIXclient::handle(QNTudpcommMsg& message) {
     case kServerAvailable:
     case kRegisterRequest: store_->registerDevice(); break;
     case kSwVersions: store_->softwareVersions(message); break;
-    // The phonebook file, the clock, factory defaults, configuration transfers and
-    // the settings dump have their own handlers; until they are in, these are read
-    // and dropped.
-    case kBuddyList:
+    case kBuddyList: store_->receiveBuddyList(message); break;
+    case kFactoryDefaults: {
+      uint32_t options = 0;
+      message.getU32(options);  // 0 when the message ends first
+      store_->factoryDefaults(options);
+      break;
+    }
+    // The clock, configuration transfers and the settings dump have their own
+    // handlers; until they are in, these are read and dropped.
     case kSetTime:
-    case kFactoryDefaults:
     case kConfigTransfer:
     case kSettingsDump:
     default: break;
