@@ -19,7 +19,12 @@ fi
 echo "unit root: $ORVANE_ROOT (simulated board)"
 
 started=()
-for program in core; do
+if [ ! -f "$ORVANE_ROOT/etc/shadow" ]; then
+  # storage locks root's password login at start; the local run shows it here.
+  printf 'root:%s:20000:0:99999:7:::\n' "$(openssl passwd -1 -salt localrun orvane)" >"$ORVANE_ROOT/etc/shadow"
+  chmod 640 "$ORVANE_ROOT/etc/shadow"
+fi
+for program in core storage; do
   if [ -x "build/bin/$program" ]; then
     "build/bin/$program" >"$ORVANE_ROOT/var/log/$program.out" 2>&1 &
     started+=("$program (pid $!, core link on UDP port 7999, log in var/log/$program.out)")

@@ -11,6 +11,22 @@ packages=(
   chromium nginx wrk apache2-utils openssl passwd
 )
 
+# ifquery from Debian's ifupdown, unpacked into a folder of the build tree rather than
+# installed (the package would enable a networking service on this machine). Tests read
+# the interfaces files the unit writes with it; without it they skip those checks.
+fetch_ifquery() {
+  local top tools
+  top=$(cd "$(dirname "$0")/.." && pwd)
+  tools="${ORVANE_TOOLS_DIR:-$top/build/tools}"
+  [ -x "$tools/ifupdown/sbin/ifquery" ] && return 0
+  mkdir -p "$tools"
+  if ! (cd "$tools" && rm -f ifupdown_*.deb && apt-get download ifupdown >/dev/null 2>&1 &&
+        dpkg-deb -x ifupdown_*.deb ifupdown && rm -f ifupdown_*.deb); then
+    echo "setup: could not fetch ifupdown; the checks with ifquery will be skipped" >&2
+  fi
+}
+fetch_ifquery
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

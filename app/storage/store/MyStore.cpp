@@ -1,0 +1,524 @@
+#include "MyStore.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "QNFTlib/corelink/QNTudpClient.h"
+#include "QNFTlib/files/QNTsyncedFile.h"
+#include "QNFTlib/net/QNTethEeprom.h"
+#include "QNFTlib/password/QNFpassword.h"
+#include "QNFTlib/print/QNTmanipulators.h"
+#include "app/common/IPClogger.h"
+#include "app/common/QNFreadIoPort2.h"
+#include "platform/board/Board.h"
+
+namespace {
+
+using R = ConfigRecord;
+using lean::tmpl::kTypeBlock;
+using lean::tmpl::kTypeSigned;
+using lean::tmpl::kTypeString;
+using lean::tmpl::kTypeUnsigned;
+
+constexpr int32_t kMaxId = 90;
+constexpr int32_t kRouting = 13;
+constexpr int32_t kLoopMode = 40;
+constexpr int32_t kSerialNumber = 86;
+constexpr int kBlockSize = 8;
+constexpr int kMessageVarUpdate = 15;
+constexpr int kMessageBuddyList = 25;
+constexpr int kMessageRegister = 80;
+constexpr int kMessageDirectoryServer = 132;
+constexpr int kMessageNtpStatus = 117;
+
+// The order of the complete set sent at start.
+constexpr int32_t kInitialOrder[MyStore::kInitialSetSize] = {
+    0,  1,  2,  3,  4,  5,  7,  8,  9,  10, 6,  11, 12, 21, 22, 23, 14, 15, 16, 19, 20, 17, 18,
+    56, 57, 58, 24, 36, 33, 34, 35, 59, 28, 29, 41, 42, 43, 44, 45, 46, 47, 30, 31, 32, 62, 63,
+    64, 65, 68, 69, 70, 71, 66, 67, 72, 73, 74, 75, 76, 50, 51, 49, 52, 53, 54, 55, 60, 38, 77,
+    78, 61, 39, 79, 80, 81, 82, 83, 84, 25, 26, 27, 85, 86, 87, 88, 89, 90, 48, 37};
+
+const char* streamingName(uint32_t value) {
+  static const char* const kNames[] = {"Eth0", "Eth1", "Wifi", "UMTS/EVDO"};
+  return value < 4 ? kNames[value] : "Unknown";
+}
+
+}  // namespace
+
+struct MyStore::VarSlot {
+  int32_t id;
+  uint32_t type;
+  ConfigRecord::Field field;
+  Rule rule;
+};
+
+const MyStore::VarSlot* MyStore::slotOf(int32_t id) {
+  constexpr auto C = Rule::compare;
+  constexpr auto A = Rule::always;
+  constexpr uint32_t s = kTypeString, l = kTypeSigned, u = kTypeUnsigned, b = kTypeBlock;
+  static const VarSlot kSlots[] = {
+      {0, s, R::kPassword, C},          {1, l, R::kTimezone, C},
+      {2, s, R::kDeviceName, A},        {6, u, R::kDns1, C},
+      {11, u, R::kDns2, C},             {14, s, R::kNtpServer, C},
+      {15, u, R::kScreenTimeout, C},    {16, s, R::kDirectoryServer, A},
+      {17, u, R::kAutoanswer, C},       {18, u, R::kSounds, C},
+      {19, s, R::kDirectoryGroup, A},   {20, s, R::kGroupPassword, A},
+      {21, u, R::kWlanProtocol, A},     {22, s, R::kWlanEssid, A},
+      {23, s, R::kWlanKey, A},          {24, u, R::kPushPort, C},
+      {25, u, R::kReciprocalRtp1, C},   {26, u, R::kReciprocalRtp2, C},
+      {27, u, R::kReciprocalRtp3, C},   {28, l, R::kStreamInterface, C},
+      {29, l, R::kDirectoryListenPort, C}, {30, b, R::kParportInputs, A},
+      {31, b, R::kParportOutputs, A},   {32, u, R::kVisibility, C},
+      {33, s, R::kSipUser, C},          {34, s, R::kSipPassword, C},
+      {35, u, R::kSipPort, C},          {36, s, R::kSipServer, C},
+      {37, s, R::kSipDomain, C},        {38, u, R::kAutoredial, C},
+      {39, l, R::kContrast, C},         {41, l, R::kInputModeLeft, C},
+      {42, l, R::kInputModeRight, C},   {43, l, R::kMicGainLeft, C},
+      {44, l, R::kMicGainRight, C},     {45, l, R::kInputSource, C},
+      {46, l, R::kTlTransmit, C},       {47, l, R::kTlReceive, C},
+      {48, u, R::kAutoBackfeed, C},     {49, u, R::kUmtsCountry, C},
+      {50, s, R::kUmtsDialNumber, C},   {51, s, R::kUmtsPin, C},
+      {52, u, R::kUmtsProtocol, C},     {53, s, R::kUmtsAccountName, C},
+      {54, s, R::kUmtsAccountPassword, C}, {55, s, R::kUmtsAccessUrl, C},
+      {56, u, R::kEncoderMode, C},      {57, u, R::kMinBitrate, C},
+      {58, u, R::kMaxBitrate, C},       {59, l, R::kTransmitMono, C},
+      {60, u, R::kMulticastTtl, C},     {61, l, R::kLayer2PayloadType, C},
+      {62, u, R::profileWordField(4), C},  {63, u, R::profileWordField(5), C},
+      {64, u, R::profileWordField(6), C},  {65, u, R::profileWordField(7), C},
+      {66, u, R::profileWordField(8), C},  {67, u, R::profileWordField(9), C},
+      {68, u, R::profileWordField(10), C}, {69, u, R::profileWordField(11), C},
+      {70, u, R::profileWordField(12), C}, {71, u, R::profileWordField(13), C},
+      {72, u, R::profileWordField(14), C}, {73, u, R::profileWordField(15), C},
+      {74, u, R::profileWordField(16), C}, {75, u, R::profileWordField(17), C},
+      {76, u, R::kActiveProfile, C},    {77, s, R::kGpioSource1, C},
+      {78, s, R::kGpioSource2, C},      {79, l, R::kWizardState, C},
+      {80, s, R::kTlSourceName, C},     {81, s, R::kTlDestinationName, C},
+      {82, l, R::kBadThreshold, C},     {83, u, R::kDefaultStatus, C},
+      {84, l, R::kHttpPort, C},         {85, u, R::kAesMode, C},
+      {87, l, R::kLineGainLeft, C},     {88, l, R::kLineGainRight, C},
+      {89, l, R::kStreamInterface2, C}, {90, u, R::kHeadphoneOutput, C},
+  };
+  for (const VarSlot& slot : kSlots) {
+    if (slot.id == id) return &slot;
+  }
+  return nullptr;
+}
+
+MyStore::MyStore(const char* folder, QNTudpClient* link, IPClogger& log, StoreClock clock)
+    : net_(folder, clock), folder_(folder), link_(link), log_(log), clock_(std::move(clock)) {
+  setName("Storage");
+  record_.clearTextEnds();
+  readSerialNumber();
+}
+
+MyStore::~MyStore() {
+  if (!writeEnabled_) return;
+  writeFlashFiles();
+  writeIfDirty();
+}
+
+void MyStore::logLine(int level, const std::string& text) {
+  log_ << QNmLock;
+  log_.setLevel(level);
+  log_ << text.c_str() << QNmEnd;
+  if (observer_) observer_(level, text);
+}
+
+void MyStore::readSerialNumber() {
+  QNTethEeprom eeprom;
+  eeprom.open(kEepromInterface);
+  char buffer[QNTethEeprom::kIdBufferSize] = {};
+  if (eeprom.size() > 0 && eeprom.readIdString(buffer) >= 0) serialNumber_ = buffer;
+}
+
+uint8_t MyStore::cpldType() {
+  QNTioPort2 id;
+  return QNFreadIoPort2(id, kCpldPort) == 0 ? id.first : 0;
+}
+
+// ---- the record file ----------------------------------------------------------
+
+void MyStore::readRecordFile(std::string& notices, uint8_t lineGain) {
+  const std::string path = recordPath();
+  FILE* file = std::fopen(platform::unitPath(path).c_str(), "rbe");
+  if (file == nullptr) {
+    logLine(2, "Cannot open " + path + " - create default settings.");
+    record_.buildDefaults(lineGain);
+    return;
+  }
+  const size_t got = std::fread(record_.data(), 1, ConfigRecord::kSize, file);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (got < 4 || failed) {
+    logLine(3, "Cannot read version from config file - create default settings.");
+    notices += "dovuvez.conf is short,\ndefaults created.";
+    record_.buildDefaults(lineGain);
+    return;
+  }
+  // A raw read may carry texts without their end: none runs into the next field.
+  record_.terminateTexts();
+  const uint32_t version = record_.version();
+  if (version == ConfigRecord::kVersion) {
+    logLine(1, path + " V" + std::to_string(version) + " read.");
+    return;
+  }
+  logLine(1, "dovuvez.conf version change: V" + std::to_string(version) + " -> V" +
+                 std::to_string(ConfigRecord::kVersion));
+  if (version >= 17 && version <= 36) {
+    record_.migrate(version, lineGain);
+  } else if (version > 100) {
+    notices += "dovuvez.conf verson invalid,\ndefaults created.";
+    logLine(3, "dovuvez.conf version invalid, defaults created.");
+    record_.buildDefaults(lineGain);
+  } else {
+    record_.setNumber(ConfigRecord::kRecordVersion, ConfigRecord::kVersion);
+  }
+}
+
+std::string MyStore::readConfig() {
+  std::string notices;
+  const uint8_t lineGain = ConfigRecord::lineGainFor(cpldType());
+  readRecordFile(notices, lineGain);
+  ntp_.setServer(record_.text(R::kNtpServer));
+  ntp_.setTimezone(static_cast<int32_t>(record_.number(R::kTimezone)));
+  net_.setEssid(NetConfig::kWlan0, record_.text(R::kWlanEssid));
+  net_.setKey(NetConfig::kWlan0, record_.text(R::kWlanKey));
+  const int read = net_.readInterfaces();
+  if (read != 0) {
+    logLine(3, "Cannot read ethernet config from " + net_.flashInterfacesPath());
+    notices += "Can't read network config\n(" + std::to_string(read) + "), defaults created.";
+    net_.setAddress(NetConfig::kEth0, 0xC0A800F1);  // 192.168.0.241
+    net_.setNetmask(NetConfig::kEth0, 0xFFFFFF00);
+    net_.setDhcp(NetConfig::kEth0, true);
+    net_.setGateway(NetConfig::kEth0, 0xC0A80001);
+    net_.setAddress(NetConfig::kUsb0, 0);
+    net_.setNetmask(NetConfig::kUsb0, 0);
+    net_.setGateway(NetConfig::kUsb0, 0);
+    net_.setDhcp(NetConfig::kUsb0, true);
+  } else {
+    logLine(1, "Ethernet config read from " + net_.flashInterfacesPath());
+  }
+  return notices;
+}
+
+bool MyStore::writeConfig(const uint8_t* data, int length) {
+  const std::string temporary = folder_ + kTemporaryFile;
+  const std::string target = recordPath();
+  QNTsyncedFile file;
+  if (file.create(platform::unitPath(temporary)) != QNTsyncedFile::kOk) {
+    logLine(3, "Cannot write config file to " + temporary);
+    return false;
+  }
+  file.write(data, static_cast<size_t>(length > 0 ? length : 0));
+  switch (file.commit(platform::unitPath(target))) {
+    case QNTsyncedFile::kOk: logLine(1, "Updated config file " + target); return true;
+    case QNTsyncedFile::kCannotRename: logLine(3, "Cannot rename " + temporary + " to " + target); return false;
+    default:
+      logLine(3, "Cannot write data to config file " + temporary + ", errro " + std::to_string(-file.error()));
+      return false;
+  }
+}
+
+void MyStore::writeRecord() {
+  // The stamp goes only after a good write, so a full or failing flash is retried.
+  if (writeConfig(record_.data(), ConfigRecord::kSize)) configChangedAt_ = 0;
+}
+
+void MyStore::writeIfDirty() {
+  if (configChangedAt_ != 0) writeRecord();
+}
+
+// ---- network files -----------------------------------------------------------
+
+void MyStore::writeLiveFiles() {
+  const int result = net_.writeLive(false);
+  if (result == 0)
+    logLine(1, "IP/WPA settings updated");
+  else
+    logLine(3, "Error writing IP/WPA config");
+  if (net_.takeKeyRefusal())
+    logLine(3, "WLAN key refused: it cannot be written to " + std::string(NetConfig::kLiveWpa) +
+                   " safely, the file keeps its previous settings");
+}
+
+void MyStore::writeFlashFiles() {
+  if (net_.changeStamp() == 0) return;
+  if (net_.writeFlash(false) == 0)
+    logLine(1, net_.flashInterfacesPath() + " written.");
+  else
+    logLine(3, "Cannot write " + net_.flashInterfacesPath());
+  if (net_.takeKeyRefusal())
+    logLine(3, "WLAN key refused: it cannot be written to " + net_.flashWpaPath() +
+                   " safely, the file keeps its previous settings");
+}
+
+// ---- variables ---------------------------------------------------------------
+
+void MyStore::markChanged() {
+  if (configChangedAt_ != 0) return;
+  const int64_t now = clock_();
+  configChangedAt_ = now != 0 ? now : 1;
+}
+
+void MyStore::applyVariables(QNTudpcommMsg& message) {
+  const int result = decode(message);
+  if (result < 0) {
+    logLine(3, "Updating variables returned error " + std::to_string(result));
+    return;
+  }
+  if (net_.liveChanged()) writeLiveFiles();
+}
+
+int MyStore::storeVar(int32_t id, QNTudpcommMsg& message) {
+  if (id < 0 || id > kMaxId || id == kRouting) {
+    logLine(3, "Can't store variable ID " + std::to_string(id));
+    return 0;
+  }
+  if (id == kLoopMode) return 0;
+  if (id == kSerialNumber) return storeSerialNumber(message);
+  if (const VarSlot* slot = slotOf(id)) return storeRecordVar(*slot, message);
+  return storeNetVar(id, message);
+}
+
+int MyStore::storeRecordVar(const VarSlot& slot, QNTudpcommMsg& message) {
+  const R::Field f = slot.field;
+  bool changed = false;
+  bool ok = false;
+  if (slot.type == kTypeString) {
+    QNTastr text;
+    ok = readString(message, text) == 1;
+    const std::string value(text.text(), static_cast<size_t>(text.length()));
+    if (ok && (slot.rule == Rule::always || record_.text(f) != value)) {
+      record_.setText(f, value);
+      changed = true;
+    }
+  } else if (slot.type == kTypeBlock) {
+    uint8_t block[kBlockSize];
+    ok = readBlock(message, block, kBlockSize) == 1;
+    if (ok) {
+      record_.setBlock(f, block);
+      changed = true;
+    }
+  } else {
+    uint32_t value = 0;
+    if (slot.type == kTypeSigned) {
+      int32_t v = 0;
+      ok = readSlong(message, v) == 1;
+      value = static_cast<uint32_t>(v);
+    } else {
+      ok = readUlong(message, value) == 1;
+    }
+    if (ok && slot.id == 1) {
+      // The time zone belongs to the clock keeper; the record follows its verdict.
+      changed = ntp_.setTimezone(static_cast<int32_t>(value));
+      if (changed) record_.setNumber(f, value);
+    } else if (ok && (slot.rule == Rule::always || record_.number(f) != value)) {
+      record_.setNumber(f, value);
+      changed = true;
+    }
+  }
+  if (!ok) {
+    logLine(3, "Variable type mismatch with ID " + std::to_string(slot.id));
+    return -1;
+  }
+  if (changed) markChanged();
+  sideEffect(slot.id, changed);
+  return 1;
+}
+
+void MyStore::sideEffect(int32_t id, bool changed) {
+  switch (id) {
+    case 2:
+    case 19: setWlanDhcpName(); break;
+    case 14:
+      if (changed) {
+        ntp_.setServer(record_.text(R::kNtpServer));
+        logLine(1, "New NTP server: [" + record_.text(R::kNtpServer) + "]");
+      }
+      break;
+    case 21: net_.setWlanProtocol(NetConfig::kWlan0, record_.number(R::kWlanProtocol)); break;
+    case 22: net_.setEssid(NetConfig::kWlan0, record_.text(R::kWlanEssid)); break;
+    case 23: net_.setKey(NetConfig::kWlan0, record_.text(R::kWlanKey)); break;
+    case 28:
+      if (changed) logLine(1, std::string("Streaming device changed to: ") +
+                                  streamingName(record_.number(R::kStreamInterface)));
+      break;
+    default: break;
+  }
+}
+
+int MyStore::storeNetVar(int32_t id, QNTudpcommMsg& message) {
+  const int slot = id < 8 ? NetConfig::kEth0 : NetConfig::kUsb0;
+  const int which = id < 8 ? id - 3 : id - 8;  // 0 address, 1 netmask, 2 gateway, 4 DHCP
+  if (which == 4 || id == 12) {
+    int32_t v = 0;
+    if (readSlong(message, v) != 1) {
+      logLine(3, "Variable type mismatch with ID " + std::to_string(id));
+      return -1;
+    }
+    net_.setDhcp(slot, v != 0);
+    return 1;
+  }
+  uint32_t v = 0;
+  if (readUlong(message, v) != 1) {
+    logLine(3, "Variable type mismatch with ID " + std::to_string(id));
+    return -1;
+  }
+  if (which == 0) net_.setAddress(slot, v);
+  if (which == 1) net_.setNetmask(slot, v);
+  if (which == 2) net_.setGateway(slot, v);
+  return 1;
+}
+
+int MyStore::storeSerialNumber(QNTudpcommMsg& message) {
+  QNTastr text;
+  if (readString(message, text) != 1) {
+    logLine(3, "Variable type mismatch with ID " + std::to_string(kSerialNumber));
+    return -1;
+  }
+  const std::string value(text.text(), static_cast<size_t>(text.length()));
+  if (value == serialNumber_) return 1;
+  QNTethEeprom eeprom;
+  eeprom.open(kEepromInterface);
+  const int written = eeprom.writeIdString(value.c_str(), kEepromWriteMagic);
+  eeprom.close();
+  if (written < 0) {
+    // The old value stays, so the same text sent again tries the write again.
+    logLine(1, "Cannot write serial number to EEPROM, error " + std::to_string(written));
+    return 1;
+  }
+  serialNumber_ = value;
+  return 1;
+}
+
+void MyStore::setWlanDhcpName() {
+  const std::string name = record_.text(R::kDeviceName) + "_" + record_.text(R::kDirectoryGroup) + "_wifi";
+  logLine(1, "Wifi/WLAN DHCP name set to <" + name + ">");
+  net_.setDhcpName(NetConfig::kWlan0, name);
+}
+
+void MyStore::encodeOne(int32_t id, QNTudpcommMsg& message) {
+  if (const VarSlot* slot = slotOf(id)) {
+    const R::Field f = slot->field;
+    if (slot->type == kTypeString) {
+      writeString(message, id, QNTastr(record_.text(f).c_str()));
+    } else if (slot->type == kTypeBlock) {
+      writeBlock(message, id, record_.block(f), kBlockSize);
+    } else if (slot->type == kTypeSigned) {
+      writeSlong(message, id, static_cast<int32_t>(record_.number(f)));
+    } else {
+      writeUlong(message, id, record_.number(f));
+    }
+    return;
+  }
+  switch (id) {
+    case 3: writeUlong(message, id, net_.address(NetConfig::kEth0)); break;
+    case 4: writeUlong(message, id, net_.netmask(NetConfig::kEth0)); break;
+    case 5: writeUlong(message, id, net_.gateway(NetConfig::kEth0)); break;
+    case 7: writeSlong(message, id, net_.dhcp(NetConfig::kEth0)); break;
+    case 8: writeUlong(message, id, net_.address(NetConfig::kUsb0)); break;
+    case 9: writeUlong(message, id, net_.netmask(NetConfig::kUsb0)); break;
+    case 10: writeUlong(message, id, net_.gateway(NetConfig::kUsb0)); break;
+    case 12: writeSlong(message, id, net_.dhcp(NetConfig::kUsb0)); break;
+    case kSerialNumber: writeString(message, id, QNTastr(serialNumber_.c_str())); break;
+    default: break;
+  }
+}
+
+void MyStore::encodeAll(QNTudpcommMsg& message) {
+  for (int32_t id : kInitialOrder) encodeOne(id, message);
+  logLine(1, "All vars result in length " + std::to_string(message.length() + message.headerSize()));
+}
+
+// ---- messages derived from stored variables ---------------------------------
+
+void MyStore::send(int destination, QNTudpcommMsg& message) {
+  if (link_ == nullptr) return;
+  link_->sendMsg(message, destination);
+}
+
+void MyStore::encodeRegistration(QNTudpcommMsg& message) {
+  const uint32_t visibility = record_.number(R::kVisibility) == 0 ? 1 : 0;
+  message.putU32(kMessageRegister);
+  message.putString(record_.text(R::kDeviceName).c_str());
+  message.putString(record_.text(R::kDirectoryGroup).c_str());
+  message.putString(record_.text(R::kGroupPassword).c_str());
+  message.putU32(1).putU32(visibility).putU32(1);
+}
+
+void MyStore::registerDevice() {
+  logLine(1, "Registering dev(" + record_.text(R::kDeviceName) + ") grp(" + record_.text(R::kDirectoryGroup) + ")");
+  QNTudpcommMsg message(QNTudpClient::kHeaderSize, QNTudpClient::kMsgCapacity);
+  encodeRegistration(message);
+  send(kTelephony, message);
+}
+
+bool MyStore::presenceChanged(uint32_t mask, QNTudpcommMsg& out) {
+  if (!PresenceLatch::update(presence_, mask)) return false;
+  std::string host = record_.text(R::kDirectoryServer);
+  if (host.empty()) return false;
+  int32_t port = kDefaultDirectoryPort;
+  const size_t colon = host.rfind(':');
+  if (colon != std::string::npos && colon > 0) {
+    const std::string digits = host.substr(colon + 1);
+    char* end = nullptr;
+    const long value = std::strtol(digits.c_str(), &end, 10);
+    // A port that is not a number in 1..65535 falls back to the default.
+    const bool number = !digits.empty() && *end == '\0' && digits.find_first_not_of("0123456789") == std::string::npos;
+    port = number && value >= 1 && value <= 65535 ? static_cast<int32_t>(value) : kDefaultDirectoryPort;
+    host.resize(colon);
+  }
+  logLine(1, "Set Tavix server to " + host + ":" + std::to_string(port));
+  out.putU32(kMessageDirectoryServer);
+  out.putString(host.c_str());
+  out.putU16(static_cast<uint16_t>(port));
+  return true;
+}
+
+void MyStore::clientPresence(uint32_t mask) {
+  QNTudpcommMsg message(QNTudpClient::kHeaderSize, QNTudpClient::kMsgCapacity);
+  if (presenceChanged(mask, message)) send(kCodec, message);
+}
+
+void MyStore::softwareVersions(QNTudpcommMsg& message) {
+  QNTastr versions[2];
+  uint32_t index = 0;
+  if (!message.getAstr(versions[0]) || !message.getAstr(versions[1]) || !message.getU32(index)) return;
+  if (index <= 1) executedVersion_ = versions[index];
+}
+
+void MyStore::lockRootLogin() {
+  const int result = setShadowPassword("root", nullptr);
+  if (result != 0) logLine(2, "ERROR: Cannot disable SSH login, code= " + std::to_string(result));
+}
+
+void MyStore::sendInitialSet() {
+  QNTudpcommMsg message(QNTudpClient::kHeaderSize, QNTudpClient::kMsgCapacity);
+  message.putU32(kMessageVarUpdate);
+  encodeAll(message);
+  send(0, message);
+  QNTudpcommMsg buddies(QNTudpClient::kHeaderSize, QNTudpClient::kMsgCapacity);
+  buddies.putU32(kMessageBuddyList);
+  buddies_.encode(buddies);
+  send(0, buddies);
+}
+
+// ---- timer --------------------------------------------------------------------
+
+void MyStore::poll(int64_t now) {
+  if (writeEnabled_) {
+    if (configChangedAt_ != 0 && now - configChangedAt_ > kWriteDelayUs) writeRecord();
+    // Live files whose last write failed are tried again.
+    if (net_.liveChanged()) writeLiveFiles();
+    if (net_.changeStamp() != 0 && now - net_.changeStamp() > kWriteDelayUs) writeFlashFiles();
+  }
+  if (ntp_.isDue(now)) {
+    const int r = ntp_.evaluate(now);
+    if (r != 0) {
+      QNTudpcommMsg message(QNTudpClient::kHeaderSize, QNTudpClient::kMsgCapacity);
+      message.putU32(kMessageNtpStatus).putU32(static_cast<uint32_t>(r - 1));
+      send(kUI, message);
+    }
+  }
+}

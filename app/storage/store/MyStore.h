@@ -1,0 +1,138 @@
+// The configuration store of the unit: the configuration record (dovuvez.conf), the
+// network settings and the serial number, kept up to date from the variable updates
+// that the hub passes on, encoded as the complete set at start, and written back to
+// flash once a change has rested for more than 10 s. Also the registration at the
+// directory server and the directory server for the codec, which derive from stored
+// variables. Not the core link (TAVIXclient) and not the select loop; the phonebook
+// file, factory defaults, settings dump, time and the configuration transfers are
+// separate handlers that come with their own pieces.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "ConfigRecord.h"
+#include "NTPquerier.h"
+#include "NetConfig.h"
+#include "QNFTlib/corelink/QNTudpcommMsg.h"
+#include "QNFTlib/strings/QNTastr.h"
+#include "QNFTlib/sysvar/lean/QNTsvarLean.h"
+#include "StoreClock.h"
+#include "app/common/BuddyList.h"
+#include "app/common/PresenceLatch.h"
+
+class IPClogger;
+class QNTudpClient;
+
+class MyStore : public lean::QNTsvarManager {
+ public:
+  static constexpr const char* kConfigFolder = "/flash/conf/";
+  static constexpr const char* kRecordFile = "dovuvez.conf";
+  static constexpr const char* kTemporaryFile = "conftmp";
+  static constexpr const char* kEepromInterface = "usb0";
+  static constexpr uint32_t kEepromWriteMagic = 0x9500;
+  static constexpr int64_t kWriteDelayUs = 10'000'000;
+  static constexpr uint16_t kDefaultDirectoryPort = 24308;
+  static constexpr uint16_t kCpldPort = 0xD000;
+  static constexpr int kInitialSetSize = 89;
+  static constexpr const char* kNoticeHead = "Configuration error,\nplease contact support:\n";
+
+  // Process types the store sends to.
+  static constexpr int kCodec = 2;
+  static constexpr int kUI = 3;
+  static constexpr int kTelephony = 6;
+  static constexpr int kHTML = 7;
+
+  using LogObserver = std::function<void(int level, const std::string& line)>;
+
+  // link may be null (nothing is sent); clock gives the tick time of change stamps.
+  MyStore(const char* folder, QNTudpClient* link, IPClogger& log, StoreClock clock = tickClock());
+  ~MyStore() override;
+
+  // Reads dovuvez.conf (defaults, migration) and the flash interfaces file: the
+  // notices for the user, empty when all went well.
+  std::string readConfig();
+  // Writes the bytes as dovuvez.conf through the temporary file: true when replaced.
+  bool writeConfig(const uint8_t* data, int length);
+  void applyDefaultProfile() { record_.applyDefaultProfile(); }
+  static const char* defaultDeviceName() { return "ORVANE"; }
+
+  // Message 15 from the hub.
+  void applyVariables(QNTudpcommMsg& message);
+  int storeVar(int32_t id, QNTudpcommMsg& message);
+  int onUnknownVariable(int32_t id, QNTudpcommMsg& message) override { return storeVar(id, message); }
+  // Appends the 89 items of the initial set.
+  void encodeAll(QNTudpcommMsg& message);
+
+  // Message 80 to Telephony.
+  void registerDevice();
+  void encodeRegistration(QNTudpcommMsg& message);
+  // Message 12: true when it completed the latch and message 132 is due (body in out).
+  bool presenceChanged(uint32_t mask, QNTudpcommMsg& out);
+  void clientPresence(uint32_t mask);
+  // Message 115.
+  void softwareVersions(QNTudpcommMsg& message);
+  void setWlanDhcpName();
+  void lockRootLogin();
+  // Message 14: the default NTP server once the call engine registered (the time
+  // handling of the store fills this in).
+  void setDefaultNtp() {}
+
+  // The 3-s timer's work.
+  void poll(int64_t now);
+  // The record step of the shutdown as a separate operation.
+  void writeIfDirty();
+
+  // Start-up: 15 with the initial set, then 25 with the phonebook.
+  void sendInitialSet();
+
+  BuddyList& buddies() { return buddies_; }
+  ConfigRecord& record() { return record_; }
+  NetConfig& netConfig() { return net_; }
+  NTPquerier& ntp() { return ntp_; }
+  int64_t configChangedAt() const { return configChangedAt_; }
+  bool writeEnabled() const { return writeEnabled_; }
+  void setWriteEnabled(bool on) { writeEnabled_ = on; }
+  const std::string& serialNumber() const { return serialNumber_; }
+  const QNTastr& executedVersion() const { return executedVersion_; }
+  const std::string& folder() const { return folder_; }
+  std::string recordPath() const { return folder_ + kRecordFile; }
+  void setLogObserver(LogObserver observer) { observer_ = std::move(observer); }
+
+ private:
+  enum class Rule : uint8_t { compare, always };
+  struct VarSlot;
+  static const VarSlot* slotOf(int32_t id);
+
+  void logLine(int level, const std::string& text);
+  void markChanged();
+  int storeRecordVar(const VarSlot& slot, QNTudpcommMsg& message);
+  int storeNetVar(int32_t id, QNTudpcommMsg& message);
+  int storeSerialNumber(QNTudpcommMsg& message);
+  void sideEffect(int32_t id, bool changed);
+  void encodeOne(int32_t id, QNTudpcommMsg& message);
+  uint8_t cpldType();
+  void readRecordFile(std::string& notices, uint8_t lineGain);
+  void writeRecord();
+  void writeLiveFiles();
+  void writeFlashFiles();
+  void send(int destination, QNTudpcommMsg& message);
+  void readSerialNumber();
+
+  ConfigRecord record_;
+  NetConfig net_;
+  int64_t configChangedAt_ = 0;
+  NTPquerier ntp_;
+  std::string folder_;
+  bool writeEnabled_ = true;
+  QNTudpClient* link_;
+  std::string serialNumber_;
+  QNTastr executedVersion_;
+  IPClogger& log_;
+  StoreClock clock_;
+  PresenceLatch presence_{70, 0};
+  // The phonebook sent at start (read from flash by the phonebook file handling).
+  BuddyList buddies_;
+  LogObserver observer_;
+};
