@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "CoreUnit.h"
+#include "support/CoreUnit.h"
 #include "QNFTlib/corelink/QNTcorelinkErrors.h"
 #include "QNFTlib/corelink/QNTudpcommHeader.h"
 #include "QNFTlib/sysvar/QNTsvarManager.h"
@@ -362,7 +362,7 @@ TEST(CoreHub, ASecondCoreCannotListen) {
   CoreUnit unit;
   auto shell = unit.attach(kShell);
   const std::string out = unit.root().real("/var/log/second.out");
-  qntest::Program second(QN_CORE_PROGRAM, {"-log", "conso"}, out);
+  qntest::Program second(qntest::programPath("core"), {"-log", "conso"}, out);
   const int status = second.wait(std::chrono::seconds(10));
   EXPECT_NE(0, status);
   EXPECT_NE(-1, status);
@@ -436,7 +436,7 @@ TEST(CoreProgram, CommandLineFailuresEndBeforeTheHubStarts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.output);
     const std::string out = root.real("/var/log/core.out");
-    qntest::Program core(QN_CORE_PROGRAM, c.args, out);
+    qntest::Program core(qntest::programPath("core"), c.args, out);
     EXPECT_EQ(c.status, core.wait(std::chrono::seconds(10)));
     EXPECT_EQ(0u, root.readFile("/var/log/core.out").rfind(c.output, 0));
   }

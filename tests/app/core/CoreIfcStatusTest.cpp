@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "CoreUnit.h"
+#include "support/CoreUnit.h"
 #include "QNFTlib/sysvar/QNTsvarManager.h"
 #include "QNFTlib/sysvar/QNTsvarSlong.h"
 

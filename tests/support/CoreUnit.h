@@ -17,6 +17,9 @@
 
 namespace qntest {
 
+// A built program of the unit (build/bin/<name>).
+std::string programPath(const std::string& name);
+
 // True inside the namespaced rerun of a test.
 bool insidePrivateNetwork();
 // Runs the current test again in `unshare -r -n -i`: its exit status (0 passed).

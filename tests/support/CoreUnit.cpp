@@ -1,4 +1,4 @@
-#include "CoreUnit.h"
+#include "support/CoreUnit.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -69,6 +69,8 @@ int waitChild(pid_t pid, std::chrono::milliseconds deadline) {
 }
 
 }  // namespace
+
+std::string programPath(const std::string& name) { return std::string(QN_PROGRAM_DIR) + "/" + name; }
 
 bool insidePrivateNetwork() { return std::getenv(kMarker) != nullptr; }
 
@@ -148,7 +150,7 @@ CoreUnit::CoreUnit(const std::vector<std::string>& extraArgs) {
   root_.writeFile("/flash/dovuvez/version.txt", std::string("Orvane\ntest\n") + kVersion + "\n");
   std::vector<std::string> args{"-log", "conso", "-logudp", "127.0.0.1"};
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-  core_ = std::make_unique<Program>(QN_CORE_PROGRAM, args, root_.real("/var/log/core.out"));
+  core_ = std::make_unique<Program>(programPath("core"), args, root_.real("/var/log/core.out"));
   EXPECT_TRUE(log_.waitFor(std::string("***** Orvane Core ") + kVersion)) << output();
 }
 
