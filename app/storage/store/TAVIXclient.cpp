@@ -47,14 +47,21 @@ void TAVIXclient::handle(QNTudpcommMsg& message) {
     case kServerAvailable:
     case kRegisterRequest: store_->registerDevice(); break;
     case kSwVersions: store_->softwareVersions(message); break;
-    // The phonebook file, the clock, factory defaults, configuration transfers and
-    // the settings dump have their own handlers; until they are in, these are read
-    // and dropped.
+    case kSetTime: {
+      uint64_t time = 0;
+      if (message.getU64(time)) store_->setUserTime(time);
+      break;
+    }
+    case kSettingsDump: {
+      QNTastr file;
+      if (message.getAstr(file)) store_->settingsDump(std::string(file.text(), static_cast<size_t>(file.length())));
+      break;
+    }
+    // The phonebook file, factory defaults and configuration transfers have their own
+    // handlers; until they are in, these are read and dropped.
     case kBuddyList:
-    case kSetTime:
     case kFactoryDefaults:
     case kConfigTransfer:
-    case kSettingsDump:
     default: break;
   }
 }
