@@ -262,3 +262,46 @@ TEST_F(StoreTimeTest, RegisteredUnitGetsTheDefaultServerOnlyWhenNoneIsSet) {
 }
 
 }  // namespace
+
+namespace {
+
+// Polls the store every 3 s of its clock until the front panel gets message 117: its
+// payload, or "" when none came within the deadline. Other messages (presence) pass.
+std::string pollUntilReported(MyStore& store, int64_t& now, QNTudpClient& ui) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (std::chrono::steady_clock::now() < limit) {
+    now += 3'000'000;
+    store.poll(now);
+    for (std::string m = qntest::nextMessage(ui, 20); !m.empty(); m = qntest::nextMessage(ui, 1)) {
+      if (m.size() >= 4 && qntest::readU32(m, 0) == 117) return m;
+    }
+  }
+  return "";
+}
+
+TEST(NtpClockUnit, PollReportsEachJudgedQueryToTheFrontPanel) {
+  QN_IN_PRIVATE_NETWORK();
+  QNFptinit("PT-Main");
+  qntest::CoreUnit unit;
+  std::unique_ptr<QNTudpClient> link = unit.attach(4);
+  std::unique_ptr<QNTudpClient> ui = unit.attach(3);
+  ASSERT_TRUE(link && ui);
+  qntest::NtpStandIn server(unit.root(), {"--offset-us", "0"});
+  ASSERT_TRUE(server.ready());
+  IPClogger log("Storage");
+  int64_t now = 1'000'000;
+  MyStore store(MyStore::kConfigFolder, link.get(), log, [&now] { return now; });
+  store.ntp().setServer("127.0.0.1");
+  std::string message = pollUntilReported(store, now, *ui);
+  ASSERT_EQ(message.size(), 8u);
+  EXPECT_EQ(qntest::readU32(message, 0), 117u);
+  EXPECT_EQ(qntest::readU32(message, 4), 0u);
+
+  store.ntp().setServer("no-such-host.invalid");
+  message = pollUntilReported(store, now, *ui);
+  ASSERT_EQ(message.size(), 8u);
+  EXPECT_EQ(qntest::readU32(message, 0), 117u);
+  EXPECT_EQ(qntest::readU32(message, 4), static_cast<uint32_t>(-2));
+}
+
+}  // namespace
