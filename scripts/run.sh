@@ -19,8 +19,10 @@ fi
 echo "unit root: $ORVANE_ROOT (simulated board)"
 
 started=()
+# storage writes the live network files into etc/network and locks root's password
+# login in etc/shadow, which the local run starts with an entry to show it.
+mkdir -p "$ORVANE_ROOT/etc/network"
 if [ ! -f "$ORVANE_ROOT/etc/shadow" ]; then
-  # storage locks root's password login at start; the local run shows it here.
   printf 'root:%s:20000:0:99999:7:::\n' "$(openssl passwd -1 -salt localrun orvane)" >"$ORVANE_ROOT/etc/shadow"
   chmod 640 "$ORVANE_ROOT/etc/shadow"
 fi

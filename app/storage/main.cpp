@@ -63,7 +63,7 @@ int MyApplication::run() {
   QNFptinit("PT-Main");
   IPClogger log("Storage");
   log.start(*this, nullptr);
-  auto link = std::make_unique<TAVIXclient>(log);
+  auto link = std::make_unique<TAVIXclient>();
   QNTinetAddr hubAddr;
   hubAddr.setHost(coreHost.text(), TAVIXclient::kCorePort);
   QNTsockAddr hub;

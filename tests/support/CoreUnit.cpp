@@ -107,6 +107,10 @@ bool Program::running() {
   return false;
 }
 
+void Program::signal(int number) {
+  if (running()) kill(pid_, number);
+}
+
 int Program::wait(std::chrono::milliseconds deadline) {
   if (status_ >= 0 || pid_ < 0) return status_;
   status_ = waitChild(pid_, deadline);
@@ -145,13 +149,25 @@ const std::vector<std::string>& LogCollector::drain() {
   return lines_;
 }
 
-CoreUnit::CoreUnit(const std::vector<std::string>& extraArgs) {
+CoreUnit::CoreUnit(const std::vector<std::string>& extraArgs) : extraArgs_(extraArgs) {
   EXPECT_TRUE(bringLoopbackUp());
   root_.writeFile("/flash/dovuvez/version.txt", std::string("Orvane\ntest\n") + kVersion + "\n");
+  startCore();
+}
+
+void CoreUnit::startCore() {
   std::vector<std::string> args{"-log", "conso", "-logudp", "127.0.0.1"};
-  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+  args.insert(args.end(), extraArgs_.begin(), extraArgs_.end());
   core_ = std::make_unique<Program>(programPath("core"), args, root_.real("/var/log/core.out"));
   EXPECT_TRUE(log_.waitFor(std::string("***** Orvane Core ") + kVersion)) << output();
+}
+
+void CoreUnit::restartCore() {
+  core_->signal(SIGKILL);
+  core_->wait(std::chrono::seconds(5));
+  core_.reset();
+  log_.clear();
+  startCore();
 }
 
 CoreUnit::~CoreUnit() { core_.reset(); }

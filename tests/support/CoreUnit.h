@@ -33,6 +33,8 @@ class Program {
   // The exit status within the deadline, or -1 when it still runs (then it is killed).
   int wait(std::chrono::milliseconds deadline);
   bool running();
+  // Sends a signal to the program (SIGKILL for a crash-like end).
+  void signal(int number);
 
  private:
   pid_t pid_ = -1;
@@ -48,6 +50,8 @@ class LogCollector {
   // Every line received so far and within a short grace.
   const std::vector<std::string>& drain();
   bool contains(const std::string& text) const;
+  // Forgets the lines received so far.
+  void clear() { lines_.clear(); }
 
  private:
   bool receiveOne(int timeoutMs);
@@ -64,6 +68,8 @@ class CoreUnit {
 
   // A client of the given type attached to the core (asserts in the caller's test).
   std::unique_ptr<QNTudpClient> attach(int type);
+  // Kills the core with SIGKILL and starts a new one on the same unit root.
+  void restartCore();
   // The connect result of a client of that type (0, or the link's code).
   int tryAttach(QNTudpClient& client, int type);
   LogCollector& log() { return log_; }
@@ -74,6 +80,9 @@ class CoreUnit {
  private:
   UnitRoot root_;
   LogCollector log_;
+  void startCore();
+
+  std::vector<std::string> extraArgs_;
   std::unique_ptr<Program> core_;
 };
 

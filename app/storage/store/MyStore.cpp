@@ -240,6 +240,7 @@ void MyStore::writeIfDirty() {
 
 void MyStore::writeLiveFiles() {
   const int result = net_.writeLive(false);
+  liveWriteFailed_ = result != 0;
   if (result == 0)
     logLine(1, "IP/WPA settings updated");
   else
@@ -517,7 +518,7 @@ void MyStore::poll(int64_t now) {
   if (writeEnabled_) {
     if (configChangedAt_ != 0 && now - configChangedAt_ > kWriteDelayUs) writeRecord();
     // Live files whose last write failed are tried again.
-    if (net_.liveChanged()) writeLiveFiles();
+    if (liveWriteFailed_ && net_.liveChanged()) writeLiveFiles();
     if (net_.changeStamp() != 0 && now - net_.changeStamp() > kWriteDelayUs) writeFlashFiles();
   }
   if (ntp_.isDue(now)) {

@@ -133,6 +133,7 @@ class MyStore : public lean::QNTsvarManager {
   NTPquerier ntp_;
   std::string folder_;
   bool writeEnabled_ = true;
+  bool liveWriteFailed_ = false;
   QNTudpClient* link_;
   std::string serialNumber_;
   QNTastr executedVersion_;

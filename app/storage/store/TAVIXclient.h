@@ -8,7 +8,6 @@
 #include "QNFTlib/corelink/QNTudpClient.h"
 #include "QNFTlib/select/QNTselRcv.h"
 
-class IPClogger;
 class MyStore;
 
 class TAVIXclient : public QNTudpClient, public QNTselRcv {
@@ -16,7 +15,7 @@ class TAVIXclient : public QNTudpClient, public QNTselRcv {
   static constexpr int kClientType = 4;
   static constexpr uint16_t kCorePort = 7999;
 
-  explicit TAVIXclient(IPClogger& log) : log_(&log) {}
+  TAVIXclient() = default;
   ~TAVIXclient() override = default;
 
   void setStore(MyStore* store) { store_ = store; }
@@ -28,5 +27,4 @@ class TAVIXclient : public QNTudpClient, public QNTselRcv {
  private:
   bool terminated_ = false;
   MyStore* store_ = nullptr;
-  IPClogger* log_;
 };

@@ -42,6 +42,8 @@ class StoreFixture : public ::testing::Test {
   // main thread, as in the process.
   void SetUp() override {
     QNFptinit("PT-Main");
+    // The unit's system folder of the live interfaces file.
+    root.writeFile("/etc/network/.keep", "");
     makeStore();
   }
   // The store's final writes log into lines: it goes first.
