@@ -1,6 +1,7 @@
 #include "NTPquerier.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "QNFTlib/print/QNTastrs.h"
 #include "QNFTlib/time/QNTtimePrint.h"
@@ -60,6 +61,11 @@ void NTPquerier::setServer(std::string_view text) {
   logLine(1, "NTP: Added server [" + std::string(text) + "]");
   const int64_t now = clock_();
   if (lastSuccess_ == 0 || now - lastSuccess_ > kFreshSuccessUs) nextQuery_ = now + kFirstQueryDelayUs;
+}
+
+std::string NTPquerier::server() {
+  const std::vector<std::string> list = servers();
+  return list.empty() ? std::string() : list.front();
 }
 
 int NTPquerier::evaluate(int64_t now) {

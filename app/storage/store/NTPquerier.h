@@ -48,6 +48,8 @@ class NTPquerier : public QNTntpQuerier, public QNTpthreadBase {
 
   // An empty text stops all queries; a name becomes the only server.
   void setServer(std::string_view text);
+  // The configured server (the first of the list), empty without one.
+  std::string server();
   bool isDue(int64_t now) const { return nextQuery_ != 0 && now >= nextQuery_; }
   // 1 after a good evaluation, -1 after a failed or abandoned one, 0 otherwise.
   int evaluate(int64_t now);

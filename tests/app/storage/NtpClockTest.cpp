@@ -171,7 +171,7 @@ class StoreTimeTest : public storetest::StoreFixture {
     lines.clear();
   }
   void handle(QNTudpcommMsg& message) {
-    TAVIXclient link(log);
+    TAVIXclient link;
     link.setStore(store.get());
     link.handle(message);
   }

@@ -43,7 +43,7 @@ class SettingsDumpTest : public storetest::StoreFixture {
   void request(const std::string& file) {
     QNTudpcommMsg m(8, 1000);
     m.putU32(177).putString(file.c_str());
-    TAVIXclient link(log);
+    TAVIXclient link;
     link.setStore(store.get());
     link.handle(m);
   }
