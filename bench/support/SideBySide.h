@@ -23,7 +23,15 @@ inline std::vector<std::pair<std::string, std::string>>& registeredCases() {
   return cases;
 }
 
+// Cases whose time per iteration is fixed by the case itself (a load run of a set
+// length): only their counters are compared.
+inline std::vector<std::string>& countersOnlyCases() {
+  static std::vector<std::string> cases;
+  return cases;
+}
+
 struct Pair {
+  std::string name;
   benchmark::internal::Benchmark* ours;
   benchmark::internal::Benchmark* theirs;
   // Applies one setting to both sides.
@@ -33,13 +41,17 @@ struct Pair {
     apply(theirs);
     return *this;
   }
+  Pair& countersOnly() {
+    countersOnlyCases().push_back(name);
+    return *this;
+  }
 };
 
 template <class Ours, class Theirs>
 Pair registerPair(const std::string& name, const std::string& oursName, Ours ours, const std::string& theirsName,
                   Theirs theirs) {
   registeredCases().emplace_back(name, oursName);
-  return {benchmark::RegisterBenchmark((name + ":" + oursName).c_str(), ours),
+  return {name, benchmark::RegisterBenchmark((name + ":" + oursName).c_str(), ours),
           benchmark::RegisterBenchmark((name + ":" + theirsName).c_str(), theirs)};
 }
 
@@ -59,8 +71,10 @@ class PairReporter : public benchmark::ConsoleReporter {
       Case& c = cases_[key];
       if (c.sides.empty()) c.sides.push_back(Side{oursOf(base), {}});
       Side& s = c.side(side);
-      s.values["time/" + std::string(benchmark::GetTimeUnitString(run.time_unit))].push_back(
-          run.GetAdjustedRealTime());
+      const auto& skip = countersOnlyCases();
+      if (std::find(skip.begin(), skip.end(), base) == skip.end())
+        s.values["time/" + std::string(benchmark::GetTimeUnitString(run.time_unit))].push_back(
+            run.GetAdjustedRealTime());
       for (const auto& [counter, value] : run.counters) s.values[counter].push_back(value);
     }
   }

@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <netinet/ip.h>
 #include <poll.h>
+#include <sys/sendfile.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -138,6 +139,15 @@ int QNTsocketBase::send(const void* data, int length, int flags) {
   if (length < 0) return -1;
   ssize_t sent = ::send(descriptor_, data, static_cast<size_t>(length), flags | MSG_NOSIGNAL);
   if (sent < 0) return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
+  return static_cast<int>(sent);
+}
+
+int QNTsocketBase::sendFile(int fd, int64_t offset, int count) {
+  if (count < 0 || offset < 0) return -1;
+  off_t from = static_cast<off_t>(offset);
+  const ssize_t sent = ::sendfile(descriptor_, fd, &from, static_cast<size_t>(count));
+  if (sent < 0) return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
+  if (sent == 0 && count > 0) return QNNnetError::kFileEnded;
   return static_cast<int>(sent);
 }
 
