@@ -30,6 +30,8 @@ class MyServer : public QNTudpServer, public QNTselRcv, public QNTselTim {
   static constexpr int64_t kTimerPeriodUs = 5'000'000;
   static constexpr int64_t kDeadLimitUs = 10'000'000;
   static constexpr int kNoticeLimit = 20;
+  // Datagrams handled per readiness of the socket before the loop's timers get a turn.
+  static constexpr int kDatagramsPerPass = 64;
 
   struct Notice {
     QNTastr text;
