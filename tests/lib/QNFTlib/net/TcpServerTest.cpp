@@ -504,3 +504,22 @@ TEST_F(TcpServerTest, FileRangesGoFromTheFileAndAShortFileEndsItsItem) {
   ::close(peer);
   ASSERT_TRUE(pump([&] { return server_.live.empty(); }));
 }
+
+TEST_F(TcpServerTest, SendingAFileToAResetPeerFailsQuietly) {
+  int peer = connectPeer();
+  EchoConnection* connection = acceptOne();
+  ASSERT_NE(connection, nullptr);
+  closeWithReset(peer);
+  TempFile file(std::string(256 * 1024, 'f'));
+  // SIGPIPE would end the test process here: the first failure may still be the reset
+  // itself, the ones after it are broken pipes.
+  int result = 1;
+  int failures = 0;
+  auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (failures < 3 && std::chrono::steady_clock::now() < limit) {
+    result = connection->socket().sendFile(file.fd, 0, 256 * 1024);
+    failures += result < 0 ? 1 : 0;
+  }
+  EXPECT_EQ(result, -1);
+  ASSERT_TRUE(pump([&] { return server_.live.empty(); }));
+}
