@@ -2,8 +2,9 @@
 // beside the shell pipeline that extracts the same bytes ("gzip -dc | tar -xO image.gz |
 // gzip -dc > file"), in interleaved rounds summed up side by side. The check inflates the
 // outer stream and the image once each; programming inflates both once more and syncs
-// every 100 KiB block, so the pipeline is also run with a sync per 100 KiB block
-// (dd oflag=dsync). The archive is made once per run under a private unit root.
+// every 100 KiB block, so the pipeline is also run with a sync per 100 KiB block (dd
+// oflag=sync, which syncs data and metadata as fsync does). The archive is made once per
+// run under a private unit root.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -98,7 +99,7 @@ void shellPipeline(benchmark::State& state) {
 void shellPipelineSynced(benchmark::State& state) {
   const Fixture& f = fixture();
   const std::string cmd = "gzip -dc " + f.real("/tmp/update.tgz") + " | tar -xO image.gz | gzip -dc | dd of=" +
-                          f.real("/tmp/extracted") + " bs=102400 iflag=fullblock oflag=dsync status=none";
+                          f.real("/tmp/extracted") + " bs=102400 iflag=fullblock oflag=sync status=none";
   for (auto _ : state) sh(cmd);
   state.SetBytesProcessed(state.iterations() * kImageBytes);
 }
