@@ -31,7 +31,11 @@ int decodeStatus(int raw) {
     dup2(outFd, 1);
     dup2(options.mergeStderr ? outFd : open("/dev/null", O_WRONLY), 2);
   }
-  for (int fd = 3; fd < 1024; ++fd) close(fd);
+  // Whatever the caller has open stays with the caller, however high its number.
+  if (close_range(3, ~0U, 0) != 0) {
+    const long limit = sysconf(_SC_OPEN_MAX);
+    for (long fd = 3; fd < (limit > 0 ? limit : 65536); ++fd) close(static_cast<int>(fd));
+  }
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -64,7 +68,7 @@ CommandResult executeCommand(const std::vector<std::string>& argv, const Command
     return result;
   }
   if (!options.outputFile.empty()) {
-    outFile = open(unitPath(options.outputFile).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    outFile = openUnitFile(options.outputFile, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (outFile < 0) {
       result.errorNumber = errno;
       close(inPipe[0]);

@@ -23,7 +23,7 @@ TEST(PlatformBoard, SimulatedIsTheDefaultOffTheUnit) {
 TEST(PlatformBoard, UnitPathsLandUnderTheRoot) {
   qntest::UnitRoot root;
   struct Case {
-    const char* in;
+    std::string in;
     std::string out;
   } cases[] = {
       {"/flash/conf/dovuvez.conf", root.path() + "/flash/conf/dovuvez.conf"},
@@ -34,6 +34,14 @@ TEST(PlatformBoard, UnitPathsLandUnderTheRoot) {
       {"/dev/null", "/dev/null"},
       {"/proc/uptime", "/proc/uptime"},
       {"", ""},
+      // "." and ".." go before the mapping; nothing climbs above the root's top.
+      {"/flash/../../../etc/passwd", root.path() + "/etc/passwd"},
+      {"/flash/./conf//x", root.path() + "/flash/conf/x"},
+      {"/proc/../etc/shadow", root.path() + "/etc/shadow"},
+      {"/dev/shm/../../etc/passwd", root.path() + "/etc/passwd"},
+      {"/..", root.path() + "/"},
+      {"/flash/conf/", root.path() + "/flash/conf/"},
+      {root.path() + "/../../etc/passwd", root.path() + "/etc/passwd"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
@@ -41,6 +49,52 @@ TEST(PlatformBoard, UnitPathsLandUnderTheRoot) {
   }
   // Mapping twice changes nothing.
   EXPECT_EQ(unitPath(unitPath("/flash/x")), root.path() + "/flash/x");
+}
+
+TEST(PlatformBoard, NormalisePath) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/", "/"}, {"//", "/"}, {"/a/b/../c", "/a/c"}, {"/a/./b/.", "/a/b/"}, {"/../..", "/"},
+      {"/a/..", "/"}, {"a/../b", "a/../b"}, {"/a//b/", "/a/b/"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(platform::normalisePath(in), out) << in;
+}
+
+// The machine's own "/" as the simulated board's root ends the process with a message;
+// each case runs in a process of its own.
+TEST(PlatformBoardDeathTest, TheMachinesRootIsRefused) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  qntest::UnitRoot root;
+  ASSERT_EQ(symlink("/", root.real("/tmp/top").c_str()), 0);
+  const std::string roots[] = {"/", "//", "", "/tmp/..", root.real("/tmp/top"), root.real("/tmp/top") + "/"};
+  for (const std::string& r : roots) {
+    SCOPED_TRACE(r);
+    EXPECT_EXIT(platform::setUnitRoot(r), testing::ExitedWithCode(platform::kRefusedRootStatus),
+                "the unit root .* is the machine's own /");
+  }
+}
+
+// No unit root of a test here: the variable is read once, at the first use.
+TEST(PlatformBoardDeathTest, TheMachinesRootIsRefusedFromTheEnvironment) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const char* value : {"/", "//", ""}) {
+    SCOPED_TRACE(value);
+    EXPECT_EXIT(
+        {
+          setenv("ORVANE_ROOT", value, 1);
+          (void)platform::unitRoot();
+          std::exit(0);
+        },
+        testing::ExitedWithCode(platform::kRefusedRootStatus), "machine's own /");
+  }
+}
+
+TEST(PlatformBoard, ActionLogLinesAreEscaped) {
+  qntest::UnitRoot root;
+  platform::recordAction("umount /flash/a\nb\\x");
+  platform::CommandResult r = platform::runCommand({"reboot", "now\nsettimeofday 0", std::string("\r\t\x01\x7f", 4)});
+  EXPECT_TRUE(r.recorded);
+  EXPECT_EQ(root.actions(),
+            (std::vector<std::string>{"umount /flash/a\\nb\\\\x", "reboot now\\nsettimeofday 0 \\r\\t\\x01\\x7f"}));
 }
 
 TEST(PlatformSystem, RebootAndClockAreRecordedNotPerformed) {
@@ -58,7 +112,12 @@ TEST(PlatformCommand, MachineChangingCommandsAreRecorded) {
       {"hwclock", "-w"},
       {"date", "-s", "2026-12-21 10:00"},
       {"dmesg", "-c"},
-      {"cp", "/etc/passwd", "/../../etc/shadow"},
+      {"fuser", "-k", "/flash"},
+      {"fuser", "-mk", "/flash"},
+      {"fuser", "--kill", "/flash"},
+      {"kill", "1"},
+      {"ip", "link", "set", "eth0", "up"},
+      {"/usr/sbin/reboot"},
   };
   std::vector<std::string> expected;
   for (const auto& argv : recorded) {
@@ -71,7 +130,7 @@ TEST(PlatformCommand, MachineChangingCommandsAreRecorded) {
   EXPECT_EQ(root.actions(), expected);
 }
 
-TEST(PlatformCommand, HarmlessCommandsRunWithMappedPaths) {
+TEST(PlatformCommand, CommandsRunConfinedWithUnitPaths) {
   qntest::UnitRoot root;
   root.writeFile("/flash/conf/a.txt", "hello; rm -rf /\n");
   platform::CommandResult r = platform::runCommand({"cp", "/flash/conf/a.txt", "/tmp/b.txt"});

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "platform/board/Board.h"
+#include "platform/command/Command.h"
 #include "platform/portio/sim/SimPortIO.h"
 
 namespace qntest {
@@ -55,6 +56,16 @@ std::vector<std::string> UnitRoot::actions() const {
   std::ifstream in(platform::actionLogPath());
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+std::string commandOutput(const std::vector<std::string>& argv, int* status, const std::string& input) {
+  platform::CommandOptions options;
+  options.captureOutput = true;
+  options.mergeStderr = false;
+  options.input = input;
+  platform::CommandResult result = platform::executeCommand(argv, options);
+  if (status) *status = result.status;
+  return result.output;
 }
 
 std::string shellOutput(const std::string& commandLine, int* status) {
