@@ -159,10 +159,11 @@ class RemoteShell {
     socket_.openBound(QNTsockAddr::loopbackIPv4(7999), local);
     socket_.setDestination(QNTinetAddr(0x7F000001, 7999));
   }
+  // Whether the hub answered with a slot (not with a refusal).
   bool connect() {
     sendPacket(QNTudpcommHeader::kConnect, u32(type_), 0xFF);
     std::string reply;
-    if (!receive(reply) || reply.size() != 4) return false;
+    if (!receive(reply) || reply.size() != 4 || qntest::readU32(reply) == 0xFFFFFFFFu) return false;
     slot_ = static_cast<uint8_t>(qntest::readU32(reply));
     hub_.copy(socket_.lastSender());
     return true;
@@ -319,6 +320,29 @@ TEST(CoreHub, RemoteLoginIsLockedAfterRepeatedFailures) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(u32(1), remote.ask(u32(2) + std::string("guess\0", 6))) << i;
   EXPECT_EQ(u32(1), remote.ask(u32(2) + std::string("s3cret\0", 7)));
   EXPECT_TRUE(unit.log().waitFor("refused: address locked after failed logins"));
+}
+
+TEST(CoreHub, RemoteClientsHoldNoTypeUntilTheyLogInAndFewMayWait) {
+  QN_IN_PRIVATE_NETWORK();
+  CoreUnit unit;
+  auto shell = unit.attach(kShell);  // the hub listens
+  // Strangers connecting as storage, up to the limit of those waiting for their login.
+  std::vector<std::unique_ptr<RemoteShell>> strangers;
+  for (int i = 0; i < 8; ++i) {
+    strangers.push_back(std::make_unique<RemoteShell>(0x7F000002, kStorage));
+    EXPECT_TRUE(strangers.back()->connect()) << i;
+  }
+  RemoteShell oneTooMany(0x7F000002, kShell);
+  EXPECT_FALSE(oneTooMany.connect());
+  // The unit's own storage still gets its type, and what is sent to storage reaches it.
+  auto storage = unit.attach(kStorage);
+  setPassword(unit, *storage, "s3cret");
+  drainGreeting(*storage);
+  ASSERT_EQ(0, send(*shell, kStorage, u32(8) + u32(7)));
+  EXPECT_EQ(u32(8) + u32(7), nextMessage(*storage));
+  // A stranger's correct login cannot take a type that is held.
+  EXPECT_EQ(u32(1), strangers[0]->ask(u32(2) + std::string("s3cret\0", 7)));
+  EXPECT_TRUE(unit.log().waitFor("Login of client type 4 from 127.0.0.2 refused: a client of the type is attached"));
 }
 
 TEST(CoreHub, RemoteLoginIsRefusedWhileThePasswordIsEmpty) {

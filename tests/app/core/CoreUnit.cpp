@@ -26,6 +26,8 @@ namespace {
 
 constexpr const char* kMarker = "QN_CORE_TEST_NAMESPACE";
 
+}  // namespace
+
 bool bringLoopbackUp() {
   const int fd = socket(AF_INET, SOCK_DGRAM, 0);
   ifreq request{};
@@ -36,6 +38,8 @@ bool bringLoopbackUp() {
   close(fd);
   return up;
 }
+
+namespace {
 
 pid_t spawn(const std::vector<std::string>& argv, const char* outputFile) {
   std::vector<char*> args;

@@ -21,6 +21,8 @@ namespace qntest {
 bool insidePrivateNetwork();
 // Runs the current test again in `unshare -r -n -i`: its exit status (0 passed).
 int rerunInPrivateNetwork();
+// Sets the private network's loopback interface up (CoreUnit does it for its tests).
+bool bringLoopbackUp();
 
 // A started program with its standard output in a file.
 class Program {
