@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -162,6 +165,27 @@ TEST(PlatformCommand, StatusInputAndTimeout) {
   r = platform::executeCommand({"sleep", "10"}, quick);
   EXPECT_TRUE(r.timedOut);
   EXPECT_EQ(r.status, 128 + 9);
+}
+
+// Whatever the caller holds open, even far above 1024 and without close-on-exec, stays
+// out of the command.
+TEST(PlatformCommand, TheChildKeepsOnlyItsStandardDescriptors) {
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  const rlimit saved = limit;
+  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < 4096) GTEST_SKIP() << "descriptor limit too low";
+  limit.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+  const int low = ::open("/dev/null", O_RDONLY);
+  ASSERT_EQ(::dup2(low, 3000), 3000);
+  platform::CommandOptions capture;
+  capture.captureOutput = true;
+  const platform::CommandResult r = platform::executeCommand({"ls", "/proc/self/fd"}, capture);
+  ::close(3000);
+  ::close(low);
+  setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, "0\n1\n2\n3\n");  // 3: the listing's own directory
 }
 
 TEST(PlatformPortIO, WritesAreRecordedAndShared) {

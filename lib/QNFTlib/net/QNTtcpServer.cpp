@@ -1,5 +1,7 @@
 #include "QNFTlib/net/QNTtcpServer.h"
 
+#include <cerrno>
+
 #include "QNFTlib/net/QNTnetErrors.h"
 #include "QNFTlib/net/QNTtcpClient.h"
 #include "QNFTlib/select/QNTselFDSET.h"
@@ -17,6 +19,7 @@ int QNTtcpServer::start(uint16_t port, QNTselFDSET& loop, int backlog, int mode)
 
 int QNTtcpServer::stop() {
   if (loop_ == nullptr) return 0;
+  resume_.cancel();
   unregister();
   loop_ = nullptr;
   return socket_.close();
@@ -36,11 +39,13 @@ const char* QNTtcpServer::statusText(int code) {
   }
 }
 
-bool QNTtcpServer::onReceive(int64_t) {
+bool QNTtcpServer::onReceive(int64_t now) {
   QNTtcpSocket accepted;
   if (socket_.accept(&accepted) < 0) {
+    const int error = errno;
     status(QNNnetError::kTcpCannotAccept, nullptr);
-    return true;
+    const bool outOfDescriptors = error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+    return outOfDescriptors ? pauseAccepting(now) : true;
   }
   QNTtcpClient* connection = createConnection(accepted.getPeerAddr());
   if (connection == nullptr) {
@@ -51,6 +56,19 @@ bool QNTtcpServer::onReceive(int64_t) {
   if (socket_.relisten() == 0) return true;
   unregister();
   return false;
+}
+
+// The peer stays in the backlog meanwhile; a freed descriptor lets the next try take it.
+bool QNTtcpServer::pauseAccepting(int64_t now) {
+  if (loop_ == nullptr) return true;
+  unregister();
+  loop_->addTim(&resume_, now + kAcceptPauseUs);
+  return false;
+}
+
+int64_t QNTtcpServer::ResumeTimer::onTimer(int64_t) {
+  if (server_.loop_ != nullptr && server_.socket_.isOpen()) server_.loop_->addRcv(&server_, server_.socket_.descriptor());
+  return 0;
 }
 
 // A connection the loop cannot watch would never be read or closed and would keep
