@@ -11,17 +11,20 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "QNFTlib/http/QNThttpRfile.h"
 #include "QNFTlib/http/QNThttpRstring.h"
 #include "platform/board/Board.h"
+#include "platform/command/Command.h"
 #include "tests/lib/QNFTlib/http/ServerThread.h"
 
 extern char** environ;
@@ -31,16 +34,15 @@ namespace {
 constexpr const char* kSmallBody = "hello from the unit\n";
 constexpr int kBigMegabytes = 10;
 
-std::string run(const std::string& command) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) return out;
-  char buffer[4096];
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe.get())) out.append(buffer, n);
-  return out;
+// A tool of the machine as an argument list: its standard output (and error, if asked).
+std::string run(const std::vector<std::string>& argv, bool withErrors = false) {
+  platform::CommandOptions options;
+  options.captureOutput = true;
+  options.mergeStderr = withErrors;
+  return platform::executeCommand(argv, options).output;
 }
 
-bool installed(const char* tool) { return run(std::string("command -v ") + tool + " 2>/dev/null").size() > 0; }
+bool installed(const char* tool) { return !run({"sh", "-c", "command -v \"$1\"", "sh", tool}).empty(); }
 
 // One directory for both servers' files and nginx's configuration, removed at exit.
 struct Workspace {
@@ -48,11 +50,16 @@ struct Workspace {
     char name[] = "/tmp/bench-http-XXXXXX";
     dir = mkdtemp(name);
     platform::setUnitRoot(dir);
-    run("mkdir -p '" + dir + "/www' && head -c " + std::to_string(kBigMegabytes) + "M /dev/urandom > '" + dir +
-        "/www/big.bin'");
+    std::filesystem::create_directories(dir + "/www");
+    platform::CommandOptions toFile;
+    toFile.outputFile = "/www/big.bin";
+    platform::executeCommand({"head", "-c", std::to_string(kBigMegabytes) + "M", "/dev/urandom"}, toFile);
     std::ofstream(dir + "/www/small.txt") << kSmallBody;
   }
-  ~Workspace() { run("rm -rf '" + dir + "'"); }
+  ~Workspace() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
   std::string dir;
 };
 
@@ -94,8 +101,8 @@ class Nginx {
     // Ready once it answers.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (pid_ > 0 && std::chrono::steady_clock::now() < deadline &&
-           run("curl -s -o /dev/null -w '%{http_code}' http://127.0.0.1:" + std::to_string(port_) + "/small.txt") !=
-               "200")
+           run({"curl", "-s", "-o", "/dev/null", "-w", "%{http_code}",
+                "http://127.0.0.1:" + std::to_string(port_) + "/small.txt"}) != "200")
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ~Nginx() {
@@ -113,8 +120,9 @@ class Nginx {
 
 // Runs ab once and reports its figures; false with a message when the run failed.
 bool measure(benchmark::State& state, uint16_t port, const std::string& path, int requests, int concurrency) {
-  const std::string out = run("ab -q -n " + std::to_string(requests) + " -c " + std::to_string(concurrency) +
-                              " http://127.0.0.1:" + std::to_string(port) + path + " 2>&1");
+  const std::string out = run({"ab", "-q", "-n", std::to_string(requests), "-c", std::to_string(concurrency),
+                               "http://127.0.0.1:" + std::to_string(port) + path},
+                              true);
   std::smatch rate;
   std::smatch transfer;
   std::smatch failed;
