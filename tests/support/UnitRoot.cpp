@@ -58,10 +58,11 @@ std::vector<std::string> UnitRoot::actions() const {
   return lines;
 }
 
-std::string commandOutput(const std::vector<std::string>& argv, int* status, const std::string& input) {
+std::string commandOutput(const std::vector<std::string>& argv, int* status, const std::string& input,
+                          bool withErrors) {
   platform::CommandOptions options;
   options.captureOutput = true;
-  options.mergeStderr = false;
+  options.mergeStderr = withErrors;
   options.input = input;
   platform::CommandResult result = platform::executeCommand(argv, options);
   if (status) *status = result.status;

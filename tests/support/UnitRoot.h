@@ -34,9 +34,10 @@ class UnitRoot {
 
 // Runs a real tool (cmp, python3, tar, ...) on the machine, as an argument list with
 // paths as they are (no unit root, no confinement): its standard output, and its exit
-// status in status. input, if any, goes to its standard input.
+// status in status. input, if any, goes to its standard input; withErrors adds its
+// standard error to the output.
 std::string commandOutput(const std::vector<std::string>& argv, int* status = nullptr,
-                          const std::string& input = {});
+                          const std::string& input = {}, bool withErrors = false);
 
 // Runs a shell command line written by the test itself (never data), returns its
 // standard output; for checks with real tools (cmp, python3, tar, ...).

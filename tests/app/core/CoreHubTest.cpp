@@ -390,7 +390,7 @@ TEST(CoreHub, ASecondCoreCannotListen) {
   const int status = second.wait(std::chrono::seconds(10));
   EXPECT_NE(0, status);
   EXPECT_NE(-1, status);
-  const std::string text = qntest::shellOutput("cat '" + out + "'");
+  const std::string text = qntest::commandOutput({"cat", out});
   EXPECT_NE(std::string::npos, text.find(" Core-4: Cannot listen at port 7999 - 'core' already running?\n")) << text;
   EXPECT_TRUE(unit.program().running());
 }

@@ -128,7 +128,7 @@ TEST(HttpUploadTargets, FileTargets) {
     EXPECT_EQ(removed.write("y", 1), 0);
   }
   EXPECT_EQ(root.readFile("/tmp/kept"), "abc");
-  EXPECT_EQ(qntest::shellOutput("ls '" + root.real("/tmp") + "'"), "kept\n");
+  EXPECT_EQ(qntest::commandOutput({"ls", root.real("/tmp")}), "kept\n");
 }
 
 TEST(HttpUploadTargets, PlainTargetDiscardsAndPartHeaderWithoutDisposition) {

@@ -8,7 +8,7 @@ namespace texttest {
 
 std::string python(const std::string& script) {
   int status = -1;
-  std::string out = qntest::shellOutput("python3 - <<'PYEOF'\n" + script + "\nPYEOF\n", &status);
+  std::string out = qntest::commandOutput({"python3", "-"}, &status, script);
   EXPECT_EQ(status, 0) << "python3 failed on:\n" << script;
   if (!out.empty() && out.back() == '\n') out.pop_back();
   return out;

@@ -44,7 +44,8 @@ class UpdateEngine : public testing::Test {
   }
   int cmpImage(const std::string& device) {
     int status = -1;
-    qntest::shellOutput("cmp -n $(stat -c %s " + imageReal_ + ") " + imageReal_ + " " + root_.real(device), &status);
+    qntest::commandOutput({"sh", "-c", "cmp -n \"$(stat -c %s \"$1\")\" \"$1\" \"$2\"", "sh", imageReal_, root_.real(device)},
+                          &status);
     return status;
   }
 
@@ -151,7 +152,7 @@ TEST_F(UpdateEngine, ProgramsFromAnOffset) {
   ASSERT_EQ(engine.openArchive(archive.c_str()), 0);
   ASSERT_EQ(engine.program(archive.c_str(), "/dev/sda6", 4096), 0);
   int status = -1;
-  qntest::shellOutput("cmp -n 1000 " + imageReal_ + " " + root_.real("/dev/sda6") + " 0 4096", &status);
+  qntest::commandOutput({"cmp", "-n", "1000", imageReal_, root_.real("/dev/sda6"), "0", "4096"}, &status);
   EXPECT_EQ(status, 0);
 }
 

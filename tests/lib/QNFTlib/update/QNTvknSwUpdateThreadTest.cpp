@@ -95,7 +95,7 @@ TEST_F(ProgrammingThread, ProgressPolledFromTheSelectLoopEndsAt100) {
   EXPECT_EQ(programmer.percent(), 100);
   EXPECT_EQ(programmer.result(), 0);
   int status = -1;
-  qntest::shellOutput("cmp " + image_ + " " + root_.real("/dev/sda6"), &status);
+  qntest::commandOutput({"cmp", image_, root_.real("/dev/sda6")}, &status);
   EXPECT_EQ(status, 0);
   // The bank was unmounted before it was written.
   EXPECT_EQ(root_.readFile("/etc/mtab"), "");

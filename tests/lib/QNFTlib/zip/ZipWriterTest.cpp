@@ -20,11 +20,13 @@ class ZipWriter : public ::testing::Test {
  protected:
   void SetUp() override { root_.writeFile("/tmp/list.py", kLister); }
   std::string list(const std::string& archive, const std::string& entry = "") {
-    return qntest::shellOutput("python3 '" + root_.real("/tmp/list.py") + "' '" + root_.real(archive) + "' " + entry);
+    std::vector<std::string> argv = {"python3", root_.real("/tmp/list.py"), root_.real(archive)};
+    if (!entry.empty()) argv.push_back(entry);
+    return qntest::commandOutput(argv);
   }
   void unzipTest(const std::string& archive) {
     int status = -1;
-    const std::string out = qntest::shellOutput("unzip -t '" + root_.real(archive) + "' 2>&1", &status);
+    const std::string out = qntest::commandOutput({"unzip", "-t", root_.real(archive)}, &status, {}, true);
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("No errors detected"), std::string::npos) << out;
   }
