@@ -232,7 +232,7 @@ TEST_F(FlashLayout, UnmountsAllAndRebootsLater) {
 TEST_F(FlashLayout, PartitionUpdateFromArchiveToRestart) {
   QNFptinit("PT-Main");
   standardMounts();
-  qntest::mustRun("head -c 400000 /dev/zero > " + root_.real("/dev/sda6"));
+  qntest::mustPipe("head -c 400000 /dev/zero > \"$1\"", {root_.real("/dev/sda6")});
   qntest::ArchiveMaker maker(root_, "web");
   maker.version(qntest::versionText("partition", "V-next"));
   maker.image(300000);

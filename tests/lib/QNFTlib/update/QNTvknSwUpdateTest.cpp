@@ -14,6 +14,7 @@
 namespace {
 
 using qntest::ArchiveMaker;
+using qntest::mustPipe;
 using qntest::mustRun;
 using qntest::versionText;
 
@@ -40,7 +41,7 @@ class UpdateEngine : public testing::Test {
   }
   // A device image of the size filled with zero bytes.
   void makeDevice(const std::string& unitPath, long size) {
-    mustRun("head -c " + std::to_string(size) + " /dev/zero > " + root_.real(unitPath));
+    mustPipe("head -c \"$1\" /dev/zero > \"$2\"", {std::to_string(size), root_.real(unitPath)});
   }
   int cmpImage(const std::string& device) {
     int status = -1;
@@ -87,7 +88,7 @@ TEST_F(UpdateEngine, RefusesBadArchives) {
   ArchiveMaker cutImage(root_, "cutimage");
   cutImage.version(versionText("partition"));
   cutImage.image(100000);
-  mustRun("truncate -s 50000 " + cutImage.real("image.gz"));
+  mustRun({"truncate", "-s", "50000", cutImage.real("image.gz")});
   ArchiveMaker emptyImage(root_, "emptyimage");
   emptyImage.version(versionText("partition"));
   emptyImage.image(0);
@@ -97,11 +98,11 @@ TEST_F(UpdateEngine, RefusesBadArchives) {
 
   const std::string good = makeArchive("partition", 100000, "good");
   const std::string goodReal = root_.real(good);
-  mustRun("cat " + goodReal + " " + goodReal + " > " + root_.real("/tmp/twice.tgz"));
-  mustRun("head -c 60000 " + goodReal + " > " + root_.real("/tmp/cut.tgz"));
-  mustRun("cp " + goodReal + " " + root_.real("/tmp/flipped.tgz") +
-          " && printf '\\001' | dd of=" + root_.real("/tmp/flipped.tgz") + " bs=1 seek=50000 conv=notrunc 2>/dev/null");
-  mustRun("cp " + noImage.real("version.txt") + " " + root_.real("/tmp/plain.txt"));
+  mustPipe("cat \"$1\" \"$1\" > \"$2\"", {goodReal, root_.real("/tmp/twice.tgz")});
+  mustPipe("head -c 60000 \"$1\" > \"$2\"", {goodReal, root_.real("/tmp/cut.tgz")});
+  mustPipe("cp \"$1\" \"$2\" && printf '\\001' | dd of=\"$2\" bs=1 seek=50000 conv=notrunc 2>/dev/null",
+           {goodReal, root_.real("/tmp/flipped.tgz")});
+  mustRun({"cp", noImage.real("version.txt"), root_.real("/tmp/plain.txt")});
 
   struct Case {
     const char* name;
@@ -142,7 +143,7 @@ TEST_F(UpdateEngine, ProgramsBlockByBlockWithProgress) {
   EXPECT_GT(engine.duration(), -1);
   EXPECT_EQ(cmpImage("/dev/sda6"), 0);
   // The rest of the device is left as it was.
-  EXPECT_EQ(mustRun("tail -c 50000 " + root_.real("/dev/sda6") + " | tr -d '\\000' | wc -c"), "0\n");
+  EXPECT_EQ(mustPipe("tail -c 50000 \"$1\" | tr -d '\\000' | wc -c", {root_.real("/dev/sda6")}), "0\n");
 }
 
 TEST_F(UpdateEngine, ProgramsFromAnOffset) {
@@ -165,7 +166,7 @@ TEST_F(UpdateEngine, SimulatedProgrammingOnlyWaits) {
   EXPECT_EQ(engine.program(archive.c_str(), "/dev/sda6", 0), 0);
   EXPECT_EQ(engine.pauses, (std::vector<int64_t>{2500000, 2500000}));
   EXPECT_EQ(engine.seen, (std::vector<int32_t>{50, 100}));
-  EXPECT_EQ(mustRun("tr -d '\\000' < " + root_.real("/dev/sda6") + " | wc -c"), "0\n");
+  EXPECT_EQ(mustPipe("tr -d '\\000' < \"$1\" | wc -c", {root_.real("/dev/sda6")}), "0\n");
 }
 
 TEST_F(UpdateEngine, ProgramRefusals) {
