@@ -366,6 +366,14 @@ TEST_F(TcpServerTest, FullReceiverTableRefusesTheConnection) {
 // Out of descriptors the server pauses instead of spinning on the peer it cannot take,
 // then takes it; what it accepts does not reach programs it starts.
 TEST_F(TcpServerTest, OutOfDescriptorsPausesAcceptingThenGoesOn) {
+  // One accepted connection first: the sanitizers check each virtual call's object once
+  // and need a descriptor for it, which the tight limit below leaves none of.
+  const int first = connectPeer();
+  ASSERT_NE(acceptOne(), nullptr);
+  ::close(first);
+  ASSERT_TRUE(pump([&] { return server_.live.empty(); }));
+  EXPECT_FALSE(server_.isAcceptPaused());
+  server_.statuses.clear();
   int peer = connectPeer();
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
