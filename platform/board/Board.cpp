@@ -7,9 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -152,7 +151,7 @@ std::string normalisePath(std::string_view path) {
   return out;
 }
 
-bool isPassThrough(std::string_view path) {
+static bool isPassThrough(std::string_view path) {
   for (std::string_view keep : kPassThrough) {
     if (startsWithDir(path, keep)) return true;
   }

@@ -25,9 +25,8 @@ constexpr std::string_view kFileWriters[] = {"gzip", "gunzip", "cp", "mv", "rm",
 // The machine's folders that a confined command sees as they are (read-only).
 constexpr std::string_view kMachineDirs[] = {"/usr", "/bin", "/sbin", "/lib", "/lib64", "/lib32", "/libx32"};
 // The entries bubblewrap puts into the private /dev itself.
-constexpr std::string_view kOwnDevEntries[] = {"null", "zero", "full", "random", "urandom", "tty",
-                                               "pts",  "ptmx",  "shm",   "console", "fd",     "stdin",
-                                               "stdout", "stderr", "core", "mqueue"};
+constexpr std::string_view kOwnDevEntries[] = {"null", "zero", "full", "random", "urandom", "tty", "pts", "ptmx",
+                                               "shm", "console", "fd", "stdin", "stdout", "stderr", "core", "mqueue"};
 // What a confined command may still do as root: own, read and write the files it sees.
 constexpr std::string_view kFileCapabilities[] = {"CAP_CHOWN", "CAP_DAC_OVERRIDE", "CAP_DAC_READ_SEARCH",
                                                   "CAP_FOWNER", "CAP_FSETID"};
@@ -230,7 +229,9 @@ CommandResult SimCommandRunner::run(const std::vector<std::string>& argv, const 
   }
   if (access(kBwrap, X_OK) != 0) {
     static bool told = false;
-    if (!told) std::fprintf(stderr, "simulated board: %s (bubblewrap) is missing, no command can run confined\n", kBwrap);
+    if (!told) {
+      std::fprintf(stderr, "simulated board: %s (bubblewrap) is missing, no command can run confined\n", kBwrap);
+    }
     told = true;
     result.errorNumber = ENOENT;
     return result;
