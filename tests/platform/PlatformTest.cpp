@@ -63,9 +63,9 @@ TEST(PlatformBoard, NormalisePath) {
 }
 
 // The machine's own "/" as the simulated board's root ends the process with a message;
-// each case runs in a process of its own.
+// each case runs in a forked process of its own (the test's root stays the parent's).
 TEST(PlatformBoardDeathTest, TheMachinesRootIsRefused) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, "fast");
   qntest::UnitRoot root;
   ASSERT_EQ(symlink("/", root.real("/tmp/top").c_str()), 0);
   const std::string roots[] = {"/", "//", "", "/tmp/..", root.real("/tmp/top"), root.real("/tmp/top") + "/"};
@@ -76,7 +76,8 @@ TEST(PlatformBoardDeathTest, TheMachinesRootIsRefused) {
   }
 }
 
-// No unit root of a test here: the variable is read once, at the first use.
+// The variable is read once, at the first use: each case runs in a fresh process, and
+// no unit root of a test is made here that the child could leave behind.
 TEST(PlatformBoardDeathTest, TheMachinesRootIsRefusedFromTheEnvironment) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const char* value : {"/", "//", ""}) {
