@@ -41,21 +41,23 @@ if command -v clang++ >/dev/null && ls fuzz/*/CMakeLists.txt >/dev/null 2>&1; th
   echo "fuzz targets: no failure"
 fi
 
-echo "== normal build (under strace: the suite must never reboot, set the clock or mount)"
+echo "== normal build (under strace: the suite must never reboot, set the clock, mount or change the network)"
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cd build
-forbidden=reboot,iopl,ioperm,settimeofday,clock_settime,mount,umount2,sethostname
+# The calls that could change the machine, and those that tell which tasks run in a
+# private mount or network namespace (see scripts/check-syscalls.py).
+traced=reboot,iopl,ioperm,settimeofday,clock_settime,clock_adjtime,adjtimex,sethostname
+traced=$traced,swapon,swapoff,kexec_load,kexec_file_load,init_module,finit_module,delete_module
+traced=$traced,mount,umount2,fsmount,move_mount,mount_setattr,open_tree,pivot_root,chroot,ioctl
+traced=$traced,clone,clone3,fork,vfork,unshare,setns
 if strace -f -qq -o /dev/null true 2>/dev/null; then
   rm -f syscalls.log
   set +e
-  strace -f -qq -e trace=$forbidden -e signal=none -o syscalls.log ctest -j "$jobs" --output-on-failure --timeout 600
+  strace -f -qq --pidns-translation -e trace=$traced -e signal=none -o syscalls.log \
+    ctest -j "$jobs" --output-on-failure --timeout 600
   rc=$?
   set -e
-  if grep -v -E '^[0-9]+ \+\+\+ ' syscalls.log | grep -q .; then
-    echo "the test suite made system calls that change the machine:" >&2
-    grep -v -E '^[0-9]+ \+\+\+ ' syscalls.log | head -20 >&2
-    exit 1
-  fi
+  python3 "$top/scripts/check-syscalls.py" syscalls.log || exit 1
   exit $rc
 fi
 ctest -j "$jobs" --output-on-failure --timeout 600

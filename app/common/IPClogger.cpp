@@ -17,7 +17,7 @@ constexpr uint32_t kStampFlags = 11;  // year-month-day hour:minute:second
 constexpr int kStampDigits = 3;
 
 QNTastr readVersionFile() {
-  FILE* file = std::fopen(platform::unitPath(IPClogger::kVersionFile).c_str(), "r");
+  FILE* file = std::fopen(platform::unitPath(IPClogger::kVersionFile).c_str(), "re");
   if (file == nullptr) return "not-found";
   QNTlineReader reader;
   reader.attach(file);

@@ -11,17 +11,30 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "QNFTlib/update/QNTvknSwUpdate.h"
 #include "bench/support/SideBySide.h"
 #include "platform/board/Board.h"
+#include "platform/command/Command.h"
 
 namespace {
 
 constexpr long kImageBytes = 64L * 1024 * 1024;
 
-void sh(const std::string& cmd) {
-  if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", cmd.c_str());
+// A tool of the machine as an argument list; a pipeline is a fixed shell text whose
+// paths come in as its arguments ($1, $2, ...), never inside the text.
+// Returns what the tool printed.
+std::string run(const std::vector<std::string>& argv) {
+  platform::CommandOptions options;
+  options.captureOutput = true;
+  const platform::CommandResult result = platform::executeCommand(argv, options);
+  if (result.status != 0) std::fprintf(stderr, "failed: %s\n", platform::commandLine(argv).c_str());
+  return result.output;
+}
+std::string pipeline(const char* script, std::vector<std::string> paths) {
+  paths.insert(paths.begin(), {"sh", "-c", script, "sh"});
+  return run(paths);
 }
 
 // A root with the archive "/tmp/update.tgz" and the device image "/dev/sda6". The image
@@ -33,14 +46,15 @@ class Fixture {
     root_ = mkdtemp(tmpl);
     platform::setUnitRoot(root_);
     const std::string src = root_ + "/src";
-    sh("mkdir -p " + src + " " + root_ + "/tmp " + root_ + "/dev " + root_ + "/etc && touch " + root_ + "/etc/mtab");
-    sh("cat /usr/bin/* /usr/lib/x86_64-linux-gnu/*.so* 2>/dev/null | head -c " + std::to_string(kImageBytes) +
-       " > " + src + "/image");
-    sh("printf 'SoftwareUpdateArchive V1\\nOrvane\\nV1\\n2014-03-19\\npartition\\n' > " + src + "/version.txt");
-    sh("gzip -n -c " + src + "/image > " + src + "/image.gz");
-    sh("tar -czf " + root_ + "/tmp/update.tgz -C " + src + " version.txt image.gz");
-    sh("truncate -s " + std::to_string(kImageBytes) + " " + root_ + "/dev/sda6");
-    sh("ls -l " + root_ + "/tmp/update.tgz " + src + "/image >&2");
+    run({"mkdir", "-p", src, root_ + "/tmp", root_ + "/dev", root_ + "/etc"});
+    run({"touch", root_ + "/etc/mtab"});
+    pipeline("cat /usr/bin/* /usr/lib/x86_64-linux-gnu/*.so* 2>/dev/null | head -c \"$1\" > \"$2\"",
+             {std::to_string(kImageBytes), src + "/image"});
+    pipeline("printf 'SoftwareUpdateArchive V1\\nOrvane\\nV1\\n2014-03-19\\npartition\\n' > \"$1\"", {src + "/version.txt"});
+    pipeline("gzip -n -c \"$1\" > \"$2\"", {src + "/image", src + "/image.gz"});
+    run({"tar", "-czf", root_ + "/tmp/update.tgz", "-C", src, "version.txt", "image.gz"});
+    run({"truncate", "-s", std::to_string(kImageBytes), root_ + "/dev/sda6"});
+    std::fputs(run({"ls", "-l", root_ + "/tmp/update.tgz", src + "/image"}).c_str(), stderr);
   }
   ~Fixture() { std::filesystem::remove_all(root_); }
   std::string real(const std::string& unitPath) const { return root_ + unitPath; }
@@ -89,18 +103,19 @@ void checkAndProgram(benchmark::State& state) {
 // The shell's extraction of the same archive: outer inflate, tar, inner inflate, file.
 void shellPipeline(benchmark::State& state) {
   const Fixture& f = fixture();
-  const std::string cmd = "gzip -dc " + f.real("/tmp/update.tgz") + " | tar -xO image.gz | gzip -dc > " +
-                          f.real("/tmp/extracted");
-  for (auto _ : state) sh(cmd);
+  const std::vector<std::string> paths = {f.real("/tmp/update.tgz"), f.real("/tmp/extracted")};
+  for (auto _ : state) pipeline("gzip -dc \"$1\" | tar -xO image.gz | gzip -dc > \"$2\"", paths);
   state.SetBytesProcessed(state.iterations() * kImageBytes);
 }
 
 // The same with a synced write of every 100 KiB block, as programming does.
 void shellPipelineSynced(benchmark::State& state) {
   const Fixture& f = fixture();
-  const std::string cmd = "gzip -dc " + f.real("/tmp/update.tgz") + " | tar -xO image.gz | gzip -dc | dd of=" +
-                          f.real("/tmp/extracted") + " bs=102400 iflag=fullblock oflag=sync status=none";
-  for (auto _ : state) sh(cmd);
+  const std::vector<std::string> paths = {f.real("/tmp/update.tgz"), f.real("/tmp/extracted")};
+  for (auto _ : state) {
+    pipeline("gzip -dc \"$1\" | tar -xO image.gz | gzip -dc | dd of=\"$2\" bs=102400 iflag=fullblock oflag=sync status=none",
+             paths);
+  }
   state.SetBytesProcessed(state.iterations() * kImageBytes);
 }
 

@@ -3,20 +3,33 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "QNFTlib/tessline/QNTtlStreamList.h"
 #include "platform/board/Board.h"
 
 namespace {
+// The run's own unit root, removed when the run ends.
+struct Root {
+  Root() {
+    char name[] = "/tmp/fuzz-streamlist-XXXXXX";
+    if (mkdtemp(name) == nullptr) std::abort();
+    path = name;
+    platform::setUnitRoot(path);
+    list = platform::unitPath("/list");
+  }
+  ~Root() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::string path;
+  std::string list;
+};
+
 const std::string& listPath() {
-  static const std::string path = [] {
-    char root[] = "/tmp/fuzz-streamlist-XXXXXX";
-    if (mkdtemp(root) == nullptr) std::abort();
-    platform::setUnitRoot(root);
-    return platform::unitPath("/list");
-  }();
-  return path;
+  static const Root root;
+  return root.list;
 }
 }  // namespace
 

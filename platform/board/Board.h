@@ -3,12 +3,16 @@
 // The unit's software runs on its own board or, off the unit, on a simulated board.
 // ORVANE_BOARD=unit selects the real board; anything else selects the simulation.
 // ORVANE_ROOT names the directory under which every absolute unit path resolves
-// ("/" on the unit). Code keeps the unit's absolute paths as constants and maps them
-// with unitPath() right where it opens a file.
+// ("/" on the unit; off the unit ./unit-root when it is not set). Code keeps the unit's
+// absolute paths as constants and maps them with unitPath() right where it opens a
+// file. The simulated board refuses a root that is the machine's own "/": it says so
+// and ends the process.
 //
 // Not for choosing behaviour inside the application: only the implementations in
 // platform/ look at the board kind.
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 #include <string_view>
@@ -24,17 +28,31 @@ inline bool isSimulated() { return board() == Board::simulated; }
 // The unit root without a trailing slash; "" stands for "/".
 std::string unitRoot();
 
+// Exit status of a process whose simulated board was given the machine's "/" as root.
+constexpr int kRefusedRootStatus = 78;
+
 // Replaces the unit root of this process (tests, the local run). Also exports it as
 // ORVANE_ROOT so that programs started from here resolve to the same root.
 void setUnitRoot(std::string_view root);
 
-// Maps an absolute unit path to the real path. Relative paths, paths already under
-// the root and the few system files that every machine has (/proc, /dev/null, ...)
-// stay as they are.
+// An absolute path with "." and ".." removed lexically and repeated slashes joined;
+// ".." at the top stays at "/". A trailing slash is kept. Relative paths unchanged.
+std::string normalisePath(std::string_view path);
+
+// Maps an absolute unit path to the real path, after normalising it, so no unit path
+// leads out of the root. Relative paths, paths already under the root and the few
+// system files that every machine has (/proc, /dev/null, ...) are not moved.
 std::string unitPath(std::string_view path);
+
+// Opens a unit path (open(2) flags, close-on-exec added) so that neither ".." nor a
+// symbolic link inside the root leads out of it: links resolve as on the unit. The
+// pass-through system files open as themselves. -1 with errno on failure.
+int openUnitFile(std::string_view path, int flags, mode_t mode = 0600);
 
 // Appends one line to <root>/var/log/platform.log: what the simulated board did
 // instead of acting. One write per line, so lines of several processes never mix.
+// Backslashes and control characters are written escaped (\\, \n, \r, \t, \xNN), so
+// an argument or name can never start a line of its own.
 void recordAction(std::string_view line);
 
 // Where the action log lives (already mapped).

@@ -1,10 +1,11 @@
 // Running the system's commands.
 //
 // Every command runs as an argument list (fork/exec), never as a shell string, so data
-// in an argument can never change what runs. Absolute unit paths in the arguments are
-// mapped to the unit root. On the simulated board a command that would change the
-// machine (reboot, mount, hwclock, ...) is only recorded in the action log; harmless
-// ones (gzip, cp, mv inside the root, ...) really run.
+// in an argument can never change what runs; the child keeps no descriptor of the
+// caller beyond its standard three. On the simulated board a command that would change
+// the machine (reboot, mount, hwclock, ...) is only recorded in the action log; the
+// others (gzip, cp, mv, tar, ...) really run, confined to the unit root, where unit
+// paths are real paths (see SimCommandRunner).
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,7 @@ struct CommandResult;
 struct CommandOptions {
   bool captureOutput = false;   // collect standard output (and error, if mergeStderr)
   bool mergeStderr = true;      // standard error joins standard output
-  std::string outputFile;       // unit path: standard output goes to this file instead
+  std::string outputFile;       // unit path (kept inside the root): standard output goes there instead
   std::string input;            // fed to standard input (otherwise /dev/null)
   int64_t timeoutUs = -1;       // negative: no limit; the child is killed after it
   // false: run() returns once the child has started (status 0 started, -1 not) and a

@@ -40,7 +40,11 @@ std::vector<char*> argPointers(const std::vector<std::string>& argv) {
     dup2(outFd, 1);
     dup2(mergeStderr ? outFd : open("/dev/null", O_WRONLY), 2);
   }
-  for (int fd = 3; fd < 1024; ++fd) close(fd);
+  // Whatever the caller has open stays with the caller, however high its number.
+  if (close_range(3, ~0U, 0) != 0) {
+    const long limit = sysconf(_SC_OPEN_MAX);
+    for (long fd = 3; fd < (limit > 0 ? limit : 65536); ++fd) close(static_cast<int>(fd));
+  }
   execvp(args[0], args);
   _exit(127);
 }
@@ -77,7 +81,7 @@ CommandResult startWithoutWaiting(const std::vector<std::string>& argv, const Co
   const int inFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
   const int outFd = options.outputFile.empty()
                         ? open("/dev/null", O_WRONLY | O_CLOEXEC)
-                        : open(unitPath(options.outputFile).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+                        : openUnitFile(options.outputFile, O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (inFd < 0 || outFd < 0) {
     result.errorNumber = errno;
     if (inFd >= 0) close(inFd);
@@ -130,7 +134,7 @@ CommandResult executeCommand(const std::vector<std::string>& argv, const Command
     return result;
   }
   if (!options.outputFile.empty()) {
-    outFile = open(unitPath(options.outputFile).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    outFile = openUnitFile(options.outputFile, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (outFile < 0) {
       result.errorNumber = errno;
       close(inPipe[0]);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -23,7 +26,7 @@ TEST(PlatformBoard, SimulatedIsTheDefaultOffTheUnit) {
 TEST(PlatformBoard, UnitPathsLandUnderTheRoot) {
   qntest::UnitRoot root;
   struct Case {
-    const char* in;
+    std::string in;
     std::string out;
   } cases[] = {
       {"/flash/conf/dovuvez.conf", root.path() + "/flash/conf/dovuvez.conf"},
@@ -34,6 +37,14 @@ TEST(PlatformBoard, UnitPathsLandUnderTheRoot) {
       {"/dev/null", "/dev/null"},
       {"/proc/uptime", "/proc/uptime"},
       {"", ""},
+      // "." and ".." go before the mapping; nothing climbs above the root's top.
+      {"/flash/../../../etc/passwd", root.path() + "/etc/passwd"},
+      {"/flash/./conf//x", root.path() + "/flash/conf/x"},
+      {"/proc/../etc/shadow", root.path() + "/etc/shadow"},
+      {"/dev/shm/../../etc/passwd", root.path() + "/etc/passwd"},
+      {"/..", root.path() + "/"},
+      {"/flash/conf/", root.path() + "/flash/conf/"},
+      {root.path() + "/../../etc/passwd", root.path() + "/etc/passwd"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
@@ -41,6 +52,53 @@ TEST(PlatformBoard, UnitPathsLandUnderTheRoot) {
   }
   // Mapping twice changes nothing.
   EXPECT_EQ(unitPath(unitPath("/flash/x")), root.path() + "/flash/x");
+}
+
+TEST(PlatformBoard, NormalisePath) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/", "/"}, {"//", "/"}, {"/a/b/../c", "/a/c"}, {"/a/./b/.", "/a/b/"}, {"/../..", "/"},
+      {"/a/..", "/"}, {"a/../b", "a/../b"}, {"/a//b/", "/a/b/"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(platform::normalisePath(in), out) << in;
+}
+
+// The machine's own "/" as the simulated board's root ends the process with a message;
+// each case runs in a forked process of its own (the test's root stays the parent's).
+TEST(PlatformBoardDeathTest, TheMachinesRootIsRefused) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  qntest::UnitRoot root;
+  ASSERT_EQ(symlink("/", root.real("/tmp/top").c_str()), 0);
+  const std::string roots[] = {"/", "//", "", "/tmp/..", root.real("/tmp/top"), root.real("/tmp/top") + "/"};
+  for (const std::string& r : roots) {
+    SCOPED_TRACE(r);
+    EXPECT_EXIT(platform::setUnitRoot(r), testing::ExitedWithCode(platform::kRefusedRootStatus),
+                "the unit root .* is the machine's own /");
+  }
+}
+
+// The variable is read once, at the first use: each case runs in a fresh process, and
+// no unit root of a test is made here that the child could leave behind.
+TEST(PlatformBoardDeathTest, TheMachinesRootIsRefusedFromTheEnvironment) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const char* value : {"/", "//", ""}) {
+    SCOPED_TRACE(value);
+    EXPECT_EXIT(
+        {
+          setenv("ORVANE_ROOT", value, 1);
+          (void)platform::unitRoot();
+          std::exit(0);
+        },
+        testing::ExitedWithCode(platform::kRefusedRootStatus), "machine's own /");
+  }
+}
+
+TEST(PlatformBoard, ActionLogLinesAreEscaped) {
+  qntest::UnitRoot root;
+  platform::recordAction("umount /flash/a\nb\\x");
+  platform::CommandResult r = platform::runCommand({"reboot", "now\nsettimeofday 0", std::string("\r\t\x01\x7f", 4)});
+  EXPECT_TRUE(r.recorded);
+  EXPECT_EQ(root.actions(),
+            (std::vector<std::string>{"umount /flash/a\\nb\\\\x", "reboot now\\nsettimeofday 0 \\r\\t\\x01\\x7f"}));
 }
 
 TEST(PlatformSystem, RebootAndClockAreRecordedNotPerformed) {
@@ -58,7 +116,12 @@ TEST(PlatformCommand, MachineChangingCommandsAreRecorded) {
       {"hwclock", "-w"},
       {"date", "-s", "2026-12-21 10:00"},
       {"dmesg", "-c"},
-      {"cp", "/etc/passwd", "/../../etc/shadow"},
+      {"fuser", "-k", "/flash"},
+      {"fuser", "-mk", "/flash"},
+      {"fuser", "--kill", "/flash"},
+      {"kill", "1"},
+      {"ip", "link", "set", "eth0", "up"},
+      {"/usr/sbin/reboot"},
   };
   std::vector<std::string> expected;
   for (const auto& argv : recorded) {
@@ -71,7 +134,7 @@ TEST(PlatformCommand, MachineChangingCommandsAreRecorded) {
   EXPECT_EQ(root.actions(), expected);
 }
 
-TEST(PlatformCommand, HarmlessCommandsRunWithMappedPaths) {
+TEST(PlatformCommand, CommandsRunConfinedWithUnitPaths) {
   qntest::UnitRoot root;
   root.writeFile("/flash/conf/a.txt", "hello; rm -rf /\n");
   platform::CommandResult r = platform::runCommand({"cp", "/flash/conf/a.txt", "/tmp/b.txt"});
@@ -103,6 +166,27 @@ TEST(PlatformCommand, StatusInputAndTimeout) {
   r = platform::executeCommand({"sleep", "10"}, quick);
   EXPECT_TRUE(r.timedOut);
   EXPECT_EQ(r.status, 128 + 9);
+}
+
+// Whatever the caller holds open, even far above 1024 and without close-on-exec, stays
+// out of the command.
+TEST(PlatformCommand, TheChildKeepsOnlyItsStandardDescriptors) {
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  const rlimit saved = limit;
+  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < 4096) GTEST_SKIP() << "descriptor limit too low";
+  limit.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+  const int low = ::open("/dev/null", O_RDONLY);
+  ASSERT_EQ(::dup2(low, 3000), 3000);
+  platform::CommandOptions capture;
+  capture.captureOutput = true;
+  const platform::CommandResult r = platform::executeCommand({"ls", "/proc/self/fd"}, capture);
+  ::close(3000);
+  ::close(low);
+  setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, "0\n1\n2\n3\n");  // 3: the listing's own directory
 }
 
 TEST(PlatformPortIO, WritesAreRecordedAndShared) {

@@ -201,6 +201,7 @@ RemoteShell::RemoteShell(uint32_t address, uint32_t type) : type_(type) {
   socket_.setDestination(QNTinetAddr(0x7F000001, 7999));
 }
 
+// Whether the hub answered with a slot; a refusal is an answer too.
 bool RemoteShell::connect() {
   // The banner comes before the bind: retry until the hub answers or time is up.
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -209,6 +210,7 @@ bool RemoteShell::connect() {
     sequence_ = 0;  // a connect request always carries sequence 0
     sendPacket(QNTudpcommHeader::kConnect, u32(type_), 0xFF);
     if (receive(reply, 200) && reply.size() == 4) {
+      if (readU32(reply) == 0xFFFFFFFFu) return false;
       slot_ = static_cast<uint8_t>(readU32(reply));
       return true;
     }

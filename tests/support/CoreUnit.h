@@ -95,6 +95,7 @@ class RemoteShell {
   static constexpr uint32_t kShellType = 5;
 
   explicit RemoteShell(uint32_t address = 0x7F000002, uint32_t type = kShellType);
+  // Whether the hub answered with a slot (false on its refusal or no answer).
   bool connect();
   void sendPacket(uint8_t type, const std::string& payload, uint8_t slot);
   // A data message for the hub, through the slot the connect gave.

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "platform/board/Board.h"
+#include "platform/command/Command.h"
 #include "platform/portio/sim/SimPortIO.h"
 
 namespace qntest {
@@ -57,6 +58,17 @@ std::vector<std::string> UnitRoot::actions() const {
   return lines;
 }
 
+std::string commandOutput(const std::vector<std::string>& argv, int* status, const std::string& input,
+                          bool withErrors) {
+  platform::CommandOptions options;
+  options.captureOutput = true;
+  options.mergeStderr = withErrors;
+  options.input = input;
+  platform::CommandResult result = platform::executeCommand(argv, options);
+  if (status) *status = result.status;
+  return result.output;
+}
+
 std::string shellOutput(const std::string& commandLine, int* status) {
   std::string out;
   FILE* p = popen(commandLine.c_str(), "r");
@@ -73,7 +85,7 @@ std::string shellOutput(const std::string& commandLine, int* status) {
 }
 
 std::string pythonOutput(const std::string& script, int* status) {
-  std::string out = shellOutput("python3 - <<'PYEOF'\n" + script + "\nPYEOF\n", status);
+  std::string out = commandOutput({"python3", "-"}, status, script);
   if (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
 }

@@ -32,6 +32,13 @@ class UnitRoot {
   std::string previous_;
 };
 
+// Runs a real tool (cmp, python3, tar, ...) on the machine, as an argument list with
+// paths as they are (no unit root, no confinement): its standard output, and its exit
+// status in status. input, if any, goes to its standard input; withErrors adds its
+// standard error to the output.
+std::string commandOutput(const std::vector<std::string>& argv, int* status = nullptr,
+                          const std::string& input = {}, bool withErrors = false);
+
 // Runs a shell command line written by the test itself (never data), returns its
 // standard output; for checks with real tools (cmp, python3, tar, ...).
 std::string shellOutput(const std::string& commandLine, int* status = nullptr);

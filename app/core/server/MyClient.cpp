@@ -11,8 +11,8 @@
 #include "app/common/SharedNames.h"
 #include "app/core/server/MyCodes.h"
 
-MyClient::MyClient(MyServer& hub, int type, bool mustLogin, IPClogger& log)
-    : hub_(hub), type_(type), loginState_(mustLogin ? kMustLogin : kNoLogin), log_(log) {}
+MyClient::MyClient(MyServer& hub, int type, bool mustLogin, IPClogger& log, int64_t admittedAt)
+    : hub_(hub), type_(type), loginState_(mustLogin ? kMustLogin : kNoLogin), log_(log), admittedAt_(admittedAt) {}
 
 void MyClient::onRemoved(int, bool deleteMe) {
   if (deleteMe) delete this;

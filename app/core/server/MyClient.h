@@ -1,7 +1,7 @@
 // One process attached to the hub: its client type, whether it has to log in first
 // (every client that is not on the loopback address), and its route for messages:
-// relayed to a type or a connection, or handed to the hub's dispatcher. Not the
-// dispatcher itself: see MyServer.
+// relayed to a type or a connection, or handed to the hub's dispatcher. A client that
+// still has to log in does not hold its type. Not the dispatcher itself: see MyServer.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +17,13 @@ class MyClient : public QNTudpServerCli {
   static constexpr uint32_t kMustLogin = 1;
   static constexpr uint32_t kLoggedIn = 2;
 
-  MyClient(MyServer& hub, int type, bool mustLogin, IPClogger& log);
+  // admittedAt: the hub's clock at the connect.
+  MyClient(MyServer& hub, int type, bool mustLogin, IPClogger& log, int64_t admittedAt = 0);
 
   int type() const { return type_; }
   uint32_t loginState() const { return loginState_; }
+  int64_t admittedAt() const { return admittedAt_; }
+  bool holdsType() const override { return loginState_ != kMustLogin; }
 
   // Message 15 from this client (cursor behind the code): applied to the hub's store,
   // then passed on unchanged or, when a check corrected a value, sent back corrected
@@ -39,4 +42,5 @@ class MyClient : public QNTudpServerCli {
   int32_t type_;
   uint32_t loginState_;
   IPClogger& log_;
+  int64_t admittedAt_;
 };

@@ -80,6 +80,7 @@ void MyServer::feedWatchdog(int64_t now) {
 }
 
 bool MyServer::onReceive(int64_t now) {
+  now_ = now;
   const int result = drain(static_cast<uint64_t>(now), kDatagramsPerPass);
   if (result == 0) return true;
   QNTastrs text;
@@ -101,6 +102,7 @@ bool MyServer::isEssential(int type) {
 
 int64_t MyServer::onTimer(int64_t now) {
   feedWatchdog(now);
+  dropOverdueLogins(now);
   // At most one dead client per pass; the next pass goes on with the others.
   if (QNTudpServerCli* dead = checkClients(static_cast<uint64_t>(now), kDeadCheckUs)) {
     const QNTastr name = clientTypeNames.word(dead->clientType(), "<unknown>");
@@ -122,20 +124,53 @@ int64_t MyServer::onTimer(int64_t now) {
 
 QNTudpServerCli* MyServer::createClient(int clientType, const QNTsockAddr& sender) {
   if (clientType < QNNclientType::kHardware || clientType > QNNclientType::kPortman) return nullptr;
-  const uint32_t bit = 1u << clientType;
-  if (clientType != QNNclientType::kShell && (presentTypes_ & bit) != 0) return nullptr;
+  if (!sender.isLoopback()) {
+    // A stranger that never logs in must neither fill the table nor take a type from
+    // the unit's own process: its type waits for the login.
+    if (pendingLogins() >= kMaxPendingLogins) return nullptr;
+    return new MyClient(*this, clientType, true, log_, now_);
+  }
+  if (!claimType(clientType)) return nullptr;
+  return new MyClient(*this, clientType, false, log_, now_);
+}
+
+bool MyServer::claimType(int type) {
+  const uint32_t bit = 1u << type;
+  if (type != QNNclientType::kShell && (presentTypes_ & bit) != 0) return false;
   presentTypes_ |= bit;
-  return new MyClient(*this, clientType, !sender.isLoopback(), log_);
+  return true;
+}
+
+int MyServer::pendingLogins() const {
+  int count = 0;
+  for (int slot = 0; slot < maxClients(); ++slot) {
+    const QNTudpServerCli* client = clientAt(slot);
+    if (client != nullptr && !isAdmitted(*client)) ++count;
+  }
+  return count;
+}
+
+void MyServer::dropOverdueLogins(int64_t now) {
+  for (int slot = 0; slot < maxClients(); ++slot) {
+    const auto* client = static_cast<const MyClient*>(clientAt(slot));
+    if (client == nullptr || isAdmitted(*client) || now - client->admittedAt() <= kLoginWindowUs) continue;
+    QNTastrs text;
+    text << "Client type " << client->type() << " from " << client->stats().address.toText(nullptr, 0, "", true)
+         << " dropped: no login in time";
+    logLine(text, 2);
+    killClient(slot);
+  }
 }
 
 bool MyServer::checkLogin(MyClient& client, const char* offered, int length) {
   const std::string address = client.stats().address.toText(nullptr, 0, "", false);
   const MyLoginGuard::Result result =
       loginGuard_.check(address, offered, length, varstore_.password(), QNFtickUs());
-  if (result == MyLoginGuard::Result::accepted) return true;
+  if (result == MyLoginGuard::Result::accepted && claimType(client.type())) return true;
   QNTastrs text;
   text << "Login of client type " << client.type() << " from " << address.c_str()
-       << (result == MyLoginGuard::Result::disabled ? " refused: no unit password set"
+       << (result == MyLoginGuard::Result::accepted ? " refused: a client of the type is attached"
+           : result == MyLoginGuard::Result::disabled ? " refused: no unit password set"
            : result == MyLoginGuard::Result::locked ? " refused: address locked after failed logins"
                                                     : " failed");
   logLine(text, 2);

@@ -1,8 +1,10 @@
 // The hub object of the core process: the core-link server on port 7999 with the
-// hub's admission rules, the dispatcher of the messages addressed to the hub, the
-// store of the system variables with the checks bound to it, the master phonebook,
-// the greeting of newly attached clients, the five-second supervision pass and the
-// board watchdog. Driven by the process's select loop (receiver and timer). Not thread-safe:
+// hub's admission rules (local clients by their type at the connect; remote ones hold
+// no type until they log in, at most kMaxPendingLogins of them wait for their login at
+// a time and each gets kLoginWindowUs for it), the dispatcher of the messages addressed
+// to the hub, the store of the system variables with the checks bound to it, the master
+// phonebook, the greeting of newly attached clients, the five-second supervision pass and
+// the board watchdog. Driven by the process's select loop (receiver and timer). Not thread-safe:
 // the core is single-threaded.
 #pragma once
 
@@ -37,6 +39,8 @@ class MyServer : public QNTudpServer, public QNTselRcv, public QNTselTim {
   static constexpr int kNoticeLimit = 20;
   // Datagrams handled per readiness of the socket before the loop's timers get a turn.
   static constexpr int kDatagramsPerPass = 64;
+  static constexpr int kMaxPendingLogins = 8;
+  static constexpr int64_t kLoginWindowUs = 5'000'000;
 
   struct Notice {
     QNTastr text;
@@ -55,6 +59,7 @@ class MyServer : public QNTudpServer, public QNTselRcv, public QNTselTim {
 
   // A data message for the hub (cursor at the payload's start).
   void dispatch(MyClient& from, QNTudpcommMsg& msg);
+  // A correct password, and the client's type free for it: the client then holds it.
   bool checkLogin(MyClient& client, const char* offered, int length);
   // The greeting of a client that may take part: at attachment, or after its login.
   void greet(QNTudpServerCli& client);
@@ -104,6 +109,10 @@ class MyServer : public QNTudpServer, public QNTselRcv, public QNTselTim {
 
  private:
   bool handle(MyClient& from, QNTudpcommMsg& msg, uint32_t code);
+  // Marks the type as seen: false when a client of it (not a shell) was there before.
+  bool claimType(int type);
+  int pendingLogins() const;
+  void dropOverdueLogins(int64_t now);
   static bool isEssential(int type);
   void startWatchdog();
   void feedWatchdog(int64_t now);
@@ -135,6 +144,8 @@ class MyServer : public QNTudpServer, public QNTselRcv, public QNTselTim {
   uint32_t redialSetting_ = 0;
   uint32_t presentTypes_ = 1;
   BuddyList phonebook_;
+  // The clock of the datagram being handled, for the clients it admits.
+  int64_t now_ = 0;
   std::deque<Notice> notices_;
   IPClogger& log_;
   int64_t sipRegisteredAt_ = 0;

@@ -12,12 +12,15 @@ char QNThttpLogMask::filter(char c) {
   if (!inHeader_) return c;
   lastFour_ = (lastFour_ << 8) | static_cast<uint8_t>(c);
   if (lastFour_ == kBlankLine) inHeader_ = false;
-  if (c == '\r' || c == '\n') {
+  if (c == '\r') {
     masking_ = false;
-    if (c == '\n') lineMatched_ = 0;
+    lineMatched_ = 0;
     return c;
   }
+  // Line feeds stay visible; inside a value they do not end it.
+  if (c == '\n') return c;
   if (masking_) return '*';
+  if (lineMatched_ == 0 && (c == ' ' || c == '\t')) return c;
   if (lineMatched_ >= 0) {
     if (std::tolower(static_cast<unsigned char>(c)) != kField[lineMatched_]) {
       lineMatched_ = -1;

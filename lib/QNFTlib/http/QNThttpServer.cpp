@@ -29,6 +29,7 @@ QNTprint* QNThttpServer::setLog(QNTprint* log) {
 }
 
 QNTtcpClient* QNThttpServer::createConnection(const QNTsockAddr& peer) {
+  if (connectionCount() >= maxConnections_) return nullptr;
   auto* connection = new QNThttpSC(*this, peer, *log_);
   addConnection(connection);
   armIdleTimer();

@@ -1,6 +1,7 @@
 // The HTTP/1.0 server of the library: a TCP server on the select loop whose connections
 // parse one request each, ask the application (getResponse, getPostTarget) and send the
-// answer. Closes connections that stay idle too long. Not an application: derive from
+// answer. Closes connections that stay idle too long and refuses those beyond its
+// limit. Not an application: derive from
 // it; authentication is the application's decision.
 #pragma once
 
@@ -23,6 +24,7 @@ class QNTtcpSocket;
 class QNThttpServer : public QNTtcpServer {
  public:
   static constexpr int64_t kDefaultIdleTimeoutUs = 60'000'000;
+  static constexpr int kDefaultMaxConnections = 64;
 
   QNThttpServer();
   ~QNThttpServer() override;
@@ -43,6 +45,10 @@ class QNThttpServer : public QNTtcpServer {
   // A connection without a received or sent byte for this long is closed; 0 or less
   // never closes one. Takes effect at the next check.
   void setIdleTimeout(int64_t timeoutUs) { idleTimeoutUs_ = timeoutUs; }
+  // At most this many connections at once (at least 1); a peer beyond them finds its
+  // connection closed at once.
+  void setMaxConnections(int n) { maxConnections_ = n < 1 ? 1 : n; }
+  int maxConnections() const { return maxConnections_; }
 
   // The connection whose peer has the same family, address and port.
   QNThttpSC* findConnection(const QNTsockAddr& peer) const;
@@ -74,5 +80,6 @@ class QNThttpServer : public QNTtcpServer {
   std::vector<QNThttpSC*> connections_;
   std::vector<std::unique_ptr<QNThttpSC>> detached_;
   int64_t idleTimeoutUs_ = kDefaultIdleTimeoutUs;
+  int maxConnections_ = kDefaultMaxConnections;
   IdleTimer idleTimer_;
 };

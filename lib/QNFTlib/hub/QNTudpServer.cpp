@@ -249,7 +249,8 @@ int QNTudpServer::clientCount() const {
 
 int QNTudpServer::findClientOfType(int type, int after) const {
   for (int slot = after < 0 ? 0 : after + 1; slot < kMaxClients; ++slot) {
-    if (clients_[slot] != nullptr && clients_[slot]->clientType_ == type) return slot;
+    const QNTudpServerCli* client = clients_[slot];
+    if (client != nullptr && client->clientType_ == type && client->holdsType()) return slot;
   }
   return -1;
 }
@@ -285,7 +286,8 @@ int QNTudpServer::sendToMatching(QNTudpcommMsg& msg, Match match, int& count) {
 
 int QNTudpServer::sendToType(QNTudpcommMsg& msg, int type) {
   int count = 0;
-  const int error = sendToMatching(msg, [type](const QNTudpServerCli& c) { return c.clientType() == type; }, count);
+  const int error = sendToMatching(
+      msg, [type](const QNTudpServerCli& c) { return c.clientType() == type && c.holdsType(); }, count);
   return error != 0 ? error : count;
 }
 

@@ -89,6 +89,7 @@ class QNTudpServer {
   int maxClients() const { return kMaxClients; }
   QNTudpServerCli* clientAt(int slot) const;
   int clientCount() const;
+  // Of the clients that hold their type (QNTudpServerCli::holdsType).
   int findClientOfType(int type, int after) const;
   int findClientBySerial(int serial) const;
   int typeOfSerial(int serial) const;

@@ -59,6 +59,7 @@ int QNTudpServerCli::sendPacket(QNTudpcommMsg& msg, uint8_t type, uint16_t desti
 
 int QNTudpServerCli::sendMsg(QNTudpcommMsg& msg, uint16_t source) {
   if (msg.length() == 0) return QNNcorelinkError::kEmptyMessage;
+  if (msg.overflowed() || msg.headerSize() + msg.length() > kMaxDatagram) return QNNcorelinkError::kMessageOverflowed;
   if (server_ != nullptr) {
     server_->onServerEvent(QNTudpServer::kEvMessageTo, this, &msg, 0);
     ++server_->stats_.sent;

@@ -34,6 +34,8 @@ class QNTudpServerCli {
   };
 
   static constexpr int kCtrlCapacity = 4000;
+  // The most a UDP datagram over IPv4 carries: header and payload of one packet.
+  static constexpr int kMaxDatagram = 65507;
 
   QNTudpServerCli();
   virtual ~QNTudpServerCli();
@@ -41,7 +43,8 @@ class QNTudpServerCli {
   QNTudpServerCli& operator=(const QNTudpServerCli&) = delete;
 
   // A data packet {slot 0, type 4, own sequence, source, 0xFFFF}: 0, -8392 for an
-  // empty payload (nothing sent), -1 when the datagram was not sent whole.
+  // empty payload, -8391 for a message whose put overflowed or that does not fit in
+  // one datagram (nothing sent either way), -1 when the datagram was not sent whole.
   int sendMsg(QNTudpcommMsg& msg, uint16_t source);
   int sendPacket(QNTudpcommMsg& msg, uint8_t type, uint16_t destination, uint16_t source);
   void ping(uint64_t now);
@@ -58,6 +61,9 @@ class QNTudpServerCli {
   const Stats& stats() const { return stats_; }
   uint64_t lastReceived() const { return lastReceived_; }
   void setKeepAlive(bool on) { keepAlive_ = on; }
+  // Whether the client stands for its client type: found by type, sent to by type.
+  // A server may admit a client that does not yet (one that still has to log in).
+  virtual bool holdsType() const { return true; }
 
  protected:
   virtual int onMessage(QNTudpcommMsg& msg) = 0;

@@ -26,7 +26,7 @@ QNTsocketBase::~QNTsocketBase() { close(); }
 
 int QNTsocketBase::open(bool datagram, bool ipv6, bool allowOpen) {
   if (isOpen()) return allowOpen ? 0 : QNNnetError::kAlreadyOpen;
-  int fd = ::socket(ipv6 ? AF_INET6 : AF_INET, datagram ? SOCK_DGRAM : SOCK_STREAM, 0);
+  int fd = ::socket(ipv6 ? AF_INET6 : AF_INET, (datagram ? SOCK_DGRAM : SOCK_STREAM) | SOCK_CLOEXEC, 0);
   if (fd < 0) return QNNnetError::kSocketFailed;
   adoptDescriptor(fd);
   return 0;

@@ -22,6 +22,7 @@ int QNTtcpServer::start(uint16_t port, QNTselFDSET& loop, int backlog, int mode)
 
 int QNTtcpServer::stop() {
   if (loop_ == nullptr) return 0;
+  resume_.cancel();
   unregister();
   loop_ = nullptr;
   return socket_.close();
@@ -41,23 +42,26 @@ const char* QNTtcpServer::statusText(int code) {
   }
 }
 
-bool QNTtcpServer::onReceive(int64_t) {
+bool QNTtcpServer::onReceive(int64_t now) {
   for (int n = 0; n < kAcceptsPerPass; ++n) {
-    if (!acceptOne(n == 0)) break;
+    const Accept result = acceptOne(n == 0);
+    if (result == Accept::outOfDescriptors) return pauseAccepting(now);
+    if (result == Accept::none) break;
   }
   if (socket_.relisten() == 0) return true;
   unregister();
   return false;
 }
 
-// False once no peer is left to accept now. Having accepted one already, finding none
-// is the normal end of the pass, not a failure.
-bool QNTtcpServer::acceptOne(bool first) {
+// Having accepted one already, finding none is the normal end of the pass, not a failure.
+QNTtcpServer::Accept QNTtcpServer::acceptOne(bool first) {
   QNTtcpSocket accepted;
   if (socket_.accept(&accepted) < 0) {
-    const bool none = errno == EAGAIN || errno == EWOULDBLOCK;
+    const int error = errno;
+    const bool none = error == EAGAIN || error == EWOULDBLOCK;
     if (first || !none) status(QNNnetError::kTcpCannotAccept, nullptr);
-    return false;
+    const bool outOfDescriptors = error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+    return outOfDescriptors ? Accept::outOfDescriptors : Accept::none;
   }
   QNTtcpClient* connection = createConnection(accepted.getPeerAddr());
   if (connection == nullptr) {
@@ -65,7 +69,20 @@ bool QNTtcpServer::acceptOne(bool first) {
   } else {
     adopt(connection, accepted);
   }
-  return true;
+  return Accept::accepted;
+}
+
+// The peer stays in the backlog meanwhile; a freed descriptor lets the next try take it.
+bool QNTtcpServer::pauseAccepting(int64_t now) {
+  if (loop_ == nullptr) return true;
+  unregister();
+  loop_->addTim(&resume_, now + kAcceptPauseUs);
+  return false;
+}
+
+int64_t QNTtcpServer::ResumeTimer::onTimer(int64_t) {
+  if (server_.loop_ != nullptr && server_.socket_.isOpen()) server_.loop_->addRcv(&server_, server_.socket_.descriptor());
+  return 0;
 }
 
 // A connection the loop cannot watch would never be read or closed and would keep

@@ -1,7 +1,9 @@
 // A listening TCP socket on the select loop: accepts each pending peer, asks the
-// subclass for a connection object and registers it with the same loop. Not a
-// connection itself (see QNTtcpClient) and not thread-safe: the server, its loop and
-// its connections belong to one thread.
+// subclass for a connection object and registers it with the same loop. When the
+// process or the system is out of descriptors it stops accepting for kAcceptPauseUs
+// rather than spin on a peer it cannot take. Not a connection itself (see
+// QNTtcpClient) and not thread-safe: the server, its loop and its connections belong
+// to one thread.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include "QNFTlib/net/QNTsockAddr.h"
 #include "QNFTlib/net/QNTtcpSocket.h"
 #include "QNFTlib/select/QNTselRcv.h"
+#include "QNFTlib/select/QNTselTim.h"
 
 class QNTselFDSET;
 class QNTtcpClient;
@@ -22,6 +25,7 @@ class QNTtcpServer : public QNTselRcv {
   // At most this many peers are accepted in one pass, so a flood of connects cannot
   // keep the loop from its other work.
   static constexpr int kAcceptsPerPass = 64;
+  static constexpr int64_t kAcceptPauseUs = 100'000;
 
   QNTtcpServer() = default;
   ~QNTtcpServer() override;
@@ -43,11 +47,25 @@ class QNTtcpServer : public QNTselRcv {
   int port() const { return port_; }
   QNTselFDSET* selectLoop() const { return loop_; }
   const QNTtcpSocket& listeningSocket() const { return socket_; }
+  bool isAcceptPaused() const { return resume_.isActive(); }
 
  private:
-  bool acceptOne(bool first);
-  void adopt(QNTtcpClient* connection, QNTtcpSocket& accepted);
+  enum class Accept { accepted, none, outOfDescriptors };
 
+  class ResumeTimer : public QNTselTim {
+   public:
+    explicit ResumeTimer(QNTtcpServer& server) : server_(server) {}
+    int64_t onTimer(int64_t now) override;
+
+   private:
+    QNTtcpServer& server_;
+  };
+
+  Accept acceptOne(bool first);
+  void adopt(QNTtcpClient* connection, QNTtcpSocket& accepted);
+  bool pauseAccepting(int64_t now);
+
+  ResumeTimer resume_{*this};
   QNTtcpSocket socket_;
   QNTselFDSET* loop_ = nullptr;
   int32_t port_ = 0;

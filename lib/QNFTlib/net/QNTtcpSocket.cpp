@@ -102,7 +102,7 @@ int QNTtcpSocket::relisten() {
 int QNTtcpSocket::accept(QNTsocketBase* target) {
   if (target == nullptr) return QNNnetError::kBadArgument;
   if (!isOpen()) return QNNnetError::kNotOpen;
-  int fd = ::accept(descriptor_, nullptr, nullptr);
+  int fd = ::accept4(descriptor_, nullptr, nullptr, SOCK_CLOEXEC);
   if (fd < 0) return QNNnetError::kAcceptFailed;
   // The target keeps its blocking flag; the new descriptor is brought into that mode
   // so that the flag stays true to it.

@@ -56,7 +56,7 @@ int QNTrecordRing::save(const char* path) {
   if (path == nullptr || *path == 0) return kRingNoPath;
   const std::string target = platform::unitPath(path);
   const std::string temporary = target + ".tmp";
-  File f(std::fopen(temporary.c_str(), "wb"));
+  File f(std::fopen(temporary.c_str(), "wbe"));
   if (!f) return kRingCannotCreate;
   bool written = true;
   for (int i = 0; i < count_ && written; ++i) {
@@ -85,7 +85,7 @@ bool QNTrecordRing::load(const char* path) {
 }
 
 bool QNTrecordRing::readFile(const char* path) {
-  File f(std::fopen(platform::unitPath(path).c_str(), "rb"));
+  File f(std::fopen(platform::unitPath(path).c_str(), "rbe"));
   if (!f || std::fseek(f.get(), 0, SEEK_END) != 0) return false;
   const long n = std::ftell(f.get());
   if (n < 0 || n > kMaxFileBytes || n % recordSize_ != 0) return false;

@@ -127,7 +127,7 @@ int QNTtlStreamList::load(bool force) {
   if (!force && fileTime == fileTime_) return 0;
   fileTime_ = fileTime;
   clear();
-  FILE* f = std::fopen(real.c_str(), "r");
+  FILE* f = std::fopen(real.c_str(), "re");
   if (f == nullptr) return kTlStreamCannotOpen;
   int result = 1;
   char line[kLineBytes];

@@ -55,7 +55,7 @@ void onSegfault(int) {
   ssize_t exeLength = readlink("/proc/self/exe", exe, kExeBuffer - 1);
   if (exeLength < 0) exeLength = 0;
   exe[exeLength] = '\0';
-  const int fd = open(crashPath, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  const int fd = open(crashPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return;
   char line[2 * sizeof(void*) + 4];
   for (int i = 0; i < count; ++i) writeAll(fd, line, static_cast<size_t>(formatPointer(frames[i], line)));

@@ -1,10 +1,11 @@
 #include "QNFTlib/thread/QNTpipeEnds.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 int QNFpipeOpen(int (&fd)[2]) {
   QNFpipeClose(fd);
-  return pipe(fd);
+  return pipe2(fd, O_CLOEXEC);
 }
 
 void QNFpipeClose(int (&fd)[2]) {

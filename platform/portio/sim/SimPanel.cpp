@@ -173,7 +173,7 @@ int SimPanel::writePng(const std::string& realPath) {
       rows[static_cast<size_t>(y * kWidth + x)] = static_cast<uint8_t>(level * 17);
     }
   }
-  FILE* f = std::fopen(realPath.c_str(), "wb");
+  FILE* f = std::fopen(realPath.c_str(), "wbe");
   if (f == nullptr) return -1;
   const bool written = writeGreyPng(f, rows.data(), kWidth, kHeight);
   return std::fclose(f) == 0 && written ? 0 : -1;

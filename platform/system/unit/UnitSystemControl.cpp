@@ -23,7 +23,7 @@ int UnitSystemControl::reboot() {
 namespace {
 
 void beepOnConsole() {
-  int fd = open("/dev/console", O_WRONLY | O_NOCTTY);
+  int fd = open("/dev/console", O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return;
   ssize_t n = write(fd, "\a\n", 2);
   (void)n;

@@ -273,6 +273,29 @@ TEST(CoreHub, RemoteLoginIsLockedAfterRepeatedFailures) {
   EXPECT_TRUE(unit.log().waitFor("refused: address locked after failed logins"));
 }
 
+TEST(CoreHub, RemoteClientsHoldNoTypeUntilTheyLogInAndFewMayWait) {
+  QN_IN_PRIVATE_NETWORK();
+  CoreUnit unit;
+  auto shell = unit.attach(kShell);  // the hub listens
+  // Strangers connecting as storage, up to the limit of those waiting for their login.
+  std::vector<std::unique_ptr<RemoteShell>> strangers;
+  for (int i = 0; i < 8; ++i) {
+    strangers.push_back(std::make_unique<RemoteShell>(0x7F000002, kStorage));
+    EXPECT_TRUE(strangers.back()->connect()) << i;
+  }
+  RemoteShell oneTooMany(0x7F000002, kShell);
+  EXPECT_FALSE(oneTooMany.connect());
+  // The unit's own storage still gets its type, and what is sent to storage reaches it.
+  auto storage = unit.attach(kStorage);
+  setPassword(unit, *storage, "s3cret");
+  drainGreeting(*storage);
+  ASSERT_EQ(0, send(*shell, kStorage, u32(8) + u32(7)));
+  EXPECT_EQ(u32(8) + u32(7), nextMessage(*storage));
+  // A stranger's correct login cannot take a type that is held.
+  EXPECT_EQ(u32(1), strangers[0]->ask(u32(2) + std::string("s3cret\0", 7)));
+  EXPECT_TRUE(unit.log().waitFor("Login of client type 4 from 127.0.0.2 refused: a client of the type is attached"));
+}
+
 TEST(CoreHub, RemoteLoginIsRefusedWhileThePasswordIsEmpty) {
   QN_IN_PRIVATE_NETWORK();
   CoreUnit unit;
@@ -318,7 +341,7 @@ TEST(CoreHub, ASecondCoreCannotListen) {
   const int status = second.wait(std::chrono::seconds(10));
   EXPECT_NE(0, status);
   EXPECT_NE(-1, status);
-  const std::string text = qntest::shellOutput("cat '" + out + "'");
+  const std::string text = qntest::commandOutput({"cat", out});
   EXPECT_NE(std::string::npos, text.find(" Core-4: Cannot listen at port 7999 - 'core' already running?\n")) << text;
   EXPECT_TRUE(unit.program().running());
 }

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "support/CoreUnit.h"
+#include "QNFTlib/corelink/QNTudpcommHeader.h"
+#include "app/common/IPClogger.h"
 #include "app/core/server/MyLoginGuard.h"
 #include "app/core/server/MyServer.h"
 #include "app/core/server/QNTcgosBoard.h"
@@ -56,6 +59,52 @@ TEST(MyLoginGuard, LocksAnAddressAfterRepeatedFailuresForAWhile) {
 TEST(MyServer, EventMaskFollowsTheCoreLogLevel) {
   const std::pair<int, uint32_t> cases[] = {{-3, 9}, {0, 9}, {1, 13}, {2, 15}, {7, 15}};
   for (const auto& [level, mask] : cases) EXPECT_EQ(mask, MyServer::eventMaskFor(level)) << level;
+}
+
+// A connect from a peer at 127.0.0.2 (not the local host inside the namespace), handled
+// by the hub at the given clock: the slot it was given, or -1 when it was refused.
+int connectFrom(MyServer& hub, QNTudpSocket& peer, int type, int64_t now) {
+  QNTsockAddr local;
+  local.setIPv4(0x7F000002, 0);
+  peer.openBound(QNTsockAddr::loopbackIPv4(MyServer::kPort), local);
+  peer.setDestination(QNTinetAddr(0x7F000001, MyServer::kPort));
+  QNTudpcommHeader header;
+  header.type = QNTudpcommHeader::kConnect;
+  header.destination = 0xFFFF;
+  uint8_t datagram[QNTudpcommHeader::kSize + 4];
+  header.writeTo(datagram);
+  for (int i = 0; i < 4; ++i) datagram[QNTudpcommHeader::kSize + i] = static_cast<uint8_t>(type >> (8 * i));
+  peer.sendDatagram(datagram, sizeof datagram);
+  if (!hub.onReceive(now)) return -2;
+  uint8_t reply[64];
+  const int n = peer.receiveDatagram(reply, sizeof reply, 1'000'000);
+  if (n != QNTudpcommHeader::kSize + 4) return -3;
+  return static_cast<int>(qntest::readU32(std::string(reinterpret_cast<char*>(reply) + QNTudpcommHeader::kSize, 4)));
+}
+
+TEST(MyServer, RemoteConnectionsWithoutLoginAreDroppedAfterTheWindow) {
+  QN_IN_PRIVATE_NETWORK();
+  ASSERT_TRUE(qntest::bringLoopbackUp());
+  qntest::UnitRoot root;
+  IPClogger log("Core");
+  MyServer hub(0, log);
+  ASSERT_EQ(0, hub.listen(MyServer::kPort));
+  const int64_t start = 100 * kSecond;
+  QNTudpSocket early[MyServer::kMaxPendingLogins - 1];
+  for (QNTudpSocket& peer : early) EXPECT_GE(connectFrom(hub, peer, 4, start), 0);
+  QNTudpSocket late;
+  EXPECT_GE(connectFrom(hub, late, 5, start + 3 * kSecond), 0);
+  QNTudpSocket refused;
+  EXPECT_EQ(-1, connectFrom(hub, refused, 5, start + 3 * kSecond));
+  EXPECT_EQ(-1, hub.findClientOfType(4, -1));  // none of them holds its type
+  // A pass within a connection's window keeps it; the first pass after drops it.
+  hub.onTimer(start + MyServer::kLoginWindowUs);
+  EXPECT_EQ(MyServer::kMaxPendingLogins, hub.clientCount());
+  hub.onTimer(start + MyServer::kLoginWindowUs + 1);
+  EXPECT_EQ(1, hub.clientCount());
+  EXPECT_GE(connectFrom(hub, refused, 5, start + 6 * kSecond), 0);
+  hub.onTimer(start + 3 * kSecond + MyServer::kLoginWindowUs + 1);
+  EXPECT_EQ(1, hub.clientCount());
 }
 
 TEST(QNTcgosWatchdog, ArmsFeedsAndDisablesThroughTheSimulatedBoard) {

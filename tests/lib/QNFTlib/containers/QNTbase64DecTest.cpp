@@ -122,10 +122,12 @@ TEST(QNTbase64Dec, AgreesWithCoreutilsOnRandomBlobs) {
   }
   const std::string dir = root.real("/tmp/b64");
   int status = -1;
-  qntest::shellOutput("cd '" + dir + "' && for f in *.bin; do base64 -w 0 $f > $f.one && " +
-                          "base64 $f > $f.lf && base64 $f | sed 's/$/\\r/' > $f.crlf && " +
-                          "basenc --base64url -w 0 $f > $f.url; done",
-                      &status);
+  qntest::commandOutput({"sh", "-c",
+                         "cd \"$1\" && for f in *.bin; do base64 -w 0 $f > $f.one && "
+                         "base64 $f > $f.lf && base64 $f | sed 's/$/\\r/' > $f.crlf && "
+                         "basenc --base64url -w 0 $f > $f.url; done",
+                         "sh", dir},
+                        &status);
   ASSERT_EQ(status, 0);
   for (size_t i = 0; i < blobs.size(); ++i) {
     SCOPED_TRACE(i);

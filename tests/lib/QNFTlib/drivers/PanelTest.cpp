@@ -77,11 +77,11 @@ void expectPicture(const qntest::UnitRoot& root, const std::vector<uint32_t>& fr
   const std::string png = root.real("/tmp/panel.png");
   ASSERT_EQ(SimPanel::writePng(png), 0);
   int status = -1;
-  qntest::shellOutput("pngcheck -q " + png, &status);
+  qntest::commandOutput({"pngcheck", "-q", png}, &status);
   EXPECT_EQ(status, 0);
   const std::string script = root.real("/tmp/check.py");
   std::ofstream(script) << kCheckPng;
-  EXPECT_EQ(qntest::shellOutput("python3 " + script + " " + png + " " + root.real("/tmp/levels.raw")),
+  EXPECT_EQ(qntest::commandOutput({"python3", script, png, root.real("/tmp/levels.raw")}),
             "256 64 8 0 same\n");
 }
 

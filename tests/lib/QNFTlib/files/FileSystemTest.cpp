@@ -31,8 +31,7 @@ TEST(QNTfileSystem, CopiesMatchTheirSourceByteForByte) {
     EXPECT_EQ(QNTfileSystem().copy("/tmp/src.bin", "/flash/conf/dst.bin", &errors), 0);
     EXPECT_STREQ(errors.text(), "");
     int status = -1;
-    qntest::shellOutput("cmp '" + root.real("/tmp/src.bin") + "' '" + root.real("/flash/conf/dst.bin") + "'",
-                        &status);
+    qntest::commandOutput({"cmp", root.real("/tmp/src.bin"), root.real("/flash/conf/dst.bin")}, &status);
     EXPECT_EQ(status, 0);
   }
 }

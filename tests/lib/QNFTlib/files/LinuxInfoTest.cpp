@@ -170,7 +170,7 @@ TEST(QNTlinuxFuser, OneRecordPerProcessWithEveryUse) {
   EXPECT_EQ(access[both.pid()], QNTlinuxFuser::kWorkingDir | QNTlinuxFuser::kOpenFile);
   EXPECT_EQ(access[fileOnly.pid()], QNTlinuxFuser::kOpenFile);
   // The real fuser names the same processes for the file.
-  std::istringstream out(qntest::shellOutput("fuser '" + root.real("/flash/boot/held") + "' 2>/dev/null"));
+  std::istringstream out(qntest::commandOutput({"fuser", root.real("/flash/boot/held")}));
   std::set<int> pids;
   for (int pid; out >> pid;) pids.insert(pid);
   EXPECT_EQ(pids, (std::set<int>{both.pid(), fileOnly.pid()}));

@@ -64,7 +64,8 @@ TEST(QNTshellCmd, StandardErrorJoinsTheOutput) {
   EXPECT_EQ(path, nullptr);
   QNTastr out("old");
   EXPECT_EQ(cmd.runToString({"ls", "-d", "/tmp"}, out), 0);
-  EXPECT_EQ(std::string(out.text()), root.real("/tmp") + "\n");
+  // The command sees the unit's own paths.
+  EXPECT_EQ(std::string(out.text()), "/tmp\n");
 }
 
 TEST(QNTshellCmd, FailedCommandLeavesNothingBehind) {
@@ -116,13 +117,14 @@ TEST(QNTshellCmd, FuserPathIsOneArgumentNeverShellText) {
   EXPECT_EQ(cmd.fuserList("", list), kShellEmptyPath);
 }
 
-// Puts a stand-in "fuser" first on the search path: a script that prints text to its
-// standard error (where the real one writes its table) and exits with status.
+// Puts a stand-in "fuser" first on the search path, as the unit's commands see it (a
+// unit path): a script that prints text to its standard error (where the real one
+// writes its table) and exits with status.
 void standInFuser(const qntest::UnitRoot& root, const std::string& text, int status) {
   root.writeFile("/stand-in/fuser", "#!/bin/sh\ncat >&2 <<'EOF'\n" + text + "EOF\nexit " + std::to_string(status) + "\n");
   ASSERT_EQ(chmod(root.real("/stand-in/fuser").c_str(), 0755), 0);
   const char* path = getenv("PATH");
-  setenv("PATH", (root.real("/stand-in") + ":" + (path != nullptr ? path : "")).c_str(), 1);
+  setenv("PATH", (std::string("/stand-in:") + (path != nullptr ? path : "")).c_str(), 1);
 }
 
 TEST(QNTshellCmd, FuserNobodyUsingTheMountIsAnEmptyList) {

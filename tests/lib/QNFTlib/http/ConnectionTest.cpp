@@ -200,6 +200,24 @@ TEST_F(HttpConnection, IdleConnectionsAreClosed) {
   ASSERT_TRUE(stepUntil([&] { return server_.connectionCount() == 0; }));
 }
 
+TEST_F(HttpConnection, PeersBeyondTheConnectionLimitFindTheirConnectionClosed) {
+  EXPECT_EQ(server_.maxConnections(), QNThttpServer::kDefaultMaxConnections);
+  server_.setMaxConnections(2);
+  Peer first(port_);
+  Peer second(port_);
+  ASSERT_TRUE(stepUntil([&] { return server_.connectionCount() == 2; }));
+  Peer third(port_);
+  bool closed = false;
+  ASSERT_TRUE(stepUntil([&] {
+    third.drain(closed);
+    return closed;
+  }));
+  EXPECT_EQ(server_.connectionCount(), 2);
+  EXPECT_FALSE(server_.hasConnection(third.local()));
+  first.drain(closed);
+  EXPECT_FALSE(closed);
+}
+
 TEST_F(HttpConnection, ParseErrorsAreLoggedAndClosedWithoutAnswer) {
   SetUpTimer();
   Peer peer(port_);

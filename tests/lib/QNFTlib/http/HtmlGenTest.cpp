@@ -124,7 +124,7 @@ TEST(HtmlGen, PagesAcceptedByXmllint) {
     const std::string path = root.real("/tmp/" + name + ".html");
     ASSERT_TRUE(gen.saveToFile(path.c_str()));
     int status = -1;
-    const std::string errors = qntest::shellOutput("xmllint --html --noout '" + path + "' 2>&1", &status);
+    const std::string errors = qntest::commandOutput({"xmllint", "--html", "--noout", path}, &status, {}, true);
     EXPECT_EQ(status, 0) << errors;
     EXPECT_EQ(errors, "");
   };

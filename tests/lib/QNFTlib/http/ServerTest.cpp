@@ -16,6 +16,7 @@
 #include "QNFTlib/http/QNThttpRstring.h"
 #include "QNFTlib/http/QNThttpSC.h"
 #include "ServerThread.h"
+#include "platform/command/Command.h"
 #include "support/UnitRoot.h"
 
 namespace {
@@ -87,10 +88,11 @@ QNThttpResponse* route(LoopbackServer& server, QNThttpRequest& request) {
   return page;
 }
 
-std::string shell(const std::string& command) {
+// A real tool as an argument list: its output with its errors; it must succeed.
+std::string tool(const std::vector<std::string>& argv) {
   int status = -1;
-  std::string out = qntest::shellOutput(command, &status);
-  EXPECT_EQ(status, 0) << command << "\n" << out;
+  std::string out = qntest::commandOutput(argv, &status, {}, true);
+  EXPECT_EQ(status, 0) << platform::commandLine(argv) << "\n" << out;
   return out;
 }
 
@@ -110,11 +112,13 @@ class HttpServerPeers : public ::testing::Test {
   // A file of random bytes below /tmp/www.
   std::string randomFile(const std::string& name, int megabytes) {
     const std::string path = root_.real("/tmp/www/" + name);
-    shell("head -c " + std::to_string(megabytes) + "M /dev/urandom > '" + path + "'");
+    tool({"sh", "-c", "head -c \"$1\"M /dev/urandom > \"$2\"", "sh", std::to_string(megabytes), path});
     return path;
   }
-  std::string curl(const std::string& arguments) {
-    return shell("curl -s -S --max-time 120 " + arguments + " 2>&1");
+  std::string curl(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {"curl", "-s", "-S", "--max-time", "120"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return tool(argv);
   }
   bool idle() {
     return server_->waitFor([](LoopbackServer& server) { return server.connectionCount() == 0; });
@@ -125,35 +129,40 @@ class HttpServerPeers : public ::testing::Test {
 };
 
 TEST_F(HttpServerPeers, CurlGetsPagesAndErrors) {
-  EXPECT_EQ(curl("'" + server_->url("/small") + "'"), "hello small");
-  const std::string headers = curl("-D - -o /dev/null '" + server_->url("/nothing") + "'");
+  EXPECT_EQ(curl({server_->url("/small")}), "hello small");
+  const std::string headers = curl({"-D", "-", "-o", "/dev/null", server_->url("/nothing")});
   EXPECT_EQ(headers.rfind("HTTP/1.0 404 Not Found\r\n", 0), 0u) << headers;
   EXPECT_NE(headers.find("Server: QNhttpServer/1.0\r\n"), std::string::npos);
-  EXPECT_EQ(curl("-o /dev/null -w '%{http_code}' '" + server_->url("/file?name=../etc/passwd") + "'"), "403");
-  EXPECT_EQ(curl("-d '' '" + server_->url("/empty") + "'"), "empty 1");
+  EXPECT_EQ(curl({"-o", "/dev/null", "-w", "%{http_code}", server_->url("/file?name=../etc/passwd")}), "403");
+  EXPECT_EQ(curl({"-d", "", server_->url("/empty")}), "empty 1");
   EXPECT_TRUE(idle());
 }
 
 TEST_F(HttpServerPeers, LargeDownloadsAreByteIdentical) {
   const std::string source = randomFile("big.bin", 20);
   const std::string copy = root_.real("/tmp/copy.bin");
-  EXPECT_EQ(curl("-o '" + copy + "' -w '%{http_code} %{content_type}' '" + server_->url("/file?name=big.bin") + "'"),
+  EXPECT_EQ(curl({"-o", copy, "-w", "%{http_code} %{content_type}", server_->url("/file?name=big.bin")}),
             "200 application/octet-stream");
-  shell("cmp '" + source + "' '" + copy + "'");
+  tool({"cmp", source, copy});
   EXPECT_TRUE(idle());
 }
 
 TEST_F(HttpServerPeers, FiftyMegabyteUploadWithCredentials) {
   const std::string source = randomFile("upload.bin", 50);
-  const std::string form = "-F 'note=hello' -F 'archive=@" + source + ";type=application/octet-stream' ";
-  EXPECT_EQ(curl("-o /dev/null -w '%{http_code}' " + form + "'" + server_->url("/upload") + "'"), "401");
-  EXPECT_EQ(curl("-u admin:s3cret " + form + "'" + server_->url("/upload") + "'"), "uploaded 5 (hello) 52428800");
-  shell("cmp '" + source + "' '" + root_.real("/tmp/uploads/part1") + "'");
+  const std::vector<std::string> form = {"-F", "note=hello", "-F", "archive=@" + source + ";type=application/octet-stream"};
+  const auto with = [&form](std::vector<std::string> args, const std::string& url) {
+    args.insert(args.end(), form.begin(), form.end());
+    args.push_back(url);
+    return args;
+  };
+  EXPECT_EQ(curl(with({"-o", "/dev/null", "-w", "%{http_code}"}, server_->url("/upload"))), "401");
+  EXPECT_EQ(curl(with({"-u", "admin:s3cret"}, server_->url("/upload"))), "uploaded 5 (hello) 52428800");
+  tool({"cmp", source, root_.real("/tmp/uploads/part1")});
   EXPECT_TRUE(idle());
 }
 
 TEST_F(HttpServerPeers, WrongPasswordGetsTheChallenge) {
-  const std::string headers = curl("-D - -o /dev/null -u admin:wrong '" + server_->url("/form") + "'");
+  const std::string headers = curl({"-D", "-", "-o", "/dev/null", "-u", "admin:wrong", server_->url("/form")});
   EXPECT_EQ(headers.rfind("HTTP/1.0 401 Authorization Required\r\n", 0), 0u) << headers;
   EXPECT_NE(headers.find("WWW-Authenticate: Basic realm=\"unit\"\r\n"), std::string::npos);
 }
@@ -173,9 +182,9 @@ TEST_F(HttpServerPeers, ClientResettingMidDownloadLeavesTheServerServing) {
                   "s.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack('ii', 1, 0))\n"
                   "s.close()\n"
                   "print(got >= 300000)\n");
-  EXPECT_EQ(shell("python3 '" + script + "' " + std::to_string(server_->port())), "True\n");
+  EXPECT_EQ(tool({"python3", script, std::to_string(server_->port())}), "True\n");
   EXPECT_TRUE(idle());
-  EXPECT_EQ(curl("'" + server_->url("/small") + "'"), "hello small");
+  EXPECT_EQ(curl({server_->url("/small")}), "hello small");
 }
 
 // A real browser: the page asks for Basic credentials, then posts a multipart form
@@ -185,11 +194,10 @@ TEST_F(HttpServerPeers, HeadlessChromiumPostsAFormWithCredentials) {
   const std::string home = root_.real("/tmp");
   const std::string profile = root_.real("/tmp/chromium-profile");
   const std::string url = "http://admin:s3cret@127.0.0.1:" + std::to_string(server_->port()) + "/form";
-  const std::string dom = qntest::shellOutput(
-      "HOME='" + home + "' TMPDIR='" + home + "' XDG_CONFIG_HOME='" + home + "' XDG_CACHE_HOME='" + home +
-      "' timeout 90 chromium --headless --no-sandbox --disable-gpu "
-      "--no-first-run --disable-extensions --user-data-dir='" + profile + "' --virtual-time-budget=20000 "
-      "--dump-dom '" + url + "' 2>/dev/null");
+  const std::string dom = qntest::commandOutput(
+      {"env", "HOME=" + home, "TMPDIR=" + home, "XDG_CONFIG_HOME=" + home, "XDG_CACHE_HOME=" + home, "timeout", "90",
+       "chromium", "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-extensions",
+       "--user-data-dir=" + profile, "--virtual-time-budget=20000", "--dump-dom", url});
   std::string upload;
   ASSERT_TRUE(server_->waitFor([&](LoopbackServer& server) { return !server.lastUpload.empty(); }, 5)) << dom;
   server_->call([&](LoopbackServer& server) { upload = server.lastUpload; });

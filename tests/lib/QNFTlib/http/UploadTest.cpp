@@ -54,11 +54,10 @@ class CurlUpload : public ::testing::Test {
     root_.writeFile("/tmp/in/empty.txt", "");
     const std::string in = root_.real("/tmp/in");
     int status = -1;
-    const std::string out = qntest::shellOutput(
-        "python3 '" + root_.real("/tmp/capture.py") + "' '" + root_.real("/tmp/request.bin") +
-            "' -F 'note=line one' -F 'archive=@" + in + "/a.bin;type=application/octet-stream' -F 'blank=@" + in +
-            "/empty.txt' 2>&1",
-        &status);
+    const std::string out = qntest::commandOutput(
+        {"python3", root_.real("/tmp/capture.py"), root_.real("/tmp/request.bin"), "-F", "note=line one", "-F",
+         "archive=@" + in + "/a.bin;type=application/octet-stream", "-F", "blank=@" + in + "/empty.txt"},
+        &status, {}, true);
     ASSERT_EQ(status, 0) << out;
     request_ = readAll(root_.real("/tmp/request.bin"));
     ASSERT_GT(request_.size(), binary_.size());
@@ -128,7 +127,7 @@ TEST(HttpUploadTargets, FileTargets) {
     EXPECT_EQ(removed.write("y", 1), 0);
   }
   EXPECT_EQ(root.readFile("/tmp/kept"), "abc");
-  EXPECT_EQ(qntest::shellOutput("ls '" + root.real("/tmp") + "'"), "kept\n");
+  EXPECT_EQ(qntest::commandOutput({"ls", root.real("/tmp")}), "kept\n");
 }
 
 TEST(HttpUploadTargets, PlainTargetDiscardsAndPartHeaderWithoutDisposition) {

@@ -278,10 +278,23 @@ TEST_F(QNTudpServerTest, BroadcastReachesEveryClientAfterAFailedSend) {
   for (Peer& peer : peers) attach(peer);
   QNTudpcommMsg& msg = server.newMsg();
   EXPECT_EQ(QNNcorelinkError::kEmptyMessage, server.sendToAll(msg));
-  // Larger than a UDP datagram can be: every send fails, and every client is tried.
-  msg.putBlock(std::string(66000, 'x').data(), 66000);
-  EXPECT_EQ(-1, server.sendToAll(msg));
+  // Larger than a UDP datagram can be, or cut by an overflowed put: refused for every
+  // client before anything leaves, never sent cut.
+  msg.putBlock(std::string(65500, 'x').data(), 65500);
+  EXPECT_EQ(QNNcorelinkError::kMessageOverflowed, server.sendToAll(msg));
+  msg.setLength(0);
+  msg.putBlock(std::string(65499, 'x').data(), 65499);
+  EXPECT_EQ(0, server.sendToAll(msg));  // the largest that fits
+  msg.putBlock(std::string(40000, 'x').data(), 40000);
+  ASSERT_TRUE(msg.overflowed());
+  EXPECT_EQ(QNNcorelinkError::kMessageOverflowed, server.sendToAll(msg));
   for (int slot = 0; slot < 3; ++slot) EXPECT_EQ(2u, server.clientAt(slot)->stats().sent) << slot;
+  for (Peer& peer : peers) {
+    QNTudpcommHeader header;
+    std::string payload;
+    ASSERT_TRUE(peer.receive(header, payload));
+    EXPECT_EQ(65499u, payload.size());
+  }
   msg.setLength(0);
   msg.putU32(99);
   EXPECT_EQ(3, server.sendToType(msg, 5));

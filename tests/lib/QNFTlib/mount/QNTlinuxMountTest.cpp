@@ -159,8 +159,8 @@ TEST_F(SimulatedMounts, MountRemountUnmountAreRecordedAndListed) {
                                  "umount /flash/conf",
                              }));
   // The table stays readable by an independent reader of the format.
-  EXPECT_EQ(qntest::shellOutput("python3 -c \"print(open('" + root_.real("/etc/mtab") +
-                                "').read().split()[:2])\""),
+  EXPECT_EQ(qntest::commandOutput({"python3", "-c", "import sys; print(open(sys.argv[1]).read().split()[:2])",
+                                  root_.real("/etc/mtab")}),
             "['/dev/sda1', '/flash/boot']\n");
 }
 

@@ -24,9 +24,10 @@ class EthEepromTest : public ::testing::Test {
   }
   // Bytes of the EEPROM file as hex, by python3.
   std::string fileHex(int offset, int n) {
-    return qntest::shellOutput("python3 -c 'import sys; d = open(sys.argv[1], \"rb\").read(); print(d[" +
-                               std::to_string(offset) + ":" + std::to_string(offset + n) +
-                               "].hex(), end=\"\")' " + root.real(kEeprom));
+    return qntest::commandOutput({"python3", "-c",
+                                  "import sys; d = open(sys.argv[1], 'rb').read(); print(d[" + std::to_string(offset) + ":" +
+                                      std::to_string(offset + n) + "].hex(), end='')",
+                                  root.real(kEeprom)});
   }
 
   qntest::UnitRoot root;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "PrivateNetwork.h"
+#include "platform/command/Command.h"
 #include "QNFTlib/net/QNTlxIfcAddrs.h"
 #include "QNFTlib/net/QNTnetErrors.h"
 #include "QNFTlib/net/QNTnetIfc.h"
@@ -17,6 +18,9 @@
 #include "support/UnitRoot.h"
 
 namespace {
+
+// Whether a tool of the machine, run as an argument list, succeeded.
+bool runs(const std::vector<std::string>& argv) { return platform::executeCommand(argv, {}).status == 0; }
 
 bool contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -144,7 +148,7 @@ TEST(LxIfcAddrs, EntryAccessors) {
 // Real changes, on a veth pair that exists only inside the child's own network.
 TEST(NetIfcUnit, ChangesAVethInsideAPrivateNetwork) {
   int status = qntest::runInPrivateNetwork([] {
-    QN_CHILD_CHECK(std::system("ip link add v0 type veth peer name v1") == 0);
+    QN_CHILD_CHECK(runs({"ip", "link", "add", "v0", "type", "veth", "peer", "name", "v1"}));
     QNTnetIfc ifc(platform::unitNetControl());
     QN_CHILD_CHECK(ifc.setAddr("v0", 0x0A090807) == 0);
     QN_CHILD_CHECK(ifc.setNetmask("v0", 0xFFFFFF00) == 0);
@@ -155,7 +159,7 @@ TEST(NetIfcUnit, ChangesAVethInsideAPrivateNetwork) {
         std::string::npos);
     QN_CHILD_CHECK(ifc.linkUp("v0") == 0);
     QN_CHILD_CHECK(ifc.restart("v0") == 0);  // up, but its peer is down: not running
-    QN_CHILD_CHECK(std::system("ip link set v1 up") == 0);
+    QN_CHILD_CHECK(runs({"ip", "link", "set", "v1", "up"}));
     QN_CHILD_CHECK(ifc.restart("v0") == 1);
     QN_CHILD_CHECK(ifc.linkUp("v0") == 1);
     QN_CHILD_CHECK(ifc.setAddr("nosuchif9", 1) == QNNnetError::kInterfaceAddrFailed);

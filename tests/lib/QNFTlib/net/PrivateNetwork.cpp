@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/command/Command.h"
+
 namespace qntest {
 namespace {
 
@@ -30,7 +32,7 @@ int enterNamespaces() {
   writeProcFile("/proc/self/setgroups", "deny");
   if (!writeProcFile("/proc/self/uid_map", "0 " + uid + " 1")) return 91;
   if (!writeProcFile("/proc/self/gid_map", "0 " + gid + " 1")) return 92;
-  if (std::system("ip link set lo up") != 0) return 93;
+  if (platform::executeCommand({"ip", "link", "set", "lo", "up"}, {}).status != 0) return 93;
   return 0;
 }
 

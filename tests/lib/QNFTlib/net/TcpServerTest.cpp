@@ -1,7 +1,9 @@
 // TCP server and connections on a real select loop, with plain POSIX peers on loopback.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -360,6 +362,42 @@ TEST_F(TcpServerTest, FullReceiverTableRefusesTheConnection) {
   fillers.clear();
   ::close(idleFd[0]);
   ::close(idleFd[1]);
+}
+
+// Out of descriptors the server pauses instead of spinning on the peer it cannot take,
+// then takes it; what it accepts does not reach programs it starts.
+TEST_F(TcpServerTest, OutOfDescriptorsPausesAcceptingThenGoesOn) {
+  // One accepted connection first: the sanitizers check each virtual call's object once
+  // and need a descriptor for it, which the tight limit below leaves none of.
+  const int first = connectPeer();
+  ASSERT_NE(acceptOne(), nullptr);
+  ::close(first);
+  ASSERT_TRUE(pump([&] { return server_.live.empty(); }));
+  EXPECT_FALSE(server_.isAcceptPaused());
+  server_.statuses.clear();
+  int peer = connectPeer();
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  const int lowestFree = ::dup(0);
+  ::close(lowestFree);
+  rlimit tight = saved;
+  tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  const bool paused = pump([&] { return server_.isAcceptPaused(); });
+  const size_t tries = server_.statuses.size();
+  int steps = 0;
+  pump([&] { return ++steps > 5; });  // paused: the loop leaves the server alone
+  const size_t triesAfter = server_.statuses.size();
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_TRUE(paused);
+  EXPECT_EQ(tries, 1u);
+  EXPECT_EQ(triesAfter, tries);
+  EXPECT_EQ(server_.statuses.front(), QNNnetError::kTcpCannotAccept);
+  EchoConnection* connection = acceptOne();
+  ASSERT_NE(connection, nullptr);
+  EXPECT_FALSE(server_.isAcceptPaused());
+  EXPECT_NE(::fcntl(connection->socket().descriptor(), F_GETFD) & FD_CLOEXEC, 0);
+  ::close(peer);
 }
 
 TEST_F(TcpServerTest, StartOnABusyPortFailsAndChangesNothing) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -122,14 +123,17 @@ TEST_F(ShadowRewrite, TheLockIsHeldDuringTheRewriteOnly) {
 
 TEST(ShadowDatabase, RefusesAUnitRootThatIsTheMachinesRoot) {
   qntest::UnitRoot root;
-  platform::setUnitRoot("/");
-  platform::ShadowDatabase& db = platform::shadowDatabase();
-  EXPECT_EQ(db.filePath("/etc/shadow"), "");
-  EXPECT_EQ(db.lock(), -1);
-  EXPECT_FALSE(db.hasUser("root"));
-  EXPECT_EQ(setShadowPassword("root", nullptr), QNNpasswordError::kCannotLock);
-  EXPECT_EQ(writeShadowEntry("root", "*"), QNNpasswordError::kUnknownUser);
-  platform::setUnitRoot(root.path());
+  // The simulated board ends the process before anything can reach the machine's shadow
+  // file through a root of "/".
+  EXPECT_EXIT(
+      {
+        platform::setUnitRoot("/");
+        platform::ShadowDatabase& db = platform::shadowDatabase();
+        (void)db.lock();
+        (void)writeShadowEntry("root", "*");
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(78), "the machine's own /");
 }
 
 // Runs the rewrite tests of this program again under strace and reads every path they

@@ -135,9 +135,9 @@ TEST(Picture, PngReadBackByPngcheckAndPython) {
     const std::string path = "/tmp/p" + std::to_string(level) + ".png";
     ASSERT_EQ(picture.savePNG(path.c_str(), level), 0);
     int status = -1;
-    const std::string check = qntest::shellOutput("pngcheck '" + root.real(path) + "' 2>&1", &status);
+    const std::string check = qntest::commandOutput({"pngcheck", root.real(path)}, &status, {}, true);
     EXPECT_EQ(status, 0) << check;
-    EXPECT_EQ(qntest::shellOutput("python3 '" + root.real("/tmp/decode.py") + "' '" + root.real(path) + "'"),
+    EXPECT_EQ(qntest::commandOutput({"python3", root.real("/tmp/decode.py"), root.real(path)}),
               expectedText(picture));
   }
 }

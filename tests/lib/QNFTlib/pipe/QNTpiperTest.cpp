@@ -116,7 +116,7 @@ TEST(QNTpiper, FileToFileCopiesThroughSmallPipes) {
     EXPECT_EQ(runToEnd(piper), 1);
   }
   int status = -1;
-  qntest::shellOutput("cmp " + root.real("/tmp/in") + " " + root.real("/tmp/out"), &status);
+  qntest::commandOutput({"cmp", root.real("/tmp/in"), root.real("/tmp/out")}, &status);
   EXPECT_EQ(status, 0);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sstream>
 #include <vector>
 
 #include "QNFTlib/pipe/QNTpipeErrors.h"
@@ -19,10 +20,11 @@ namespace {
 using qntest::BytesSource;
 using qntest::runToEnd;
 
-std::string run(const std::string& cmd) {
+// A real tool as an argument list; it must succeed. Its standard output.
+std::string run(const std::vector<std::string>& argv) {
   int status = -1;
-  std::string out = qntest::shellOutput(cmd, &status);
-  EXPECT_EQ(status, 0) << cmd;
+  std::string out = qntest::commandOutput(argv, &status);
+  EXPECT_EQ(status, 0) << argv.front();
   return out;
 }
 
@@ -30,22 +32,29 @@ std::string run(const std::string& cmd) {
 class Members {
  public:
   explicit Members(const qntest::UnitRoot& root) : root_(root), dir_(root.real("/tmp/members")) {
-    run("mkdir -p " + dir_);
+    run({"mkdir", "-p", dir_});
   }
   void add(const std::string& name, const std::string& bytes) {
     root_.writeFile("/tmp/members/" + name, bytes);
-    names_ += " " + name;
+    names_.push_back(name);
   }
   // Member data of pseudo-random bytes, made by python3 so the test does not model it.
   void addRandom(const std::string& name, int size) {
-    run("python3 -c \"import random,sys; random.seed(" + std::to_string(size) +
-        "); sys.stdout.buffer.write(bytes(random.getrandbits(8) for _ in range(" + std::to_string(size) +
-        ")))\" > " + dir_ + "/" + name);
-    names_ += " " + name;
+    root_.writeFile("/tmp/members/" + name,
+                    run({"python3", "-c",
+                         "import random,sys; random.seed(" + std::to_string(size) +
+                             "); sys.stdout.buffer.write(bytes(random.getrandbits(8) for _ in range(" +
+                             std::to_string(size) + ")))"}));
+    names_.push_back(name);
   }
   // tar with the given options over the members, written to the unit path.
   std::string tar(const std::string& options, const std::string& unitPath) const {
-    run("tar " + options + " " + root_.real(unitPath) + " -C " + dir_ + names_);
+    std::vector<std::string> argv = {"tar"};
+    std::istringstream words(options);
+    for (std::string word; words >> word;) argv.push_back(word);
+    argv.insert(argv.end(), {root_.real(unitPath), "-C", dir_});
+    argv.insert(argv.end(), names_.begin(), names_.end());
+    run(argv);
     return root_.real(unitPath);
   }
   // The bytes of a plain tar made with the options.
@@ -57,7 +66,7 @@ class Members {
  private:
   const qntest::UnitRoot& root_;
   std::string dir_;
-  std::string names_;
+  std::vector<std::string> names_;
 };
 
 // A plain tar through source -> decoder -> memory.
@@ -118,7 +127,7 @@ TEST(QNTtarDecoderProc, ExtractsWhatGnuTarExtracts) {
       const Extract e = extractMember(source, name, true, pipeSize);
       EXPECT_EQ(e.result, 1);
       EXPECT_EQ(e.headersSeen, 4);
-      EXPECT_EQ(e.bytes, run("tar -xzOf " + archive + " " + name));
+      EXPECT_EQ(e.bytes, run({"tar", "-xzOf", archive, name}));
     }
   }
 }
@@ -212,7 +221,7 @@ TEST_F(HeaderCase, PosixOwnerFieldsAreNotExamined) {
 
 // Gzip streams written by python3's zlib and gzip modules, with the header fields chosen.
 std::string pythonBytes(const std::string& program) {
-  return run("python3 -c \"import sys,zlib,gzip,struct; " + program + "\"");
+  return run({"python3", "-c", "import sys,zlib,gzip,struct; " + program});
 }
 
 struct Inflated {

@@ -96,7 +96,7 @@ TEST(QNTprintNumbers, AgreeWithPythonFormatting) {
   cases.close();
   int status = -1;
   const std::string out =
-      qntest::shellOutput("python3 " QN_SOURCE_DIR "/tests/lib/QNFTlib/print/number_model.py " + casesPath, &status);
+      qntest::commandOutput({"python3", QN_SOURCE_DIR "/tests/lib/QNFTlib/print/number_model.py", casesPath}, &status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(out, "checked " + std::to_string(kCases) + "\n");
 }

@@ -64,8 +64,8 @@ TEST_F(RecordRingFileTest, SaveAndLoad) {
   addAll(ring, {"r1", "r2", "r3", "r4"});
   ASSERT_EQ(ring.save(kRingFile), 0);
   EXPECT_EQ(root_.readFile(kRingFile), "r2r3r4");
-  EXPECT_EQ(qntest::shellOutput("python3 -c \"import sys; d=open(sys.argv[1],'rb').read();"
-                                " print(len(d), d[:2].decode())\" " + root_.real(kRingFile)),
+  EXPECT_EQ(qntest::commandOutput({"python3", "-c", "import sys; d=open(sys.argv[1],'rb').read(); print(len(d), d[:2].decode())",
+                                  root_.real(kRingFile)}),
             "6 r2\n");
   QNTrecordRing loaded(2, 10);
   ASSERT_TRUE(loaded.load(kRingFile));
@@ -81,7 +81,7 @@ TEST_F(RecordRingFileTest, SaveReplacesTheOldFileAndLeavesNoTemporaryBehind) {
   addAll(ring, {"ab"});
   ASSERT_EQ(ring.save(kRingFile), 0);
   EXPECT_EQ(root_.readFile(kRingFile), "ab");
-  EXPECT_EQ(qntest::shellOutput("ls " + root_.real("/flash/conf")), "history.ring\n");
+  EXPECT_EQ(qntest::commandOutput({"ls", root_.real("/flash/conf")}), "history.ring\n");
 }
 
 TEST_F(RecordRingFileTest, SaveReportsFailures) {
@@ -93,7 +93,7 @@ TEST_F(RecordRingFileTest, SaveReportsFailures) {
   // A directory in the file's place cannot be replaced by the file.
   ASSERT_EQ(mkdir(root_.real(kRingFile).c_str(), 0755), 0);
   EXPECT_EQ(ring.save(kRingFile), kRingRenameFailed);
-  EXPECT_EQ(qntest::shellOutput("ls " + root_.real("/flash/conf")), "history.ring\n");
+  EXPECT_EQ(qntest::commandOutput({"ls", root_.real("/flash/conf")}), "history.ring\n");
 }
 
 // The first start has no file yet: the ring must still take records afterwards, and

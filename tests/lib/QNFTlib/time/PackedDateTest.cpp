@@ -248,7 +248,7 @@ for line in sys.stdin:
 )");
   int status = 0;
   const std::string out =
-      qntest::shellOutput("python3 " + root.real("/tmp/check.py") + " < " + root.real("/tmp/in.txt"), &status);
+      qntest::commandOutput({"python3", root.real("/tmp/check.py")}, &status, root.readFile("/tmp/in.txt"));
   ASSERT_EQ(status, 0);
   std::istringstream lines(out);
   for (const std::string& expected : ours) {
@@ -295,7 +295,7 @@ TEST(QNTpackedDate, GermanNamesInAnsiText) {
   // Through iconv, the stored name is the Windows-1252 text of "März".
   qntest::UnitRoot root;
   root.writeFile("/tmp/m.txt", march.monthName(true).text());
-  EXPECT_EQ(qntest::shellOutput("iconv -f WINDOWS-1252 -t UTF-8 " + root.real("/tmp/m.txt")), "M\xC3\xA4rz");
+  EXPECT_EQ(qntest::commandOutput({"iconv", "-f", "WINDOWS-1252", "-t", "UTF-8", root.real("/tmp/m.txt")}), "M\xC3\xA4rz");
 }
 
 TEST(QNTpackedDate, FormatFlags) {

@@ -232,7 +232,7 @@ TEST_F(FlashLayout, UnmountsAllAndRebootsLater) {
 TEST_F(FlashLayout, PartitionUpdateFromArchiveToRestart) {
   QNFptinit("PT-Main");
   standardMounts();
-  qntest::mustRun("head -c 400000 /dev/zero > " + root_.real("/dev/sda6"));
+  qntest::mustPipe("head -c 400000 /dev/zero > \"$1\"", {root_.real("/dev/sda6")});
   qntest::ArchiveMaker maker(root_, "web");
   maker.version(qntest::versionText("partition", "V-next"));
   maker.image(300000);
@@ -247,8 +247,9 @@ TEST_F(FlashLayout, PartitionUpdateFromArchiveToRestart) {
     std::this_thread::yield();
   }
   ASSERT_EQ(percent, 100);
-  EXPECT_EQ(qntest::shellOutput("cmp -n 300000 " + maker.real("image") + " " + root_.real("/dev/sda6") + " && echo same"),
-            "same\n");
+  int same = -1;
+  qntest::commandOutput({"cmp", "-n", "300000", maker.real("image"), root_.real("/dev/sda6")}, &same);
+  EXPECT_EQ(same, 0);
   ASSERT_EQ(layout_.reexamine(-1), 0) << layout_.errorText().text();
   ASSERT_EQ(layout_.writeAltVersion(programmer), 0);
   EXPECT_STREQ(layout_.bankVersion(1).version.text(), "V-next");

@@ -14,6 +14,7 @@
 namespace {
 
 using qntest::ArchiveMaker;
+using qntest::mustPipe;
 using qntest::mustRun;
 using qntest::versionText;
 
@@ -40,11 +41,12 @@ class UpdateEngine : public testing::Test {
   }
   // A device image of the size filled with zero bytes.
   void makeDevice(const std::string& unitPath, long size) {
-    mustRun("head -c " + std::to_string(size) + " /dev/zero > " + root_.real(unitPath));
+    mustPipe("head -c \"$1\" /dev/zero > \"$2\"", {std::to_string(size), root_.real(unitPath)});
   }
   int cmpImage(const std::string& device) {
     int status = -1;
-    qntest::shellOutput("cmp -n $(stat -c %s " + imageReal_ + ") " + imageReal_ + " " + root_.real(device), &status);
+    qntest::commandOutput({"sh", "-c", "cmp -n \"$(stat -c %s \"$1\")\" \"$1\" \"$2\"", "sh", imageReal_, root_.real(device)},
+                          &status);
     return status;
   }
 
@@ -86,32 +88,32 @@ TEST_F(UpdateEngine, RefusesBadArchives) {
   ArchiveMaker cutImage(root_, "cutimage");
   cutImage.version(versionText("partition"));
   cutImage.image(100000);
-  mustRun("truncate -s 50000 " + cutImage.real("image.gz"));
+  mustRun({"truncate", "-s", "50000", cutImage.real("image.gz")});
   ArchiveMaker emptyImage(root_, "emptyimage");
   emptyImage.version(versionText("partition"));
   emptyImage.image(0);
   // The outer stream intact, the image inside it damaged: with a sound record the image
   // is unreadable, with a malformed one the record is reported first.
-  const std::string flipImage = " bs=1 seek=5000 conv=notrunc 2>/dev/null";
+  const char* flipImage = "printf '\\001' | dd of=\"$1\" bs=1 seek=5000 conv=notrunc 2>/dev/null";
   ArchiveMaker badImage(root_, "badimage");
   badImage.version(versionText("partition"));
   badImage.image(100000);
-  mustRun("printf '\\001' | dd of=" + badImage.real("image.gz") + flipImage);
+  qntest::mustPipe(flipImage, {badImage.real("image.gz")});
   ArchiveMaker badBoth(root_, "badboth");
   badBoth.version("SoftwareUpdateArchive V2\nOrvane\nV1\n2014-03-19\npartition\n");
   badBoth.image(100000);
-  mustRun("printf '\\001' | dd of=" + badBoth.real("image.gz") + flipImage);
+  qntest::mustPipe(flipImage, {badBoth.real("image.gz")});
   ArchiveMaker bigVersion(root_, "bigversion");
   bigVersion.version(versionText("partition") + std::string(2000, '#'));
   bigVersion.image(1000);
 
   const std::string good = makeArchive("partition", 100000, "good");
   const std::string goodReal = root_.real(good);
-  mustRun("cat " + goodReal + " " + goodReal + " > " + root_.real("/tmp/twice.tgz"));
-  mustRun("head -c 60000 " + goodReal + " > " + root_.real("/tmp/cut.tgz"));
-  mustRun("cp " + goodReal + " " + root_.real("/tmp/flipped.tgz") +
-          " && printf '\\001' | dd of=" + root_.real("/tmp/flipped.tgz") + " bs=1 seek=50000 conv=notrunc 2>/dev/null");
-  mustRun("cp " + noImage.real("version.txt") + " " + root_.real("/tmp/plain.txt"));
+  mustPipe("cat \"$1\" \"$1\" > \"$2\"", {goodReal, root_.real("/tmp/twice.tgz")});
+  mustPipe("head -c 60000 \"$1\" > \"$2\"", {goodReal, root_.real("/tmp/cut.tgz")});
+  mustPipe("cp \"$1\" \"$2\" && printf '\\001' | dd of=\"$2\" bs=1 seek=50000 conv=notrunc 2>/dev/null",
+           {goodReal, root_.real("/tmp/flipped.tgz")});
+  mustRun({"cp", noImage.real("version.txt"), root_.real("/tmp/plain.txt")});
 
   struct Case {
     const char* name;
@@ -154,7 +156,7 @@ TEST_F(UpdateEngine, ProgramsBlockByBlockWithProgress) {
   EXPECT_GT(engine.duration(), -1);
   EXPECT_EQ(cmpImage("/dev/sda6"), 0);
   // The rest of the device is left as it was.
-  EXPECT_EQ(mustRun("tail -c 50000 " + root_.real("/dev/sda6") + " | tr -d '\\000' | wc -c"), "0\n");
+  EXPECT_EQ(mustPipe("tail -c 50000 \"$1\" | tr -d '\\000' | wc -c", {root_.real("/dev/sda6")}), "0\n");
 }
 
 TEST_F(UpdateEngine, ProgramsFromAnOffset) {
@@ -164,7 +166,7 @@ TEST_F(UpdateEngine, ProgramsFromAnOffset) {
   ASSERT_EQ(engine.openArchive(archive.c_str()), 0);
   ASSERT_EQ(engine.program(archive.c_str(), "/dev/sda6", 4096), 0);
   int status = -1;
-  qntest::shellOutput("cmp -n 1000 " + imageReal_ + " " + root_.real("/dev/sda6") + " 0 4096", &status);
+  qntest::commandOutput({"cmp", "-n", "1000", imageReal_, root_.real("/dev/sda6"), "0", "4096"}, &status);
   EXPECT_EQ(status, 0);
 }
 
@@ -177,7 +179,7 @@ TEST_F(UpdateEngine, SimulatedProgrammingOnlyWaits) {
   EXPECT_EQ(engine.program(archive.c_str(), "/dev/sda6", 0), 0);
   EXPECT_EQ(engine.pauses, (std::vector<int64_t>{2500000, 2500000}));
   EXPECT_EQ(engine.seen, (std::vector<int32_t>{50, 100}));
-  EXPECT_EQ(mustRun("tr -d '\\000' < " + root_.real("/dev/sda6") + " | wc -c"), "0\n");
+  EXPECT_EQ(mustPipe("tr -d '\\000' < \"$1\" | wc -c", {root_.real("/dev/sda6")}), "0\n");
 }
 
 TEST_F(UpdateEngine, ProgramRefusals) {

@@ -19,6 +19,7 @@
 namespace {
 
 using qntest::ArchiveMaker;
+using qntest::mustPipe;
 using qntest::mustRun;
 
 // Polls the programmer from the select loop, as the web process does, every 10 ms.
@@ -68,7 +69,7 @@ class ProgrammingThread : public testing::Test {
     maker.image(1000000);
     image_ = maker.real("image");
     archive_ = maker.archive("/tmp/thread.tgz");
-    mustRun("head -c 1000000 /dev/zero > " + root_.real("/dev/sda6"));
+    mustPipe("head -c 1000000 /dev/zero > \"$1\"", {root_.real("/dev/sda6")});
     root_.writeFile("/etc/mtab", "/dev/sda6 /flash/alt ext3 ro 0 0\n");
   }
 
@@ -95,7 +96,7 @@ TEST_F(ProgrammingThread, ProgressPolledFromTheSelectLoopEndsAt100) {
   EXPECT_EQ(programmer.percent(), 100);
   EXPECT_EQ(programmer.result(), 0);
   int status = -1;
-  qntest::shellOutput("cmp " + image_ + " " + root_.real("/dev/sda6"), &status);
+  qntest::commandOutput({"cmp", image_, root_.real("/dev/sda6")}, &status);
   EXPECT_EQ(status, 0);
   // The bank was unmounted before it was written.
   EXPECT_EQ(root_.readFile("/etc/mtab"), "");

@@ -98,7 +98,7 @@ TEST(QNTvknSwVersion, WrittenFileReadsBack) {
     root.writeFile("/flash/alt/version.txt", "old");
     ASSERT_EQ(v.writeFile(dir), 0);
     EXPECT_EQ(root.readFile("/flash/alt/version.txt"), qntest::versionText("partition", "V1.9.20", "2014-03-19 08:30"));
-    EXPECT_EQ(qntest::shellOutput("ls " + root.real("/flash/alt")), "version.txt\n");
+    EXPECT_EQ(qntest::commandOutput({"ls", root.real("/flash/alt")}), "version.txt\n");
   }
   QNTvknSwVersion back;
   ASSERT_EQ(back.readFile("/flash/alt/version.txt"), 0);
@@ -107,8 +107,8 @@ TEST(QNTvknSwVersion, WrittenFileReadsBack) {
   EXPECT_EQ(back.date.raw(), v.date.raw());
   EXPECT_EQ(back.kind, v.kind);
   // An independent reader sees the five lines.
-  EXPECT_EQ(qntest::shellOutput("python3 -c \"print(open('" + root.real("/flash/alt/version.txt") +
-                                "').read().splitlines()[3:])\""),
+  EXPECT_EQ(qntest::commandOutput({"python3", "-c", "import sys; print(open(sys.argv[1]).read().splitlines()[3:])",
+                                  root.real("/flash/alt/version.txt")}),
             "['2014-03-19 08:30', 'partition']\n");
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/UnitRoot.h"
 
@@ -12,7 +13,7 @@ namespace ziptest {
 // unzip -t reads every entry of the archive (a unit path) and finds no error.
 inline void expectUnzipTestPasses(const qntest::UnitRoot& root, const std::string& archive) {
   int status = -1;
-  const std::string out = qntest::shellOutput("unzip -t '" + root.real(archive) + "' 2>&1", &status);
+  const std::string out = qntest::commandOutput({"unzip", "-t", root.real(archive)}, &status, {}, true);
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("No errors detected"), std::string::npos) << out;
 }
@@ -20,7 +21,9 @@ inline void expectUnzipTestPasses(const qntest::UnitRoot& root, const std::strin
 // What the python3 script at the unit path `script` prints for the archive.
 inline std::string runLister(const qntest::UnitRoot& root, const std::string& script, const std::string& archive,
                              const std::string& entry) {
-  return qntest::shellOutput("python3 '" + root.real(script) + "' '" + root.real(archive) + "' " + entry + " 2>&1");
+  std::vector<std::string> argv = {"python3", root.real(script), root.real(archive)};
+  if (!entry.empty()) argv.push_back(entry);
+  return qntest::commandOutput(argv, nullptr, {}, true);
 }
 
 }  // namespace ziptest

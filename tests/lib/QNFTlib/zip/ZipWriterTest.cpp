@@ -55,7 +55,9 @@ TEST_F(ZipWriter, NameOffsets) {
   root_.writeFile("/tmp/src/logs/a.txt", "a");
   // A relative path with a backslash, taken from the root's directory.
   const std::string relative = "logs\\a.txt";
-  ASSERT_EQ(qntest::shellOutput("cd '" + dir + "' && cp logs/a.txt 'logs\\a.txt' && echo ok"), "ok\n");
+  int copied = -1;
+  qntest::commandOutput({"cp", dir + "/logs/a.txt", dir + "/" + relative}, &copied);
+  ASSERT_EQ(copied, 0);
   QNTzipWriter zip(nullptr);
   EXPECT_FALSE(zip.isOpen());
   EXPECT_FALSE(zip.addMemory("x", 1, "x", -1));

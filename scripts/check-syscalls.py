@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""Reads an `strace -f --pidns-translation` log of the test suite and prints every call
+that could change the machine: exit status 1 when there was one, else 0.
+
+Only the listed calls count, matched by name; any other line (exits, lost tracees,
+calls traced to follow the processes) is no finding. Mounting calls are allowed in a
+task whose mount namespace is private (bubblewrap confining a command makes its mounts
+there, slave to the machine's, so nothing propagates back); interface-changing ioctls
+are allowed in a task whose network namespace is private (the interface tests set up
+`lo` and a veth pair inside one). Which tasks those are follows from the log itself:
+a successful unshare() or a clone() with CLONE_NEWNS / CLONE_NEWNET makes the namespace
+private, a child inherits its parent's state, setns() makes it unknown (counted as the
+machine's), and a task seen without a creation is the machine's.
+
+Usage: check-syscalls.py LOG
+"""
+import re
+import sys
+
+ALWAYS = {
+    "reboot", "iopl", "ioperm", "settimeofday", "clock_settime", "clock_adjtime", "adjtimex",
+    "sethostname", "swapon", "swapoff", "kexec_load", "kexec_file_load", "init_module",
+    "finit_module", "delete_module",
+}
+MOUNTING = {"mount", "umount2", "fsmount", "move_mount", "mount_setattr", "open_tree", "pivot_root", "chroot"}
+CREATING = {"clone", "clone3", "fork", "vfork"}
+TRACED = ALWAYS | MOUNTING | CREATING | {"unshare", "setns", "ioctl"}
+
+LINE = re.compile(r"^(\d+)\s+(?:<\.\.\. (\w+) resumed>|(\w+)\()(.*)$")
+RESULT = re.compile(r"\)\s+=\s+(-?\d+)(?:\s+/\* (\d+) in strace's PID NS \*/)?")
+NET_IOCTL = re.compile(r"^\s*\d+,\s*(SIOCSIF\w+)")
+BLOCK_IOCTL = re.compile(r"^\s*\d+,\s*(BLKRRPART|BLKPG)\b")
+
+
+class Task:
+    __slots__ = ("net", "mnt")
+
+    def __init__(self, net=False, mnt=False):
+        self.net = net
+        self.mnt = mnt
+
+
+def reads_only(name, args):
+    # adjtimex / clock_adjtime with modes=0 only read the clock's state.
+    return name in ("adjtimex", "clock_adjtime") and re.search(r"\{modes=0,", args) is not None
+
+
+def finding(name, args, task):
+    if name in ALWAYS:
+        return not reads_only(name, args)
+    if name in MOUNTING:
+        return not task.mnt
+    if name == "ioctl":
+        if BLOCK_IOCTL.match(args):
+            return True
+        return NET_IOCTL.match(args) is not None and not task.net
+    return False
+
+
+def check(lines):
+    tasks = {}
+    pending = {}
+    hits = []
+    for raw in lines:
+        line = raw.rstrip("\n")
+        m = LINE.match(line)
+        if not m:
+            continue
+        pid = int(m.group(1))
+        resumed = m.group(2)
+        name = resumed or m.group(3)
+        if name not in TRACED:
+            continue
+        rest = m.group(4)
+        if resumed:
+            start, first = pending.pop((pid, name), ("", ""))
+            args = start + rest
+            whole = first + " ... " + line if first else line
+        else:
+            args = rest
+            whole = line
+        if rest.endswith("<unfinished ...>"):
+            pending[(pid, name)] = (args[: -len("<unfinished ...>")], line)
+            continue
+        task = tasks.setdefault(pid, Task())
+        result = RESULT.search(args)
+        code = int(result.group(1)) if result else -1
+        if name in CREATING:
+            if code > 0:
+                child = int(result.group(2) or result.group(1))
+                tasks[child] = Task(task.net or "CLONE_NEWNET" in args, task.mnt or "CLONE_NEWNS" in args)
+            continue
+        if name == "unshare":
+            if code == 0:
+                task.net = task.net or "CLONE_NEWNET" in args
+                task.mnt = task.mnt or "CLONE_NEWNS" in args
+            continue
+        if name == "setns":
+            if code == 0:
+                every = re.search(r",\s*0\)", args) is not None
+                if every or "CLONE_NEWNET" in args:
+                    task.net = False
+                if every or "CLONE_NEWNS" in args:
+                    task.mnt = False
+            continue
+        if finding(name, args, task):
+            hits.append(whole)
+    return hits
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
+        return 2
+    with open(sys.argv[1], errors="replace") as log:
+        hits = check(log)
+    if hits:
+        print("the test suite made system calls that change the machine:", file=sys.stderr)
+        for hit in hits:
+            print("  " + hit, file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
