@@ -74,8 +74,10 @@ bool TelephonyLoggerServer::isKnownClient(uint32_t id) const {
 }
 
 const TelephonyLoggerServer::ClientRecord* TelephonyLoggerServer::findReader(uint32_t id) const {
+  // Ids drawn in the same second repeat, so the sender's port tells the reader apart.
+  const uint16_t port = ntohs(address_.sin_port);
   for (const ClientRecord& r : readers_)
-    if (r.id == id) return &r;
+    if (r.id == id && r.port == port) return &r;
   return nullptr;
 }
 

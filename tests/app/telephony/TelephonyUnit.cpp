@@ -10,9 +10,13 @@
 #include <sstream>
 #include <thread>
 
+#include "support/UnitRoot.h"
+
 extern char** environ;
 
 namespace qntest {
+
+void loopbackUp() { shellOutput("ip link set lo up"); }
 
 pid_t spawnWithNullInput(const std::vector<std::string>& argv, const std::string& outputFile) {
   std::vector<char*> args;
@@ -71,6 +75,7 @@ std::vector<std::string> linesOf(const std::string& path) {
 }
 
 LogServerPeer::LogServerPeer(const std::string& outputFile, int verbosity) : output_(outputFile) {
+  loopbackUp();
   pid_ = spawnWithNullInput({QN_TRACESTORE_PROGRAM, "-v", std::to_string(verbosity)}, outputFile);
   waitForText(outputFile, "ready", std::chrono::seconds(5));
 }

@@ -27,6 +27,9 @@ class LogServerPeer {
   std::string output_;
 };
 
+// Brings the private network's loopback up (the core unit does so itself).
+void loopbackUp();
+
 pid_t spawnWithNullInput(const std::vector<std::string>& argv, const std::string& outputFile);
 int waitExit(pid_t pid, std::chrono::milliseconds deadline);
 std::string readAll(const std::string& path);
