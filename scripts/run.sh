@@ -19,7 +19,7 @@ fi
 echo "unit root: $ORVANE_ROOT (simulated board)"
 
 started=()
-for program in core; do
+for program in core storage telephony; do
   if [ -x "build/bin/$program" ]; then
     "build/bin/$program" >"$ORVANE_ROOT/var/log/$program.out" 2>&1 &
     started+=("$program (pid $!, core link on UDP port 7999, log in var/log/$program.out)")
