@@ -1,9 +1,6 @@
 // The telephony process: the call engine of the unit. Connects to the core as client
 // type 6, asks it for the system variables and runs the call-state handler from one
 // select loop until the core closes.
-#include <cstdio>
-#include <exception>
-
 #include "QNFTlib/net/QNTinetAddr.h"
 #include "QNFTlib/net/QNTsockAddr.h"
 #include "QNFTlib/print/QNTmanipulators.h"
@@ -82,18 +79,4 @@ int MyApplication::run() {
   return 0;
 }
 
-int main(int argc, char** argv) {
-  // Log lines reach a pipe or file as they are written.
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  try {
-    MyApplication app;
-    const int parsed = app.parseArgs(argc, argv);
-    if (parsed != 0) return parsed;
-    return app.run();
-  } catch (const std::exception& e) {
-    std::printf("Telephony caught: %s\n", e.what());
-  } catch (...) {
-    std::printf("Telephony caught unknown exception\n");
-  }
-  return 1;
-}
+int main(int argc, char** argv) { return MyApplication::runMain(argc, argv, "Telephony", 1); }

@@ -1,51 +1,24 @@
 #include "TelephonyUnit.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#include "CoreUnit.h"
 #include "support/UnitRoot.h"
-
-extern char** environ;
 
 namespace qntest {
 
-void loopbackUp() { shellOutput("ip link set lo up"); }
+void loopbackUp() { bringLoopbackUp(); }
 
 pid_t spawnWithNullInput(const std::vector<std::string>& argv, const std::string& outputFile) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
+  return spawn(argv, outputFile.c_str(), true);
 }
 
-int waitExit(pid_t pid, std::chrono::milliseconds deadline) {
-  const auto limit = std::chrono::steady_clock::now() + deadline;
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > limit) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // polling the child's end
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int waitExit(pid_t pid, std::chrono::milliseconds deadline) { return waitChild(pid, deadline); }
 
 std::string readAll(const std::string& path) {
   std::ifstream in(path);
