@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 
 #include "QNFTlib/print/QNTprint.h"
 #include "QNFTlib/strings/QNTwordList.h"
@@ -115,20 +114,4 @@ int MyApplication::takeOption(int option, const char* value) {
 void MyApplication::useOlderLibrary() {
   IPClogger::setStampClock(IPClogger::StampClock::utc);
   QNTprint::setDoubleRule(QNTprint::DoubleRule::significantDigitsRule);
-}
-
-int MyApplication::runMain(int argc, char** argv, const char* name, int failureStatus) {
-  // Log lines reach a pipe or file as they are written.
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  try {
-    MyApplication app;
-    const int parsed = app.parseArgs(argc, argv);
-    if (parsed != 0) return parsed;
-    return app.run();
-  } catch (const std::exception& e) {
-    std::printf("%s caught: %s\n", name, e.what());
-  } catch (...) {
-    std::printf("%s caught unknown exception\n", name);
-  }
-  return failureStatus;
 }

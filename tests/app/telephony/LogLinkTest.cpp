@@ -1,7 +1,6 @@
 // The call-control log link against python3 peers written from the datagram table:
 // the server stand-in with a python client, and the writer with a python server.
 #include <gtest/gtest.h>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -189,19 +188,11 @@ TEST(LogLinkServer, StaysIdleWithItsInputAtEndOfFile) {
   EXPECT_EQ("ok", runPython("w = Peer(); w.register(); print('ok')\n"));
 }
 
-int openDescriptors() {
-  int n = 0;
-  DIR* d = opendir("/proc/self/fd");
-  while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
-  closedir(d);
-  return n;
-}
-
 TEST(LogLinkClient, FailedConnectsLeaveNoDescriptor) {
   QN_IN_PRIVATE_NETWORK();
   qntest::loopbackUp();
   TelephonyLoggerClient client;
-  const int before = openDescriptors();
+  const int before = qntest::openDescriptors();
   for (int i = 0; i < 5; ++i) {
     ASSERT_EQ(0, client.open(0));
     const auto start = std::chrono::steady_clock::now();
@@ -212,9 +203,9 @@ TEST(LogLinkClient, FailedConnectsLeaveNoDescriptor) {
   // open twice without a connect between also keeps one socket.
   client.open(0);
   client.open(0);
-  EXPECT_EQ(before + 1, openDescriptors());
+  EXPECT_EQ(before + 1, qntest::openDescriptors());
   client.closeSocket();
-  EXPECT_EQ(before, openDescriptors());
+  EXPECT_EQ(before, qntest::openDescriptors());
   EXPECT_EQ(-1, client.sendLine("x\n", 2));
 }
 
