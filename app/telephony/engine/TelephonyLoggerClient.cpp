@@ -10,7 +10,6 @@
 #include <cstring>
 #include <ctime>
 #include <new>
-#include <vector>
 
 TelephonyLoggerClient::TelephonyLoggerClient() = default;
 TelephonyLoggerClient::~TelephonyLoggerClient() = default;
@@ -76,19 +75,19 @@ int TelephonyLoggerClient::connectAs(const char* host, uint16_t port, int index,
 
 int TelephonyLoggerClient::sendLine(const char* text, int length) {
   if (!connected_) return -1;
-  std::vector<char> payload(kMaxLinePayload);
+  char payload[kMaxLinePayload];
   const time_t now = std::time(nullptr);
   tm local{};
   localtime_r(&now, &local);
   char stamp[64] = "";
   if (asctime_r(&local, stamp) == nullptr) stamp[0] = '\0';
   int at = static_cast<int>(std::strcspn(stamp, "\n"));
-  std::memcpy(payload.data(), stamp, static_cast<size_t>(at));
-  payload[static_cast<size_t>(at++)] = ' ';
+  std::memcpy(payload, stamp, static_cast<size_t>(at));
+  payload[at++] = ' ';
   int n = text != nullptr && length > 0 ? length : 0;
   if (n > kMaxLinePayload - at) n = kMaxLinePayload - at;
-  if (n > 0) std::memcpy(payload.data() + at, text, static_cast<size_t>(n));
-  buildRequestWithData(kMsg, clientId_, payload.data(), at + n);
+  if (n > 0) std::memcpy(payload + at, text, static_cast<size_t>(n));
+  buildRequestWithData(kMsg, clientId_, payload, at + n);
   return sendBuilt(server_);
 }
 
