@@ -40,6 +40,10 @@ class MyApplication {
   static void useOlderLibrary();
   // Defined by each program: its whole run, whose result is the exit status.
   int run();
+  // A program's main: line-buffered standard output, the options, then run(). An
+  // exception that ends the run is printed as "<name> caught: ..." and gives
+  // failureStatus.
+  static int runMain(int argc, char** argv, const char* name, int failureStatus);
 
  private:
   int takeOption(int option, const char* value);

@@ -27,12 +27,26 @@ namespace {
 
 constexpr const char* kMarker = "QN_CORE_TEST_NAMESPACE";
 
-pid_t spawn(const std::vector<std::string>& argv, const char* outputFile) {
+}  // namespace
+
+bool bringLoopbackUp() {
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  ifreq request{};
+  std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+  bool up = ioctl(fd, SIOCGIFFLAGS, &request) == 0;
+  request.ifr_flags |= IFF_UP;
+  up = up && ioctl(fd, SIOCSIFFLAGS, &request) == 0;
+  close(fd);
+  return up;
+}
+
+pid_t spawn(const std::vector<std::string>& argv, const char* outputFile, bool nullInput) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  if (nullInput) posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   if (outputFile != nullptr) {
     posix_spawn_file_actions_addopen(&actions, 1, outputFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
@@ -43,7 +57,6 @@ pid_t spawn(const std::vector<std::string>& argv, const char* outputFile) {
   return pid;
 }
 
-// The child's exit status, polled until the deadline; -1 when it overran (killed).
 int waitChild(pid_t pid, std::chrono::milliseconds deadline) {
   const auto limit = std::chrono::steady_clock::now() + deadline;
   int status = 0;
@@ -56,19 +69,6 @@ int waitChild(pid_t pid, std::chrono::milliseconds deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));  // polling the child's end
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-}  // namespace
-
-bool bringLoopbackUp() {
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  ifreq request{};
-  std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-  bool up = ioctl(fd, SIOCGIFFLAGS, &request) == 0;
-  request.ifr_flags |= IFF_UP;
-  up = up && ioctl(fd, SIOCSIFFLAGS, &request) == 0;
-  close(fd);
-  return up;
 }
 
 std::string programPath(const std::string& name) { return std::string(QN_PROGRAM_DIR) + "/" + name; }

@@ -27,6 +27,14 @@ int rerunInPrivateNetwork();
 // Brings up the private network's loopback interface (a CoreUnit does it itself).
 bool bringLoopbackUp();
 
+// Brings the loopback interface of the private network up.
+bool bringLoopbackUp();
+// Starts a program with its standard output and error in outputFile (when given) and,
+// with nullInput, its standard input from the null device; its pid or -1.
+pid_t spawn(const std::vector<std::string>& argv, const char* outputFile, bool nullInput = false);
+// The child's exit status, polled until the deadline; -1 when it overran (killed).
+int waitChild(pid_t pid, std::chrono::milliseconds deadline);
+
 // A started program with its standard output in a file.
 class Program {
  public:

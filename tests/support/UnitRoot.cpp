@@ -1,5 +1,6 @@
 #include "support/UnitRoot.h"
 
+#include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -88,6 +89,16 @@ std::string pythonOutput(const std::string& script, int* status) {
   std::string out = commandOutput({"python3", "-"}, status, script);
   if (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
+}
+
+int openDescriptors() {
+  int n = 0;
+  DIR* d = opendir("/proc/self/fd");
+  if (d == nullptr) return -1;
+  while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
+  closedir(d);
+  // Less the descriptor of the listing itself.
+  return n - 1;
 }
 
 }  // namespace qntest

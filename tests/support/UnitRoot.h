@@ -47,4 +47,7 @@ std::string shellOutput(const std::string& commandLine, int* status = nullptr);
 // newline, and its exit status through status.
 std::string pythonOutput(const std::string& script, int* status);
 
+// How many descriptors this process has open (the entries of /proc/self/fd).
+int openDescriptors();
+
 }  // namespace qntest

@@ -38,6 +38,9 @@ class QNTsvarItem {
     return id;
   }
 
+  // Whether a block item's bytes all lay inside the message it was read from.
+  bool blockComplete() const { return complete_; }
+
   // 1 and size bytes copied to out when the item is a whole block of that size.
   int getBlock(int size, void* out) const {
     if (type != static_cast<int32_t>(kTypeBlock) || blockLength != size || !complete_) return 0;

@@ -21,14 +21,6 @@
 
 namespace {
 
-int openDescriptors() {
-  int n = 0;
-  DIR* d = opendir("/proc/self/fd");
-  while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
-  closedir(d);
-  return n;
-}
-
 mode_t modeOf(const std::string& real) {
   struct stat st;
   return stat(real.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
@@ -36,7 +28,7 @@ mode_t modeOf(const std::string& real) {
 
 TEST(createTempFile, PrivateFileAndNoDescriptorLeft) {
   qntest::UnitRoot root;
-  const int before = openDescriptors();
+  const int before = qntest::openDescriptors();
   char* name = nullptr;
   FILE* f = createTempFile(QNTtmpPath("/flash/conf"), &name);
   ASSERT_NE(f, nullptr);
@@ -45,11 +37,11 @@ TEST(createTempFile, PrivateFileAndNoDescriptorLeft) {
   EXPECT_EQ(text.rfind("/flash/conf/tmpQK-", 0), 0u) << text;
   EXPECT_EQ(text.size(), std::strlen("/flash/conf/tmpQK-") + 6);
   EXPECT_EQ(modeOf(root.real(text)), 0600u);
-  EXPECT_EQ(openDescriptors(), before + 1);
+  EXPECT_EQ(qntest::openDescriptors(), before + 1);
   EXPECT_NE(fcntl(fileno(f), F_GETFD) & FD_CLOEXEC, 0);
   fputs("data", f);
   fclose(f);
-  EXPECT_EQ(openDescriptors(), before);
+  EXPECT_EQ(qntest::openDescriptors(), before);
   EXPECT_EQ(root.readFile(text), "data");
   QNTtmpPath owner(name);
   free(name);

@@ -1,0 +1,40 @@
+// The host object of the call engine: the call-state handler with the host operations
+// of this process. Datagrams leave as core messages to the codec process (71, or 70
+// with a local port); notifications become core messages. One per process, on the run
+// function's stack.
+#pragma once
+
+#include <cstdint>
+
+#include "QNFTlib/corelink/QNTudpClient.h"
+#include "app/common/IPClogger.h"
+#include "app/telephony/engine/CIpTelephonyStateHdlr.h"
+
+// The last value of system variable 28 (STREAMIFC) from the core.
+extern int32_t streamIfc;
+// The local port of the last RVCP datagram received, or sent from a given port.
+extern uint16_t lastLocalPort;
+
+class MyTelephony : public CIpTelephonyStateHdlr {
+ public:
+  static constexpr uint32_t kMsgRvcpToCodec = 71;   // ipd_codec_rvcpPacket
+  static constexpr uint32_t kMsgRvcpPacket = 70;    // ipd_tel_rvcpPacket
+  static constexpr int kCodecClientType = 2;
+
+  MyTelephony(IPClogger& log, TelephonyLoggerClient& logLink);
+  ~MyTelephony() override;
+
+  int notifyHost(const HostNotification& notification) override;
+  int sendDatagramFrom(const uint8_t* data, int length, uint32_t ip, uint16_t port, uint16_t localPort) override;
+  int sendDatagram(const uint8_t* data, int length, uint32_t ip, uint16_t port) override;
+
+  void setCoreClient(QNTudpClient* client) { coreClient_ = client; }
+  QNTudpClient* coreClient() const { return coreClient_; }
+  IPClogger& log() { return log_; }
+
+ private:
+  int sendToCodec(uint32_t code, const uint8_t* data, int length, uint32_t ip, uint16_t port, const uint16_t* localPort);
+
+  IPClogger& log_;
+  QNTudpClient* coreClient_ = nullptr;
+};

@@ -1,0 +1,30 @@
+// The call engine's two clocks: whole seconds since the process first asked for them
+// (the count that long call-state and directory limits are measured in) and the
+// wall clock in milliseconds as a wrapping u32. Both read a clock source that tests
+// can replace with one they drive by hand. Not a timer: CTimer polls these.
+#pragma once
+
+#include <cstdint>
+
+class TelephonyClock {
+ public:
+  // Where the clocks come from: process CPU-independent ticks (times()) with their
+  // rate, and the wall clock (gettimeofday()).
+  class Source {
+   public:
+    virtual ~Source() = default;
+    virtual int64_t ticks() = 0;
+    virtual int64_t ticksPerSecond() = 0;
+    virtual uint64_t wallMs() = 0;
+  };
+
+  // The system's clocks.
+  static Source& systemSource();
+  // Replaces the source (null: the system's) and starts the seconds counter anew.
+  static void setSource(Source* source);
+};
+
+// Seconds since the first call in this process (which returns 0).
+int32_t secondsSinceStart();
+// Wall-clock milliseconds, wrapping at 2^32.
+uint32_t currentTimeMs();

@@ -1,0 +1,80 @@
+#include "TelephonyUnit.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "CoreUnit.h"
+#include "support/UnitRoot.h"
+
+namespace qntest {
+
+void loopbackUp() { bringLoopbackUp(); }
+
+pid_t spawnWithNullInput(const std::vector<std::string>& argv, const std::string& outputFile) {
+  return spawn(argv, outputFile.c_str(), true);
+}
+
+int waitExit(pid_t pid, std::chrono::milliseconds deadline) { return waitChild(pid, deadline); }
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool waitForText(const std::string& path, const std::string& text, std::chrono::milliseconds deadline) {
+  const auto limit = std::chrono::steady_clock::now() + deadline;
+  while (std::chrono::steady_clock::now() < limit) {
+    if (readAll(path).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));  // polling the program's output
+  }
+  return false;
+}
+
+std::vector<std::string> linesOf(const std::string& path) {
+  std::vector<std::string> lines;
+  std::istringstream in(readAll(path));
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t colon = line.find(": ");
+    lines.push_back(colon == std::string::npos ? line : line.substr(colon + 2));
+  }
+  return lines;
+}
+
+LogServerPeer::LogServerPeer(const std::string& outputFile, int verbosity) : output_(outputFile) {
+  loopbackUp();
+  pid_ = spawnWithNullInput({QN_TRACESTORE_PROGRAM, "-v", std::to_string(verbosity)}, outputFile);
+  waitForText(outputFile, "ready", std::chrono::seconds(5));
+}
+
+LogServerPeer::~LogServerPeer() { stop(); }
+
+long LogServerPeer::cpuTicks() const {
+  std::istringstream in(readAll("/proc/" + std::to_string(pid_) + "/stat"));
+  std::string field;
+  long utime = 0, stime = 0;
+  // The fields after the command name in parentheses: 14 and 15 are utime and stime.
+  std::string all = in.str();
+  std::istringstream rest(all.substr(all.rfind(')') + 2));
+  for (int i = 3; i <= 15 && rest >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) stime = std::stol(field);
+  }
+  return utime + stime;
+}
+
+int LogServerPeer::stop() {
+  if (pid_ < 0) return -1;
+  kill(pid_, SIGTERM);
+  const int status = waitExit(pid_, std::chrono::seconds(5));
+  pid_ = -1;
+  return status;
+}
+
+}  // namespace qntest
