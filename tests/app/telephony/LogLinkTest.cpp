@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "CoreUnit.h"
+#include "support/CoreUnit.h"
 #include "TelephonyUnit.h"
 #include "app/telephony/engine/TelephonyLoggerClient.h"
 #include "support/UnitRoot.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "CoreUnit.h"
+#include "support/CoreUnit.h"
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
 #include "QNFTlib/print/QNTmanipulators.h"
 #include "TelephonyUnit.h"

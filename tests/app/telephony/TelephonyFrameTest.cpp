@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "CoreUnit.h"
+#include "support/CoreUnit.h"
 #include "TelephonyUnit.h"
 #include "app/telephony/engine/TelephonyLogReader.h"
 #include "support/UnitRoot.h"

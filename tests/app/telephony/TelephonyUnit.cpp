@@ -7,7 +7,7 @@
 #include <sstream>
 #include <thread>
 
-#include "CoreUnit.h"
+#include "support/CoreUnit.h"
 #include "support/UnitRoot.h"
 
 namespace qntest {
