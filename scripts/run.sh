@@ -86,6 +86,8 @@ fail_start() {  # program, its pid, its log file
   exit 1
 }
 
+# Ctrl-C while the unit starts stops what has started so far.
+trap 'echo; echo "stopping the unit"; stop_unit; exit 0' INT TERM
 for program in "${programs[@]}"; do
   log="$ORVANE_ROOT/var/log/$program.out"
   [ -s "$log" ] && mv -f "$log" "$log.1"
@@ -101,7 +103,6 @@ for program in "${programs[@]}"; do
   echo "started: $program (pid $pid, ${describe[$program]}, log in var/log/$program.out)"
 done
 
-trap 'echo; echo "stopping the unit"; stop_unit; exit 0' INT TERM
 echo "Press Ctrl-C to stop the unit."
 set +e
 wait -n "${pids[@]}"

@@ -80,6 +80,7 @@ TEST_F(RunScript, ReportsAHubThatCannotStartThenStartsAndStopsTheUnit) {
   ASSERT_TRUE(waitForText(out_, "started: core (pid ", 40s)) << output();
   EXPECT_NE(output().find("core link on UDP port 7999 of every interface"), std::string::npos) << output();
   ASSERT_TRUE(waitForText(out_, "started: storage (pid ", 20s)) << output();
+  ASSERT_TRUE(waitForText(out_, "started: telephony (pid ", 20s)) << output();
   EXPECT_NE(log("core.out.1").find("Cannot listen at port 7999"), std::string::npos);
   int status = -1;
   const std::string stats =
@@ -92,6 +93,7 @@ TEST_F(RunScript, ReportsAHubThatCannotStartThenStartsAndStopsTheUnit) {
   EXPECT_EQ(0, script.wait(20s)) << output();
   EXPECT_NE(output().find("stopped: core (exit status 0)"), std::string::npos) << output();
   EXPECT_NE(output().find("stopped: storage (exit status 0)"), std::string::npos) << output();
+  EXPECT_NE(output().find("stopped: telephony (exit status 0)"), std::string::npos) << output();
   const std::string core = log("core.out");
   EXPECT_NE(core.find("Server received shutdown request from signal SIGTERM"), std::string::npos) << core;
   EXPECT_NE(core.find("Exiting."), std::string::npos) << core;
