@@ -102,6 +102,7 @@ class MyServer : public QNTudpServer, public QNTselRcv, public QNTselTim {
 
  private:
   bool handle(MyClient& from, QNTudpcommMsg& msg, uint32_t code);
+  bool handleCall(MyClient& from, QNTudpcommMsg& msg, uint32_t code);
   static bool isEssential(int type);
   void startWatchdog();
   void feedWatchdog(int64_t now);
