@@ -9,6 +9,8 @@
 #include "QNFTlib/select/QNTselLoop.h"
 #include "app/common/IPClogger.h"
 #include "app/common/MyApplication.h"
+#include "app/core/server/CallManager.h"
+#include "app/core/server/MyCallHost.h"
 #include "app/core/server/MyServer.h"
 #include "app/core/server/MyShutdownWatch.h"
 
@@ -20,6 +22,14 @@ constexpr int64_t kShutdownGraceUs = 3'000'000;
 
 int runLoop(MyServer& server, IPClogger& log) {
   QNTselFDSET loop;
+  MyCallHost callHost(server);
+  CallManager callManager(callHost, [&loop] { return loop.now(); });
+  theCallManager = &callManager;
+  callManager.registerTimers(loop);
+  // Unset when the loop ends, before the call manager goes.
+  struct Unset {
+    ~Unset() { theCallManager = nullptr; }
+  } unset;
   MyShutdownWatch shutdownWatch(server, kShutdownGraceUs);
   loop.addRcv(&server, server.socket().descriptor());
   loop.addTim(&server, QNFtickUs() + MyServer::kTimerPeriodUs);

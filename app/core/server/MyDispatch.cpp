@@ -13,16 +13,15 @@
 #include "app/common/IPClogger.h"
 #include "app/common/IfcStatus.h"
 #include "app/common/SharedNames.h"
+#include "app/core/server/CallManager.h"
 #include "app/core/server/MyCodes.h"
 
 namespace {
 
-// Codes the hub passes on to every other client and does nothing else with. The call
-// engine's reports among them (5, 14, 22, 75) also go to the call manager once one runs
-// beside the hub.
+// Codes the hub passes on to every other client and does nothing else with.
 bool isForwardOnly(uint32_t code) {
-  static constexpr uint32_t kCodes[] = {5,  6,  7,  8,  10, 11, 13, 14,  19,  20,  21,  22,  24,  27,  28,  29,
-                                        32, 34, 51, 64, 68, 75, 112, 115, 116, 144, 150, 170, 173, 174, 178};
+  static constexpr uint32_t kCodes[] = {6,  7,  8,  10, 11, 13, 19,  20,  21,  24,  27,  28,  29,
+                                        32, 34, 51, 64, 68, 112, 115, 116, 144, 150, 170, 173, 174, 178};
   for (uint32_t c : kCodes) {
     if (c == code) return true;
   }
@@ -68,9 +67,45 @@ bool MyServer::handle(MyClient& from, QNTudpcommMsg& msg, uint32_t code) {
     case ipd_core_debugLine: return true;
     case ipd_core_trafficReport: onTrafficReport(msg); return true;
     case ipd_sip_regStatus: onSipRegStatus(from, msg); return true;
-    case 37: onInterfaceEvent(from, msg); return true;
+    case ipd_net_ifcEvent: onInterfaceEvent(from, msg); return true;
     case ipd_tel_newName: onNewName(from, msg); return true;
     case ipd_net_ifcStatus: onIfcStatus(from, msg); return true;
+    default: return handleCall(from, msg, code);
+  }
+}
+
+// The call manager's rows: what it is given, and whether the message is also passed on.
+bool MyServer::handleCall(MyClient& from, QNTudpcommMsg& msg, uint32_t code) {
+  CallManager* calls = theCallManager;
+  switch (code) {
+    case ipd_tel_userAlert:
+      if (calls != nullptr) calls->onRing(msg);
+      forwardToOthers(&from, msg, true);
+      return true;
+    case ipd_tel_registered:
+      forwardToOthers(&from, msg, true);
+      if (calls != nullptr) calls->notifyStartup(CallManager::kDirectoryRegistered);
+      return true;
+    case ipd_tel_pushStop:
+      forwardToOthers(&from, msg, true);
+      if (calls != nullptr) calls->onPushStop();
+      return true;
+    case ipd_tel_externalTimeout:
+      forwardToOthers(&from, msg, true);
+      if (calls != nullptr) calls->onDataTimeout();
+      return true;
+    case ipd_tel_connStatus:
+      if (calls != nullptr) calls->onRvcpStatus(msg);
+      return true;
+    case ipd_core_call:
+      if (calls != nullptr) calls->onCommand(msg);
+      return true;
+    case ipd_core_panicDial:
+      if (calls != nullptr) calls->onPanicDial(msg);
+      return true;
+    case ipd_sip_callStatus:
+      if (calls != nullptr) calls->onSipStatus(msg);
+      return true;
     default: return false;
   }
 }
@@ -186,7 +221,9 @@ void MyServer::onSipRegStatus(MyClient& from, QNTudpcommMsg& msg) {
   forwardToOthers(&from, msg, true);
   uint32_t status = 0;
   msg.getU32(status);
-  sipRegisteredAt_ = status >= 200 && status <= 209 ? QNFtickUs() : 0;
+  const bool registered = status >= 200 && status <= 209;
+  if (registered && theCallManager != nullptr) theCallManager->notifyStartup(CallManager::kSipRegistered);
+  sipRegisteredAt_ = registered ? QNFtickUs() : 0;
 }
 
 namespace {
@@ -261,6 +298,8 @@ void MyServer::onInterfaceEvent(MyClient& from, QNTudpcommMsg& msg) {
     unregistered.putU32(45).putU32(1);
     forwardToOthers(&from, unregistered, true);
   }
+  if (static_cast<int64_t>(interface) == streamIfc && event == kUsable && theCallManager != nullptr)
+    theCallManager->notifyStartup(CallManager::kStreamingUp);
 }
 
 void MyServer::onNewName(MyClient& from, QNTudpcommMsg& msg) {

@@ -1,5 +1,7 @@
 #include "MyServer.h"
 
+#include "CallManager.h"
+
 #include "MyClient.h"
 #include "QNFTlib/time/QNTti64.h"
 #include "QNFTlib/base/QNFtickUs.h"
@@ -268,11 +270,15 @@ void MyServer::sendPresence(QNTudpServerCli& attached) {
 }
 
 void MyServer::sendCallStatus(QNTudpServerCli& to) {
-  // No call has been set up by this hub: the state is idle (progress code 12).
+  // Before the call manager runs no call can have been set up: idle, cause "none".
   constexpr uint32_t kIdle = 12;
   constexpr uint32_t kCauseAttach = 12;
   QNTudpcommMsg& msg = newMsg();
-  msg.putU32(ipd_core_call).putU32(kIdle).putU32(0).putU32(kCauseAttach).putString("");
+  if (theCallManager != nullptr) {
+    theCallManager->buildStatus(msg, kCauseAttach, "");
+  } else {
+    msg.putU32(ipd_core_call).putU32(kIdle).putU32(0).putU32(kCauseAttach).putString("");
+  }
   to.sendMsg(msg, 0);
 }
 

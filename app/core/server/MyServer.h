@@ -113,6 +113,7 @@ class MyServer : public QNTudpServer, public QNTselRcv, public QNTselTim {
   bool claimType(int type);
   int pendingLogins() const;
   void dropOverdueLogins(int64_t now);
+  bool handleCall(MyClient& from, QNTudpcommMsg& msg, uint32_t code);
   static bool isEssential(int type);
   void startWatchdog();
   void feedWatchdog(int64_t now);

@@ -2,6 +2,7 @@
 // replies to requests, and the checks bound to the validated variables.
 #include <cstdio>
 
+#include "CallManager.h"
 #include "MyServer.h"
 #include "QNFTlib/corelink/QNTudpcommHeader.h"
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
@@ -153,5 +154,6 @@ QNTastr MyServer::validateRvcpName(const QNTastrc& text) {
 
 uint32_t MyServer::onRedialSetting(uint32_t value) {
   redialSetting_ = value;
+  if (theCallManager != nullptr) theCallManager->setRedialCount(static_cast<int32_t>(value));
   return value;
 }
