@@ -100,9 +100,8 @@ bool MyStore::checkTransferPath(const std::string& path, const char* what) {
 }
 
 void MyStore::flushRecordForExport() {
-  if (configChangedAt_ == 0) return;
-  configChangedAt_ = 0;
-  writeConfig(record_.data(), ConfigRecord::kSize);
+  // As the poll's write: the stamp stays when the write fails, so it is tried again.
+  if (configChangedAt_ != 0) writeRecord();
 }
 
 // ---- export -------------------------------------------------------------------

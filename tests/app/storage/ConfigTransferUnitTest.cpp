@@ -72,10 +72,7 @@ class ConfigTransferUnit : public ::testing::Test {
   bool logHolds(const std::string& text, int count = 1) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < limit) {
-      const std::string log = unit_->root().readFile(kLog);
-      int seen = 0;
-      for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++seen;
-      if (seen >= count) return true;
+      if (logCount(text) >= count) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));  // polling the log
     }
     return false;
@@ -180,6 +177,17 @@ TEST_F(ConfigTransferUnit, XmlMadeByPython) {
   EXPECT_EQ(read(kInterfaces), kOtherInterfaces);
   EXPECT_EQ(read(kBook), phonebookOf(4));
   EXPECT_TRUE(logHolds("Ethernet config read from /flash/conf/interfaces", 2));
+
+  // A record of another length is written as it stands and left to the record reader.
+  put("/tmp/short", read(kRecord).substr(0, 100));
+  tool("make-xml " + real("/tmp/in.xml") + " SysConfigV1=" + real("/tmp/short"));
+  transfer("/tmp/in.xml", 1);
+  ASSERT_TRUE(logHolds("Config-UPD: Apply for - system"));
+  ASSERT_TRUE(logHolds("Config-UPD: Config changed", 2));
+  exportTo("/tmp/after.xml", 0);
+  EXPECT_EQ(tool("check-xml " + real("/tmp/after.xml") + " " + real(kRecord) + " " + real(kInterfaces) + " " +
+                 real(kBook)),
+            "ok\n");
 }
 
 TEST_F(ConfigTransferUnit, XmlFormatErrorsApplyNothing) {
