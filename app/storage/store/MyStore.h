@@ -23,6 +23,7 @@
 #include "app/common/PresenceLatch.h"
 
 class IPClogger;
+class QNTbyteArray;
 class QNTselTim;
 class QNTprint;
 class QNTudpClient;
@@ -101,6 +102,26 @@ class MyStore : public lean::QNTsvarManager {
   void writeSettingsDump(QNTprint& out);
   static void dumpSettings(const ConfigRecord& record, QNTprint& out);
 
+  // ---- configuration export and import (message 172) ----
+  // Zip import flag bits.
+  static constexpr uint32_t kImportPhonebook = 1;
+  static constexpr uint32_t kImportSystem = 2;
+  static constexpr uint32_t kImportNetwork = 4;
+  // The largest member the zip import takes, far above any real configuration file.
+  static constexpr uint64_t kImportMaxMember = 1u << 20;
+  // Message 172: file, operation (0 XML export, 1 XML import, 2 zip export, other zip
+  // import with a flag word). Exports answer {172, file, operation + 1} to html.
+  void configTransfer(QNTudpcommMsg& message);
+  // The record, the interfaces file and the phonebook into the file (directly in /tmp):
+  // 1 written, 0 not (then no file is left there).
+  int exportXml(const std::string& path);
+  int exportZip(const std::string& path);
+  // Reads an uploaded file (directly in /tmp) and applies its parts.
+  void importXml(const std::string& path);
+  void importZip(const std::string& path, uint32_t flags);
+  // Applies the non-empty parts and tells the hub.
+  void applyImported(const QNTbyteArray& phonebook, const QNTbyteArray& system, const QNTbyteArray& network);
+
   // The 3-s timer's work.
   void poll(int64_t now);
   // The record step of the shutdown as a separate operation.
@@ -169,6 +190,8 @@ class MyStore : public lean::QNTsvarManager {
   void readSerialNumber();
   void setAside(const std::string& path, const std::string& suffix);
   std::string keepUnreadableBuddies();
+  void flushRecordForExport();
+  bool checkTransferPath(const std::string& path, const char* what);
 
   ConfigRecord record_;
   NetConfig net_;

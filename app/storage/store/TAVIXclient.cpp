@@ -64,9 +64,7 @@ void TAVIXclient::handle(QNTudpcommMsg& message) {
       if (message.getAstr(file)) store_->settingsDump(std::string(file.text(), static_cast<size_t>(file.length())));
       break;
     }
-    // Configuration transfers have their own handler; until it is in, they are read and
-    // dropped.
-    case kConfigTransfer:
+    case kConfigTransfer: store_->configTransfer(message); break;
     default: break;
   }
 }

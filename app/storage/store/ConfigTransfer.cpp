@@ -1,0 +1,297 @@
+// The configuration export and import of MyStore (message 172): the record, the flash
+// interfaces file and the phonebook as an XML file with base64 parts or as a zip
+// archive, and such files read back and applied through the store's own writers.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "MyStore.h"
+#include "QNFTlib/containers/QNTbase64Enc.h"
+#include "QNFTlib/containers/QNTbyteArray.h"
+#include "QNFTlib/corelink/QNTudpClient.h"
+#include "QNFTlib/files/QNFtmpFileName.h"
+#include "QNFTlib/files/QNTfileReplacer.h"
+#include "QNFTlib/files/QNTreadSer3buf.h"
+#include "QNFTlib/files/QNTsyncedFile.h"
+#include "QNFTlib/memory/QNTmemfile.h"
+#include "QNFTlib/xml/QNFdecodeBase64Lines.h"
+#include "QNFTlib/xml/QNTxmlAttrs.h"
+#include "QNFTlib/xml/QNTxmlDtaBuf.h"
+#include "QNFTlib/xml/QNTxmlFileSrc.h"
+#include "QNFTlib/xml/QNTxmlParser.h"
+#include "QNFTlib/zip/QNTunzipfile.h"
+#include "QNFTlib/zip/QNTzipErrors.h"
+#include "QNFTlib/zip/QNTzipfile.h"
+#include "platform/board/Board.h"
+
+namespace {
+
+constexpr uint32_t kMessageConfigTransfer = 172;
+constexpr uint32_t kMessageVarUpdate = 15;
+constexpr uint32_t kMessageBuddyList = 25;
+constexpr uint32_t kOpExportXml = 0;
+constexpr uint32_t kOpImportXml = 1;
+constexpr uint32_t kOpExportZip = 2;
+// Base64 lines of 80 characters.
+constexpr int32_t kGroupsPerLine = 20;
+constexpr int kXmlChunk = 1000;
+
+// The three parts: file in the configuration folder and its XML description.
+struct Part {
+  const char* file;
+  const char* description;
+};
+constexpr Part kSystem{MyStore::kRecordFile, "SysConfigV1"};
+constexpr Part kNetwork{"interfaces", "NetworkV1"};
+constexpr Part kPhonebook{MyStore::kBuddyFile, "BuddyListV1"};
+
+void removeFile(const std::string& path) { ::unlink(platform::unitPath(path).c_str()); }
+
+// Appends one part's element; false when the file cannot be encoded.
+bool appendPart(std::string& text, const Part& part, const QNTmemfile& file, QNTbase64Enc& encoder) {
+  if (file.size() > static_cast<uint64_t>(INT32_MAX)) return false;
+  const char* base64 = encoder.encode(file.data(), static_cast<int32_t>(file.size()));
+  if (base64 == nullptr) return false;
+  text += "  <global description=\"";
+  text += part.description;
+  text += "\">\r\n";
+  text += base64;
+  text += "\r\n  </global>\r\n";
+  return true;
+}
+
+}  // namespace
+
+// ---- message 172 --------------------------------------------------------------
+
+void MyStore::configTransfer(QNTudpcommMsg& message) {
+  QNTastr text;
+  uint32_t operation = 0;
+  if (!message.getAstr(text) || !message.getU32(operation)) return;
+  const std::string file(text.text(), static_cast<size_t>(text.length()));
+  switch (operation) {
+    case kOpExportXml:
+    case kOpExportZip: {
+      if (operation == kOpExportXml)
+        exportXml(file);
+      else
+        exportZip(file);
+      // html learns the export is over either way; a failed one left no file.
+      QNTudpcommMsg reply(QNTudpClient::kHeaderSize, QNTudpClient::kMsgCapacity);
+      reply.putU32(kMessageConfigTransfer).putAstr(text).putU32(operation + 1);
+      send(kHTML, reply);
+      break;
+    }
+    case kOpImportXml: importXml(file); break;
+    default: {
+      uint32_t flags = 0;
+      if (message.getU32(flags)) importZip(file, flags);
+      break;
+    }
+  }
+}
+
+bool MyStore::checkTransferPath(const std::string& path, const char* what) {
+  if (QNFisTmpFileName(path)) return true;
+  logLine(3, std::string(what) + " refused: " + path + " is not a file in /tmp");
+  return false;
+}
+
+void MyStore::flushRecordForExport() {
+  // As the poll's write: the stamp stays when the write fails, so it is tried again.
+  if (configChangedAt_ != 0) writeRecord();
+}
+
+// ---- export -------------------------------------------------------------------
+
+int MyStore::exportXml(const std::string& path) {
+  if (!checkTransferPath(path, "Config-XML export")) return 0;
+  flushRecordForExport();
+  logLine(1, "Creating config-XML " + path);
+  // An earlier export at this name must not pass for this one.
+  removeFile(path);
+  QNTmemfile system, network, phonebook;
+  if (system.open((folder_ + kSystem.file).c_str()) != 0 || network.open((folder_ + kNetwork.file).c_str()) != 0)
+    return 0;
+  const bool withPhonebook = phonebook.open((folder_ + kPhonebook.file).c_str()) == 0;
+  QNTbase64Enc encoder;
+  encoder.lineBreak = "\r\n";
+  encoder.groupsPerLine = kGroupsPerLine;
+  std::string text = "<configuration>\r\n";
+  if (!appendPart(text, kSystem, system, encoder) || !appendPart(text, kNetwork, network, encoder) ||
+      (withPhonebook && !appendPart(text, kPhonebook, phonebook, encoder)))
+    return 0;
+  text += "</configuration>\r\n";
+  // Written beside the target and renamed at the end: the name holds the whole
+  // export or nothing, and a link put there is replaced, never written through.
+  QNTfileReplacer target;
+  FILE* stream = target.create(path);
+  if (stream == nullptr) return 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+  if (std::fclose(stream) != 0 || !written) {
+    target.discard();
+    return 0;
+  }
+  return target.commit() ? 1 : 0;
+}
+
+int MyStore::exportZip(const std::string& path) {
+  if (!checkTransferPath(path, "Config-ZIP export")) return 0;
+  flushRecordForExport();
+  removeFile(path);
+  QNTfileReplacer target;
+  FILE* stream = target.create(path);
+  if (stream == nullptr) return 0;
+  std::fclose(stream);
+  QNTzipfile zip;
+  zip.stripFolders = 1;
+  zip.addFile((folder_ + kSystem.file).c_str());
+  zip.addFile((folder_ + kNetwork.file).c_str());
+  zip.addFile((folder_ + kPhonebook.file).c_str());
+  // The archive goes into the new temporary file; a failed write removes it.
+  if (zip.write(target.temporaryPath().c_str(), true) != 0) {
+    target.discard();
+    return 0;
+  }
+  return target.commit() ? 1 : 0;
+}
+
+// ---- import -------------------------------------------------------------------
+
+void MyStore::importXml(const std::string& path) {
+  if (!checkTransferPath(path, "Config-XML import")) return;
+  struct stat st {};
+  QNTxmlFileSrc source(path.c_str(), kXmlChunk);
+  // Only a regular file of its own is read, never one behind a link.
+  if (!source.isOpen() || ::lstat(platform::unitPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    logLine(1, "Config-XML: Cannot open " + path);
+    return;
+  }
+  QNTbyteArray parts[3];  // phonebook, system, network
+  bool formatError = false, base64Error = false;
+  try {
+    QNTxmlParser parser(&source);
+    QNTxmlDtaBuf sink;
+    if (parser.nextToken(nullptr) != QNTxmlParser::kStart || std::string(parser.token()) != "<configuration>")
+      throw QNTxmlParser::Err{};
+    for (;;) {
+      const int type = parser.nextToken(&sink);
+      const std::string token = parser.token();
+      if (type == QNTxmlParser::kEndTag && token == "</configuration>") break;
+      if (type != QNTxmlParser::kStartAttrs || (token != "<global " && token != "<global\t"))
+        throw QNTxmlParser::Err{};
+      if (parser.nextToken(&sink) != QNTxmlParser::kAttrsEnd) throw QNTxmlParser::Err{};
+      QNTbyteArray* target = nullptr;
+      QNTxmlAttrs attrs;
+      if (sink.chars() != nullptr && attrs.parseInPlace(sink.chars()) == 1 &&
+          std::string(attrs.name(0)) == "description") {
+        const std::string value = attrs.value(0);
+        if (value == kSystem.description)
+          target = &parts[1];
+        else if (value == kPhonebook.description)
+          target = &parts[0];
+        else if (value == kNetwork.description)
+          target = &parts[2];
+      }
+      if (parser.nextToken(&sink) != QNTxmlParser::kEndTag) throw QNTxmlParser::Err{};
+      if (target != nullptr && QNFdecodeBase64Lines(sink.chars(), *target) != 1) {
+        base64Error = true;
+        break;
+      }
+    }
+  } catch (const QNTxmlParser::Err&) {
+    formatError = true;
+  }
+  source.close();
+  removeFile(path);
+  if (formatError) {
+    logLine(1, "Config-XML: XML format error");
+    return;
+  }
+  if (base64Error) {
+    logLine(1, "Config-XML: Base64 encoding error");
+    return;
+  }
+  applyImported(parts[0], parts[1], parts[2]);
+}
+
+void MyStore::importZip(const std::string& path, uint32_t flags) {
+  if (!checkTransferPath(path, "Config-ZIP import")) return;
+  logLine(1, "Config-ZIP: Accept file " + path + ", flags = " + std::to_string(flags));
+  struct stat st {};
+  if (::lstat(platform::unitPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    // Not a file of its own (missing, or a link): nothing is read and nothing removed.
+    logLine(1, "Config-ZIP: Cannot open ZIP archive, error " + std::to_string(kZipCannotOpen));
+    return;
+  }
+  QNTunzipfile zip;
+  zip.maxEntrySize = kImportMaxMember;
+  const int opened = zip.open(path.c_str());
+  if (opened != 0) {
+    logLine(1, "Config-ZIP: Cannot open ZIP archive, error " + std::to_string(opened));
+    removeFile(path);
+    return;
+  }
+  QNTbyteArray phonebook, system, network;
+  struct Wanted {
+    uint32_t bit;
+    const char* member;
+    QNTbyteArray& into;
+  };
+  const Wanted wanted[] = {{kImportPhonebook, kPhonebook.file, phonebook},
+                           {kImportSystem, kSystem.file, system},
+                           {kImportNetwork, kNetwork.file, network}};
+  for (const Wanted& w : wanted) {
+    if ((flags & w.bit) == 0) continue;
+    const int code = zip.extract(w.member, w.into);
+    if (code != 0) {
+      logLine(1, "Config-ZIP: ZIP extract error " + std::to_string(code));
+      return;
+    }
+  }
+  applyImported(phonebook, system, network);
+  removeFile(path);
+}
+
+void MyStore::applyImported(const QNTbyteArray& phonebook, const QNTbyteArray& system, const QNTbyteArray& network) {
+  std::string line = "Config-UPD: Apply for";
+  if (phonebook.length() > 0) line += " - buddies";
+  if (system.length() > 0) line += " - system";
+  if (network.length() > 0) line += " - network";
+  logLine(1, line);
+  if (phonebook.length() > 0) {
+    BuddyList list;
+    QNTreadSer3buf in(phonebook.data(), phonebook.length());
+    const int code = list.readSerial3(in);
+    if (code != 0) {
+      logLine(1, "Config-UPD: Cannot read buddy list, error " + std::to_string(code));
+    } else if (writeBuddies(list) == 1) {
+      QNTudpcommMsg message(QNTudpClient::kHeaderSize, QNTudpClient::kMsgCapacity);
+      message.putU32(kMessageBuddyList);
+      list.encode(message);
+      send(0, message);
+    } else {
+      logLine(1, "Config-UPD: Cannot store buddy list to file");
+    }
+  }
+  if (system.length() > 0) writeConfig(system.data(), system.length());
+  if (network.length() > 0) {
+    // The same synced replacement as the store's own network files: the file is renamed
+    // into place only once its temporary file is complete and on flash.
+    const std::string real = platform::unitPath(net_.flashInterfacesPath());
+    if (QNTsyncedFile::replace(real + ".tmp", real, network.data(), static_cast<size_t>(network.length())) !=
+        QNTsyncedFile::kOk)
+      logLine(3, "Cannot write " + net_.flashInterfacesPath());
+  }
+  if (system.length() == 0 && network.length() == 0) return;
+  logLine(1, "Config-UPD: Config changed: Re-int & send sysvar update");
+  configChangedAt_ = 0;
+  const std::string notices = readConfig();
+  if (!notices.empty()) logLine(3, "Config-UPD: Re-init error ," + notices);
+  QNTudpcommMsg message(QNTudpClient::kHeaderSize, QNTudpClient::kMsgCapacity);
+  message.putU32(kMessageVarUpdate);
+  encodeAll(message);
+  send(0, message);
+}
