@@ -20,6 +20,7 @@
 #include "QNTcgosBoard.h"
 #include "QNTcgosLib.h"
 #include "QNTcgosWatchdog.h"
+#include "QNTmsgBuffer.h"
 #include "app/common/BuddyList.h"
 
 class IPClogger;
@@ -36,11 +37,12 @@ class MyServer : public QNTudpServer, public QNTselRcv, public QNTselTim {
   static constexpr int64_t kDeadCheckUs = kDeadLimitUs + kTimerPeriodUs / 2;
   static constexpr int kNoticeLimit = 20;
 
-  struct Notice {
-    QNTastr text;
-    uint32_t code;
-    uint64_t time;
-  };
+  static constexpr int64_t kRebootDelayUs = 30'000'000;
+  static constexpr int64_t kBootLogMoveDelayUs = 10'000'000;
+  static constexpr int64_t kSipSilenceUs = 30'000'000;
+  static constexpr uint32_t kInitialUpdateMode = 7;
+  // The configuration folder on flash, where the diagnostic dump goes.
+  static constexpr const char* kConfigFolder = "/flash/conf/";
 
   // The event mask of a core log level: 9, 13 or 15.
   static uint32_t eventMaskFor(int coreLogLevel);
@@ -93,7 +95,12 @@ class MyServer : public QNTudpServer, public QNTselRcv, public QNTselTim {
   // The master phonebook (messages 25, 26, 97).
   const BuddyList& phonebook() const { return phonebook_; }
   void sendTelephonyBuddyList();
-  const std::deque<Notice>& notices() const { return notices_; }
+  const QNTmsgBuffer& notices() const { return notices_; }
+
+  // Has the diagnostic files written (names by fatalDeath), then shuts the server down.
+  void dumpDiagnostics();
+  bool fatalDeath() const { return fatalDeath_; }
+  uint32_t updateMode() const { return updateMode_; }
 
  protected:
   QNTudpServerCli* createClient(int clientType, const QNTsockAddr& sender) override;
@@ -106,6 +113,13 @@ class MyServer : public QNTudpServer, public QNTselRcv, public QNTselTim {
   void startWatchdog();
   void feedWatchdog(int64_t now);
   void onShutdownRequest(MyClient& from);
+  void onDeadClient(QNTudpServerCli& dead, int64_t now);
+  void requestReboot();
+  void moveBootLog();
+  void watchSipRegistration(int64_t now);
+  void onSystemUpdate(QNTudpcommMsg& msg);
+  void onUpdateMode(QNTudpcommMsg& msg);
+  QNTudpServerCli* lowestOfType(int type) const;
   void sendClientStats(MyClient& to);
   void bindValidators();
   void logChange(const char* label, const QNTastrc& oldValue, const QNTastrc& newValue);
@@ -122,7 +136,6 @@ class MyServer : public QNTudpServer, public QNTselRcv, public QNTselTim {
   void onInterfaceEvent(MyClient& from, QNTudpcommMsg& msg);
   void onNewName(MyClient& from, QNTudpcommMsg& msg);
   void onIfcStatus(MyClient& from, QNTudpcommMsg& msg);
-  void addNotice(const QNTastr& text, uint64_t time, uint32_t code);
   void sendPresence(QNTudpServerCli& attached);
   void sendCallStatus(QNTudpServerCli& to);
   const char* typeName(const QNTudpServerCli* client);
@@ -133,8 +146,12 @@ class MyServer : public QNTudpServer, public QNTselRcv, public QNTselTim {
   uint32_t redialSetting_ = 0;
   uint32_t presentTypes_ = 1;
   BuddyList phonebook_;
-  std::deque<Notice> notices_;
+  QNTmsgBuffer notices_{kNoticeLimit};
+  int64_t rebootAt_ = 0;
+  bool fatalDeath_ = false;
+  uint32_t updateMode_ = kInitialUpdateMode;
   IPClogger& log_;
+  int64_t bootLogMoveAt_ = 0;
   int64_t sipRegisteredAt_ = 0;
   QNTcgosLib cgosLib_;
   QNTcgosBoard cgosBoard_;
