@@ -9,6 +9,9 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev jq
   python3 curl libxml2-utils pngcheck unzip zip tar gzip strace psmisc procps iproute2 util-linux
   chromium nginx wrk apache2-utils openssl passwd
+  # ntpdig: a query-only NTP client (no daemon, sets no clock unless told to) that the
+  # tests ask beside the unit's own querier, against a stand-in server.
+  ntpsec-ntpdig
 )
 
 # ifquery from Debian's ifupdown, unpacked into a folder of the build tree rather than

@@ -1,8 +1,9 @@
-// Round trips of a small message between two core-link clients through the hub's
-// server and dispatcher (relayed by client type), beside the same exchange through a
-// bare relay thread and directly between two UDP sockets. The direct exchange never
-// waits for another thread; both relayed ones wake a thread four times per round trip,
-// which is what sets them apart from it.
+// Small messages between two core-link clients through the hub's server and dispatcher
+// (relayed by client type) on the core's select loop, beside the same exchange through a
+// bare relay thread (a blocking receive and a send per datagram): round trips of one
+// message, and a flood with 32 messages in flight. Interleaved rounds, summed up side by
+// side; a direct exchange between two sockets shows the floor of a round trip. Run by
+// hand; the hub listens on a free loopback port.
 //
 // Then the variable store under many updates: one client sends message 15 with ten
 // plain items, one after the other as soon as a watching client has received the
@@ -20,12 +21,16 @@
 #include <thread>
 #include <vector>
 
+#include "QNFTlib/base/QNFtickUs.h"
 #include "QNFTlib/corelink/QNTudpClient.h"
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
 #include "QNFTlib/net/QNTudpSocket.h"
+#include "QNFTlib/select/QNTselFDSET.h"
+#include "QNFTlib/select/QNTselLoop.h"
 #include "app/common/IPClogger.h"
 #include "app/common/SysvarTable.h"
 #include "app/core/server/MyServer.h"
+#include "bench/support/SideBySide.h"
 #include "platform/board/Board.h"
 #include "tests/support/HeldPort.h"
 
@@ -39,6 +44,16 @@ constexpr int kShell = 5;
 constexpr int kTelephony = 6;
 constexpr int kHTML = 7;
 constexpr int64_t kWaitUs = 1'000'000;
+constexpr int kInFlight = 32;
+constexpr int kRounds = 7;
+
+// A datagram too short for a header: the hub drops it, the relay passes it on; either
+// way the receiving thread wakes and sees that it is to stop.
+void wake(const QNTsockAddr& address) {
+  QNTudpSocket socket;
+  socket.openTo(address);
+  socket.sendDatagram("x", 1);
+}
 
 class RunningHub {
  public:
@@ -49,12 +64,18 @@ class RunningHub {
     server_ = std::make_unique<MyServer>(0, log_);
     server_->listen(0);
     port_ = server_->socket().getLocalAddr().port();
+    // As the core runs it: receiver and five-second timer on one select loop.
     thread_ = std::thread([this] {
-      while (!stop_) server_->onDatagram(1, 20'000);
+      QNTselFDSET loop;
+      loop.addRcv(server_.get(), server_->socket().descriptor());
+      loop.addTim(server_.get(), QNFtickUs() + MyServer::kTimerPeriodUs);
+      QNTselLoop stepper(loop);
+      while (!stop_) stepper.step(QNFtickUs());
     });
   }
   ~RunningHub() {
     stop_ = true;
+    wake(address());
     thread_.join();
     server_.reset();
     std::filesystem::remove_all(rootPath_);
@@ -76,26 +97,58 @@ void sendSmall(QNTudpClient& client, int destination) {
   msg.send(destination);
 }
 
-void BM_RoundTripThroughHub(benchmark::State& state) {
-  RunningHub hub;
+// Two clients attached to the hub, their greetings read.
+struct HubPair {
+  bool attach(const QNTsockAddr& hub) {
+    if (a.connect(hub, kUI, kWaitUs) != 0 || b.connect(hub, kHTML, kWaitUs) != 0) return false;
+    while (a.waitMsg(50'000) > 0) {
+    }
+    while (b.waitMsg(50'000) > 0) {
+    }
+    return true;
+  }
   QNTudpClient a;
   QNTudpClient b;
-  if (a.connect(hub.address(), kUI, kWaitUs) != 0 || b.connect(hub.address(), kHTML, kWaitUs) != 0) {
+};
+
+void roundTripsThroughHub(benchmark::State& state) {
+  RunningHub hub;
+  HubPair ends;
+  if (!ends.attach(hub.address())) {
     state.SkipWithError("cannot attach to the hub");
     return;
   }
-  // The greeting of each client.
-  while (a.waitMsg(50'000) > 0) {
+  for (auto _ : state) {
+    sendSmall(ends.a, kHTML);
+    if (ends.b.waitMsg(kWaitUs) <= 0) state.SkipWithError("lost on the way there");
+    sendSmall(ends.b, kUI);
+    if (ends.a.waitMsg(kWaitUs) <= 0) state.SkipWithError("lost on the way back");
   }
-  while (b.waitMsg(50'000) > 0) {
+  state.SetItemsProcessed(state.iterations() * 2);
+}
+
+// kInFlight messages kept under way, half of them each way: each one received is
+// answered by a new one, so the relay always has a queue to work through.
+void floodThroughHub(benchmark::State& state) {
+  RunningHub hub;
+  HubPair ends;
+  if (!ends.attach(hub.address())) {
+    state.SkipWithError("cannot attach to the hub");
+    return;
+  }
+  for (int i = 0; i < kInFlight / 2; ++i) {
+    sendSmall(ends.a, kHTML);
+    sendSmall(ends.b, kUI);
   }
   for (auto _ : state) {
-    sendSmall(a, kHTML);
-    if (b.waitMsg(kWaitUs) <= 0) state.SkipWithError("lost on the way there");
-    sendSmall(b, kUI);
-    if (a.waitMsg(kWaitUs) <= 0) state.SkipWithError("lost on the way back");
+    if (ends.b.waitMsg(kWaitUs) <= 0) state.SkipWithError("lost on the way there");
+    sendSmall(ends.b, kUI);
+    if (ends.a.waitMsg(kWaitUs) <= 0) state.SkipWithError("lost on the way back");
+    sendSmall(ends.a, kHTML);
   }
-  state.SetItemsProcessed(state.iterations());
+  while (ends.a.waitMsg(50'000) > 0 || ends.b.waitMsg(50'000) > 0) {
+  }
+  state.SetItemsProcessed(state.iterations() * 2);
 }
 
 // Round trips of a 16-byte datagram between two sockets already aimed at their peer.
@@ -108,10 +161,29 @@ void bounce(benchmark::State& state, QNTudpSocket& a, QNTudpSocket& b) {
     b.sendDatagram(message, sizeof message);
     if (a.receiveDatagram(buffer, sizeof buffer, kWaitUs) <= 0) state.SkipWithError("lost on the way back");
   }
-  state.SetItemsProcessed(state.iterations());
+  state.SetItemsProcessed(state.iterations() * 2);
 }
 
-void BM_RoundTripDirect(benchmark::State& state) {
+// The same with kInFlight datagrams under way.
+void flood(benchmark::State& state, QNTudpSocket& a, QNTudpSocket& b) {
+  char message[16] = {};
+  char buffer[64];
+  for (int i = 0; i < kInFlight / 2; ++i) {
+    a.sendDatagram(message, sizeof message);
+    b.sendDatagram(message, sizeof message);
+  }
+  for (auto _ : state) {
+    if (b.receiveDatagram(buffer, sizeof buffer, kWaitUs) <= 0) state.SkipWithError("lost on the way there");
+    b.sendDatagram(message, sizeof message);
+    if (a.receiveDatagram(buffer, sizeof buffer, kWaitUs) <= 0) state.SkipWithError("lost on the way back");
+    a.sendDatagram(message, sizeof message);
+  }
+  while (a.receiveDatagram(buffer, sizeof buffer, 50'000) > 0 || b.receiveDatagram(buffer, sizeof buffer, 50'000) > 0) {
+  }
+  state.SetItemsProcessed(state.iterations() * 2);
+}
+
+void roundTripsDirect(benchmark::State& state) {
   QNTudpSocket a;
   QNTudpSocket b;
   a.bindAddr(QNTsockAddr::loopbackIPv4(0), false);
@@ -135,7 +207,7 @@ class PlainRelay {
     thread_ = std::thread([this] {
       char buffer[64];
       while (!stop_) {
-        const int n = in_.receiveDatagram(buffer, sizeof buffer, 20'000);
+        const int n = in_.receiveDatagram(buffer, sizeof buffer, -1);
         if (n <= 0) continue;
         QNTudpSocket& out = in_.lastSender().port() == a_.port() ? toB_ : toA_;
         out.sendDatagram(buffer, n);
@@ -144,6 +216,7 @@ class PlainRelay {
   }
   ~PlainRelay() {
     stop_ = true;
+    wake(address());
     thread_.join();
   }
   QNTsockAddr address() const { return in_.getLocalAddr(); }
@@ -157,7 +230,9 @@ class PlainRelay {
   std::thread thread_;
 };
 
-void BM_RoundTripPlainRelay(benchmark::State& state) {
+// Two sockets joined through a plain relay, and what to run over them.
+template <class Exchange>
+void throughPlainRelay(benchmark::State& state, Exchange exchange) {
   QNTudpSocket a;
   QNTudpSocket b;
   a.bindAddr(QNTsockAddr::loopbackIPv4(0), false);
@@ -165,7 +240,7 @@ void BM_RoundTripPlainRelay(benchmark::State& state) {
   PlainRelay relay(a.getLocalAddr(), b.getLocalAddr());
   a.openTo(relay.address());
   b.openTo(relay.address());
-  bounce(state, a, b);
+  exchange(state, a, b);
 }
 
 void drainGreeting(QNTudpClient& client) {
@@ -264,14 +339,24 @@ void BM_StoreCorrectedUpdate(benchmark::State& state) {
 // Message 17 answered with all 91 variables.
 void BM_RequestAllVariables(benchmark::State& state) { drive(state, 17, 0, true); }
 
-BENCHMARK(BM_RoundTripThroughHub)->UseRealTime();
-BENCHMARK(BM_RoundTripPlainRelay)->UseRealTime();
-BENCHMARK(BM_RoundTripDirect)->UseRealTime();
 BENCHMARK(BM_StoreUpdate)->UseRealTime();
 BENCHMARK(BM_ForwardOnlySameSize)->UseRealTime();
 BENCHMARK(BM_StoreCorrectedUpdate)->UseRealTime();
 BENCHMARK(BM_RequestAllVariables)->UseRealTime();
 
+void roundTripsPlainRelay(benchmark::State& state) { throughPlainRelay(state, bounce); }
+void floodPlainRelay(benchmark::State& state) { throughPlainRelay(state, flood); }
+
+const bool registered = [] {
+  sidebyside::registerPair("roundTrip", "hub", roundTripsThroughHub, "plainRelay", roundTripsPlainRelay)
+      .both([](auto* b) { b->UseRealTime(); });
+  sidebyside::registerPair("flood32", "hub", floodThroughHub, "plainRelay", floodPlainRelay)
+      .both([](auto* b) { b->UseRealTime(); });
+  sidebyside::registerPair("roundTripFloor", "plainRelay", roundTripsPlainRelay, "direct", roundTripsDirect)
+      .both([](auto* b) { b->UseRealTime(); });
+  return true;
+}();
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return sidebyside::runMain(argc, argv, kRounds); }

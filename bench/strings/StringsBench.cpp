@@ -1,12 +1,18 @@
-// QNTastr in its hot uses (appending in loops, copies, searches, number texts)
-// beside std::string doing the same work.
+// QNTastr in its hot uses (appending in loops, deep copies, searches, number texts)
+// beside std::string doing the same work, in interleaved rounds with the pair summed up
+// side by side. A copy of a QNTastr from another QNTastr only shares its block, so the
+// copy case copies from the string's view, which duplicates the characters as
+// std::string's copy does; the share case stands beside the copy it replaces.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "QNFTlib/strings/QNTastr.h"
+#include "bench/support/SideBySide.h"
 
 namespace {
+
+constexpr int kRounds = 9;
 
 void appendCharQNTastr(benchmark::State& state) {
   for (auto _ : state) {
@@ -15,7 +21,6 @@ void appendCharQNTastr(benchmark::State& state) {
     benchmark::DoNotOptimize(s.text());
   }
 }
-BENCHMARK(appendCharQNTastr)->Arg(16)->Arg(1000);
 
 void appendCharStdString(benchmark::State& state) {
   for (auto _ : state) {
@@ -24,7 +29,6 @@ void appendCharStdString(benchmark::State& state) {
     benchmark::DoNotOptimize(s.data());
   }
 }
-BENCHMARK(appendCharStdString)->Arg(16)->Arg(1000);
 
 void appendWordsQNTastr(benchmark::State& state) {
   for (auto _ : state) {
@@ -33,7 +37,6 @@ void appendWordsQNTastr(benchmark::State& state) {
     benchmark::DoNotOptimize(s.text());
   }
 }
-BENCHMARK(appendWordsQNTastr);
 
 void appendWordsStdString(benchmark::State& state) {
   for (auto _ : state) {
@@ -42,16 +45,15 @@ void appendWordsStdString(benchmark::State& state) {
     benchmark::DoNotOptimize(s.data());
   }
 }
-BENCHMARK(appendWordsStdString);
 
 void copyQNTastr(benchmark::State& state) {
   const QNTastr source(std::string(200, 'x').c_str());
+  const QNTastrc& view = source;
   for (auto _ : state) {
-    QNTastr copy(source);
+    QNTastr copy(view);
     benchmark::DoNotOptimize(copy.text());
   }
 }
-BENCHMARK(copyQNTastr);
 
 void copyStdString(benchmark::State& state) {
   const std::string source(200, 'x');
@@ -60,19 +62,24 @@ void copyStdString(benchmark::State& state) {
     benchmark::DoNotOptimize(copy.data());
   }
 }
-BENCHMARK(copyStdString);
+
+void shareQNTastr(benchmark::State& state) {
+  const QNTastr source(std::string(200, 'x').c_str());
+  for (auto _ : state) {
+    QNTastr copy(source);
+    benchmark::DoNotOptimize(copy.text());
+  }
+}
 
 void findQNTastr(benchmark::State& state) {
   const QNTastr text((std::string(1000, 'a') + "needle").c_str());
   for (auto _ : state) benchmark::DoNotOptimize(text.find("needle"));
 }
-BENCHMARK(findQNTastr);
 
 void findStdString(benchmark::State& state) {
   const std::string text = std::string(1000, 'a') + "needle";
   for (auto _ : state) benchmark::DoNotOptimize(text.find("needle"));
 }
-BENCHMARK(findStdString);
 
 void fromInt64QNTastr(benchmark::State& state) {
   int64_t v = 1234567890123;
@@ -81,7 +88,6 @@ void fromInt64QNTastr(benchmark::State& state) {
     benchmark::DoNotOptimize(s.text());
   }
 }
-BENCHMARK(fromInt64QNTastr);
 
 void toStringStd(benchmark::State& state) {
   int64_t v = 1234567890123;
@@ -90,7 +96,18 @@ void toStringStd(benchmark::State& state) {
     benchmark::DoNotOptimize(s.data());
   }
 }
-BENCHMARK(toStringStd);
+
+const bool registered = [] {
+  sidebyside::registerPair("appendChar", "QNTastr", appendCharQNTastr, "std::string", appendCharStdString)
+      .both([](auto* b) { b->Arg(16)->Arg(1000); });
+  sidebyside::registerPair("appendWords", "QNTastr", appendWordsQNTastr, "std::string", appendWordsStdString);
+  sidebyside::registerPair("copy", "QNTastr", copyQNTastr, "std::string", copyStdString);
+  sidebyside::registerPair("shareOrCopy", "QNTastr-share", shareQNTastr, "std::string", copyStdString);
+  sidebyside::registerPair("find", "QNTastr", findQNTastr, "std::string", findStdString);
+  sidebyside::registerPair("decimal", "QNTastr", fromInt64QNTastr, "std::to_string", toStringStd);
+  return true;
+}();
 
 }  // namespace
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) { return sidebyside::runMain(argc, argv, kRounds); }

@@ -1,8 +1,10 @@
 // Checking and programming an update archive with a 64 MiB image into an image file,
-// beside the shell's "gzip -dc | tar -xO > file" over the same archive. The check
-// inflates the outer stream in full and the image once to measure it; programming
-// inflates both again, so the check alone shows what the repeated inflation costs.
-// The archive is made once per run under a private unit root.
+// beside the shell pipeline that extracts the same bytes ("gzip -dc | tar -xO image.gz |
+// gzip -dc > file"), in interleaved rounds summed up side by side. The check inflates the
+// outer stream and the image once each; programming inflates both once more and syncs
+// every 100 KiB block, so the pipeline is also run with a sync per 100 KiB block (dd
+// oflag=sync, which syncs data and metadata as fsync does). The archive is made once per
+// run under a private unit root.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "QNFTlib/update/QNTvknSwUpdate.h"
+#include "bench/support/SideBySide.h"
 #include "platform/board/Board.h"
 
 namespace {
@@ -51,6 +54,8 @@ Fixture& fixture() {
   return f;
 }
 
+constexpr int kRounds = 5;
+
 void checkArchive(benchmark::State& state) {
   fixture();
   for (auto _ : state) {
@@ -59,7 +64,6 @@ void checkArchive(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * kImageBytes);
 }
-BENCHMARK(checkArchive)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void programImage(benchmark::State& state) {
   fixture();
@@ -70,7 +74,6 @@ void programImage(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * kImageBytes);
 }
-BENCHMARK(programImage)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void checkAndProgram(benchmark::State& state) {
   fixture();
@@ -82,7 +85,6 @@ void checkAndProgram(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * kImageBytes);
 }
-BENCHMARK(checkAndProgram)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The shell's extraction of the same archive: outer inflate, tar, inner inflate, file.
 void shellPipeline(benchmark::State& state) {
@@ -92,15 +94,26 @@ void shellPipeline(benchmark::State& state) {
   for (auto _ : state) sh(cmd);
   state.SetBytesProcessed(state.iterations() * kImageBytes);
 }
-BENCHMARK(shellPipeline)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// The same pipeline as the brief's check line: the inner gzip stream lands in the file.
-void shellPipelineRaw(benchmark::State& state) {
+// The same with a synced write of every 100 KiB block, as programming does.
+void shellPipelineSynced(benchmark::State& state) {
   const Fixture& f = fixture();
-  const std::string cmd = "gzip -dc " + f.real("/tmp/update.tgz") + " | tar -xO > " + f.real("/tmp/extracted");
+  const std::string cmd = "gzip -dc " + f.real("/tmp/update.tgz") + " | tar -xO image.gz | gzip -dc | dd of=" +
+                          f.real("/tmp/extracted") + " bs=102400 iflag=fullblock oflag=sync status=none";
   for (auto _ : state) sh(cmd);
+  state.SetBytesProcessed(state.iterations() * kImageBytes);
 }
-BENCHMARK(shellPipelineRaw)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+const bool registered = [] {
+  const auto settings = [](auto* b) { b->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime(); };
+  sidebyside::registerPair("check", "engine", checkArchive, "pipeline", shellPipeline).both(settings);
+  sidebyside::registerPair("program", "engine", programImage, "pipeline-synced", shellPipelineSynced)
+      .both(settings);
+  sidebyside::registerPair("checkAndProgram", "engine", checkAndProgram, "pipeline-synced", shellPipelineSynced)
+      .both(settings);
+  return true;
+}();
 
 }  // namespace
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) { return sidebyside::runMain(argc, argv, kRounds); }

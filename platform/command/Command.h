@@ -8,10 +8,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace platform {
+
+struct CommandResult;
 
 struct CommandOptions {
   bool captureOutput = false;   // collect standard output (and error, if mergeStderr)
@@ -19,6 +22,15 @@ struct CommandOptions {
   std::string outputFile;       // unit path: standard output goes to this file instead
   std::string input;            // fed to standard input (otherwise /dev/null)
   int64_t timeoutUs = -1;       // negative: no limit; the child is killed after it
+  // false: run() returns once the child has started (status 0 started, -1 not) and a
+  // reaper thread of the platform waits for its end, honouring timeoutUs. Without
+  // waiting there is no input and no capture: standard input is /dev/null and standard
+  // output goes to outputFile or /dev/null.
+  bool wait = true;
+  // Without waiting: called once with the final result of a command that started, on
+  // the reaper's thread (right away for a command the simulated board only records).
+  // Whatever it uses must outlive the child.
+  std::function<void(const CommandResult&)> onExit;
 };
 
 struct CommandResult {
@@ -29,6 +41,7 @@ struct CommandResult {
   bool recorded = false;        // the simulated board recorded it instead of running it
   bool timedOut = false;
   std::string output;
+  int pid = -1;                 // the child's process id, once started
 };
 
 class CommandRunner {

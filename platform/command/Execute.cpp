@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <thread>
 
 #include "platform/board/Board.h"
 #include "platform/command/Command.h"
@@ -24,19 +25,83 @@ int decodeStatus(int raw) {
   return -1;
 }
 
-[[noreturn]] void execChild(const std::vector<std::string>& argv, const CommandOptions& options,
-                            int inFd, int outFd) {
-  dup2(inFd, 0);
-  if (outFd >= 0) {
-    dup2(outFd, 1);
-    dup2(options.mergeStderr ? outFd : open("/dev/null", O_WRONLY), 2);
-  }
-  for (int fd = 3; fd < 1024; ++fd) close(fd);
+// The argument pointers, built before fork: a child of a threaded process may only
+// make async-signal-safe calls until it execs.
+std::vector<char*> argPointers(const std::vector<std::string>& argv) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  execvp(args[0], args.data());
+  return args;
+}
+
+[[noreturn]] void execChild(char* const* args, bool mergeStderr, int inFd, int outFd) {
+  dup2(inFd, 0);
+  if (outFd >= 0) {
+    dup2(outFd, 1);
+    dup2(mergeStderr ? outFd : open("/dev/null", O_WRONLY), 2);
+  }
+  for (int fd = 3; fd < 1024; ++fd) close(fd);
+  execvp(args[0], args);
   _exit(127);
+}
+
+// Waits for a started child, killing it at the deadline (negative: none).
+CommandResult reap(pid_t pid, int64_t deadline) {
+  CommandResult result;
+  result.pid = pid;
+  int raw = 0;
+  if (deadline >= 0) {
+    while (waitpid(pid, &raw, WNOHANG) == 0) {
+      if (nowUs() >= deadline) {
+        result.timedOut = true;
+        kill(pid, SIGKILL);
+        break;
+      }
+      usleep(1000);
+    }
+    if (!result.timedOut) {
+      result.status = decodeStatus(raw);
+      return result;
+    }
+  }
+  while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+  }
+  result.status = decodeStatus(raw);
+  if (result.status == 127) result.errorNumber = ENOENT;
+  return result;
+}
+
+// Starts the child and hands its end to a reaper thread.
+CommandResult startWithoutWaiting(const std::vector<std::string>& argv, const CommandOptions& options) {
+  CommandResult result;
+  const int inFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int outFd = options.outputFile.empty()
+                        ? open("/dev/null", O_WRONLY | O_CLOEXEC)
+                        : open(unitPath(options.outputFile).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (inFd < 0 || outFd < 0) {
+    result.errorNumber = errno;
+    if (inFd >= 0) close(inFd);
+    if (outFd >= 0) close(outFd);
+    return result;
+  }
+  std::vector<char*> args = argPointers(argv);
+  const pid_t pid = fork();
+  if (pid == 0) execChild(args.data(), options.mergeStderr, inFd, outFd);
+  const int forkError = errno;
+  close(inFd);
+  close(outFd);
+  if (pid < 0) {
+    result.errorNumber = forkError;
+    return result;
+  }
+  result.status = 0;
+  result.pid = pid;
+  const int64_t deadline = options.timeoutUs >= 0 ? nowUs() + options.timeoutUs : -1;
+  std::thread([pid, deadline, onExit = options.onExit] {
+    const CommandResult end = reap(pid, deadline);
+    if (onExit) onExit(end);
+  }).detach();
+  return result;
 }
 
 }  // namespace
@@ -56,6 +121,7 @@ CommandResult executeCommand(const std::vector<std::string>& argv, const Command
     result.errorNumber = EINVAL;
     return result;
   }
+  if (!options.wait) return startWithoutWaiting(argv, options);
   int inPipe[2] = {-1, -1};
   int outPipe[2] = {-1, -1};
   int outFile = -1;
@@ -80,8 +146,9 @@ CommandResult executeCommand(const std::vector<std::string>& argv, const Command
   int childOut = outFile >= 0 ? outFile : outPipe[1];
   if (childOut < 0) childOut = open("/dev/null", O_WRONLY | O_CLOEXEC);
 
+  std::vector<char*> args = argPointers(argv);
   pid_t pid = fork();
-  if (pid == 0) execChild(argv, options, inPipe[0], childOut);
+  if (pid == 0) execChild(args.data(), options.mergeStderr, inPipe[0], childOut);
   int forkError = errno;
   close(inPipe[0]);
   if (childOut != outPipe[1]) close(childOut);
@@ -146,27 +213,10 @@ CommandResult executeCommand(const std::vector<std::string>& argv, const Command
   if (outPipe[0] >= 0) close(outPipe[0]);
   if (result.timedOut) kill(pid, SIGKILL);
 
-  int raw = 0;
-  if (deadline >= 0 && !result.timedOut) {
-    // Output closed but the child may still run: keep honouring the deadline.
-    while (waitpid(pid, &raw, WNOHANG) == 0) {
-      if (nowUs() >= deadline) {
-        result.timedOut = true;
-        kill(pid, SIGKILL);
-        break;
-      }
-      usleep(1000);
-    }
-    if (!result.timedOut) {
-      result.status = decodeStatus(raw);
-      return result;
-    }
-  }
-  while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
-  }
-  result.status = decodeStatus(raw);
-  if (result.status == 127) result.errorNumber = ENOENT;
-  return result;
+  CommandResult end = reap(pid, result.timedOut ? -1 : deadline);
+  end.timedOut = end.timedOut || result.timedOut;
+  end.output = std::move(result.output);
+  return end;
 }
 
 CommandResult runCommand(const std::vector<std::string>& argv, const CommandOptions& options) {

@@ -81,7 +81,7 @@ void MyServer::feedWatchdog(int64_t now) {
 }
 
 bool MyServer::onReceive(int64_t now) {
-  const int result = onDatagram(static_cast<uint64_t>(now), -1);
+  const int result = drain(static_cast<uint64_t>(now), kDatagramsPerPass);
   if (result == 0) return true;
   QNTastrs text;
   text << "Fatal server error " << result;

@@ -36,6 +36,8 @@ class MyServer : public QNTudpServer, public QNTselRcv, public QNTselTim {
   // one that kills, and a silent client always goes at the third pass.
   static constexpr int64_t kDeadCheckUs = kDeadLimitUs + kTimerPeriodUs / 2;
   static constexpr int kNoticeLimit = 20;
+  // Datagrams handled per readiness of the socket before the loop's timers get a turn.
+  static constexpr int kDatagramsPerPass = 64;
 
   static constexpr int64_t kRebootDelayUs = 30'000'000;
   static constexpr int64_t kBootLogMoveDelayUs = 10'000'000;

@@ -6,20 +6,25 @@
 
 #include <unistd.h>
 
-#include "QNFTlib/corelink/QNTudpClient.h"
 #include "QNFTlib/containers/QNTbyteArray.h"
+#include "QNFTlib/corelink/QNTudpClient.h"
+#include "QNFTlib/files/QNFtmpFileName.h"
+#include "QNFTlib/files/QNTfileReplacer.h"
 #include "QNFTlib/files/QNTfilein.h"
 #include "QNFTlib/files/QNTreadSer3fil.h"
 #include "QNFTlib/files/QNTserial3Errors.h"
 #include "QNFTlib/files/QNTsyncedFile.h"
+#include "QNFTlib/files/QNTtextfile.h"
 #include "QNFTlib/files/QNTwriteSer3buf.h"
-#include "QNFTlib/select/QNTselTim.h"
 #include "QNFTlib/net/QNTethEeprom.h"
+#include "QNFTlib/ntp/QNTntpServers.h"
 #include "QNFTlib/password/QNFpassword.h"
 #include "QNFTlib/print/QNTmanipulators.h"
+#include "QNFTlib/select/QNTselTim.h"
 #include "app/common/IPClogger.h"
 #include "app/common/PublicGroup.h"
 #include "app/common/QNFreadIoPort2.h"
+#include "SettingsDump.h"
 #include "platform/board/Board.h"
 
 namespace {
@@ -116,7 +121,9 @@ const MyStore::VarSlot* MyStore::slotOf(int32_t id) {
 }
 
 MyStore::MyStore(const char* folder, QNTudpClient* link, IPClogger& log, StoreClock clock)
-    : net_(folder, clock), folder_(folder), link_(link), log_(log), clock_(std::move(clock)) {
+    : net_(folder, clock),
+      ntp_(clock, [this](int level, const std::string& line) { logLine(level, line); }),
+      folder_(folder), link_(link), log_(log), clock_(std::move(clock)) {
   setName("Storage");
   record_.clearTextEnds();
   readSerialNumber();
@@ -716,4 +723,56 @@ void MyStore::factoryDefaults(uint32_t options) {
     send(kHTML, message);
   }
   logLine(1, "Settings reverted to factory defaults (option " + std::to_string(options) + ")");
+}
+
+// ---- time and the settings dump ------------------------------------------------
+
+void MyStore::setDefaultNtp() {
+  if (!record_.text(R::kNtpServer).empty()) return;
+  const char* host = QNNntpServers::kDefaultHost;
+  record_.setText(R::kNtpServer, host);
+  // A pending change keeps its stamp no longer: the record goes out 10 to 13 s from now.
+  const int64_t now = clock_();
+  configChangedAt_ = now != 0 ? now : 1;
+  QNTudpcommMsg message(QNTudpClient::kHeaderSize, QNTudpClient::kMsgCapacity);
+  message.putU32(kMessageVarUpdate);
+  writeString(message, 14, QNTastr(host));
+  send(0, message);
+  ntp_.setServer(host);
+  logLine(1, std::string("New default NTP server: ") + host);
+}
+
+void MyStore::dumpSettings(const ConfigRecord& record, QNTprint& out) { SettingsDump::printRecord(record, out); }
+
+void MyStore::writeSettingsDump(QNTprint& out) {
+  out << "---- System variable settings:" << QNmNl;
+  dumpSettings(record_, out);
+  out << "---- Misc other info:" << QNmNl;
+  out << "Serial number       : '" << serialNumber_.c_str() << "'" << QNmNl;
+  out << "Executed version    : '" << executedVersion_.text() << "'" << QNmNl;
+}
+
+bool MyStore::settingsDump(const std::string& file) {
+  if (!QNFisTmpFileName(file)) {
+    logLine(3, "Settings dump refused: " + file + " is not a file in /tmp");
+    return false;
+  }
+  QNTfileReplacer target;
+  FILE* stream = target.create(file);
+  if (stream == nullptr) {
+    logLine(3, "Cannot write settings dump to " + file);
+    return false;
+  }
+  bool written = false;
+  {
+    QNTtextfile text(stream);
+    writeSettingsDump(text);
+    written = text.close() == 0;
+  }
+  if (!written || !target.commit()) {
+    logLine(3, "Cannot write settings dump to " + file);
+    return false;
+  }
+  logLine(1, "Settings dump written to " + file);
+  return true;
 }

@@ -24,6 +24,7 @@
 
 class IPClogger;
 class QNTselTim;
+class QNTprint;
 class QNTudpClient;
 
 class MyStore : public lean::QNTsvarManager {
@@ -90,9 +91,15 @@ class MyStore : public lean::QNTsvarManager {
   void softwareVersions(QNTudpcommMsg& message);
   void setWlanDhcpName();
   void lockRootLogin();
-  // Message 14: the default NTP server once the call engine registered (the time
-  // handling of the store fills this in).
-  void setDefaultNtp() {}
+  // Message 14: the unit has registered; an empty NTP server becomes the default one.
+  void setDefaultNtp();
+  // Message 153: the clock set to a local time (microseconds since 1601).
+  void setUserTime(uint64_t localTime) { ntp_.setUserTime(localTime); }
+  // Message 177: the settings dump into a file directly in the unit's /tmp, replaced
+  // through a new file; true when written.
+  bool settingsDump(const std::string& file);
+  void writeSettingsDump(QNTprint& out);
+  static void dumpSettings(const ConfigRecord& record, QNTprint& out);
 
   // The 3-s timer's work.
   void poll(int64_t now);

@@ -54,11 +54,19 @@ void TAVIXclient::handle(QNTudpcommMsg& message) {
       store_->factoryDefaults(options);
       break;
     }
-    // The clock, configuration transfers and the settings dump have their own
-    // handlers; until they are in, these are read and dropped.
-    case kSetTime:
+    case kSetTime: {
+      uint64_t time = 0;
+      if (message.getU64(time)) store_->setUserTime(time);
+      break;
+    }
+    case kSettingsDump: {
+      QNTastr file;
+      if (message.getAstr(file)) store_->settingsDump(std::string(file.text(), static_cast<size_t>(file.length())));
+      break;
+    }
+    // Configuration transfers have their own handler; until it is in, they are read and
+    // dropped.
     case kConfigTransfer:
-    case kSettingsDump:
     default: break;
   }
 }

@@ -160,6 +160,13 @@ const uint8_t* QNThttpResponse::data(int32_t& count) {
   return count > 0 ? body : nullptr;
 }
 
+int QNThttpResponse::fileRange(int64_t& offset, int32_t& count) {
+  offset = 0;
+  count = 0;
+  if (dropped_ || headerSent_ < header_.size()) return -1;
+  return bodyFileRange(offset, count);
+}
+
 // A negative count (a failed send) drops the rest of the response.
 void QNThttpResponse::consume(int32_t n) {
   if (n < 0) {

@@ -23,6 +23,8 @@ class QNThttpResponse : public QNTtcpXmtDataBase {
 
   const uint8_t* data(int32_t& count) override;
   void consume(int32_t n) override;
+  // Once the header is out, the body's file range when it has one.
+  int fileRange(int64_t& offset, int32_t& count) override;
 
   // Null for an index outside the table; mimeText also for kMimeUnknown.
   static const char* statusText(int index);
@@ -56,6 +58,13 @@ class QNThttpResponse : public QNTtcpXmtDataBase {
   // The body's next bytes (their number in count), null when none are left.
   virtual const uint8_t* bodyNext(int32_t& count) = 0;
   virtual void bodyConsume(int32_t n) = 0;
+  // A body kept in a file may offer its next bytes as a range of it (see
+  // QNTtcpXmtDataBase::fileRange); -1, the default, offers them through bodyNext.
+  virtual int bodyFileRange(int64_t& offset, int32_t& count) {
+    offset = 0;
+    count = 0;
+    return -1;
+  }
   void setHeaderText(std::string text);
 
  private:

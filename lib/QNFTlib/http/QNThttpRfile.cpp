@@ -1,31 +1,41 @@
 #include "QNFTlib/http/QNThttpRfile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
 #include "platform/board/Board.h"
 
 QNThttpRfile::QNThttpRfile(const char* path, const char* attachmentName) {
   if (path == nullptr || *path == '\0') return;
-  file_ = std::fopen(platform::unitPath(path).c_str(), "rbe");
-  if (file_ == nullptr) return;
+  fd_ = ::open(platform::unitPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return;
   path_ = path;
-  if (setFileHeader(path, attachmentName) < 0 || !hasHeader()) {
-    std::fclose(file_);
-    file_ = nullptr;
-    return;
-  }
-  buffer_.reset(new uint8_t[kBufferSize]);
+  if (setFileHeader(path, attachmentName) < 0 || !hasHeader()) closeFile();
 }
 
 QNThttpRfile::~QNThttpRfile() {
-  if (file_ != nullptr) std::fclose(file_);
+  closeFile();
   if (removeAfterSend_ && !path_.empty()) std::remove(platform::unitPath(path_).c_str());
+}
+
+void QNThttpRfile::closeFile() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }
 
 const uint8_t* QNThttpRfile::bodyNext(int32_t& count) {
   count = 0;
-  if (file_ == nullptr) return nullptr;
+  if (fd_ < 0 || ended_) return nullptr;
   if (bufferLeft_ <= 0) {
-    const size_t n = std::fread(buffer_.get(), 1, kBufferSize, file_);
-    if (n == 0) return nullptr;
+    if (!buffer_) buffer_.reset(new uint8_t[kBufferSize]);
+    ssize_t n = 0;
+    do {
+      n = ::pread(fd_, buffer_.get(), kBufferSize, static_cast<off_t>(sent_));
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) return nullptr;
     bufferLeft_ = static_cast<int32_t>(n);
     bufferNext_ = buffer_.get();
   }
@@ -33,8 +43,25 @@ const uint8_t* QNThttpRfile::bodyNext(int32_t& count) {
   return bufferNext_;
 }
 
+int QNThttpRfile::bodyFileRange(int64_t& offset, int32_t& count) {
+  offset = sent_;
+  count = 0;
+  // Bytes already read for data() go out from the buffer first.
+  if (fd_ < 0 || ended_ || bufferLeft_ > 0) return -1;
+  count = kDirectChunk;
+  return fd_;
+}
+
+// A negative n (the send failed or the file ended early) ends the body.
 void QNThttpRfile::bodyConsume(int32_t n) {
-  if (n > bufferLeft_) n = bufferLeft_;
-  bufferLeft_ -= n;
-  bufferNext_ += n;
+  if (n < 0) {
+    ended_ = true;
+    return;
+  }
+  if (bufferLeft_ > 0) {
+    if (n > bufferLeft_) n = bufferLeft_;
+    bufferLeft_ -= n;
+    bufferNext_ += n;
+  }
+  sent_ += n;
 }

@@ -1,9 +1,11 @@
-// A response that streams a file in blocks of 32 KiB, so large files are never held in
-// memory. Not for files that change while they are sent: a file that shrinks ends the
-// body early.
+// A response that streams a file, so large files are never held in memory: a reader of
+// data() gets it in blocks of 32 KiB read into a buffer, while a connection sends it
+// from the file to the socket directly, up to 2 MiB a call (no buffer is involved, and
+// the bound keeps one download from holding the loop). Not for files that change while
+// they are sent: a file that shrinks ends the body early.
 #pragma once
 
-#include <cstdio>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -12,6 +14,7 @@
 class QNThttpRfile : public QNThttpResponse {
  public:
   static constexpr int kBufferSize = 32768;
+  static constexpr int kDirectChunk = 2 * 1024 * 1024;
 
   // Without a usable regular file the response has no header (and is never sent).
   QNThttpRfile(const char* path, const char* attachmentName);
@@ -23,9 +26,16 @@ class QNThttpRfile : public QNThttpResponse {
  protected:
   const uint8_t* bodyNext(int32_t& count) override;
   void bodyConsume(int32_t n) override;
+  int bodyFileRange(int64_t& offset, int32_t& count) override;
 
  private:
-  std::FILE* file_ = nullptr;
+  void closeFile();
+
+  int fd_ = -1;
+  // Body bytes consumed so far: the file offset of the next one.
+  int64_t sent_ = 0;
+  bool ended_ = false;
+  // Only for data(): allocated at its first use.
   std::unique_ptr<uint8_t[]> buffer_;
   int32_t bufferLeft_ = 0;
   const uint8_t* bufferNext_ = nullptr;

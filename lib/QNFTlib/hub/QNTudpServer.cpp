@@ -57,6 +57,19 @@ int QNTudpServer::listen(int port, QNTudpcommMsg* msg) {
 }
 
 int QNTudpServer::onDatagram(uint64_t now, int64_t timeoutUs) {
+  const int r = receiveOne(now, timeoutUs, true);
+  return r < 0 ? r : 0;
+}
+
+int QNTudpServer::drain(uint64_t now, int limit) {
+  for (int n = 0; n < limit; ++n) {
+    const int r = receiveOne(now, -1, false);
+    if (r <= 0) return r;
+  }
+  return 0;
+}
+
+int QNTudpServer::receiveOne(uint64_t now, int64_t timeoutUs, bool waiting) {
   if (!started_) {
     started_ = true;
     stats_.upSince = now;
@@ -64,12 +77,14 @@ int QNTudpServer::onDatagram(uint64_t now, int64_t timeoutUs) {
   }
   if (msg_ == nullptr) return QNNcorelinkError::kReceiveFailed;
   msg_->reserve(kMaxReceivedPayload);
-  const int n = socket_.receiveDatagram(msg_->storage(), kHeader + kMaxReceivedPayload, timeoutUs);
+  const int room = kHeader + kMaxReceivedPayload;
+  const int n = waiting ? socket_.receiveDatagram(msg_->storage(), room, timeoutUs)
+                        : socket_.receiveDatagramNow(msg_->storage(), room);
   if (n < 0) return QNNcorelinkError::kReceiveFailed;
   if (n == 0) return 0;
   if (n < kHeader) {
     onServerEvent(kEvRunt, nullptr, nullptr, 0);
-    return 0;
+    return 1;
   }
   msg_->setReceivedLength(n);
   const uint8_t* header = msg_->storage();
@@ -78,7 +93,7 @@ int QNTudpServer::onDatagram(uint64_t now, int64_t timeoutUs) {
   } else {
     handleFromClient(header, now);
   }
-  return 0;
+  return 1;
 }
 
 void QNTudpServer::handleConnect(uint64_t now) {

@@ -1,7 +1,8 @@
 // The hub's end of the core link: the listening UDP socket, 256 client slots, the
 // connect handshake, keep-alive supervision, statistics, and sending to one client, to
 // every client of a process type or to all. Driven from outside: the owner calls
-// onDatagram when the socket is readable, checkClients from a periodic timer and polls
+// onDatagram (or drain, for every waiting datagram) when the socket is readable,
+// checkClients from a periodic timer and polls
 // isShutdownDone while shutting down. Not thread-safe: one thread (the hub's select
 // loop) calls everything.
 //
@@ -73,6 +74,10 @@ class QNTudpServer {
   int listen(int port, QNTudpcommMsg* msg = nullptr);
   // One datagram: 0, or -8396 when receiving failed.
   int onDatagram(uint64_t now, int64_t timeoutUs);
+  // Every datagram waiting, in order of arrival, without waiting for more and at most
+  // limit of them, so that a flood cannot keep the owner's loop from its timers: 0, or
+  // -8396 when receiving failed.
+  int drain(uint64_t now, int limit);
   // The first client whose oldest unanswered keep-alive is older than limit;
   // otherwise sends a keep-alive pass and returns null.
   QNTudpServerCli* checkClients(uint64_t now, int64_t limit);
@@ -108,6 +113,8 @@ class QNTudpServer {
  private:
   friend class QNTudpServerCli;
 
+  // 1 a datagram was received (and handled), 0 none, or -8396.
+  int receiveOne(uint64_t now, int64_t timeoutUs, bool waiting);
   void handleConnect(uint64_t now);
   void refuse(const QNTsockAddr& sender);
   void admit(QNTudpServerCli& client, int slot, int clientType, const QNTsockAddr& sender);

@@ -15,6 +15,7 @@ constexpr int kConnectFailed = -8593;
 constexpr int kBadArgument = -8592;        // no family, bad backlog, empty host text, ...
 constexpr int kHostNotFound = -8591;
 constexpr int kNotOpen = -8590;
+constexpr int kFileEnded = -8589;         // sendFile: the file has no byte at the offset
 constexpr int kInterfaceAddrFailed = -8588;
 constexpr int kPortRange = -8587;          // port above the allowed range
 constexpr int kSockErrorReadFailed = -8586;

@@ -4,9 +4,12 @@
 #include <netinet/in.h>
 #include <netinet/ip.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sys/sendfile.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <ctime>
 
 #include "QNFTlib/net/QNTnetErrors.h"
@@ -138,6 +141,31 @@ int QNTsocketBase::send(const void* data, int length, int flags) {
   if (length < 0) return -1;
   ssize_t sent = ::send(descriptor_, data, static_cast<size_t>(length), flags | MSG_NOSIGNAL);
   if (sent < 0) return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
+  return static_cast<int>(sent);
+}
+
+// sendfile has no MSG_NOSIGNAL: SIGPIPE is held back for the call, and one that a closed
+// peer raised is taken from the thread again before the old mask returns.
+int QNTsocketBase::sendFile(int fd, int64_t offset, int count) {
+  if (count < 0 || offset < 0) return -1;
+  sigset_t pipe;
+  sigset_t old;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, &old);
+  sigset_t pending;
+  sigpending(&pending);
+  const bool wasPending = sigismember(&pending, SIGPIPE) == 1;
+  off_t from = static_cast<off_t>(offset);
+  const ssize_t sent = ::sendfile(descriptor_, fd, &from, static_cast<size_t>(count));
+  const int error = errno;
+  if (sent < 0 && error == EPIPE && !wasPending) {
+    const timespec now{};
+    sigtimedwait(&pipe, nullptr, &now);
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (sent < 0) return (error == EAGAIN || error == EWOULDBLOCK) ? 0 : -1;
+  if (sent == 0 && count > 0) return QNNnetError::kFileEnded;
   return static_cast<int>(sent);
 }
 

@@ -55,6 +55,10 @@ class QNTsocketBase {
   // Never raises SIGPIPE. Would-block counts as 0 bytes; other failures the negative
   // system result.
   int send(const void* data, int length, int flags);
+  // Up to count bytes of the file fd from offset, straight from the file to the socket
+  // (the file's own position stays). Bytes sent, 0 when the socket would block,
+  // kFileEnded when the file holds nothing at offset, -1 on other failures.
+  int sendFile(int fd, int64_t offset, int count);
   // Time-outs in microseconds; a negative one receives at once (blocking per the mode).
   // receive gives -8584 on time-out, receiveTimeout gives 0.
   int receive(void* buffer, int length, int64_t timeoutUs);

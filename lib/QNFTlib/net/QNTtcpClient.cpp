@@ -1,6 +1,7 @@
 #include "QNFTlib/net/QNTtcpClient.h"
 
 #include "QNFTlib/containers/QNTlistIter2.h"
+#include "QNFTlib/net/QNTnetErrors.h"
 #include "QNFTlib/select/QNTselFDSET.h"
 
 QNTtcpClient::~QNTtcpClient() { clearQueue(true); }
@@ -46,13 +47,10 @@ void QNTtcpClient::dropFirstItem() {
 
 bool QNTtcpClient::sendQueued() {
   while (QNTtcpXmtDataBase* item = firstItem()) {
-    int32_t count = 0;
-    while (const uint8_t* bytes = item->data(count)) {
-      int sent = socket_.send(bytes, count, 0);
-      if (sent == 0) return true;
-      // A failed send gives up this item only; the next one may still go out.
-      item->consume(sent < 0 ? -1 : sent);
-    }
+    const int result = sendQueue(*item);
+    if (result == 0) return true;
+    // A failed send gives up this item only; the next one may still go out.
+    if (result < 0) item->consume(-1);
     dropFirstItem();
   }
   return false;
@@ -69,13 +67,26 @@ void QNTtcpClient::enqueue(QNTtcpXmtDataBase* item) {
 }
 
 int QNTtcpClient::sendQueue(QNTtcpXmtDataBase& item) {
-  int32_t count = 0;
-  while (const uint8_t* bytes = item.data(count)) {
-    int sent = socket_.send(bytes, count, 0);
+  for (;;) {
+    int64_t offset = 0;
+    int32_t count = 0;
+    int sent = 0;
+    const int file = item.fileRange(offset, count);
+    if (file >= 0) {
+      sent = socket_.sendFile(file, offset, count);
+      // A file shorter than announced ends the item where it ends.
+      if (sent == QNNnetError::kFileEnded) {
+        item.consume(-1);
+        return 1;
+      }
+    } else if (const uint8_t* bytes = item.data(count)) {
+      sent = socket_.send(bytes, count, 0);
+    } else {
+      return 1;
+    }
     if (sent <= 0) return sent;
     item.consume(sent);
   }
-  return 1;
 }
 
 int QNTtcpClient::sendRaw(const void* bytes, int count) { return socket_.send(bytes, count, 0); }

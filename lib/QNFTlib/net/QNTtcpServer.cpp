@@ -1,5 +1,7 @@
 #include "QNFTlib/net/QNTtcpServer.h"
 
+#include <cerrno>
+
 #include "QNFTlib/net/QNTnetErrors.h"
 #include "QNFTlib/net/QNTtcpClient.h"
 #include "QNFTlib/select/QNTselFDSET.h"
@@ -8,6 +10,9 @@ QNTtcpServer::~QNTtcpServer() { stop(); }
 
 int QNTtcpServer::start(uint16_t port, QNTselFDSET& loop, int backlog, int mode) {
   if (socket_.listenPort(port, backlog, mode) < 0) return QNNnetError::kTcpCannotListen;
+  // One readiness accepts every pending peer; the accept after the last one finds none
+  // instead of waiting.
+  socket_.setBlocking(false);
   port_ = port;
   unregister();
   loop_ = &loop;
@@ -37,10 +42,22 @@ const char* QNTtcpServer::statusText(int code) {
 }
 
 bool QNTtcpServer::onReceive(int64_t) {
+  for (int n = 0; n < kAcceptsPerPass; ++n) {
+    if (!acceptOne(n == 0)) break;
+  }
+  if (socket_.relisten() == 0) return true;
+  unregister();
+  return false;
+}
+
+// False once no peer is left to accept now. Having accepted one already, finding none
+// is the normal end of the pass, not a failure.
+bool QNTtcpServer::acceptOne(bool first) {
   QNTtcpSocket accepted;
   if (socket_.accept(&accepted) < 0) {
-    status(QNNnetError::kTcpCannotAccept, nullptr);
-    return true;
+    const bool none = errno == EAGAIN || errno == EWOULDBLOCK;
+    if (first || !none) status(QNNnetError::kTcpCannotAccept, nullptr);
+    return false;
   }
   QNTtcpClient* connection = createConnection(accepted.getPeerAddr());
   if (connection == nullptr) {
@@ -48,9 +65,7 @@ bool QNTtcpServer::onReceive(int64_t) {
   } else {
     adopt(connection, accepted);
   }
-  if (socket_.relisten() == 0) return true;
-  unregister();
-  return false;
+  return true;
 }
 
 // A connection the loop cannot watch would never be read or closed and would keep

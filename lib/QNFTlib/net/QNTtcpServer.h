@@ -19,6 +19,9 @@ class QNTtcpServer : public QNTselRcv {
   static constexpr int kStatusConnected = 1;
   static constexpr int kStatusRefused = 2;
   static constexpr int kStatusDisconnect = 3;
+  // At most this many peers are accepted in one pass, so a flood of connects cannot
+  // keep the loop from its other work.
+  static constexpr int kAcceptsPerPass = 64;
 
   QNTtcpServer() = default;
   ~QNTtcpServer() override;
@@ -42,6 +45,7 @@ class QNTtcpServer : public QNTselRcv {
   const QNTtcpSocket& listeningSocket() const { return socket_; }
 
  private:
+  bool acceptOne(bool first);
   void adopt(QNTtcpClient* connection, QNTtcpSocket& accepted);
 
   QNTtcpSocket socket_;

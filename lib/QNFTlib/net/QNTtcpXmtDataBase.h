@@ -1,5 +1,7 @@
 // One piece of data waiting in a TCP connection's transmit queue: it offers the bytes
-// not yet sent and is told how many went out. Not a buffer for received data.
+// not yet sent and is told how many went out. Bytes that lie in a file can be offered
+// as a range of it instead, which the connection sends from the file to the socket
+// without copying them through memory. Not a buffer for received data.
 #pragma once
 
 #include <cstdint>
@@ -15,4 +17,12 @@ class QNTtcpXmtDataBase {
   virtual const uint8_t* data(int32_t& count) = 0;
   // n bytes went out; a negative n drops the rest.
   virtual void consume(int32_t n) = 0;
+  // When the next bytes are best sent from a file: its descriptor, with the offset of
+  // the next byte and the most to send now (consume is told what went out). -1 (the
+  // default) sends whatever data() offers; asked before data() every time.
+  virtual int fileRange(int64_t& offset, int32_t& count) {
+    offset = 0;
+    count = 0;
+    return -1;
+  }
 };

@@ -135,9 +135,20 @@ int QNTudpSocket::receiveDatagram(void* buffer, int length, int64_t timeoutUs) {
     int ready = waitFor(descriptor_, POLLIN, timeoutUs);
     if (ready <= 0) return ready;
   }
+  return receiveFrom(buffer, length, 0);
+}
+
+int QNTudpSocket::receiveDatagramNow(void* buffer, int length) {
+  if (!isOpen()) return QNNnetError::kNotOpen;
+  if (length < 0) return -1;
+  const int n = receiveFrom(buffer, length, MSG_DONTWAIT);
+  return n < 0 && (lastErrno_ == EAGAIN || lastErrno_ == EWOULDBLOCK) ? 0 : n;
+}
+
+int QNTudpSocket::receiveFrom(void* buffer, int length, int flags) {
   QNTsockAddr sender;
   socklen_t senderLength = QNTsockAddr::kSysRecordSize;
-  ssize_t n = ::recvfrom(descriptor_, buffer, static_cast<size_t>(length), 0, sender.sysBuffer(),
+  ssize_t n = ::recvfrom(descriptor_, buffer, static_cast<size_t>(length), flags, sender.sysBuffer(),
                          &senderLength);
   if (n < 0) {
     lastErrno_ = errno;

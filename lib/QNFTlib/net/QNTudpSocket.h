@@ -37,6 +37,9 @@ class QNTudpSocket : public QNTsocketBase {
   // the mode): the byte count, 0 on time-out, a negative result on failure, -8590
   // when closed. A datagram sets lastSender.
   int receiveDatagram(void* buffer, int length, int64_t timeoutUs);
+  // One datagram if one is waiting, never waiting whatever the mode: as receiveDatagram,
+  // with 0 when none is there.
+  int receiveDatagramNow(void* buffer, int length);
 
   const QNTsockAddr& destination() const { return destination_; }
   const QNTsockAddr& lastSender() const { return lastSender_; }
@@ -51,4 +54,5 @@ class QNTudpSocket : public QNTsocketBase {
 
  private:
   int bindMode(uint16_t port, int mode);
+  int receiveFrom(void* buffer, int length, int flags);
 };

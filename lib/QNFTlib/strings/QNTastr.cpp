@@ -388,19 +388,19 @@ void QNTastr::insertFill(int pos, int c, int n) {
   length_ += n;
 }
 
-void QNTastr::appendSlow(const QNTastrc& s) {
-  if (s.length() == 0) return;
+void QNTastr::appendSlow(const char* p, int more) {
+  if (more <= 0) return;
   if (length_ == 0) {
-    *this = s;
+    // The copy that assigning the view would make.
+    check(kAtViewAssign);
+    assign(p, more);
+    check(kAtViewAssign);
     return;
   }
-  // s may be a view into this string: its length is taken before the block
-  // moves, its text is found again afterwards.
-  const int n = s.length();
-  const char* p = s.text();
-  if (buffer_->references > 1 || capacity() - length_ <= n) makeWritableKeeping(n, p);
-  std::memmove(chars() + length_, p, static_cast<size_t>(n));
-  length_ += n;
+  // p may point into this string: it is found again after the block moves.
+  if (buffer_->references > 1 || capacity() - length_ <= more) makeWritableKeeping(more, p);
+  std::memmove(chars() + length_, p, static_cast<size_t>(more));
+  length_ += more;
   chars()[length_] = 0;
   check(kAtAppend);
 }

@@ -7,6 +7,8 @@
 // The string that is also a printer is QNTastrs (print module).
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -76,46 +78,35 @@ class QNTastr : public QNTastrc {
 
   // Appending and inserting. A character is taken as an unsigned byte 1..255:
   // -255..-1 as the byte of the same bits; 0 and anything else do nothing.
-  // The common case (room in a private block) is inline; the rest goes
-  // through appendCharSlow.
+  // The common case (a sound private block with room) is inline and needs no
+  // check afterwards; the rest, a broken string included, goes through the
+  // slow path, whose check reports it.
   void appendChar(int c) {
     Block* const block = buffer_;
     const int n = length_;
     const int64_t grown = int64_t{n} + 1;
-    if (block != nullptr && isCharacter(c) & (n >= 1) & (block->references < 2) & (grown < block->capacity)) {
-      const Fields before = fieldsOf(block);
-      char* p = charsOf(block);
-      length_ = static_cast<int>(grown);
-      p[n] = static_cast<char>(c);
-      p[grown] = 0;
-      checkGrown(before, block, grown, kAtAppendChar);
-    } else {
+    if (!isCharacter(c) || !soundWithRoom(block, n, grown)) [[unlikely]] {
       appendCharSlow(c);
+      return;
     }
+    char* p = charsOf(block);
+    p[n] = static_cast<char>(c);
+    p[grown] = 0;
+    length_ = static_cast<int>(grown);
   }
   void insertChar(int pos, int c);
   void appendRepeated(int c, int n);
   void insertRepeated(int pos, int c, int n);
   // Inline while a private, non-empty block has room; s may be a view into
   // this string, which is safe here because the block stays where it is.
-  void append(const QNTastrc& s) {
-    Block* const block = buffer_;
-    const int n = length_;
-    const int more = s.length();
-    const int64_t grown = int64_t{n} + more;
-    if (block != nullptr && (more > 0) & (n >= 1) & (block->references < 2) & (grown < block->capacity)) {
-      const Fields before = fieldsOf(block);
-      char* p = charsOf(block);
-      length_ = static_cast<int>(grown);
-      std::memmove(p + n, s.text(), static_cast<size_t>(more));
-      p[grown] = 0;
-      checkGrown(before, block, grown, kAtAppend);
-    } else {
-      appendSlow(s);
-    }
-  }
+  void append(const QNTastrc& s) { appendBytes(s.text(), s.length()); }
   QNTastr& operator+=(const QNTastrc& s) {
-    append(s);
+    appendBytes(s.text(), s.length());
+    return *this;
+  }
+  // The same as appending the view of p, without building one.
+  QNTastr& operator+=(const char* p) {
+    appendBytes(p, p != nullptr ? static_cast<int>(__builtin_strlen(p)) : 0);
     return *this;
   }
   // The characters of p up to maxLen of them or up to its NUL.
@@ -191,6 +182,10 @@ class QNTastr : public QNTastrc {
     int32_t capacity;
     int32_t references;
   };
+  static_assert(sizeof(Block) == 8 && offsetof(Block, references) == 4);
+  // Where the fields lie in the header read as one 64-bit word.
+  static constexpr int kCapacityShift = std::endian::native == std::endian::little ? 0 : 32;
+  static constexpr int kReferencesShift = 32 - kCapacityShift;
 
   // The number each check passes, naming the operation in a report.
   enum CheckPoint : int {
@@ -227,34 +222,44 @@ class QNTastr : public QNTastrc {
     return (text_ == own) & (length_ >= 1) & (length_ < buffer_->capacity) & (buffer_->references >= 1) &&
            (own[0] != 0) & (own[length_] == 0);
   }
-  // What the check reads besides the length, taken by the inline appends
-  // before they write: they only write behind the first character of the
-  // block, so these are still the values the check would read afterwards.
-  struct Fields {
-    const char* text;
-    int32_t capacity;
-    int32_t references;
-    char first;
-  };
-  Fields fieldsOf(const Block* block) const {
-    return {text_, block->capacity, block->references, charsOf(block)[0]};
-  }
-  // The check after an inline append that left length characters in block
-  // (the string's block, unchanged by the append), with its NUL written.
-  void checkGrown(const Fields& before, const Block* block, int64_t length, int line) const {
+  // Whether the inline appends may grow the string to grown characters in its
+  // block: the invariants that an append could rely on or carry forward hold
+  // (references == 1 covers both "private" and "at least one"), so the append,
+  // which writes behind the first character and below the capacity, leaves them
+  // holding. A broken string takes the slow path, which changes it and then fails
+  // its check as every other change does. The appends are bound by the number of
+  // memory reads, so the block's two header fields are read as one word.
+  bool soundWithRoom(const Block* block, int n, int64_t grown) const {
+    if (block == nullptr) return false;
+    uint64_t header = 0;
+    std::memcpy(&header, block, sizeof header);
+    const auto capacity = static_cast<int32_t>(static_cast<uint32_t>(header >> kCapacityShift));
+    const auto references = static_cast<int32_t>(static_cast<uint32_t>(header >> kReferencesShift));
     const char* own = charsOf(block);
-    const bool sound = (before.text == own) & (length >= 1) & (length < before.capacity) &
-                       (before.references >= 1) & (before.first != 0) & (own[length] == 0);
-    if (!sound) [[unlikely]]
-      reportBroken(line);
+    return text_ == own && n >= 1 && grown < capacity && references == 1 && own[0] != 0;
   }
   // validate, then the report and the throw of its code.
   [[gnu::cold, gnu::noinline]] void reportBroken(int line) const;
   // A character argument: 1..255, or -255..-1 for the byte of the same bits.
   static bool isCharacter(int c) { return (static_cast<unsigned>(c) + 255u <= 510u) & (c != 0); }
 
+  // more characters from p (which may lie in this string), appended in place when
+  // the block allows, else through appendSlow.
+  void appendBytes(const char* p, int more) {
+    Block* const block = buffer_;
+    const int n = length_;
+    const int64_t grown = int64_t{n} + more;
+    if (more <= 0 || !soundWithRoom(block, n, grown)) [[unlikely]] {
+      appendSlow(p, more);
+      return;
+    }
+    char* own = charsOf(block);
+    std::memmove(own + n, p, static_cast<size_t>(more));
+    own[grown] = 0;
+    length_ = static_cast<int>(grown);
+  }
   void appendCharSlow(int c);
-  void appendSlow(const QNTastrc& s);
+  void appendSlow(const char* p, int more);
   static Block* allocate(int64_t n);
   // Drops one reference; the last one frees the block.
   static void release(Block* block) {

@@ -7,6 +7,8 @@
 #include "QNFTlib/base/QNFtickUs.h"
 #include "QNFTlib/files/QNTfileSystem.h"
 #include "QNFTlib/mount/QNTlinuxMount.h"
+#include "QNFTlib/pipe/QNTpipe.h"
+#include "QNFTlib/pipe/QNTpipeErrors.h"
 #include "QNFTlib/pipe/QNTpipeFileSource.h"
 #include "QNFTlib/pipe/QNTpipeMemDest.h"
 #include "QNFTlib/pipe/QNTpiper.h"
@@ -45,6 +47,44 @@ struct ArchiveReader {
   QNTtarDecoderProc tar;
 };
 
+// The last stage of the check: the version text is collected, the image inflated and
+// dropped as it passes, so one pass over the archive reads the record and measures the
+// image. A damaged image is remembered rather than stopping the pass, so that a damaged
+// outer stream or a malformed record still gives its own answer first.
+struct MemberCheck : QNTpipeProcessor {
+  enum Member { kOther, kVersion, kImage };
+  static constexpr int kScratchSize = 65536;
+
+  int init() {
+    const int r = image.init(QNTzlibInflateProc::kGzip);
+    image.forward = false;
+    return r;
+  }
+  int32_t process(QNTpipeSrc& in, QNTpipeDst& out) override {
+    if (current == kVersion) return text.process(in, out);
+    if (current == kImage) inflate(in);
+    in.sourceRead(in.sourceLen());
+    return 0;
+  }
+  // Takes every byte offered (the member may end in this step): the output is dropped,
+  // so every call consumes input or produces output until the input is gone.
+  void inflate(QNTpipeSrc& in) {
+    while (imageError == 0 && in.sourceLen() > 0) {
+      const int32_t before = in.sourceLen();
+      const int32_t r = image.process(in, scratch);
+      if (r < 0) imageError = r;
+      if (r == 0 && in.sourceLen() == before) imageError = QNNpipeError::kInflateError;
+    }
+  }
+
+  Member current = kOther;
+  bool imageSeen = false;
+  int32_t imageError = 0;
+  QNTpipeMemDest text{QNTvknSwVersion::kMaxFileSize};
+  QNTzlibInflateProc image;
+  QNTpipe scratch{kScratchSize};
+};
+
 }  // namespace
 
 void QNTvknSwUpdate::progress(int32_t) {}
@@ -71,42 +111,40 @@ void QNTvknSwUpdate::discardArchive() {
   archivePath_.clear();
 }
 
-int QNTvknSwUpdate::readRecord(const char* path) {
+int QNTvknSwUpdate::checkArchive(const char* path, int64_t& size) {
   ArchiveReader archive(path);
-  QNTpipeMemDest text(QNTvknSwVersion::kMaxFileSize);
-  if (archive.init() != 0) return QNNupdateError::kUnreadable;
+  MemberCheck check;
+  if (archive.init() != 0 || check.init() != 0) return QNNupdateError::kUnreadable;
   QNTpiper piper(kPipeSize);
   archive.addTo(piper);
-  piper.add(text);
+  piper.add(check);
   int r = 0;
   while ((r = piper.step()) == 0) {
-    const uint8_t* header = archive.selectIfNamed(kVersionMember);
-    // The text is collected in memory: a member larger than a version file is refused.
-    if (header != nullptr && archive.tar.memberSize() + text.length() > QNTvknSwVersion::kMaxFileSize) {
-      return QNNupdateError::kMalformed;
+    const uint8_t* header = archive.tar.takeNewHeader();
+    if (header == nullptr) continue;
+    const char* name = QNTtarDecoderProc::memberName(header);
+    if (std::strcmp(name, kVersionMember) == 0) {
+      // The text is collected in memory: a member larger than a version file is refused.
+      if (archive.tar.memberSize() + check.text.length() > QNTvknSwVersion::kMaxFileSize) {
+        return QNNupdateError::kMalformed;
+      }
+      check.current = MemberCheck::kVersion;
+      archive.tar.selected = true;
+    } else if (std::strcmp(name, kImageMember) == 0 && !check.imageSeen) {
+      // The first image is the one programming writes.
+      check.imageSeen = true;
+      check.current = MemberCheck::kImage;
+      archive.tar.selected = true;
+    } else {
+      check.current = MemberCheck::kOther;
     }
   }
   // Only a complete outer stream has had its CRC-32 checked.
   if (r < 0 || !archive.outer.finished()) return QNNupdateError::kUnreadable;
-  return record_.parse(text.buffer()) == 0 ? 0 : QNNupdateError::kMalformed;
-}
-
-int QNTvknSwUpdate::measureImage(const char* path, int64_t& size) {
-  ArchiveReader archive(path);
-  QNTzlibInflateProc image;
-  if (archive.init() != 0 || image.init(QNTzlibInflateProc::kGzip) != 0) return QNNupdateError::kUnreadable;
-  image.forward = false;
-  QNTpiper piper(kPipeSize);
-  archive.addTo(piper);
-  piper.add(image);
-  for (;;) {
-    const int r = piper.step();
-    if (r < 0) return QNNupdateError::kUnreadable;
-    if (image.finished()) break;
-    if (r == 1) return QNNupdateError::kImageIncomplete;
-    archive.selectIfNamed(kImageMember);
-  }
-  size = static_cast<int64_t>(image.inflated());
+  if (record_.parse(check.text.buffer()) != 0) return QNNupdateError::kMalformed;
+  if (check.imageError != 0) return QNNupdateError::kUnreadable;
+  if (!check.image.finished()) return QNNupdateError::kImageIncomplete;
+  size = static_cast<int64_t>(check.image.inflated());
   return 0;
 }
 
@@ -114,8 +152,7 @@ int QNTvknSwUpdate::openArchive(const char* path) {
   reset();
   if (isEmpty(path)) return QNNupdateError::kBadArgument;
   int64_t size = 0;
-  int r = readRecord(path);
-  if (r == 0) r = measureImage(path, size);
+  int r = checkArchive(path, size);
   // The size is counted, not taken from the trailer, so a 4 GiB image cannot pass as
   // an empty one; the percentage divides by it.
   if (r == 0 && (size <= 0 || size > kMaxImageSize)) r = QNNupdateError::kImageSize;

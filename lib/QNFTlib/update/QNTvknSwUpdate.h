@@ -1,9 +1,10 @@
 // The software-update engine: checks an uploaded update archive (a gzip-compressed tar
 // with "version.txt" and "image.gz") and streams its image onto a block device, the
 // whole flash device for a full image or the alternate bank's partition for a partition
-// image. Opening reads the version record and inflates the image once to measure it and
-// to check its CRC-32; programming streams the archive again through file source,
-// inflate, tar decoder, inflate and the flash programmer, one synced block at a time.
+// image. Opening reads the version record and inflates the image to measure it and to
+// check its CRC-32, in one pass over the archive; programming streams the archive again
+// through file source, inflate, tar decoder, inflate and the flash programmer, one
+// synced block at a time.
 // Derive to watch the progress (progress() runs on the programming thread). Not a
 // thread: QNTvknSwUpdateThread runs it on one.
 #pragma once
@@ -67,8 +68,8 @@ class QNTvknSwUpdate {
  private:
   friend class QNTvknSwUpdPrg;
 
-  int readRecord(const char* path);
-  int measureImage(const char* path, int64_t& size);
+  // One pass over the archive: the record read and the image measured.
+  int checkArchive(const char* path, int64_t& size);
   int checkTarget(const char* target, int32_t kind) const;
 
   QNTvknSwVersion record_;

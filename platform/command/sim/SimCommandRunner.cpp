@@ -74,6 +74,7 @@ CommandResult SimCommandRunner::run(const std::vector<std::string>& argv, const 
     recordAction(commandLine(argv));
     result.status = 0;
     result.recorded = true;
+    if (!options.wait && options.onExit) options.onExit(result);
     return result;
   }
   std::vector<std::string> mapped = argv;

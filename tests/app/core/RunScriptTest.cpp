@@ -55,8 +55,9 @@ class RunScript : public ::testing::Test {
 // Each run builds through the same build directory, so the cases run one after the
 // other in one test. First another unit holds the hub's port: the script says so with
 // the hub's own last lines and fails instead of reporting a started hub. Then the unit
-// is started, tried with the README's client and stopped with Ctrl-C, twice, so that
-// the second run keeps the first one's log.
+// is started, tried with the README's client and stopped with Ctrl-C, and the failed
+// run's log is kept. Every wait ends well within the deadline of the namespaced rerun,
+// so that the script and its programs are always stopped by this test.
 TEST_F(RunScript, ReportsAHubThatCannotStartThenStartsAndStopsTheUnit) {
   QN_IN_PRIVATE_NETWORK();
   ASSERT_TRUE(qntest::bringLoopbackUp());
@@ -68,36 +69,32 @@ TEST_F(RunScript, ReportsAHubThatCannotStartThenStartsAndStopsTheUnit) {
     any.sin_port = htons(7999);
     ASSERT_EQ(0, bind(otherUnit, reinterpret_cast<sockaddr*>(&any), sizeof any));
     qntest::Program script("bash", {kScript}, out_);
-    EXPECT_EQ(1, script.wait(240s)) << output();
+    EXPECT_EQ(1, script.wait(40s)) << output();
     EXPECT_EQ(output().find("started: core"), std::string::npos) << output();
     EXPECT_NE(output().find("core did not start; the last lines of "), std::string::npos) << output();
     EXPECT_NE(output().find("Cannot listen at port 7999 - 'core' already running?"), std::string::npos)
         << output();
     close(otherUnit);
   }
-  for (int run = 1; run <= 2; ++run) {
-    SCOPED_TRACE(run);
-    qntest::Program script("bash", {kScript}, out_);
-    ASSERT_TRUE(waitForText(out_, "started: core (pid ", 240s)) << output();
-    EXPECT_NE(output().find("core link on UDP port 7999 of every interface"), std::string::npos) << output();
-    ASSERT_TRUE(waitForText(out_, "started: storage (pid ", 20s)) << output();
-    int status = -1;
-    const std::string stats =
-        qntest::shellOutput("python3 '" + std::string(QN_SOURCE_DIR) + "/scripts/hub-client.py'", &status);
-    EXPECT_EQ(0, status);
-    EXPECT_NE(stats.find("attached to the hub at 127.0.0.1:7999"), std::string::npos) << stats;
-    EXPECT_NE(stats.find("Shell"), std::string::npos) << stats;
-    EXPECT_NE(stats.find(" messages\n"), std::string::npos) << stats;
-    ASSERT_TRUE(script.signal(SIGINT));
-    EXPECT_EQ(0, script.wait(20s)) << output();
-    EXPECT_NE(output().find("stopped: core (exit status 0)"), std::string::npos) << output();
-    EXPECT_NE(output().find("stopped: storage (exit status 0)"), std::string::npos) << output();
-    const std::string core = log("core.out");
-    EXPECT_NE(core.find("Server received shutdown request from signal SIGTERM"), std::string::npos) << core;
-    EXPECT_NE(core.find("Exiting."), std::string::npos) << core;
-  }
-  // The first of these runs kept the failed run's log, the second the first one's.
-  EXPECT_NE(log("core.out.1").find("Exiting."), std::string::npos);
+  qntest::Program script("bash", {kScript}, out_);
+  ASSERT_TRUE(waitForText(out_, "started: core (pid ", 40s)) << output();
+  EXPECT_NE(output().find("core link on UDP port 7999 of every interface"), std::string::npos) << output();
+  ASSERT_TRUE(waitForText(out_, "started: storage (pid ", 20s)) << output();
+  EXPECT_NE(log("core.out.1").find("Cannot listen at port 7999"), std::string::npos);
+  int status = -1;
+  const std::string stats =
+      qntest::shellOutput("python3 '" + std::string(QN_SOURCE_DIR) + "/scripts/hub-client.py'", &status);
+  EXPECT_EQ(0, status);
+  EXPECT_NE(stats.find("attached to the hub at 127.0.0.1:7999"), std::string::npos) << stats;
+  EXPECT_NE(stats.find("Shell"), std::string::npos) << stats;
+  EXPECT_NE(stats.find(" messages\n"), std::string::npos) << stats;
+  ASSERT_TRUE(script.signal(SIGINT));
+  EXPECT_EQ(0, script.wait(20s)) << output();
+  EXPECT_NE(output().find("stopped: core (exit status 0)"), std::string::npos) << output();
+  EXPECT_NE(output().find("stopped: storage (exit status 0)"), std::string::npos) << output();
+  const std::string core = log("core.out");
+  EXPECT_NE(core.find("Server received shutdown request from signal SIGTERM"), std::string::npos) << core;
+  EXPECT_NE(core.find("Exiting."), std::string::npos) << core;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
+#include "QNFTlib/thread/QNFptRegistry.h"
 #include "app/common/IPClogger.h"
 #include "app/common/QNFreadIoPort2.h"
 #include "storage/store/MyStore.h"
@@ -37,7 +38,10 @@ inline std::string modelCommand(const std::string& args) {
 
 class StoreFixture : public ::testing::Test {
  protected:
+  // The store's clock keeper locks a thread-registry mutex: the test's thread is the
+  // main thread, as in the process.
   void SetUp() override {
+    QNFptinit("PT-Main");
     // The unit's system folder of the live interfaces file.
     root.writeFile("/etc/network/.keep", "");
     makeStore();

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -107,6 +108,14 @@ class HttpConnection : public ::testing::Test {
     return done();
   }
 
+  // Bytes waiting on the server's end of the peer's connection, -1 without one.
+  int unread(const Peer& peer) const {
+    QNThttpSC* connection = server_.findConnection(peer.local());
+    int waiting = -1;
+    if (connection == nullptr || ::ioctl(connection->socket().descriptor(), FIONREAD, &waiting) != 0) return -1;
+    return waiting;
+  }
+
   int64_t clock_ = 1'000'000;
   QNTselFDSET loop_{[this] { return clock_; }};
   httptest::Ticker timer_;
@@ -170,7 +179,10 @@ TEST_F(HttpConnection, IdleConnectionsAreClosed) {
   Peer busy(port_);
   quiet.send("GET / HTTP");
   busy.send("GET / HTTP");
-  ASSERT_TRUE(stepUntil([&] { return server_.connectionCount() == 2; }));
+  // Both accepted and their first bytes read while the clock still stands.
+  ASSERT_TRUE(stepUntil([&] {
+    return server_.connectionCount() == 2 && unread(quiet) == 0 && unread(busy) == 0;
+  }));
   clock_ += 3'000'000;
   busy.send("/1.0\r\nX: 1\r\n");
   bool closed = false;

@@ -180,6 +180,41 @@ TEST(HttpResponse, FileBodyAndFailures) {
   EXPECT_EQ(QNThttpResponse::fileSize(nullptr), -1);
 }
 
+// A connection sends the body from the file; the buffer serves only data() readers, and
+// both ways go on from the same position.
+TEST(HttpResponse, FileBodyOffersItsFileOnceTheHeaderIsOut) {
+  qntest::UnitRoot root;
+  std::string content(100000, '\0');
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 11 + i / 257);
+  root.writeFile("/tmp/web/data.bin", content);
+  QNThttpRfile file("/tmp/web/data.bin", nullptr);
+  ASSERT_TRUE(file.hasHeader());
+  int64_t offset = -1;
+  int32_t count = -1;
+  EXPECT_EQ(file.fileRange(offset, count), -1);
+  const size_t headerSize = file.headerText().size();
+  int32_t n = 0;
+  ASSERT_NE(file.data(n), nullptr);
+  EXPECT_EQ(static_cast<size_t>(n), headerSize);
+  file.consume(n);
+  ASSERT_GE(file.fileRange(offset, count), 0);
+  EXPECT_EQ(offset, 0);
+  EXPECT_EQ(count, QNThttpRfile::kDirectChunk);
+  file.consume(5000);  // what a direct send took
+  ASSERT_GE(file.fileRange(offset, count), 0);
+  EXPECT_EQ(offset, 5000);
+  const uint8_t* block = file.data(n);
+  ASSERT_NE(block, nullptr);
+  ASSERT_EQ(n, QNThttpRfile::kBufferSize);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(block), 10), content.substr(5000, 10));
+  file.consume(100);
+  EXPECT_EQ(file.fileRange(offset, count), -1);  // the buffered rest goes first
+  EXPECT_EQ(drain(file), content.substr(5100));
+  file.consume(-1);
+  EXPECT_EQ(file.fileRange(offset, count), -1);
+  EXPECT_EQ(file.data(n), nullptr);
+}
+
 TEST(HttpResponse, FileRemovedAfterSend) {
   qntest::UnitRoot root;
   root.writeFile("/tmp/once.txt", "x");

@@ -341,6 +341,33 @@ TEST_F(QNTudpServerTest, SerialsStayAddressableAndUnique) {
   EXPECT_EQ(1u, server.clientAt(0)->serial());
 }
 
+// Waits until the hub's socket has something to read.
+bool readable(QNTudpServer& server) {
+  pollfd p{server.socket().descriptor(), POLLIN, 0};
+  return poll(&p, 1, 1000) == 1;
+}
+
+TEST_F(QNTudpServerTest, DrainHandlesEveryWaitingDatagramInOrderUpToItsLimit) {
+  Peer peer(server.port());
+  const int slot = attach(peer);
+  auto* client = static_cast<TestClient*>(server.clientAt(slot));
+  for (int i = 1; i <= 5; ++i) {
+    peer.send(QNTudpcommHeader::kData, static_cast<uint16_t>(i), 0, "m" + std::to_string(i),
+              static_cast<uint8_t>(slot));
+  }
+  // Loopback queues each datagram as it is sent.
+  ASSERT_TRUE(readable(server));
+  ASSERT_EQ(0, server.drain(kSecond, 3));
+  EXPECT_EQ((std::vector<std::string>{"m1", "m2", "m3"}), client->messages);
+  ASSERT_EQ(0, server.drain(kSecond, 64));
+  EXPECT_EQ((std::vector<std::string>{"m1", "m2", "m3", "m4", "m5"}), client->messages);
+  EXPECT_EQ(0u, server.stats().lost);
+  // Nothing waiting: the pass ends at once instead of waiting for a datagram.
+  const int64_t before = QNFtickUs();
+  EXPECT_EQ(0, server.drain(kSecond, 64));
+  EXPECT_LT(QNFtickUs() - before, 500'000);
+}
+
 TEST(QNTudpServerLife, DestroyingTheServerDetachesItsClients) {
   std::vector<int> removals;
   {

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -399,3 +400,126 @@ TEST_F(TcpServerTest, StoppedServerLeavesConnectionsWorking) {
 }
 
 }  // namespace
+
+namespace {
+
+// Offers a header from memory, then the range [0, announced) of a file, the way a file
+// response does; counts the calls of each kind.
+class FileItem : public QNTtcpXmtDataBase {
+ public:
+  FileItem(int fd, int64_t announced) : fd_(fd), announced_(announced) {}
+  const uint8_t* data(int32_t& count) override {
+    ++dataCalls;
+    count = static_cast<int32_t>(header_.size() - headerSent_);
+    return count > 0 ? reinterpret_cast<const uint8_t*>(header_.data() + headerSent_) : nullptr;
+  }
+  void consume(int32_t n) override {
+    if (n < 0) {
+      ended = true;
+    } else if (headerSent_ < header_.size()) {
+      headerSent_ += static_cast<size_t>(n);
+    } else {
+      offset_ += n;
+    }
+  }
+  int fileRange(int64_t& offset, int32_t& count) override {
+    offset = offset_;
+    count = static_cast<int32_t>(std::min<int64_t>(announced_ - offset_, 100000));
+    if (ended || headerSent_ < header_.size() || count <= 0) return -1;
+    ++fileCalls;
+    return fd_;
+  }
+  int dataCalls = 0;
+  int fileCalls = 0;
+  bool ended = false;
+
+ private:
+  std::string header_ = "head:";
+  size_t headerSent_ = 0;
+  int fd_;
+  int64_t announced_;
+  int64_t offset_ = 0;
+};
+
+// A temporary file with the given bytes, removed with the object.
+struct TempFile {
+  explicit TempFile(const std::string& bytes) {
+    char name[] = "/tmp/tcp-file-XXXXXX";
+    fd = ::mkstemp(name);
+    path = name;
+    EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  ~TempFile() {
+    ::close(fd);
+    ::unlink(path.c_str());
+  }
+  int fd;
+  std::string path;
+};
+
+}  // namespace
+
+TEST_F(TcpServerTest, OneReadinessAcceptsEveryPendingPeer) {
+  constexpr int kPeers = 5;
+  std::vector<int> peers;
+  for (int i = 0; i < kPeers; ++i) peers.push_back(connectPeer());
+  // Wait until the kernel has completed them all, then take a single loop step.
+  pollfd entry{server_.listeningSocket().descriptor(), POLLIN, 0};
+  ASSERT_EQ(::poll(&entry, 1, 5000), 1);
+  QNTselLoop stepper(loop_);
+  stepper.step(loop_.now());
+  EXPECT_EQ(server_.statuses, std::vector<int>(kPeers, QNTtcpServer::kStatusConnected));
+  EXPECT_EQ(server_.live.size(), static_cast<size_t>(kPeers));
+  // With none pending, the next readiness would find the server still listening.
+  EXPECT_EQ(static_cast<QNTselRcv&>(server_).loop(), &loop_);
+  for (int fd : peers) ::close(fd);
+  ASSERT_TRUE(pump([&] { return server_.live.empty(); }));
+}
+
+TEST_F(TcpServerTest, FileRangesGoFromTheFileAndAShortFileEndsItsItem) {
+  server_.silent = true;
+  int peer = connectPeer();
+  EchoConnection* connection = acceptOne();
+  ASSERT_NE(connection, nullptr);
+  std::string content(3 * 1024 * 1024 + 17, '\0');
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 13 + i / 509);
+  TempFile whole(content);
+  TempFile shortened(content.substr(0, 1000));
+  auto* first = new FileItem(whole.fd, static_cast<int64_t>(content.size()));
+  // Announces more than its file holds: the item ends where the file does.
+  auto* second = new FileItem(shortened.fd, 5000);
+  connection->enqueue(first);
+  connection->enqueue(second);
+  connection->enqueue(new QNTtcpXmtData("end", 3));
+  const std::string expected = "head:" + content + "head:" + content.substr(0, 1000) + "end";
+  std::string got;
+  ASSERT_TRUE(pump([&] {
+    got += readNow(peer);
+    return got.size() >= expected.size();
+  }));
+  EXPECT_TRUE(got == expected);
+  EXPECT_EQ(connection->queuedCount(), 0);
+  // The file's own position is left where it was.
+  EXPECT_EQ(::lseek(whole.fd, 0, SEEK_CUR), static_cast<off_t>(content.size()));
+  ::close(peer);
+  ASSERT_TRUE(pump([&] { return server_.live.empty(); }));
+}
+
+TEST_F(TcpServerTest, SendingAFileToAResetPeerFailsQuietly) {
+  int peer = connectPeer();
+  EchoConnection* connection = acceptOne();
+  ASSERT_NE(connection, nullptr);
+  closeWithReset(peer);
+  TempFile file(std::string(256 * 1024, 'f'));
+  // SIGPIPE would end the test process here: the first failure may still be the reset
+  // itself, the ones after it are broken pipes.
+  int result = 1;
+  int failures = 0;
+  auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (failures < 3 && std::chrono::steady_clock::now() < limit) {
+    result = connection->socket().sendFile(file.fd, 0, 256 * 1024);
+    failures += result < 0 ? 1 : 0;
+  }
+  EXPECT_EQ(result, -1);
+  ASSERT_TRUE(pump([&] { return server_.live.empty(); }));
+}

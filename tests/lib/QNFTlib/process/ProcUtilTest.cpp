@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -25,6 +26,14 @@ std::string linkOf(const std::string& path) {
 }
 
 // A child running a copy of sleep from the given path; killed and reaped when it goes.
+// The first NUL-terminated word of a file such as /proc/<pid>/cmdline.
+std::string firstArgument(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string first;
+  std::getline(in, first, '\0');
+  return first;
+}
+
 class Child {
  public:
   Child(const std::string& program, const std::vector<std::string>& args) {
@@ -38,10 +47,13 @@ class Child {
       execv(program.c_str(), argv.data());
       _exit(127);
     }
+    // The executable link changes early in the exec, the command line only once the new
+    // program's arguments are in place: wait for both.
+    const std::string proc = "/proc/" + std::to_string(pid_);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
-      const std::string now = linkOf("/proc/" + std::to_string(pid_) + "/exe");
-      if (!now.empty() && now != self) return;
+      const std::string now = linkOf(proc + "/exe");
+      if (!now.empty() && now != self && firstArgument(proc + "/cmdline") == program) return;
       usleep(2000);
     }
     ADD_FAILURE() << "child did not start " << program;

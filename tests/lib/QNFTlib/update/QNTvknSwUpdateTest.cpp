@@ -90,6 +90,17 @@ TEST_F(UpdateEngine, RefusesBadArchives) {
   ArchiveMaker emptyImage(root_, "emptyimage");
   emptyImage.version(versionText("partition"));
   emptyImage.image(0);
+  // The outer stream intact, the image inside it damaged: with a sound record the image
+  // is unreadable, with a malformed one the record is reported first.
+  const std::string flipImage = " bs=1 seek=5000 conv=notrunc 2>/dev/null";
+  ArchiveMaker badImage(root_, "badimage");
+  badImage.version(versionText("partition"));
+  badImage.image(100000);
+  mustRun("printf '\\001' | dd of=" + badImage.real("image.gz") + flipImage);
+  ArchiveMaker badBoth(root_, "badboth");
+  badBoth.version("SoftwareUpdateArchive V2\nOrvane\nV1\n2014-03-19\npartition\n");
+  badBoth.image(100000);
+  mustRun("printf '\\001' | dd of=" + badBoth.real("image.gz") + flipImage);
   ArchiveMaker bigVersion(root_, "bigversion");
   bigVersion.version(versionText("partition") + std::string(2000, '#'));
   bigVersion.image(1000);
@@ -114,6 +125,8 @@ TEST_F(UpdateEngine, RefusesBadArchives) {
       {"image.gz cut short", cutImage.archive("/tmp/cutimage.tgz"), QNNupdateError::kImageIncomplete},
       {"empty image", emptyImage.archive("/tmp/emptyimage.tgz"), QNNupdateError::kImageSize},
       {"oversized version.txt", bigVersion.archive("/tmp/bigversion.tgz"), QNNupdateError::kMalformed},
+      {"damaged image", badImage.archive("/tmp/badimage.tgz"), QNNupdateError::kUnreadable},
+      {"damaged image, bad record", badBoth.archive("/tmp/badboth.tgz"), QNNupdateError::kMalformed},
       {"not gzip", "/tmp/plain.txt", QNNupdateError::kUnreadable},
       {"missing file", "/tmp/none.tgz", QNNupdateError::kUnreadable},
       {"archive cut short", "/tmp/cut.tgz", QNNupdateError::kUnreadable},
