@@ -50,6 +50,7 @@ void MyServer::dumpDiagnostics() {
   }
   platform::CommandOptions kernelLog;
   kernelLog.outputFile = folder + names.kernel;
+  kernelLog.wait = false;
   platform::runCommand({"dmesg", "-s", "96000"}, kernelLog);
   const std::vector<std::string> copy = {"cp", folder + "dovuvez.conf", folder + names.config};
   std::printf("cmd (%s)\r\n", platform::commandLine(copy).c_str());
@@ -72,7 +73,9 @@ void MyServer::onSystemUpdate(QNTudpcommMsg& msg) {
   // Three separate arguments: neither the archive path nor the unit name is ever read
   // by a shell.
   const std::vector<std::string> start = {copied, archive.text(), varstore_.devName().get().text(), kUpdaterMode};
-  if (platform::runCommand(start).status != 0) {
+  platform::CommandOptions background;
+  background.wait = false;
+  if (platform::runCommand(start, background).status != 0) {
     QNTastrs text;
     text << "Cannot execute '" << platform::commandLine(start).c_str() << "'";
     logLine(text, 3);
