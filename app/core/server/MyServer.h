@@ -1,8 +1,9 @@
 // The hub object of the core process: the core-link server on port 7999 with the
 // hub's admission rules, the dispatcher of the messages addressed to the hub, the
 // store of the system variables with the checks bound to it, the master phonebook,
-// the greeting of newly attached clients, the five-second supervision pass and the
-// board watchdog. Driven by the process's select loop (receiver and timer). Not thread-safe:
+// the greeting of newly attached clients, the notices, the five-second supervision pass
+// (MySupervision.cpp), the board watchdog, and the ends of the process family: the
+// diagnostic dump and the update start (MyDiagnostics.cpp). Driven by the process's select loop (receiver and timer). Not thread-safe:
 // the core is single-threaded.
 #pragma once
 
