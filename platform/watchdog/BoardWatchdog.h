@@ -2,8 +2,8 @@
 // its hardware watchdog (armed, fed, disabled). Each call returns the library's
 // success flag.
 //
-// On the simulated board the calls succeed and are recorded in the action log
-// ("watchdog arm 10", "watchdog trigger", "watchdog disable"); nothing is armed. On
+// On the simulated board every call is recorded in the action log ("cgos initialize",
+// "watchdog arm 10 10000 3600000 0", "watchdog trigger", ...); nothing is armed. On
 // the unit the vendor's library is not part of this tree, so the unit implementation
 // reports it as not available and the hub runs without a board watchdog.
 #pragma once

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "Debuglog.h"
 #include "QNFTlib/hub/QNTudpServerCli.h"
 
 class IPClogger;
@@ -29,6 +30,8 @@ class MyClient : public QNTudpServerCli {
   // then passed on unchanged or, when a check corrected a value, sent back corrected
   // to every client. Refused before storage's first set unless this is storage.
   void procSysvarUpdate(QNTudpcommMsg& msg);
+  // The client's latest debug lines (message 49).
+  Debuglog& debugLines() { return debugLines_; }
 
  protected:
   int onMessage(QNTudpcommMsg& msg) override;
@@ -43,4 +46,5 @@ class MyClient : public QNTudpServerCli {
   uint32_t loginState_;
   IPClogger& log_;
   int64_t admittedAt_;
+  Debuglog debugLines_;
 };

@@ -64,7 +64,9 @@ bool MyServer::handle(MyClient& from, QNTudpcommMsg& msg, uint32_t code) {
     case ipd_core_notice: sendNotice(readText(msg), true, 0); return true;
     case 41: onGroupCreated(msg); return true;
     case 47: onStartupData(from, msg); return true;
-    case ipd_core_debugLine: return true;
+    case ipd_core_debugLine: from.debugLines().add(readText(msg)); return true;
+    case ipd_core_systemUpdate: onSystemUpdate(msg); return true;
+    case ipd_core_updateMode: onUpdateMode(msg); return true;
     case ipd_core_trafficReport: onTrafficReport(msg); return true;
     case ipd_sip_regStatus: onSipRegStatus(from, msg); return true;
     case ipd_net_ifcEvent: onInterfaceEvent(from, msg); return true;
@@ -108,13 +110,6 @@ bool MyServer::handleCall(MyClient& from, QNTudpcommMsg& msg, uint32_t code) {
       return true;
     default: return false;
   }
-}
-
-void MyServer::onShutdownRequest(MyClient& from) {
-  QNTastrs text;
-  text << "Server received shutdown request from client type " << from.type();
-  logLine(text);
-  shutdown();
 }
 
 void MyServer::onShutdownSignal(int signalNumber) {

@@ -26,7 +26,8 @@ uint32_t MyServer::eventMaskFor(int coreLogLevel) {
   return coreLogLevel == 1 ? 13 : 15;
 }
 
-MyServer::MyServer(uint32_t eventMask, IPClogger& log) : eventMask_(eventMask), log_(log) {
+MyServer::MyServer(uint32_t eventMask, IPClogger& log)
+    : eventMask_(eventMask), log_(log), bootLogMoveAt_(QNFtickUs() + kBootLogMoveDelayUs) {
   bindValidators();
   const int probed = mainCpld_.probe();
   if (probed != 0) {
@@ -100,28 +101,6 @@ bool MyServer::isEssential(int type) {
     default:
       return false;
   }
-}
-
-int64_t MyServer::onTimer(int64_t now) {
-  feedWatchdog(now);
-  dropOverdueLogins(now);
-  // At most one dead client per pass; the next pass goes on with the others.
-  if (QNTudpServerCli* dead = checkClients(static_cast<uint64_t>(now), kDeadCheckUs)) {
-    const QNTastr name = clientTypeNames.word(dead->clientType(), "<unknown>");
-    QNTastrs text;
-    if (isEssential(dead->clientType())) {
-      text << "Fatal: Client " << name.text() << " died!";
-      logLine(text);
-      QNTastrs notice;
-      notice << "Internal error detected:\n" << name.text() << " malfunction\n" << "Reboot in 30 seconds!!";
-      sendNotice(notice, false, 0);
-    } else {
-      text << "Client " << name.text() << " died!";
-      logLine(text);
-    }
-    dead->kill();
-  }
-  return now + kTimerPeriodUs;
 }
 
 QNTudpServerCli* MyServer::createClient(int clientType, const QNTsockAddr& sender) {
@@ -252,7 +231,7 @@ void MyServer::greet(QNTudpServerCli& attached) {
   sendCallStatus(*client);
   if (type == QNNclientType::kTelephony) sendTelephonyBuddyList();
   if (type == QNNclientType::kUI || type == QNNclientType::kHTML) {
-    for (const Notice& notice : notices_) {
+    for (const QNTmsgBuffer::M& notice : notices_.entries()) {
       QNTudpcommMsg& msg = newMsg();
       msg.putU32(ipd_core_notice).putAstr(notice.text).putU32(notice.code).putU64(notice.time);
       client->sendMsg(msg, 0);
@@ -287,12 +266,5 @@ void MyServer::sendNotice(const QNTastr& text, bool keep, uint32_t code) {
   QNTudpcommMsg& msg = newMsg();
   msg.putU32(ipd_core_notice).putAstr(text).putU32(code).putU64(time);
   forwardToOthers(nullptr, msg, false);
-  if (keep) addNotice(text, time, code);
-}
-
-void MyServer::addNotice(const QNTastr& text, uint64_t time, uint32_t code) {
-  if (text.length() == 0) return;
-  if (!notices_.empty() && notices_.back().text == text) return;
-  notices_.push_back(Notice{text, code, time});
-  if (notices_.size() > static_cast<size_t>(kNoticeLimit)) notices_.pop_front();
+  if (keep) notices_.add(text, time, code);
 }

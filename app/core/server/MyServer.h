@@ -3,8 +3,10 @@
 // no type until they log in, at most kMaxPendingLogins of them wait for their login at
 // a time and each gets kLoginWindowUs for it), the dispatcher of the messages addressed
 // to the hub, the store of the system variables with the checks bound to it, the master
-// phonebook, the greeting of newly attached clients, the five-second supervision pass and
-// the board watchdog. Driven by the process's select loop (receiver and timer). Not thread-safe:
+// phonebook, the call manager's host side, the greeting of newly attached clients, the
+// notices, the five-second supervision pass (MySupervision.cpp), the board watchdog, and
+// the ends of the process family: the diagnostic dump and the update start
+// (MyDiagnostics.cpp). Driven by the process's select loop (receiver and timer). Not thread-safe:
 // the core is single-threaded.
 #pragma once
 
@@ -22,6 +24,7 @@
 #include "QNTcgosBoard.h"
 #include "QNTcgosLib.h"
 #include "QNTcgosWatchdog.h"
+#include "QNTmsgBuffer.h"
 #include "app/common/BuddyList.h"
 
 class IPClogger;
@@ -42,11 +45,12 @@ class MyServer : public QNTudpServer, public QNTselRcv, public QNTselTim {
   static constexpr int kMaxPendingLogins = 8;
   static constexpr int64_t kLoginWindowUs = 5'000'000;
 
-  struct Notice {
-    QNTastr text;
-    uint32_t code;
-    uint64_t time;
-  };
+  static constexpr int64_t kRebootDelayUs = 30'000'000;
+  static constexpr int64_t kBootLogMoveDelayUs = 10'000'000;
+  static constexpr int64_t kSipSilenceUs = 30'000'000;
+  static constexpr uint32_t kInitialUpdateMode = 7;
+  // The configuration folder on flash, where the diagnostic dump goes.
+  static constexpr const char* kConfigFolder = "/flash/conf/";
 
   // The event mask of a core log level: 9, 13 or 15.
   static uint32_t eventMaskFor(int coreLogLevel);
@@ -100,7 +104,12 @@ class MyServer : public QNTudpServer, public QNTselRcv, public QNTselTim {
   // The master phonebook (messages 25, 26, 97).
   const BuddyList& phonebook() const { return phonebook_; }
   void sendTelephonyBuddyList();
-  const std::deque<Notice>& notices() const { return notices_; }
+  const QNTmsgBuffer& notices() const { return notices_; }
+
+  // Has the diagnostic files written (names by fatalDeath), then shuts the server down.
+  void dumpDiagnostics();
+  bool fatalDeath() const { return fatalDeath_; }
+  uint32_t updateMode() const { return updateMode_; }
 
  protected:
   QNTudpServerCli* createClient(int clientType, const QNTsockAddr& sender) override;
@@ -118,6 +127,13 @@ class MyServer : public QNTudpServer, public QNTselRcv, public QNTselTim {
   void startWatchdog();
   void feedWatchdog(int64_t now);
   void onShutdownRequest(MyClient& from);
+  void onDeadClient(QNTudpServerCli& dead, int64_t now);
+  void requestReboot();
+  void moveBootLog();
+  void watchSipRegistration(int64_t now);
+  void onSystemUpdate(QNTudpcommMsg& msg);
+  void onUpdateMode(QNTudpcommMsg& msg);
+  QNTudpServerCli* lowestOfType(int type) const;
   void sendClientStats(MyClient& to);
   void bindValidators();
   void logChange(const char* label, const QNTastrc& oldValue, const QNTastrc& newValue);
@@ -134,7 +150,6 @@ class MyServer : public QNTudpServer, public QNTselRcv, public QNTselTim {
   void onInterfaceEvent(MyClient& from, QNTudpcommMsg& msg);
   void onNewName(MyClient& from, QNTudpcommMsg& msg);
   void onIfcStatus(MyClient& from, QNTudpcommMsg& msg);
-  void addNotice(const QNTastr& text, uint64_t time, uint32_t code);
   void sendPresence(QNTudpServerCli& attached);
   void sendCallStatus(QNTudpServerCli& to);
   const char* typeName(const QNTudpServerCli* client);
@@ -147,8 +162,12 @@ class MyServer : public QNTudpServer, public QNTselRcv, public QNTselTim {
   BuddyList phonebook_;
   // The clock of the datagram being handled, for the clients it admits.
   int64_t now_ = 0;
-  std::deque<Notice> notices_;
+  QNTmsgBuffer notices_{kNoticeLimit};
+  int64_t rebootAt_ = 0;
+  bool fatalDeath_ = false;
+  uint32_t updateMode_ = kInitialUpdateMode;
   IPClogger& log_;
+  int64_t bootLogMoveAt_ = 0;
   int64_t sipRegisteredAt_ = 0;
   QNTcgosLib cgosLib_;
   QNTcgosBoard cgosBoard_;

@@ -121,8 +121,12 @@ TEST(QNTcgosWatchdog, ArmsFeedsAndDisablesThroughTheSimulatedBoard) {
   EXPECT_TRUE(watchdog.feed(117 * kSecond));
   EXPECT_EQ(static_cast<uint64_t>(7 * kSecond), watchdog.longest());
   watchdog.disable();
-  const std::vector<std::string> expected = {"watchdog arm 10", "watchdog trigger", "watchdog trigger",
-                                             "watchdog trigger", "watchdog disable"};
+  board.close();
+  lib.uninitialize();
+  const std::vector<std::string> expected = {
+      "cgos initialize",  "cgos available",   "cgos board open 0", "cgos watchdog available 0",
+      "watchdog arm 10 10000 3600000 0",      "watchdog trigger",  "watchdog trigger",
+      "watchdog trigger", "watchdog disable", "cgos board close",  "cgos uninitialize"};
   EXPECT_EQ(expected, root.actions());
 }
 
@@ -141,7 +145,32 @@ TEST(QNTcgosWatchdog, FailuresOfTheBoardLibrary) {
   watchdog.start(10000, kSecond);
   watchdog.keepArmed();
   watchdog.disable();
-  EXPECT_EQ(std::vector<std::string>{"watchdog arm 10"}, root.actions());
+  const std::vector<std::string> expected = {"cgos board open 1", "cgos board open 0", "cgos watchdog available 3",
+                                             "cgos watchdog available 0", "watchdog arm 10 10000 3600000 0"};
+  EXPECT_EQ(expected, root.actions());
+}
+
+// Each call the start makes can fail; the library's own start tries one install.
+TEST(QNTcgosLib, StartFailuresOfTheLibrary) {
+  struct Case {
+    const char* failing;
+    int result;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"", 0, {"cgos initialize", "cgos available"}},
+      {"cgos available", -8797, {"cgos initialize", "cgos available"}},
+      {"cgos initialize\ncgos install", -8799, {"cgos initialize", "cgos install 1"}},
+      {"cgos initialize", -8798, {"cgos initialize", "cgos install 1", "cgos initialize"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failing);
+    qntest::UnitRoot root;
+    root.writeFile("/var/lib/simboard/cgos-fail", std::string(c.failing) + "\n");
+    QNTcgosLib lib;
+    EXPECT_EQ(c.result, lib.initialize());
+    EXPECT_EQ(c.calls, root.actions());
+  }
 }
 
 }  // namespace
