@@ -79,12 +79,13 @@ TEST(CoreDiagnostics, AnUpdateStartsTheUpdaterFromTmpWithThreeArgumentsThenShuts
     char previous[4096];
     ASSERT_NE(nullptr, getcwd(previous, sizeof previous));
     {
-      // The hub copies bin/renewer from its working folder.
-      qntest::UnitRoot scratch;
-      scratch.writeFile("/bin/renewer", "updater");
-      ASSERT_EQ(0, chdir(scratch.path().c_str()));
+      // The hub copies bin/renewer from its working folder, here the unit's software
+      // folder, so the hub is started again from there.
       CoreUnit unit;
       const qntest::UnitRoot* rootOfUnit = &unit.root();
+      rootOfUnit->writeFile("/flash/dovuvez/current/bin/renewer", "updater");
+      ASSERT_EQ(0, chdir(rootOfUnit->real("/flash/dovuvez/current").c_str()));
+      unit.restartCore();
       auto hardware = unit.attach(kHardware);
       qntest::drainGreeting(*hardware);
       RemoteShell shell(kLocalHost);
