@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include "QNFTlib/drivers/MymainCPLD_fake.h"
 #include "QNFTlib/tessline/QNTrxStats.h"
 #include "hardware/hw/HWportSink.h"
 #include "platform/portio/PortIO.h"
@@ -19,11 +20,11 @@ std::string HWparallelPort::binary8(uint32_t value) {
 }
 
 uint8_t HWparallelPort::readReg(int offset) {
-  return platform::portIO().in8(static_cast<uint16_t>(cpld_.port + offset));
+  return platform::portIO().in8(static_cast<uint16_t>(base_ + offset));
 }
 
 void HWparallelPort::writeReg(int offset, uint8_t value) {
-  platform::portIO().out8(static_cast<uint16_t>(cpld_.port + offset), value);
+  platform::portIO().out8(static_cast<uint16_t>(base_ + offset), value);
 }
 
 void HWparallelPort::open() {
@@ -36,6 +37,7 @@ void HWparallelPort::open() {
   connected_ = receiveLocked_ = disrupted_ = lostPacket_ = 0;
   lossPercent_ = threshold_ = 0;
   input_ = 0;
+  base_ = dynamic_cast<MymainCPLD_fake*>(cpld_.cpld()) == nullptr ? cpld_.port : 0;
   if (!available()) {
     sink_->logLine(3, "Parallel port disabled: no main CPLD found");
     return;
@@ -45,7 +47,7 @@ void HWparallelPort::open() {
 
 void HWparallelPort::close() {
   if (available()) writeReg(kOutputReg, 0);
-  cpld_.port = 0;
+  base_ = 0;
 }
 
 uint8_t HWparallelPort::outputRegister() { return available() ? readReg(kOutputReg) : 0; }

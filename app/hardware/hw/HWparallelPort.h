@@ -34,7 +34,7 @@ class HWparallelPort {
 
   void open();
   void close();
-  bool available() const { return cpld_.port != 0; }
+  bool available() const { return base_ != 0; }
   uint8_t version() const { return cpld_.version; }
   uint8_t type() const { return cpld_.type; }
   CHmainCPLD& cpld() { return cpld_; }
@@ -78,6 +78,8 @@ class HWparallelPort {
   void writeReg(int offset, uint8_t value);
 
   CHmainCPLD cpld_;
+  // The CPLD's I/O base when a known main CPLD answered, else 0.
+  uint16_t base_ = 0;
   HWportSink* sink_;
   uint32_t input_ = 0;
   uint8_t inCodes_[8] = {};
