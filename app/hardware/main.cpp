@@ -22,6 +22,8 @@
 #include "hardware/hw/MyHWclient.h"
 #include "hardware/hw/MyHWpoller.h"
 #include "hardware/hw/TLio.h"
+#include "QNFTlib/alsa/QNTalsaCodecMixer.h"
+#include "platform/audio/AlsaCard.h"
 #include "platform/board/Board.h"
 #include "platform/command/Command.h"
 
@@ -110,6 +112,19 @@ int MyApplication::run() {
   client->setPort(&port);
   client->setPoller(&poller);
   client->setTl(&tl);
+  auto mixer = std::make_unique<QNTalsaCodecMixer>();
+  const int opened = mixer->open(port.available() && port.type() == 2, platform::alsaCard("default").c_str());
+  if (opened != 0) {
+    client->logLine(3, "Cannot init ALSA mixer, error " + std::to_string(opened));
+    client->sendNotice("ALSA mixer init error!");
+    mixer.reset();
+  } else {
+    if (const int r = mixer->setDefaults()) client->logLine(3, "ALSA mixer init error " + std::to_string(r));
+    if (const int r = mixer->setOutlevel(QNTalsaCodecMixer::maxOutlevel(), 3)) {
+      client->logLine(3, "ALSA mixer setOutlevel() error " + std::to_string(r));
+    }
+    client->setMixer(mixer.get());
+  }
   const int64_t beepDeadline = beeper.start("a4h4", QNFtickUs());
   client->sendWords(kSysvarRequestAll, {}, 0);
   {
@@ -122,6 +137,8 @@ int MyApplication::run() {
       if (stepper.step(QNFtickUs()) != 0) break;
     }
   }
+  client->setMixer(nullptr);
+  mixer.reset();
   poller.cancel();
   port.close();
   client->setPort(nullptr);

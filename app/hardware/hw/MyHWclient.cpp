@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "QNFTlib/alsa/QNTalsaCodecMixer.h"
 #include "QNFTlib/corelink/QNTcorelinkErrors.h"
 #include "QNFTlib/print/QNTmanipulators.h"
 #include "QNFTlib/sysvar/lean/QNTsvarLean.h"
@@ -159,6 +160,29 @@ void MyHWclient::handle(QNTudpcommMsg& msg, int64_t now) {
       if (msg.getU32(a) && port_) port_->setRemoteBits(a);
       break;
     default: break;
+  }
+}
+
+void MyHWclient::applyInputStage() {
+  if (mixer_ == nullptr) return;
+  const bool cpldStage = port_ != nullptr && port_->available() && port_->type() == 2;
+  for (int i = 0; i < 2; ++i) {
+    const uint32_t mask = 1u << i;
+    int32_t gain = inputMode[i] != 0 ? micGain[i] : lineGain[i];
+    if (cpldStage) {
+      // These boards switch the microphone stage and phantom power on the CPLD.
+      CHCPLDinterface_r7* cpld = port_->cpld().cpld();
+      if (cpld != nullptr) {
+        cpld->setOutputBit(i, inputMode[i] > 0);       // microphone stage: bit 1 << i
+        cpld->setOutputBitHigh(i, inputMode[i] == 2);  // phantom power: bit 16 << i
+      }
+      gain *= 3;
+    } else {
+      mixer_->setMicBoost(inputMode[i] > 0, mask);
+      mixer_->setPhantom(inputMode[i] == 2, mask);
+    }
+    mixer_->setLineInLevelVolume(0, mask);
+    mixer_->setLineInVolume(gain, mask);
   }
 }
 

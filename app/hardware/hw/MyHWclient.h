@@ -15,6 +15,7 @@ class HWparallelPort;
 class IPClogger;
 class MyBeeper;
 class MyHWpoller;
+class QNTalsaCodecMixer;
 class TLio;
 
 class MyHWclient : public QNTudpClient, public QNTselRcv, public HWportSink {
@@ -29,7 +30,8 @@ class MyHWclient : public QNTudpClient, public QNTselRcv, public HWportSink {
   // One message from the hub, cursor at its code.
   void handle(QNTudpcommMsg& msg, int64_t now);
   void parseHardwareVariables(QNTudpcommMsg& msg);
-  void applyInputStage() {}
+  void applyInputStage();
+  void setMixer(QNTalsaCodecMixer* mixer) { mixer_ = mixer; }
 
   void sendWords(uint32_t code, std::initializer_list<uint32_t> items, int destination) override;
   void sendNotice(const std::string& text) override;
@@ -53,6 +55,7 @@ class MyHWclient : public QNTudpClient, public QNTselRcv, public HWportSink {
   MyHWpoller* poller_ = nullptr;
   HWparallelPort* port_ = nullptr;
   TLio* tl_ = nullptr;
+  QNTalsaCodecMixer* mixer_ = nullptr;
   PresenceLatch presence_{kPresenceAwaited, 0};
   IPClogger* logger_;
   uint32_t soundsMask_ = 0;
