@@ -43,14 +43,6 @@ enum : int32_t {
 constexpr int kItemHeader = 9;
 constexpr int kPpBlock = 8;
 
-std::string binary(uint32_t v) {
-  std::string s;
-  do {
-    s.insert(s.begin(), (v & 1) ? '1' : '0');
-    v >>= 1;
-  } while (v != 0);
-  return s;
-}
 // A block item whose bytes are all inside the message.
 bool wholeBlock(const lean::QNTsvarItem& item, const QNTudpcommMsg& msg) {
   if (item.blockLength < 0 || item.blockLength > msg.length()) return false;
@@ -220,7 +212,7 @@ void MyHWclient::parseHardwareVariables(QNTudpcommMsg& msg) {
         break;
       case kSounds:
         soundsMask_ = item.uValue;
-        logLine(1, "Sounds mask = " + binary(item.uValue));
+        if (logger_ != nullptr) *logger_ << QNmLock << "Sounds mask = " << QNmBin << item.uValue << QNmDec << QNmEnd;
         break;
       case kPpInput_:
         if (isBlock && item.getBlock(kPpBlock, block) && port_) port_->setInputFunctions(block);

@@ -11,14 +11,6 @@ namespace E = QNNalsaError;
 namespace {
 uint32_t typeOf(bool has, bool joined) { return !has ? 0u : joined ? 1u : 2u; }
 const char* typeName(uint32_t t) { return t == 0 ? "none" : t == 1 ? "joined" : "separate"; }
-std::string binary(uint32_t v) {
-  std::string s;
-  do {
-    s.insert(s.begin(), (v & 1) ? '1' : '0');
-    v >>= 1;
-  } while (v != 0);
-  return s;
-}
 }  // namespace
 
 int QNTalsaMixerElem::bind(QNTalsaMixer& mixer, const char* name) {
@@ -154,7 +146,7 @@ void QNTalsaMixerElem::dumpDirection(QNTprint& p, const Direction& d) {
     p << "not available\n";
     return;
   }
-  p << "\n    Channel bitmask: " << binary(d.channels).c_str() << "\n"
+  p << "\n    Channel bitmask: " << QNmBin << d.channels << QNmDec << "\n"
     << "    Volume type    : " << typeName(d.volumeType) << "\n";
   if (d.volumeType != kNone) {
     p << "    Volume range   : " << static_cast<int64_t>(d.volumeMin) << " - " << static_cast<int64_t>(d.volumeMax)
