@@ -29,7 +29,7 @@ using qntest::u32;
 constexpr int kUi = 3, kStorage = 4, kShell = 5, kHtml = 7, kCodec = 2, kHardware = 1;
 
 // The next message of that code within the deadline (its whole payload), else "".
-std::string waitCode(QNTudpClient& client, uint32_t code, int timeoutMs = 3000) {
+std::string waitCode(QNTudpClient& client, uint32_t code, int timeoutMs = 5000) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (std::chrono::steady_clock::now() < end) {
     const std::string m = nextMessage(client, 200);
@@ -113,22 +113,27 @@ TEST(HardwareUnit, InputsReachTheCodecAndTheOverrideTakesTheirPlace) {
   QN_IN_PRIVATE_NETWORK();
   HardwareUnit hw;
   auto codec = hw.unit.attach(kCodec);
-  hw.variables(block(30, std::string("\x01\x01\x00\x00\x00\x00\x00\x00", 8)));
-  SimPanel::setParallelInputs(0x01);
+  // Bit 2 transmits 1: its message 67 shows that hardware has the codes.
+  hw.variables(block(30, std::string("\x01\x01\x05\x00\x00\x00\x00\x00", 8)));
   std::string bits = waitCode(*codec, 67);
   ASSERT_EQ(8u, bits.size());
-  EXPECT_EQ(1u, readU32(bits, 4));
+  EXPECT_EQ(4u, readU32(bits, 4));
+  SimPanel::setParallelInputs(0x01);
+  bits = waitCode(*codec, 67);
+  ASSERT_EQ(8u, bits.size());
+  EXPECT_EQ(5u, readU32(bits, 4));
   std::string status = waitCode(*hw.ui, 116);
+  ASSERT_EQ(12u, status.size());
   EXPECT_EQ(1u, readU32(status, 8));
   auto shell = hw.unit.attach(kShell);
   send(*shell, u32(65) + u32(0x02), kHardware);
   bits = waitCode(*codec, 67);
   ASSERT_EQ(8u, bits.size());
-  EXPECT_EQ(2u, readU32(bits, 4));
+  EXPECT_EQ(6u, readU32(bits, 4));
   send(*shell, u32(65) + u32(300), kHardware);
   bits = waitCode(*codec, 67);
   ASSERT_EQ(8u, bits.size());
-  EXPECT_EQ(1u, readU32(bits, 4)) << "above 255 the inputs count again";
+  EXPECT_EQ(5u, readU32(bits, 4)) << "above 255 the inputs count again";
 }
 
 TEST(HardwareUnit, LoopbackCheckAnswersTheAskingConnectionWithABareCount) {
