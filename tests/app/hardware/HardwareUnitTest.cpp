@@ -195,3 +195,39 @@ TEST(HardwareUnit, BootLogCopyDoesNotFollowALinkAndDmesgIsOnlyRecorded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HardwareUnit, MelodiesFollowTheSoundsMask) {
+  QN_IN_PRIVATE_NETWORK();
+  HardwareUnit hw;
+  auto shell = hw.unit.attach(kShell);
+  hw.variables(item(18, 'u', u32(1)));
+  ASSERT_TRUE(hw.unit.log().waitFor("Sounds mask = 1"));
+  send(*shell, u32(62) + std::string("c4\0", 3), kHardware);
+  hw.variables(item(18, 'u', u32(2)));
+  ASSERT_TRUE(hw.unit.log().waitFor("Sounds mask = 10"));
+  send(*shell, u32(62) + std::string("d4\0", 3), kHardware);
+  EXPECT_TRUE(hw.unit.log().waitFor("Playing d4"));
+  EXPECT_FALSE(hw.unit.log().contains("Playing c4"));
+}
+
+TEST(HardwareUnit, QualityStatisticsAcceptedAndRefused) {
+  QN_IN_PRIVATE_NETWORK();
+  HardwareUnit hw;
+  auto codec = hw.unit.attach(kCodec);
+  hw.variables(block(31, std::string("\x07\x00\x00\x00\x00\x00\x00\x00", 8)));
+  // skipped, lost, buffered, dropped, concealed, frames, aux, minimum buffered
+  auto report = [&](uint32_t lost, uint32_t frames) {
+    send(*codec, u32(34) + u32(0) + u32(lost) + u32(0) + u32(0) + u32(0) + u32(frames) + u32(0) + u32(0), 0);
+  };
+  report(0, 0);
+  report(100, 50);  // more lost than frames: refused
+  EXPECT_EQ("", waitCode(*hw.ui, 116, 500));
+  report(3, 50);
+  const std::string status = waitCode(*hw.ui, 116);
+  ASSERT_EQ(12u, status.size());
+  EXPECT_EQ(1u, readU32(status, 4));
+}
+
+}  // namespace
