@@ -10,15 +10,17 @@ cd "$top"
 
 # The programs of the unit in their start order, each with what shows it is up: the port
 # it listens on ("listen udp|tcp PORT") or a line of its log ("log TEXT").
-programs=(core storage telephony)
+programs=(core storage hardware telephony)
 declare -A ready_when=(
   [core]="listen udp 7999"
   [storage]="log Connected to server"
+  [hardware]="log Connected to server"
   [telephony]="log Connected to server"
 )
 declare -A describe=(
   [core]="core link on UDP port 7999 of every interface"
   [storage]="settings in flash/conf/dovuvez.conf"
+  [hardware]="parallel-port GPIO and CPU watch on the simulated board"
   [telephony]="call engine, debug lines to UDP 127.0.0.1:9111"
 )
 

@@ -5,6 +5,8 @@
 namespace platform {
 
 namespace {
+constexpr int kParallelOut = 2;
+constexpr int kParallelIn = 3;
 constexpr int kLinesReg = 4;
 constexpr int kMasterControl = 5;
 constexpr int kMasterTransmit = 6;
@@ -63,6 +65,8 @@ uint8_t SimFrontPanel::read(uint16_t port) {
   const Kind kind = kindAt(base, type, version);
   if (offset == 0) return type;
   if (offset == 1) return version;
+  if (kind != Kind::none && offset == kParallelOut) return SimPanel::parallelOutputs();
+  if (kind != Kind::none && offset == kParallelIn) return SimPanel::parallelInputs();
   switch (kind) {
     case Kind::master:
       if (offset == kMasterControl) return has(SimPanel::kMasterBusyStuck) ? 0xA0 : 0x00;
@@ -86,7 +90,12 @@ void SimFrontPanel::write(uint16_t port, uint8_t value) {
   syncSession();
   uint8_t type = 0;
   uint8_t version = 0;
-  switch (kindAt(base, type, version)) {
+  const Kind kind = kindAt(base, type, version);
+  if (kind != Kind::none && offset == kParallelOut) {
+    SimPanel::setParallelOutputs(value);
+    return;
+  }
+  switch (kind) {
     case Kind::master:
       writeMaster(offset, value);
       [[fallthrough]];

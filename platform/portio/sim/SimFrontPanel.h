@@ -2,7 +2,8 @@
 // bases (0xD000 and 0x0A00, 16 ports each) as the variant that the type and version
 // configured there select (SimPanel): bit-banged I2C lines at base + 4 (type 1,
 // versions 6 to 8), the I2C master at base + 5 to + 7 (version 8), the link registers
-// (type 1 versions 9, 10, 16 and type 2), the output bits and the watchdog (type 2).
+// (type 1 versions 9, 10, 16 and type 2), the output bits and the watchdog (type 2),
+// and on every known variant the parallel port at base + 2 (outputs) and + 3 (inputs).
 // Behind the I2C bus sits the panel's controller at address 60 with its selector
 // bytes; behind every path sits the display controller model.
 //

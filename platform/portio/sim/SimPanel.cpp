@@ -27,6 +27,11 @@ constexpr size_t kWatchdog = 21;
 constexpr size_t kControl = 22;
 constexpr size_t kDisplayFlags = 23;
 constexpr size_t kBrightness = 24;
+constexpr size_t kPpOutputs = 25;
+constexpr size_t kPpInputs = 26;
+constexpr size_t kPpLoopback = 27;
+constexpr size_t kPpStuckMask = 28;
+constexpr size_t kPpStuckLevels = 29;
 constexpr size_t kWatchdogWrites = 32;
 constexpr size_t kImage = 256;
 static_assert(kImage + SimPanel::kWidth * SimPanel::kHeight == SimPanel::kAreaBytes);
@@ -132,6 +137,27 @@ uint32_t SimPanel::inputs() {
 
 uint8_t SimPanel::outputs() { return get8(kOutputs, 0); }
 void SimPanel::setOutputs(uint8_t value) { put8(kOutputs, value); }
+void SimPanel::setParallelInputs(uint8_t lines) { put8(kPpInputs, lines); }
+
+uint8_t SimPanel::parallelInputs() {
+  std::span<uint8_t> a = area();
+  if (a.empty()) return 0;
+  if (a[kPpLoopback] == 0) return a[kPpInputs];
+  const uint8_t stuck = a[kPpStuckMask];
+  return static_cast<uint8_t>((a[kPpOutputs] & ~stuck) | (a[kPpStuckLevels] & stuck));
+}
+
+uint8_t SimPanel::parallelOutputs() { return get8(kPpOutputs, 0); }
+void SimPanel::setParallelOutputs(uint8_t value) { put8(kPpOutputs, value); }
+
+void SimPanel::plugLoopback(bool plugged, uint8_t stuckMask, uint8_t stuckLevels) {
+  std::span<uint8_t> a = area();
+  if (a.empty()) return;
+  a[kPpLoopback] = plugged ? 1 : 0;
+  a[kPpStuckMask] = stuckMask;
+  a[kPpStuckLevels] = stuckLevels;
+}
+
 uint8_t SimPanel::watchdog() { return get8(kWatchdog, 0); }
 
 uint32_t SimPanel::watchdogWrites() {

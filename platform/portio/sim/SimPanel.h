@@ -10,6 +10,8 @@
 // 0xD000; 10 u8 type and 11 u8 version at 0x0A00; 12 u8 controllerId; 13 u8 panelId;
 // 14 u8 faults; 16 u32 inputs; 20 u8 outputs; 21 u8 watchdog; 22 u8 control byte;
 // 23 u8 display flags (bit 0 on, bit 1 all pixels lit); 24 u8 brightness;
+// 25 u8 parallel-port output register; 26 u8 parallel-port input lines; 27 u8 loopback
+// plug (1 = plugged); 28 u8 loopback stuck mask; 29 u8 loopback stuck levels;
 // 32 u32 watchdog writes; 256 the image, one byte per pixel, row by row.
 //
 // Not a device: SimFrontPanel answers the ports and changes this state.
@@ -58,6 +60,15 @@ class SimPanel {
   static void writeWatchdog(uint8_t value);
   static uint8_t controlByte();
   static void setControlByte(uint8_t value);
+
+  // The parallel port at CPLD base + 2 (outputs, read back) and + 3 (inputs). With the
+  // loopback plug the inputs follow the outputs, except the stuck bits, which read
+  // their stuck levels.
+  static void setParallelInputs(uint8_t lines);
+  static uint8_t parallelInputs();
+  static uint8_t parallelOutputs();
+  static void setParallelOutputs(uint8_t value);
+  static void plugLoopback(bool plugged, uint8_t stuckMask = 0, uint8_t stuckLevels = 0);
 
   static int pixel(int x, int y);
   static void setPixel(int x, int y, int level);

@@ -1,10 +1,15 @@
 // The call-control log link against python3 peers written from the datagram table:
 // the server stand-in with a python client, and the writer with a python server.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -61,6 +66,33 @@ def check(cond, what):
         print('FAIL', what)
         sys.exit(1)
 )";
+
+// Polls until some socket of this network holds the UDP port (a bind of our own fails), or
+// the deadline passes.
+bool waitForUdpPort(uint16_t port, std::chrono::seconds deadline) {
+  const auto limit = std::chrono::steady_clock::now() + deadline;
+  while (std::chrono::steady_clock::now() < limit) {
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool taken = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno == EADDRINUSE;
+    close(fd);
+    if (taken) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // polling for the server's bind
+  }
+  return false;
+}
+
+// Whether this process runs under a tracer already (strace cannot attach a second time).
+bool traced() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("TracerPid:", 0) == 0) return std::stoi(line.substr(10)) != 0;
+  }
+  return false;
+}
 
 std::string runPython(const std::string& body) {
   int status = 0;
@@ -128,6 +160,7 @@ print('ok')
 }
 
 TEST(LogLinkServer, WritesTheStoreAsGzipInsideTheUnitOnly) {
+  if (traced()) GTEST_SKIP() << "already traced: the test traces the server itself";
   QN_IN_PRIVATE_NETWORK();
   qntest::UnitRoot root;
   qntest::loopbackUp();
@@ -237,7 +270,7 @@ check(d[8:] == b'WRFILE/tmp/telephony.log.gz', d)
 print('ok')
 )");
   });
-  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(waitForUdpPort(9111, 10s));
   TelephonyLoggerClient client;
   client.open(0);
   const auto start = std::chrono::steady_clock::now();
@@ -247,7 +280,7 @@ print('ok')
   EXPECT_LT(took, 400ms);
   std::this_thread::sleep_for(500ms);
   client.open(0);
-  ASSERT_EQ(0, client.connect("localhost", 9111, 2000));
+  EXPECT_EQ(0, client.connect("localhost", 9111, 2000));
   EXPECT_EQ(4242u, client.clientId());
   EXPECT_GT(client.sendLine("short line\n", 11), 0);
   EXPECT_GT(client.printf("%s", std::string(10000, 'y').c_str()), 0);

@@ -1,0 +1,19 @@
+// Where the parallel port and the poller send their messages and log lines: the core
+// link of the hardware process, or a test's recorder. Not a transport of its own.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+class HWportSink {
+ public:
+  static constexpr int kToCore = 0;
+  static constexpr int kToCodec = 2;
+
+  virtual ~HWportSink() = default;
+  // One message: the code, then the u32 items.
+  virtual void sendWords(uint32_t code, std::initializer_list<uint32_t> items, int destination) = 0;
+  virtual void sendNotice(const std::string& text) = 0;
+  virtual void logLine(int level, const std::string& text) = 0;
+};

@@ -1,0 +1,254 @@
+#include "hardware/hw/MyHWclient.h"
+
+#include <cstring>
+#include <vector>
+
+#include "QNFTlib/alsa/QNTalsaCodecMixer.h"
+#include "QNFTlib/corelink/QNTcorelinkErrors.h"
+#include "QNFTlib/print/QNTmanipulators.h"
+#include "QNFTlib/sysvar/lean/QNTsvarLean.h"
+#include "app/common/IPClogger.h"
+#include "app/common/IfcStatus.h"
+#include "hardware/hw/HWparallelPort.h"
+#include "hardware/hw/MyBeeper.h"
+#include "hardware/hw/TLio.h"
+
+namespace lean {
+QN_SVAR_LEAN_FAMILY(QNTastr)
+}
+
+namespace {
+enum : uint32_t {
+  kClientPresence = 12,
+  kSysvarUpdate = 15,
+  kPushStarted = 20,
+  kPushFailed = 21,
+  kPushStop = 22,
+  kPushReject = 23,
+  kDecoderLock = 32,
+  kQualityData = 34,
+  kIfcStatus = 38,
+  kCall = 39,
+  kNotice = 40,
+  kPpCheck = 58,
+  kPlayMelody = 62,
+  kPpInput = 65,
+  kGpiBits = 67,
+};
+enum : int32_t {
+  kDevName = 2, kSounds = 18, kPpInput_ = 30, kPpOutput = 31, kInLevelL = 41, kInLevelR = 42,
+  kMicGainL = 43, kTlXmt = 46, kTlRcv = 47, kAutoBackf = 48, kGpioSrc1 = 77, kGpioSrc2 = 78,
+  kTlSrcName = 80, kTlDstName = 81, kBadThresh = 82, kLineGainL = 87, kLineGainR = 88,
+};
+constexpr int kItemHeader = 9;
+constexpr int kPpBlock = 8;
+
+// A block item whose bytes are all inside the message.
+bool wholeBlock(const lean::QNTsvarItem& item, const QNTudpcommMsg& msg) {
+  if (item.blockLength < 0 || item.blockLength > msg.length()) return false;
+  std::vector<uint8_t> bytes(static_cast<size_t>(item.blockLength) + 1);
+  return item.getBlock(item.blockLength, bytes.data()) == 1;
+}
+}  // namespace
+
+MyHWclient::MyHWclient(MyBeeper* beeper, IPClogger* logger) : beeper_(beeper), logger_(logger) {}
+
+void MyHWclient::logLine(int level, const std::string& text) {
+  if (logger_ == nullptr) return;
+  *logger_ << QNmLock;
+  logger_->setLevel(level);
+  *logger_ << text.c_str() << QNmEnd;
+}
+
+void MyHWclient::sendWords(uint32_t code, std::initializer_list<uint32_t> items, int destination) {
+  TxMsg& msg = newMsg();
+  msg.putU32(code);
+  for (uint32_t item : items) msg.putU32(item);
+  msg.send(destination);
+}
+
+void MyHWclient::sendNotice(const std::string& text) {
+  TxMsg& msg = newMsg();
+  msg.putU32(kNotice);
+  msg.putString(text.c_str());
+  msg.send(0);
+}
+
+bool MyHWclient::onReceive(int64_t now) {
+  const int n = waitMsg(-1);
+  if (n == QNNcorelinkError::kServerClosed) {
+    serverClosed_ = true;
+    return true;
+  }
+  if (n <= 3) return true;
+  handle(rxMsg(), now);
+  return true;
+}
+
+void MyHWclient::handle(QNTudpcommMsg& msg, int64_t now) {
+  uint32_t code = 0;
+  if (!msg.getU32(code) || code < kClientPresence || code > kGpiBits) return;
+  uint32_t a = 0;
+  switch (code) {
+    case kClientPresence:
+      if (msg.getU32(a) && PresenceLatch::update(presence_, a)) {
+        logLine(1, "Inform UI about PP status...");
+        if (port_) port_->sendStatus();
+      }
+      break;
+    case kSysvarUpdate:
+      parseHardwareVariables(msg);
+      tesslineStartAndApply();
+      break;
+    case kPushStarted:
+      if (port_) port_->setConnected();
+      break;
+    case kPushFailed:
+    case kPushStop:
+    case kPushReject:
+      if (port_) port_->setDisconnected();
+      break;
+    case kDecoderLock:
+      if (msg.getU32(a) && port_) port_->setReceiveLocked(a != 0);
+      break;
+    case kQualityData:
+      if (port_) port_->onQuality(msg, now);
+      break;
+    case kIfcStatus: {
+      IfcStatus record;
+      if (!IfcStatus::read(record, msg) || tl_ == nullptr) break;
+      if (record.address != tl_->nicAddress) {
+        tl_->nicAddress = record.address;
+        tl_->changes |= TLio::kChangedNic;
+      }
+      tl_->applyConfig();
+      break;
+    }
+    case kCall: {
+      uint32_t kind = 0, cause = 0;
+      if (msg.getU32(a) && msg.getU32(kind) && msg.getU32(cause) && port_) port_->setCallState(a, cause);
+      break;
+    }
+    case kPpCheck: {
+      const int count = port_ ? port_->loopbackTest() : 0;
+      const QNTudpcommHeader header = headerOf(msg);
+      TxMsg& reply = newMsg();
+      reply.putU32(static_cast<uint32_t>(count));
+      reply.send(-static_cast<int>(header.source));
+      break;
+    }
+    case kPlayMelody: {
+      if (soundsMask_ < 2) break;
+      const char* text = msg.getStringPtr();
+      const std::string melody = text ? text : "";
+      logLine(1, "Playing " + melody);
+      if (beeper_) beeper_->start(melody.c_str(), now);
+      break;
+    }
+    case kPpInput:
+      if (msg.getU32(a) && port_) port_->setOverride(a);
+      break;
+    case kGpiBits:
+      if (msg.getU32(a) && port_) port_->setRemoteBits(a);
+      break;
+    default: break;
+  }
+}
+
+void MyHWclient::applyInputStage() {
+  if (mixer_ == nullptr) return;
+  const bool cpldStage = port_ != nullptr && port_->available() && port_->type() == 2;
+  for (int i = 0; i < 2; ++i) {
+    const uint32_t mask = 1u << i;
+    int32_t gain = inputMode[i] != 0 ? micGain[i] : lineGain[i];
+    if (cpldStage) {
+      // These boards switch the microphone stage and phantom power on the CPLD.
+      CHCPLDinterface_r7* cpld = port_->cpld().cpld();
+      if (cpld != nullptr) {
+        cpld->setOutputBit(i, inputMode[i] > 0);       // microphone stage: bit 1 << i
+        cpld->setOutputBitHigh(i, inputMode[i] == 2);  // phantom power: bit 16 << i
+      }
+      gain *= 3;
+    } else {
+      mixer_->setMicBoost(inputMode[i] > 0, mask);
+      mixer_->setPhantom(inputMode[i] == 2, mask);
+    }
+    mixer_->setLineInLevelVolume(0, mask);
+    mixer_->setLineInVolume(gain, mask);
+  }
+}
+
+void MyHWclient::tesslineStartAndApply() {
+  if (tl_ == nullptr) return;
+  if (!tl_->started()) {
+    const int r = tl_->connect();
+    if (r != 0) {
+      logLine(3, "Cannot connect to TL daemon, error " + std::to_string(r));
+      sendNotice("Tessline error:\nRequired drivers not available!\n(quellintlrd)");
+    } else {
+      logLine(1, "Connected successfully to TL daemon");
+    }
+  }
+  if (tl_->changes != 0) tl_->applyConfig();
+}
+
+void MyHWclient::parseHardwareVariables(QNTudpcommMsg& msg) {
+  while (msg.remaining() >= kItemHeader) {
+    lean::QNTsvarItem item;
+    item.read(msg);
+    const bool isBlock = item.type == static_cast<int32_t>(lean::kTypeBlock);
+    if (item.type < 0 || (isBlock && !wholeBlock(item, msg))) {
+      logLine(3, "Error parsing variable update message");
+      return;
+    }
+    uint8_t block[kPpBlock];
+    const std::string text = item.text.text() ? item.text.text() : "";
+    switch (item.id) {
+      case kDevName:
+        if (tl_ && !text.empty() && text != tl_->devName) {
+          tl_->devName = text;
+          tl_->changes |= TLio::kChangedDevName;
+        }
+        break;
+      case kSounds:
+        soundsMask_ = item.uValue;
+        if (logger_ != nullptr) *logger_ << QNmLock << "Sounds mask = " << QNmBin << item.uValue << QNmDec << QNmEnd;
+        break;
+      case kPpInput_:
+        if (isBlock && item.getBlock(kPpBlock, block) && port_) port_->setInputFunctions(block);
+        break;
+      case kPpOutput:
+        if (isBlock && item.getBlock(kPpBlock, block) && port_) port_->setOutputFunctions(block);
+        break;
+      case kInLevelL: inputMode[0] = item.lValue; applyInputStage(); break;
+      case kInLevelR: inputMode[1] = item.lValue; applyInputStage(); break;
+      case kMicGainL: micGain[0] = micGain[1] = item.lValue; applyInputStage(); break;
+      case kLineGainL: lineGain[0] = item.lValue; applyInputStage(); break;
+      case kLineGainR: lineGain[1] = item.lValue; applyInputStage(); break;
+      case kTlXmt:
+        if (tl_ && item.lValue != tl_->xmt) { tl_->xmt = item.lValue; tl_->changes |= TLio::kChangedXmt; }
+        break;
+      case kTlRcv:
+        if (tl_ && item.lValue != tl_->rcv) { tl_->rcv = item.lValue; tl_->changes |= TLio::kChangedRcv; }
+        break;
+      case kAutoBackf:
+        if (tl_ && (item.uValue != 0) != tl_->autoBackfeed) {
+          tl_->autoBackfeed = item.uValue != 0;
+          tl_->changes |= TLio::kChangedBackfeed;
+        }
+        break;
+      case kGpioSrc1: if (tl_) { tl_->gpioSrc1 = text; tl_->changes |= TLio::kChangedGpioSrc; } break;
+      case kGpioSrc2: if (tl_) { tl_->gpioSrc2 = text; tl_->changes |= TLio::kChangedGpioSrc; } break;
+      case kTlSrcName:
+        if (tl_ && text != tl_->srcName) { tl_->srcName = text; tl_->changes |= TLio::kChangedSrcName; }
+        break;
+      case kTlDstName:
+        if (tl_ && text != tl_->dstName) { tl_->dstName = text; tl_->changes |= TLio::kChangedDstName; }
+        break;
+      case kBadThresh:
+        if (port_) port_->setBadThreshold(item.lValue);
+        break;
+      default: break;
+    }
+  }
+}

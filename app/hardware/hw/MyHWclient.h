@@ -1,0 +1,62 @@
+// The hardware process's core link (client type 1, "Hardware"): receives the hub's
+// messages, turns the system variables it handles into settings of the parallel port,
+// the input stage and the routing client, and sends the port's messages. Not the
+// port's logic: HWparallelPort keeps the GPIO state.
+#pragma once
+
+#include <cstdint>
+
+#include "QNFTlib/corelink/QNTudpClient.h"
+#include "QNFTlib/select/QNTselRcv.h"
+#include "app/common/PresenceLatch.h"
+#include "hardware/hw/HWportSink.h"
+
+class HWparallelPort;
+class IPClogger;
+class MyBeeper;
+class MyHWpoller;
+class QNTalsaCodecMixer;
+class TLio;
+
+class MyHWclient : public QNTudpClient, public QNTselRcv, public HWportSink {
+ public:
+  static constexpr int kClientType = 1;
+  static constexpr uint16_t kCorePort = 7999;
+  static constexpr uint32_t kPresenceAwaited = 0x88;  // UI and HTML
+
+  MyHWclient(MyBeeper* beeper, IPClogger* logger);
+
+  bool onReceive(int64_t now) override;
+  // One message from the hub, cursor at its code.
+  void handle(QNTudpcommMsg& msg, int64_t now);
+  void parseHardwareVariables(QNTudpcommMsg& msg);
+  void applyInputStage();
+  void setMixer(QNTalsaCodecMixer* mixer) { mixer_ = mixer; }
+
+  void sendWords(uint32_t code, std::initializer_list<uint32_t> items, int destination) override;
+  void sendNotice(const std::string& text) override;
+  void logLine(int level, const std::string& text) override;
+
+  void setPort(HWparallelPort* port) { port_ = port; }
+  void setPoller(MyHWpoller* poller) { poller_ = poller; }
+  void setTl(TLio* tl) { tl_ = tl; }
+  bool serverClosed() const { return serverClosed_; }
+  uint32_t soundsMask() const { return soundsMask_; }
+
+  int32_t inputMode[2] = {0, 0};
+  int32_t micGain[2] = {0, 0};
+  int32_t lineGain[2] = {0, 0};
+
+ private:
+  void tesslineStartAndApply();
+
+  bool serverClosed_ = false;
+  MyBeeper* beeper_;
+  MyHWpoller* poller_ = nullptr;
+  HWparallelPort* port_ = nullptr;
+  TLio* tl_ = nullptr;
+  QNTalsaCodecMixer* mixer_ = nullptr;
+  PresenceLatch presence_{kPresenceAwaited, 0};
+  IPClogger* logger_;
+  uint32_t soundsMask_ = 0;
+};

@@ -1,0 +1,6 @@
+#include "hardware/hw/TLio.h"
+
+int TLio::connect() {
+  started_ = true;
+  return kNotAvailable;
+}
