@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "QNFTlib/base/QNFtickUs.h"
 #include "QNFTlib/corelink/QNTudpClient.h"
@@ -21,6 +22,7 @@
 #include "app/common/IPClogger.h"
 #include "app/core/server/MyServer.h"
 #include "platform/board/Board.h"
+#include "platform/command/Command.h"
 #include "storage/store/MyStore.h"
 #include "storage/store/TAVIXclient.h"
 #include "storage/store/TAVIXpollTimer.h"
@@ -112,11 +114,13 @@ int main() {
   const std::string src = root + "/record.src";
   store.writeConfig(store.record().data(), ConfigRecord::kSize);
   std::filesystem::copy_file(root + "/flash/conf/dovuvez.conf", src);
-  const std::string cmd = "dd if=" + src + " of=" + root + "/flash/conf/dd.tmp bs=920 count=1 conv=fsync status=none && mv " +
-                          root + "/flash/conf/dd.tmp " + root + "/flash/conf/dd.conf";
+  // The same write by dd and mv through a shell, the paths as its arguments.
+  const std::vector<std::string> cmd = {
+      "sh", "-c", "dd if=\"$1\" of=\"$2\" bs=920 count=1 conv=fsync status=none && mv \"$2\" \"$3\"", "sh",
+      src, root + "/flash/conf/dd.tmp", root + "/flash/conf/dd.conf"};
   t = Clock::now();
   for (int i = 0; i < kWrites; ++i) {
-    if (std::system(cmd.c_str()) != 0) break;
+    if (platform::executeCommand(cmd, {}).status != 0) break;
   }
   const double dd = secondsSince(t) / kWrites;
   std::printf("one record write: store %.3f ms, dd conv=fsync + mv %.3f ms\n", ours * 1000, dd * 1000);

@@ -18,8 +18,8 @@ struct Case {
 class BoundaryCheck : public ::testing::TestWithParam<Case> {};
 
 std::string runCheck(const qntest::UnitRoot& tree, int* status) {
-  return qntest::shellOutput("python3 '" QN_SOURCE_DIR "/scripts/check-boundaries.py' '" + tree.path() + "' 2>&1",
-                             status);
+  return qntest::commandOutput({"python3", QN_SOURCE_DIR "/scripts/check-boundaries.py", tree.path()}, status, {},
+                               true);
 }
 
 TEST_P(BoundaryCheck, ReportsTheBrokenRuleWithItsInclude) {

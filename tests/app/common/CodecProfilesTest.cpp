@@ -207,7 +207,7 @@ TEST(CodecJson, BothTextsByteForByteAndAcceptedByJq) {
     const std::string file = model.path("check.json");
     qntest::writeBytes(file, reinterpret_cast<const uint8_t*>(c.text->text()), static_cast<size_t>(c.text->length()));
     int status = 0;
-    const std::string out = qntest::shellOutput("jq -e '" + std::string(c.filter) + "' " + file, &status);
+    const std::string out = qntest::commandOutput({"jq", "-e", c.filter, file}, &status);
     EXPECT_EQ(0, status);
     EXPECT_EQ(std::string(c.result) + "\n", out);
   }

@@ -82,8 +82,8 @@ TEST(OlderFrame, ProgramStampsItsLinesInUtc) {
     };
     utcHours.push_back(utcHour());
     int status = -1;
-    output = qntest::shellOutput("TZ=" + std::string(zone) + " " + program + " -core 10.1.2.3 -alsa hw:0 2>&1",
-                                 &status);
+    output = qntest::commandOutput({"env", "TZ=" + std::string(zone), program, "-core", "10.1.2.3", "-alsa", "hw:0"},
+                                   &status, {}, true);
     utcHours.push_back(utcHour());
     ASSERT_EQ(0, status) << output;
     hour = stampHour(output);

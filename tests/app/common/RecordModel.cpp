@@ -33,7 +33,7 @@ RecordModel::~RecordModel() {
 std::string RecordModel::decode(const std::string& command, const uint8_t* data, size_t size) {
   writeBytes(path("in.bin"), data, size);
   int status = 0;
-  std::string out = shellOutput("python3 " + script() + " " + command + " " + path("in.bin"), &status);
+  std::string out = commandOutput({"python3", script(), command, path("in.bin")}, &status);
   EXPECT_EQ(0, status) << command;
   return out;
 }
@@ -44,16 +44,14 @@ std::vector<uint8_t> RecordModel::encode(const std::string& command, const std::
     text << lines;
   }
   int status = 0;
-  shellOutput("python3 " + script() + " " + command + " " + path("out.bin") + " " + path("in.txt") + " " +
-                  std::to_string(cut),
-              &status);
+  commandOutput({"python3", script(), command, path("out.bin"), path("in.txt"), std::to_string(cut)}, &status);
   EXPECT_EQ(0, status) << command;
   return readBytes(path("out.bin"));
 }
 
 std::string RecordModel::text(const std::string& command) {
   int status = 0;
-  shellOutput("python3 " + script() + " " + command + " " + path("out.txt"), &status);
+  commandOutput({"python3", script(), command, path("out.txt")}, &status);
   EXPECT_EQ(0, status) << command;
   const std::vector<uint8_t> bytes = readBytes(path("out.txt"));
   return std::string(bytes.begin(), bytes.end());

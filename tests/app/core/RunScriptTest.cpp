@@ -84,7 +84,7 @@ TEST_F(RunScript, ReportsAHubThatCannotStartThenStartsAndStopsTheUnit) {
   EXPECT_NE(log("core.out.1").find("Cannot listen at port 7999"), std::string::npos);
   int status = -1;
   const std::string stats =
-      qntest::shellOutput("python3 '" + std::string(QN_SOURCE_DIR) + "/scripts/hub-client.py'", &status);
+      qntest::commandOutput({"python3", std::string(QN_SOURCE_DIR) + "/scripts/hub-client.py"}, &status);
   EXPECT_EQ(0, status);
   EXPECT_NE(stats.find("attached to the hub at 127.0.0.1:7999"), std::string::npos) << stats;
   EXPECT_NE(stats.find("Shell"), std::string::npos) << stats;

@@ -4,28 +4,33 @@
 
 #include <sys/stat.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "StoreFixture.h"
 
 namespace {
 
-using storetest::modelCommand;
+using storetest::runModel;
 
 class ConfigRecordTest : public storetest::StoreFixture {
  protected:
   std::string modelRead(const std::string& input) {
     const std::string out = root.real("/tmp/model.bin");
     int status = -1;
-    qntest::shellOutput(modelCommand("read " + input + " " + out + " " + lineGain()), &status);
+    runModel({"read", input, out, lineGain()}, &status);
     EXPECT_EQ(0, status);
     return root.readFile("/tmp/model.bin");
   }
   std::string recordBytes() { return std::string(reinterpret_cast<const char*>(store->record().data()), ConfigRecord::kSize); }
   void makeFixture(uint32_t version, const std::string& fields) {
     int status = -1;
-    qntest::shellOutput(modelCommand("make " + root.real("/flash/conf/dovuvez.conf") + " " +
-                                     std::to_string(version) + " " + fields), &status);
+    std::vector<std::string> args = {"make", root.real("/flash/conf/dovuvez.conf"), std::to_string(version)};
+    // fields: "NAME=value" pairs apart by spaces, one argument each.
+    std::istringstream pairs(fields);
+    for (std::string pair; pairs >> pair;) args.push_back(pair);
+    runModel(args, &status);
     ASSERT_EQ(0, status);
   }
   static size_t firstDifference(const std::string& a, const std::string& b) {
@@ -168,7 +173,7 @@ TEST_F(ConfigRecordTest, LineGainDefaultFollowsTheBoard) {
   r.buildDefaults(8);
   const std::string file = root.real("/tmp/gain.bin");
   root.writeFile("/tmp/gain.bin", std::string(reinterpret_cast<const char*>(r.data()), ConfigRecord::kSize));
-  qntest::shellOutput(modelCommand("default " + root.real("/tmp/model8.bin") + " 8"));
+  runModel({"default", root.real("/tmp/model8.bin"), "8"});
   EXPECT_EQ(root.readFile("/tmp/gain.bin"), root.readFile("/tmp/model8.bin"));
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "QNFTlib/containers/QNTbyteArray.h"
 #include "QNFTlib/files/QNTwriteSer3buf.h"
@@ -85,12 +86,14 @@ class ConfigTransferUnit : public ::testing::Test {
   }
   std::string real(const std::string& path) const { return unit_->root().real(path); }
   std::string read(const std::string& path) const { return unit_->root().readFile(path); }
-  std::string tool(const std::string& args) {
-    return qntest::shellOutput("/usr/bin/python3 " QN_SOURCE_DIR "/tests/app/storage/transfer_tool.py " + args);
+  std::string tool(std::vector<std::string> args) {
+    args.insert(args.begin(), {"/usr/bin/python3", QN_SOURCE_DIR "/tests/app/storage/transfer_tool.py"});
+    return qntest::commandOutput(args);
   }
-  int run(const std::string& command) {
+  // The exit status of a tool; its output and errors are not wanted.
+  int run(const std::vector<std::string>& argv) {
     int status = -1;
-    qntest::shellOutput(command + " >/dev/null 2>&1", &status);
+    qntest::commandOutput(argv, &status, {}, true);
     return status;
   }
 
@@ -140,16 +143,15 @@ TEST_F(ConfigTransferUnit, XmlExportAsOtherToolsReadItAndBackByteForByte) {
   QN_IN_PRIVATE_NETWORK();
   put("/tmp/export.xml", "stale export");
   exportTo("/tmp/export.xml", 0);
-  EXPECT_EQ(run("xmllint --noout " + real("/tmp/export.xml")), 0);
-  EXPECT_EQ(tool("check-xml " + real("/tmp/export.xml") + " " + real(kRecord) + " " + real(kInterfaces) + " " +
-                 real(kBook)),
+  EXPECT_EQ(run({"xmllint", "--noout", real("/tmp/export.xml")}), 0);
+  EXPECT_EQ(tool({"check-xml", real("/tmp/export.xml"), real(kRecord), real(kInterfaces), real(kBook)}),
             "ok\n");
   // Each part decoded by coreutils base64 is its file.
   const std::string xml = read("/tmp/export.xml");
   EXPECT_EQ(xml.rfind("<configuration>\r\n  <global description=\"SysConfigV1\">\r\n", 0), 0u);
   const std::string book = xml.substr(xml.find("BuddyListV1\">\r\n") + 15);
   put("/tmp/book.b64", book.substr(0, book.find("  </global>")));
-  EXPECT_EQ(run("tr -d '\\r' < " + real("/tmp/book.b64") + " | base64 -d | cmp - " + real(kBook)), 0);
+  EXPECT_EQ(run({"sh", "-c", "tr -d '\\r' < \"$1\" | base64 -d | cmp - \"$2\"", "sh", real("/tmp/book.b64"), real(kBook)}), 0);
 
   // Other files on flash, then the export imported again: the three files as they were.
   const std::string record = read(kRecord), interfaces = read(kInterfaces), phonebook = read(kBook);
@@ -169,8 +171,8 @@ TEST_F(ConfigTransferUnit, XmlMadeByPython) {
   // Line feeds only, 76-column base64 lines, the phonebook first.
   put("/tmp/net", kOtherInterfaces);
   put("/tmp/book", phonebookOf(4));
-  tool("make-xml " + real("/tmp/in.xml") + " BuddyListV1=" + real("/tmp/book") + " NetworkV1=" + real("/tmp/net") +
-       " Unknown=" + real("/tmp/net"));
+  tool({"make-xml", real("/tmp/in.xml"), "BuddyListV1=" + real("/tmp/book"), "NetworkV1=" + real("/tmp/net"),
+        "Unknown=" + real("/tmp/net")});
   transfer("/tmp/in.xml", 1);
   ASSERT_TRUE(logHolds("Config-UPD: Apply for - buddies - network"));
   ASSERT_TRUE(logHolds("Config-UPD: Config changed"));
@@ -180,13 +182,12 @@ TEST_F(ConfigTransferUnit, XmlMadeByPython) {
 
   // A record of another length is written as it stands and left to the record reader.
   put("/tmp/short", read(kRecord).substr(0, 100));
-  tool("make-xml " + real("/tmp/in.xml") + " SysConfigV1=" + real("/tmp/short"));
+  tool({"make-xml", real("/tmp/in.xml"), "SysConfigV1=" + real("/tmp/short")});
   transfer("/tmp/in.xml", 1);
   ASSERT_TRUE(logHolds("Config-UPD: Apply for - system"));
   ASSERT_TRUE(logHolds("Config-UPD: Config changed", 2));
   exportTo("/tmp/after.xml", 0);
-  EXPECT_EQ(tool("check-xml " + real("/tmp/after.xml") + " " + real(kRecord) + " " + real(kInterfaces) + " " +
-                 real(kBook)),
+  EXPECT_EQ(tool({"check-xml", real("/tmp/after.xml"), real(kRecord), real(kInterfaces), real(kBook)}),
             "ok\n");
 }
 
@@ -226,9 +227,9 @@ TEST_F(ConfigTransferUnit, ZipExportAndImportsByFlags) {
   QN_IN_PRIVATE_NETWORK();
   put("/tmp/export.zip", "stale export");
   exportTo("/tmp/export.zip", 2);
-  EXPECT_EQ(run("unzip -t " + real("/tmp/export.zip")), 0);
-  EXPECT_EQ(tool("check-zip " + real("/tmp/export.zip") + " dovuvez.conf=" + real(kRecord) +
-                 " interfaces=" + real(kInterfaces) + " buddies2.conf=" + real(kBook)),
+  EXPECT_EQ(run({"unzip", "-t", real("/tmp/export.zip")}), 0);
+  EXPECT_EQ(tool({"check-zip", real("/tmp/export.zip"), "dovuvez.conf=" + real(kRecord),
+                 "interfaces=" + real(kInterfaces), "buddies2.conf=" + real(kBook)}),
             "ok\n");
 
   const std::string record = read(kRecord), interfaces = read(kInterfaces), phonebook = read(kBook);
@@ -246,8 +247,8 @@ TEST_F(ConfigTransferUnit, ZipExportAndImportsByFlags) {
   for (const Case& c : cases) {
     put(kInterfaces, interfaces);
     put(kBook, phonebook);
-    tool("make-zip " + real("/tmp/in.zip") + " dovuvez.conf=" + real(kRecord) + " interfaces=" + real("/tmp/net") +
-         " buddies2.conf=" + real("/tmp/book"));
+    tool({"make-zip", real("/tmp/in.zip"), "dovuvez.conf=" + real(kRecord), "interfaces=" + real("/tmp/net"),
+          "buddies2.conf=" + real("/tmp/book")});
     const int before = logCount(c.line);
     transfer("/tmp/in.zip", 3, c.flags);
     ASSERT_TRUE(logHolds(c.line, before + 1)) << c.flags;
@@ -266,7 +267,7 @@ TEST_F(ConfigTransferUnit, ZipImportRefusesDamagedAndHugeMembers) {
   const std::string interfaces = read(kInterfaces);
   // A member whose data no longer matches its CRC.
   put("/tmp/net", kOtherInterfaces);
-  tool("make-zip " + real("/tmp/crc.zip") + " interfaces=" + real("/tmp/net"));
+  tool({"make-zip", real("/tmp/crc.zip"), "interfaces=" + real("/tmp/net")});
   std::string zip = read("/tmp/crc.zip");
   zip[14] = static_cast<char>(zip[14] ^ 0x55);  // the local header's CRC
   const size_t central = zip.find("PK\x01\x02");
@@ -277,7 +278,7 @@ TEST_F(ConfigTransferUnit, ZipImportRefusesDamagedAndHugeMembers) {
   EXPECT_TRUE(logHolds("Config-ZIP: ZIP extract error -8244"));
   // A member of 8 MiB of zeros, far above any configuration file.
   put("/tmp/zeros", std::string(8u << 20, '\0'));
-  tool("make-zip " + real("/tmp/huge.zip") + " interfaces=" + real("/tmp/zeros"));
+  tool({"make-zip", real("/tmp/huge.zip"), "interfaces=" + real("/tmp/zeros")});
   transfer("/tmp/huge.zip", 3, 4);
   EXPECT_TRUE(logHolds("Config-ZIP: ZIP extract error -8238"));
   // Not an archive at all: removed.
@@ -330,7 +331,7 @@ TEST_F(ConfigTransferUnit, FailedExportsLeaveNoFileAndPathsOutsideTmpAreRefused)
   put(kInterfaces, interfaces);
   ::unlink(real(kBook).c_str());
   exportTo("/tmp/nobook.xml", 0);
-  EXPECT_EQ(tool("check-xml " + real("/tmp/nobook.xml") + " " + real(kRecord) + " " + real(kInterfaces)), "ok\n");
+  EXPECT_EQ(tool({"check-xml", real("/tmp/nobook.xml"), real(kRecord), real(kInterfaces)}), "ok\n");
 }
 
 TEST_F(ConfigTransferUnit, InterfacesFileReplacedOnlyWhenComplete) {
@@ -339,7 +340,7 @@ TEST_F(ConfigTransferUnit, InterfacesFileReplacedOnlyWhenComplete) {
   // The temporary file cannot be made: the flash file stays whole.
   ASSERT_EQ(::mkdir(real(kInterfaces + ".tmp").c_str(), 0755), 0);
   put("/tmp/net", kOtherInterfaces);
-  tool("make-xml " + real("/tmp/in.xml") + " NetworkV1=" + real("/tmp/net"));
+  tool({"make-xml", real("/tmp/in.xml"), "NetworkV1=" + real("/tmp/net")});
   transfer("/tmp/in.xml", 1);
   ASSERT_TRUE(logHolds("Config-UPD: Apply for - network"));
   EXPECT_TRUE(logHolds("Cannot write /flash/conf/interfaces"));

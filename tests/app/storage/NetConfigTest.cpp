@@ -53,9 +53,9 @@ TEST_F(NetConfigTest, InterfacesFileReadByIfquery) {
     ASSERT_EQ(net.writeInterfaces("/etc/network/interfaces"), 0);
     const std::string file = root.real("/etc/network/interfaces");
     int status = -1;
-    EXPECT_EQ(qntest::shellOutput(tool + " -i " + file + " --list", &status), "lo\neth0\nusb0\n");
+    EXPECT_EQ(qntest::commandOutput({tool, "-i", file, "--list"}, &status), "lo\neth0\nusb0\n");
     EXPECT_EQ(status, 0);
-    std::string eth0 = qntest::shellOutput(tool + " -i " + file + " eth0", &status);
+    std::string eth0 = qntest::commandOutput({tool, "-i", file, "eth0"}, &status);
     EXPECT_EQ(status, 0);
     // ifquery adds the broadcast address it derives for static stanzas.
     const size_t broadcast = eth0.find("broadcast:");

@@ -25,15 +25,16 @@ using storetest::le32;
 const std::string kBook = "/flash/conf/buddies2.conf";
 const std::string kOldBook = "/flash/conf/buddies.conf";
 
-std::string model(const std::string& args) {
-  return qntest::shellOutput("/usr/bin/python3 " QN_SOURCE_DIR "/tests/support/serial3_model.py " + args);
+std::string model(std::vector<std::string> args) {
+  args.insert(args.begin(), {"/usr/bin/python3", QN_SOURCE_DIR "/tests/support/serial3_model.py"});
+  return qntest::commandOutput(args);
 }
 
 class PhonebookFileTest : public storetest::StoreFixture {
  protected:
   // buddies2.conf from the model's records (JSON).
-  void writeBook(const std::string& json) { model("phonebook " + root.real(kBook) + " '" + json + "'"); }
-  std::string readBook() { return model("readbook " + root.real(kBook)); }
+  void writeBook(const std::string& json) { model({"phonebook", root.real(kBook), json}); }
+  std::string readBook() { return model({"readbook", root.real(kBook)}); }
 
   // One line an entry of the store's list as read.
   std::string entries() {
@@ -158,7 +159,7 @@ TEST_F(PhonebookFileTest, RecordRulesAndDamagedFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    qntest::shellOutput("rm -rf " + root.real(kBook));
+    qntest::commandOutput({"rm", "-rf", root.real(kBook)});
     if (c.json.empty()) {
       root.writeFile(kBook + "/x", "");
     } else {
@@ -184,8 +185,8 @@ TEST_F(PhonebookFileTest, RecordRulesAndDamagedFiles) {
 
 TEST_F(PhonebookFileTest, OlderFileIsReadWhenThereIsNoNewOne) {
   root.writeFile("/tmp/v2.txt", "2\nold1|grp|secret|Old One|1|0\n10.1.1.1|||Direct|4|3\n");
-  qntest::shellOutput("/usr/bin/python3 " QN_SOURCE_DIR "/tests/app/common/shared_records.py encode-v2 " +
-                      root.real(kOldBook) + " " + root.real("/tmp/v2.txt"));
+  qntest::commandOutput({"/usr/bin/python3", QN_SOURCE_DIR "/tests/app/common/shared_records.py", "encode-v2",
+                         root.real(kOldBook), root.real("/tmp/v2.txt")});
   QNTudpcommMsg msg(8, 4000);
   ASSERT_EQ(store->readBuddiesOrDefault((msg.putU32(25), msg)), 1);
   EXPECT_TRUE(logged("2 buddies read from /flash/conf/buddies.conf"));
@@ -305,7 +306,8 @@ TEST_F(PhonebookFileTest, FactoryDefaultsByOption) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option);
-    qntest::shellOutput("rm -rf " + root.real("/flash/conf") + " && mkdir -p " + root.real("/flash/conf"));
+    qntest::commandOutput({"rm", "-rf", root.real("/flash/conf")});
+    qntest::commandOutput({"mkdir", "-p", root.real("/flash/conf")});
     for (const std::string& n : names) root.writeFile("/flash/conf/" + n, "user " + n);
     root.writeFile(kBook, "user book");
     root.writeFile("/flash/conf/wpa_supplicant.conf", "user wpa");

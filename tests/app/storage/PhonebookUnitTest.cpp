@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
 #include "app/common/BuddyList.h"
@@ -33,8 +34,9 @@ std::unique_ptr<Program> startStorage(CoreUnit& unit) {
                                    unit.root().real("/var/log/storage.out"));
 }
 
-std::string model(const std::string& args) {
-  return qntest::shellOutput("/usr/bin/python3 " QN_SOURCE_DIR "/tests/support/serial3_model.py " + args);
+std::string model(std::vector<std::string> args) {
+  args.insert(args.begin(), {"/usr/bin/python3", QN_SOURCE_DIR "/tests/support/serial3_model.py"});
+  return qntest::commandOutput(args);
 }
 
 BuddyList listOf(int first, int n) {
@@ -67,7 +69,7 @@ void sendList(QNTudpClient& ui, const BuddyList& list) {
 bool bookHolds(CoreUnit& unit, const std::string& want, std::chrono::milliseconds deadline) {
   const auto limit = std::chrono::steady_clock::now() + deadline;
   while (std::chrono::steady_clock::now() < limit) {
-    if (model("readbook " + unit.root().real(kBook)) == want) return true;
+    if (model({"readbook", unit.root().real(kBook)}) == want) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // polling the file
   }
   return false;
@@ -155,7 +157,7 @@ TEST(PhonebookUnit, BurstLeavesTheNewestListAndStorageAlive) {
   ASSERT_EQ(reboot.size(), 8u);
   EXPECT_EQ(readU32(reboot, 4), 0xFFFFFFFFu);
   EXPECT_TRUE(storage->running());
-  EXPECT_EQ(model("readbook " + unit.root().real(kBook)), bookLines(40, 1));
+  EXPECT_EQ(model({"readbook", unit.root().real(kBook)}), bookLines(40, 1));
   EXPECT_TRUE(unit.log().waitFor("Settings reverted to factory defaults (option 5)"));
 }
 
@@ -193,16 +195,16 @@ TEST(PhonebookUnit, FactoryResetWithAndWithoutReboot) {
     }
     EXPECT_EQ(unit.root().readFile("/flash/conf/history.conf.old"), "calls " + std::to_string(r.option));
     if (r.option == 7) {
-      EXPECT_EQ(model("readbook " + unit.root().real(kBook)), bookLines(1, 2));
+      EXPECT_EQ(model({"readbook", unit.root().real(kBook)}), bookLines(1, 2));
     }
   }
-  EXPECT_NE(model("readbook " + unit.root().real(kBook)).find("BriselIP10|public|Varkon Line"), std::string::npos);
+  EXPECT_NE(model({"readbook", unit.root().real(kBook)}).find("BriselIP10|public|Varkon Line"), std::string::npos);
   EXPECT_NE(unit.root().readFile("/flash/conf/interfaces"), "");
 
   // Persistence is off until the next start: a later list stays off flash.
   sendList(*ui, listOf(5, 1));
   EXPECT_TRUE(unit.log().waitFor("Buddy list not saved"));
-  EXPECT_NE(model("readbook " + unit.root().real(kBook)).find("BriselIP10"), std::string::npos);
+  EXPECT_NE(model({"readbook", unit.root().real(kBook)}).find("BriselIP10"), std::string::npos);
   EXPECT_TRUE(storage->running());
 }
 

@@ -31,9 +31,11 @@ inline std::string blockItem(int32_t id, const std::string& bytes) {
   return le32(id) + le32('b') + le32(static_cast<uint32_t>(bytes.size())) + bytes;
 }
 
-inline std::string modelCommand(const std::string& args) {
+// Runs the record model with these arguments: its standard output, its exit status in status.
+inline std::string runModel(std::vector<std::string> args, int* status = nullptr) {
   // Debian's python3 (set-up installs it), not a shim on the PATH.
-  return "/usr/bin/python3 " QN_SOURCE_DIR "/tests/app/storage/record_model.py " + args;
+  args.insert(args.begin(), {"/usr/bin/python3", QN_SOURCE_DIR "/tests/app/storage/record_model.py"});
+  return qntest::commandOutput(args, status);
 }
 
 class StoreFixture : public ::testing::Test {
@@ -77,7 +79,7 @@ class StoreFixture : public ::testing::Test {
   }
 
   // The model's "name=value" lines of the record in memory.
-  std::string modelFields() { return qntest::shellOutput(modelCommand("fields " + dumpRecord())); }
+  std::string modelFields() { return runModel({"fields", dumpRecord()}); }
   std::string fieldOf(const std::string& name) {
     const std::string all = modelFields();
     const std::string key = "\n" + name + "=";

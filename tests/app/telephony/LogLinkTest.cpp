@@ -198,16 +198,19 @@ check(left == [], left)
 print('ok')
 )";
   EXPECT_EQ("ok", runPython(script));
-  EXPECT_EQ("", qntest::shellOutput("gzip -t '" + root.real("/tmp/telephony.log.gz") + "' 2>&1"));
-  EXPECT_EQ("line 2999\n", qntest::shellOutput("zcat '" + root.real("/flash/conf/telephonyCrash.log.gz") + "' | tail -1"));
+  EXPECT_EQ("", qntest::commandOutput({"gzip", "-t", root.real("/tmp/telephony.log.gz")}, nullptr, {}, true));
+  EXPECT_EQ("line 2999\n", qntest::commandOutput(
+                              {"sh", "-c", "zcat \"$1\" | tail -1", "sh", root.real("/flash/conf/telephonyCrash.log.gz")}));
   kill(server, SIGTERM);
   qntest::waitExit(server, 5s);
   // Nothing was created, renamed or removed outside the unit root.
-  const std::string written = qntest::shellOutput(
-      "grep -E 'O_WRONLY|O_RDWR|O_CREAT|rename|unlink' '" + trace + "' | grep -v '\"" + root.path() + "/' | "
-      "grep -v -E '\"/dev/(null|tty)' || true");
+  const std::string written = qntest::commandOutput(
+      {"sh", "-c",
+       "grep -E 'O_WRONLY|O_RDWR|O_CREAT|rename|unlink' \"$1\" | grep -v -F \"\\\"$2/\" | "
+       "grep -v -E '\"/dev/(null|tty)' || true",
+       "sh", trace, root.path()});
   EXPECT_EQ("", written);
-  EXPECT_NE("", qntest::shellOutput("grep -c rename '" + trace + "'"));
+  EXPECT_NE("", qntest::commandOutput({"grep", "-c", "rename", trace}));
 }
 
 TEST(LogLinkServer, StaysIdleWithItsInputAtEndOfFile) {

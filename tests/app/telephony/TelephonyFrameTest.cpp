@@ -100,7 +100,7 @@ TEST(TelephonyProgram, StartsUpRunsTheTableAndEndsWithTheCore) {
   ASSERT_TRUE(qntest::waitForText(out, "Trying to save log file /tmp/telephony.log.gz"));
   const std::string gz = unit.root().real("/tmp/telephony.log.gz");
   for (int i = 0; i < 200 && qntest::readAll(gz).empty(); ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_NE(std::string::npos, qntest::shellOutput("zcat '" + gz + "'").find("CIpTelephonyStateHdlr::Event(58, 0)"));
+  EXPECT_NE(std::string::npos, qntest::commandOutput({"zcat", gz}).find("CIpTelephonyStateHdlr::Event(58, 0)"));
 
   // The core's close ends the process in order.
   sendTo(*shell, 0, u32(1));

@@ -33,9 +33,9 @@ std::string replaceAll(std::string text, const std::string& what, const std::str
 class QNTbase64EncTool : public ::testing::Test {
  protected:
   // coreutils' text for the bytes; width 0 means one line.
-  std::string tool(const std::string& bytes, int width, const std::string& filter = "") {
+  std::string tool(const std::string& bytes, int width) {
     root_.writeFile("/tmp/in.bin", bytes);
-    return qntest::shellOutput("base64 -w " + std::to_string(width) + " '" + root_.real("/tmp/in.bin") + "'" + filter);
+    return qntest::commandOutput({"base64", "-w", std::to_string(width), root_.real("/tmp/in.bin")});
   }
   qntest::UnitRoot root_;
 };
@@ -53,10 +53,9 @@ TEST_F(QNTbase64EncTool, MatchesCoreutilsWithoutLineBreaks) {
     expected += encode(enc, bytes) + "\n";
     root_.writeFile("/tmp/block" + std::to_string(n), bytes);
   }
-  std::string files;
-  for (size_t n : sizes) files += " '" + root_.real("/tmp/block" + std::to_string(n)) + "'";
-  const std::string toolText =
-      qntest::shellOutput("for f in" + files + "; do base64 -w 0 \"$f\"; echo; done");
+  std::vector<std::string> argv = {"sh", "-c", "for f in \"$@\"; do base64 -w 0 \"$f\"; echo; done", "sh"};
+  for (size_t n : sizes) argv.push_back(root_.real("/tmp/block" + std::to_string(n)));
+  const std::string toolText = qntest::commandOutput(argv);
   EXPECT_EQ(expected, toolText);
 }
 

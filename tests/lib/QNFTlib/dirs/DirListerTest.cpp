@@ -27,7 +27,7 @@ std::vector<std::string> namesOf(const QNTdirLister& lister) {
 // The names of one level as find lists them, ordered by `sort -f` (or as the pipe says).
 std::vector<std::string> findLevel(const qntest::UnitRoot& root, const std::string& dir, const std::string& test,
                                    const std::string& sort = "LC_ALL=C sort -f") {
-  return dirstest::lines("find '" + root.real(dir) + "' -mindepth 1 -maxdepth 1 " + test + " -printf '%f\\n' | " + sort);
+  return dirstest::lines("find \"$1\" -mindepth 1 -maxdepth 1 " + test + " -printf '%f\\n' | " + sort, {root.real(dir)});
 }
 
 std::vector<std::string> reversed(std::vector<std::string> a) {
@@ -92,8 +92,8 @@ TEST(QNTdirLister, SizeAndTimeOrdersFallBackToNames) {
     int mode;
     std::vector<std::string> expected;
   } cases[] = {
-      {2, dirstest::lines("find '" + root.real("/tmp/s") +
-                          "' -type f -printf '%s %f\\n' | LC_ALL=C sort -k1,1n -k2,2f | cut -d' ' -f2")},
+      {2, dirstest::lines("find \"$1\" -type f -printf '%s %f\\n' | LC_ALL=C sort -k1,1n -k2,2f | cut -d' ' -f2",
+                          {root.real("/tmp/s")})},
       {-2, {"e.bin", "a.bin", "C.bin", "B.bin", "d.bin"}},
       {3, {"B.bin", "d.bin", "a.bin", "e.bin", "C.bin"}},
       {-9, {"C.bin", "e.bin", "a.bin", "d.bin", "B.bin"}},
@@ -151,7 +151,7 @@ TEST(QNTdirLister, FindEntries) {
 
 // Every file of the tree in the order of a whole-path `sort -f`.
 std::vector<std::string> treeOrder(const qntest::UnitRoot& root) {
-  return dirstest::lines("cd '" + root.real("/tmp") + "' && find tree -type f | LC_ALL=C sort -f | sed 's|^|/tmp/|'");
+  return dirstest::lines("cd \"$1\" && find tree -type f | LC_ALL=C sort -f | sed 's|^|/tmp/|'", {root.real("/tmp")});
 }
 
 TEST(QNTdirLister, StepsAcrossTheTreeInSortedOrder) {

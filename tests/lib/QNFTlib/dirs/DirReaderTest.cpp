@@ -196,8 +196,7 @@ TEST(QNTfileSystemCopyFiles, Table) {
     EXPECT_EQ(copied, c.copied);
     for (const std::string& name : copied) {
       int status = -1;
-      qntest::shellOutput("cmp '" + root.real("/flash/conf/" + name) + "' '" + root.real("/tmp/confbak/" + name) + "'",
-                          &status);
+      qntest::commandOutput({"cmp", root.real("/flash/conf/" + name), root.real("/tmp/confbak/" + name)}, &status);
       EXPECT_EQ(status, 0) << name;
     }
     EXPECT_TRUE(exists(root, "/flash/conf") || c.result == kDirScanFailed);

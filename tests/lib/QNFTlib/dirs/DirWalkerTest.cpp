@@ -42,7 +42,7 @@ std::set<std::string> filesOf(const std::vector<std::string>& events) {
 
 std::set<std::string> findFiles(const qntest::UnitRoot& root, const std::string& extra = "") {
   const std::vector<std::string> found =
-      dirstest::lines("cd '" + root.real(dirstest::kTree) + "' && find . -type f " + extra + " | sed 's|^\\./||'");
+      dirstest::lines("cd \"$1\" && find . -type f " + extra + " | sed 's|^\\./||'", {root.real(dirstest::kTree)});
   return std::set<std::string>(found.begin(), found.end());
 }
 

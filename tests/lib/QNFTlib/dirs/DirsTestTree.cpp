@@ -19,8 +19,10 @@ void buildTree(const qntest::UnitRoot& root) {
   std::filesystem::create_directories(root.real(t + "/delta/Kilo"));
 }
 
-std::vector<std::string> lines(const std::string& commandLine) {
-  std::istringstream in(qntest::shellOutput(commandLine));
+std::vector<std::string> lines(const std::string& script, const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {"sh", "-c", script, "sh"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::istringstream in(qntest::commandOutput(argv));
   std::vector<std::string> out;
   for (std::string line; std::getline(in, line);) out.push_back(line);
   return out;

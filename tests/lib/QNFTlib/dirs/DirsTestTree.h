@@ -16,7 +16,8 @@ namespace dirstest {
 constexpr const char* kTree = "/tmp/tree";
 void buildTree(const qntest::UnitRoot& root);
 
-// The output lines of a shell command.
-std::vector<std::string> lines(const std::string& commandLine);
+// The output lines of a fixed shell text (a pipeline); the paths it works on come in
+// as its arguments $1, $2, ...
+std::vector<std::string> lines(const std::string& script, const std::vector<std::string>& args = {});
 
 }  // namespace dirstest

@@ -18,8 +18,9 @@ namespace {
 
 namespace E = QNNserial3Error;
 
-std::string model(const std::string& args) {
-  return qntest::shellOutput("/usr/bin/python3 " QN_SOURCE_DIR "/tests/support/serial3_model.py " + args);
+std::string model(std::vector<std::string> args) {
+  args.insert(args.begin(), {"/usr/bin/python3", QN_SOURCE_DIR "/tests/support/serial3_model.py"});
+  return qntest::commandOutput(args);
 }
 
 std::string le32(uint32_t v) {
@@ -63,14 +64,14 @@ TEST_F(Serial3Test, WrittenItemsReadByTheModel) {
   EXPECT_EQ(out.putItem(10, -3, "xyz"), 0);   // negative length: a marker
   EXPECT_EQ(out.putItem(0xFFFFFFFFu, 2, "\x01\x02"), 0);
   ASSERT_EQ(out.close(), 0);
-  EXPECT_EQ(model("dump " + root.real(file)),
+  EXPECT_EQ(model({"dump", root.real(file)}),
             "1 0 \n3 4 61626300\n4 1 00\n7 4 feffffff\n9 0 \n10 0 \n4294967295 2 0102\n");
   EXPECT_EQ(root.readFile(file).size(), 7 * 8 + 4 + 1 + 4 + 2u);
 }
 
 TEST_F(Serial3Test, ModelItemsReadFromFileAndMemory) {
-  model("items " + root.real(file) +
-        " '[[1,\"m\"],[3,\"t\",\"name\"],[8,\"n\",305419896],[5,\"t\",\"\"],[2,\"m\"],[99,\"x\",\"00ff\"]]'");
+  model({"items", root.real(file),
+         "[[1,\"m\"],[3,\"t\",\"name\"],[8,\"n\",305419896],[5,\"t\",\"\"],[2,\"m\"],[99,\"x\",\"00ff\"]]"});
   const std::string expected = "1 0 \n3 5 6e616d6500\n8 4 78563412\n5 1 00\n2 0 \n99 2 00ff\nend 0\n";
   QNTreadSer3fil in;
   ASSERT_EQ(in.open(file.c_str()), 0);

@@ -188,7 +188,7 @@ TEST(QNFi2cWriteTest, BlockMatchesTheSigned32BitGenerator) {
       "print(' '.join(map(str, out)))\n";
   qntest::UnitRoot root;
   root.writeFile("/tmp/gen.py", script);
-  std::istringstream in(qntest::shellOutput("python3 '" + root.real("/tmp/gen.py") + "'"));
+  std::istringstream in(qntest::commandOutput({"python3", root.real("/tmp/gen.py")}));
   std::vector<uint8_t> expected;
   for (int v; in >> v;) expected.push_back(static_cast<uint8_t>(v));
   ASSERT_EQ(expected.size(), 300u);

@@ -31,7 +31,7 @@ struct Pmap {
 };
 
 Pmap pmapOf(pid_t pid) {
-  const std::string out = qntest::shellOutput("pmap -x -p " + std::to_string(pid));
+  const std::string out = qntest::commandOutput({"pmap", "-x", "-p", std::to_string(pid)});
   Pmap p;
   std::istringstream lines(out);
   for (std::string line; std::getline(lines, line);) {

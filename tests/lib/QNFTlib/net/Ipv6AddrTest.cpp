@@ -89,10 +89,12 @@ TEST(Ip6Addr, WritesWhatPythonReads) {
     texts << p.hex << ' ' << mine << ' ' << upper4 << '\n';
   }
   texts.close();
-  std::string verdict = qntest::shellOutput(
-      "python3 -c \"import ipaddress,sys\n"
-      "bad=[l for l in open(sys.argv[1]) if len(set(ipaddress.IPv6Address(t).packed.hex() for t in l.split()[1:])|{l.split()[0]})!=1]\n"
-      "print(len(bad))\" " + root.real("/tmp/v6.txt"));
+  std::string verdict = qntest::commandOutput(
+      {"python3", "-c",
+       "import ipaddress,sys\n"
+       "bad=[l for l in open(sys.argv[1]) if len(set(ipaddress.IPv6Address(t).packed.hex() for t in l.split()[1:])|{l.split()[0]})!=1]\n"
+       "print(len(bad))",
+       root.real("/tmp/v6.txt")});
   EXPECT_EQ(verdict, "0\n");
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "QNFTlib/net/QNTinetAddr.h"
 #include "QNFTlib/net/QNTnetErrors.h"
@@ -77,21 +78,19 @@ TEST(OlderStringHelpers, SendStrToAPythonPeer) {
   // The peer sends one datagram so that the test learns its port, then prints the
   // length and the last byte of every datagram it receives.
   std::string peerOutput;
-  std::FILE* peer = nullptr;
-  const std::string script = "python3 - <<'PYEOF'\n"
-                             "import socket\n"
+  int peerStatus = -1;
+  const char* const script = "import socket, sys\n"
                              "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
                              "s.settimeout(10)\n"
                              "s.bind(('127.0.0.1', 0))\n"
-                             "s.sendto(b'hello', ('127.0.0.1', " +
-                             std::to_string(port) +
-                             "))\n"
+                             "s.sendto(b'hello', ('127.0.0.1', int(sys.argv[1])))\n"
                              "for i in range(6):\n"
                              "  d, a = s.recvfrom(4000)\n"
-                             "  print(len(d), d[-1], d.count(0), d[:3].decode('latin-1').replace(chr(0), '~'))\n"
-                             "PYEOF\n";
-  peer = popen(script.c_str(), "r");
-  ASSERT_NE(nullptr, peer);
+                             "  print(len(d), d[-1], d.count(0), d[:3].decode('latin-1').replace(chr(0), '~'))\n";
+  // The peer runs beside the test; its output is read once it has ended.
+  std::jthread peer([&] {
+    peerOutput = qntest::commandOutput({"python3", "-c", script, std::to_string(port)}, &peerStatus);
+  });
   QNTstr hello;
   ASSERT_EQ(1, device.receiveStr(hello, 10 * kSecond));
   EXPECT_EQ("hello", std::string(hello.cstr()));
@@ -105,10 +104,8 @@ TEST(OlderStringHelpers, SendStrToAPythonPeer) {
   // pending leaves first as a line of its own.
   device.putc('p');
   EXPECT_EQ(2, device.sendStr(QNTstr('z', 3000)));
-  char buffer[4096];
-  size_t n = 0;
-  while (std::fgets(buffer, sizeof buffer, peer) != nullptr) peerOutput += buffer, ++n;
-  EXPECT_EQ(0, pclose(peer));
+  peer.join();
+  EXPECT_EQ(0, peerStatus);
   EXPECT_EQ("4 0 1 abc\n"
             "4 0 2 a~b\n"
             "2 0 1 p~\n"

@@ -37,7 +37,7 @@ TEST(Password, HashesEqualOpensslWithTheSameSalt) {
     const std::string input = root.path() + "/password.txt";
     std::ofstream(input) << password << '\n';
     const std::string expected =
-        qntest::shellOutput("openssl passwd -1 -salt '" + salt + "' -in " + input + " | tr -d '\\n'");
+        qntest::commandOutput({"sh", "-c", "openssl passwd -1 -salt \"$1\" -in \"$2\" | tr -d '\\n'", "sh", salt, input});
     EXPECT_EQ(std::string(hash.text()), expected);
     EXPECT_TRUE(std::regex_match(hash.text(), std::regex(R"(\$1\$[a-zA-Z0-9./]{8}\$[a-zA-Z0-9./]{22})")));
     EXPECT_EQ(checkPassword(password.c_str(), hash.text()), 1);

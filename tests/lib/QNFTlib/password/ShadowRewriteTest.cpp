@@ -71,7 +71,7 @@ TEST_F(ShadowRewrite, RootLoginLockedEveryOtherLineKept) {
   std::ofstream(dir + "/passwd") << kPasswd;
   std::ofstream(dir + "/shadow") << root_.readFile("/etc/shadow");
   int status = -1;
-  const std::string out = qntest::shellOutput("pwck -r -q " + dir + "/passwd " + dir + "/shadow 2>&1", &status);
+  const std::string out = qntest::commandOutput({"pwck", "-r", "-q", dir + "/passwd", dir + "/shadow"}, &status, {}, true);
   EXPECT_EQ(status, 0) << out;
 }
 
@@ -152,11 +152,12 @@ TEST(ShadowDatabase, NeverTouchesTheMachinesShadowFile) {
   char self[4096] = {};
   ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
   // The leak check of a sanitizer build cannot run under a tracer.
-  qntest::shellOutput("ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f -qq -e trace=%file,%desc -o " + log +
-                          " " + self +
-                          " --gtest_filter='ShadowRewrite.*:ShadowDatabase.RefusesAUnitRootThatIsTheMachinesRoot'"
-                          " > /dev/null 2>&1",
-                      &rc);
+  qntest::commandOutput({"sh", "-c",
+                         "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f -qq -e trace=%file,%desc -o \"$1\" \"$2\""
+                         " --gtest_filter='ShadowRewrite.*:ShadowDatabase.RefusesAUnitRootThatIsTheMachinesRoot'"
+                         " > /dev/null 2>&1",
+                         "sh", log, self},
+                        &rc);
   EXPECT_EQ(rc, 0);
   std::ifstream in(log);
   int lines = 0;

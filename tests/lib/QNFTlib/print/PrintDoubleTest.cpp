@@ -71,7 +71,7 @@ for line in open(sys.argv[1]):
 )PY";
   const std::string scriptPath = root.path() + "/model.py";
   std::ofstream(scriptPath) << script;
-  std::istringstream lines(qntest::shellOutput("python3 " + scriptPath + " " + input + (digitsRule ? " 1" : " 0")));
+  std::istringstream lines(qntest::commandOutput({"python3", scriptPath, input, digitsRule ? "1" : "0"}));
   std::vector<std::string> texts;
   std::string hex;
   while (lines >> hex) {

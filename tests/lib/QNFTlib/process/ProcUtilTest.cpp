@@ -140,7 +140,7 @@ TEST(QNTprocUtil, ExeLinkReadsLongTargetsWhole) {
   Child plain("/bin/sleep", {"30"});
   const QNTprocUtil util;
   for (const Child* c : {&longChild, &plain}) {
-    const std::string expected = qntest::shellOutput("readlink /proc/" + std::to_string(c->pid()) + "/exe");
+    const std::string expected = qntest::commandOutput({"readlink", "/proc/" + std::to_string(c->pid()) + "/exe"});
     QNTastr target;
     ASSERT_TRUE(util.exeLink(c->pid(), target));
     EXPECT_EQ(std::string(target.text()) + "\n", expected);

@@ -52,7 +52,7 @@ TEST(QNTquicksortInt, OrdersAsSortDashN) {
   }
   QNTvector<int> table = tableOf(values);
   QNFsortInts(table, true);
-  std::istringstream expected(qntest::shellOutput("LC_ALL=C sort -n '" + file + "'"));
+  std::istringstream expected(qntest::commandOutput({"env", "LC_ALL=C", "sort", "-n", file}));
   std::vector<int> fromSort;
   for (int v; expected >> v;) fromSort.push_back(v);
   EXPECT_EQ(valuesOf(table), fromSort);

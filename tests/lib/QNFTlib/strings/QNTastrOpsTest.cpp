@@ -222,7 +222,8 @@ TEST(QNTastrOps, PlainDecimalAtEveryDigitCount) {
 // own formatting.
 TEST(QNTastrOps, NumberTextsMatchPythonModel) {
   std::mt19937_64 random(11);
-  std::ostringstream args;
+  // python3 and its script, then one argument "v,decimals,point,group,width,radix,minDigits" a case.
+  std::vector<std::string> argv = {"python3", "-c"};
   std::string ours;
   const int64_t fixed[] = {INT64_MIN, INT64_MAX, 0, -1, 1, 999, -1000};
   for (int i = 0; i < 300; ++i) {
@@ -233,12 +234,13 @@ TEST(QNTastrOps, NumberTextsMatchPythonModel) {
     const int width = static_cast<int>(random() % 61) - 30;
     const int radix = 2 + static_cast<int>(random() % 15);
     const int minDigits = static_cast<int>(random() % 30);
-    args << v << ',' << decimals << ',' << point << ',' << group << ',' << width << ',' << radix << ','
-         << minDigits << ' ';
+    std::ostringstream arg;
+    arg << v << ',' << decimals << ',' << point << ',' << group << ',' << width << ',' << radix << ',' << minDigits;
+    argv.push_back(arg.str());
     ours += str(QNTastr::fromInt64(v, point ? '.' : 0, decimals, group ? '\'' : 0, width)) + "|" +
             str(QNTastr::fromInt64Radix(v, radix, minDigits)) + "\n";
   }
-  const std::string script = R"(python3 -c '
+  const std::string script = R"(
 import sys
 def radix(v, r):
     d, m = "", abs(v)
@@ -257,9 +259,10 @@ for arg in sys.argv[1:]:
     t = t.rjust(w) if w > 0 else t.ljust(-w)
     d = radix(v, r); sign = "-" if v < 0 else ""
     print(t + "|" + sign + d.rjust(md - len(sign), "0"))
-' )" + args.str();
+)";
+  argv.insert(argv.begin() + 2, script);
   int status = -1;
-  EXPECT_EQ(qntest::shellOutput(script, &status), ours);
+  EXPECT_EQ(qntest::commandOutput(argv, &status), ours);
   EXPECT_EQ(status, 0);
 }
 

@@ -29,10 +29,8 @@ std::vector<std::string> lines(const std::string& text) {
 
 std::string runPython(const qntest::UnitRoot& root, const std::string& script, const std::string& input) {
   root.writeFile("/tmp/check.py", script);
-  root.writeFile("/tmp/input.txt", input);
   int status = 0;
-  const std::string out = qntest::shellOutput(
-      "python3 " + root.real("/tmp/check.py") + " < " + root.real("/tmp/input.txt"), &status);
+  const std::string out = qntest::commandOutput({"python3", root.real("/tmp/check.py")}, &status, input);
   EXPECT_EQ(status, 0);
   return out;
 }

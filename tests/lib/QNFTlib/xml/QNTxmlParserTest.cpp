@@ -320,10 +320,10 @@ TEST(QNTxmlParser, AgreesWithXmllintAndPython) {
   root.writeFile("/tmp/doc.xml", doc);
   root.writeFile("/tmp/events.py", kEvents);
   int status = -1;
-  const std::string lint = qntest::shellOutput("xmllint --noout '" + root.real("/tmp/doc.xml") + "' 2>&1", &status);
+  const std::string lint = qntest::commandOutput({"xmllint", "--noout", root.real("/tmp/doc.xml")}, &status, {}, true);
   ASSERT_EQ(status, 0) << lint;
   const std::string python =
-      qntest::shellOutput("python3 '" + root.real("/tmp/events.py") + "' '" + root.real("/tmp/doc.xml") + "' 2>&1");
+      qntest::commandOutput({"python3", root.real("/tmp/events.py"), root.real("/tmp/doc.xml")}, nullptr, {}, true);
   ASSERT_NE(python.find("+item name=item 39 note=a \"quoted\" b\n"), std::string::npos) << python;
   EXPECT_EQ(eventsOf(doc), python);
 }

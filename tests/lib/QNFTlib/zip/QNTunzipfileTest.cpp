@@ -53,8 +53,8 @@ class QNTunzipfileArchive : public ::testing::Test {
   void SetUp() override { root_.writeFile("/tmp/make.py", kMaker); }
   void make(const std::string& which) {
     int status = -1;
-    const std::string out = qntest::shellOutput(
-        "python3 '" + root_.real("/tmp/make.py") + "' '" + root_.real("/tmp") + "' " + which + " 2>&1", &status);
+    const std::string out =
+        qntest::commandOutput({"python3", root_.real("/tmp/make.py"), root_.real("/tmp"), which}, &status, {}, true);
     ASSERT_EQ(status, 0) << out;
   }
   std::string entries(const QNTunzipfile& unzip) {
@@ -71,11 +71,10 @@ TEST_F(QNTunzipfileArchive, ReadsWhatZipWrote) {
   root_.writeFile("/tmp/net/interfaces", "auto lo\niface lo inet loopback\n");
   root_.writeFile("/tmp/buddies2.conf", "");
   int status = -1;
-  const std::string out = qntest::shellOutput("zip -j -q '" + root_.real("/tmp/zj.zip") + "' '" +
-                                                  root_.real("/flash/conf/dovuvez.conf") + "' '" +
-                                                  root_.real("/tmp/net/interfaces") + "' '" +
-                                                  root_.real("/tmp/buddies2.conf") + "' 2>&1",
-                                              &status);
+  const std::string out = qntest::commandOutput({"zip", "-j", "-q", root_.real("/tmp/zj.zip"),
+                                                root_.real("/flash/conf/dovuvez.conf"), root_.real("/tmp/net/interfaces"),
+                                                root_.real("/tmp/buddies2.conf")},
+                                               &status, {}, true);
   ASSERT_EQ(status, 0) << out;
   QNTunzipfile unzip;
   ASSERT_EQ(unzip.open("/tmp/zj.zip"), 0);
@@ -175,7 +174,7 @@ TEST_F(QNTunzipfileArchive, DamagedMember) {
   EXPECT_EQ(unzip.extractAll(names, "/tmp"), kZipReadFailed);
   EXPECT_EQ(root_.readFile("/tmp/good.txt"), "good");
   int status = -1;
-  qntest::shellOutput("unzip -tq '" + root_.real("/tmp/damaged.zip") + "' >/dev/null 2>&1", &status);
+  qntest::commandOutput({"unzip", "-tq", root_.real("/tmp/damaged.zip")}, &status, {}, true);
   EXPECT_NE(status, 0) << "unzip finds the damage too";
 }
 

@@ -89,7 +89,7 @@ TEST_F(QNTzipfileArchive, StripsFoldersAndKeepsTimes) {
   }
   EXPECT_EQ(listed.substr(listed.rfind('\n') + 1), "");
   EXPECT_NE(listed.find("\nrecord bytes\n"), std::string::npos);
-  const std::string names = qntest::shellOutput("zipinfo -1 '" + root_.real("/tmp/conf.zip") + "'");
+  const std::string names = qntest::commandOutput({"zipinfo", "-1", root_.real("/tmp/conf.zip")});
   EXPECT_EQ(names, "dovuvez.conf\ninterfaces\nmem.txt\nempty.txt\n");
 }
 
@@ -111,7 +111,7 @@ TEST_F(QNTzipfileArchive, LevelsAndBaseFolder) {
     unzipTest("/tmp/level.zip");
     const std::string listed = list("/tmp/level.zip");
     EXPECT_EQ(listed.substr(0, listed.find(" 20")), "a/one.txt " + std::to_string(c.method) + " 1000");
-    const std::string info = qntest::shellOutput("zipinfo '" + root_.real("/tmp/level.zip") + "'");
+    const std::string info = qntest::commandOutput({"zipinfo", root_.real("/tmp/level.zip")});
     EXPECT_NE(info.find(" " + c.zipinfoMethod + " "), std::string::npos) << info;
   }
 }
