@@ -19,6 +19,7 @@
 #include "QNFTlib/corelink/QNTudpClient.h"
 #include "QNFTlib/select/QNTselFDSET.h"
 #include "QNFTlib/select/QNTselLoop.h"
+#include "QNFTlib/thread/QNFptRegistry.h"
 #include "app/common/IPClogger.h"
 #include "app/core/server/MyServer.h"
 #include "platform/board/Board.h"
@@ -39,6 +40,8 @@ double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(
 }  // namespace
 
 int main() {
+  // The store's NTP querier takes a registered mutex, so this thread registers first.
+  QNFptinit("PT-Main");
   char rootTemplate[] = "/tmp/bench-storage-XXXXXX";
   const std::string root = mkdtemp(rootTemplate);
   platform::setUnitRoot(root);
