@@ -54,7 +54,7 @@ class QNThttpServer : public QNTtcpServer {
   QNThttpSC* findConnection(const QNTsockAddr& peer) const;
   bool hasConnection(const QNTsockAddr& peer) const { return findConnection(peer) != nullptr; }
   // 0, or kNoData, kNoConnection, kConnectionBusy (the response stays the caller's).
-  int sendResponse(const QNTsockAddr& peer, QNThttpResponse* response);
+  [[nodiscard]] int sendResponse(const QNTsockAddr& peer, QNThttpResponse* response);
   // The socket of the peer's connection moves into socket; the connection gets no
   // more events.
   bool takeConnection(const QNTsockAddr& peer, QNTtcpSocket& socket);

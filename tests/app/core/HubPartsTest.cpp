@@ -66,7 +66,7 @@ TEST(MyServer, EventMaskFollowsTheCoreLogLevel) {
 int connectFrom(MyServer& hub, QNTudpSocket& peer, int type, int64_t now) {
   QNTsockAddr local;
   local.setIPv4(0x7F000002, 0);
-  peer.openBound(QNTsockAddr::loopbackIPv4(MyServer::kPort), local);
+  if (peer.openBound(QNTsockAddr::loopbackIPv4(MyServer::kPort), local) != 0) return -1;
   peer.setDestination(QNTinetAddr(0x7F000001, MyServer::kPort));
   QNTudpcommHeader header;
   header.type = QNTudpcommHeader::kConnect;
