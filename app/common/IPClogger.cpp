@@ -81,7 +81,8 @@ void IPClogger::emitLine() {
   line_.clear();
   line_ << stamp << ' ' << channel_ << '-' << level_ << ": " << statement_.c_str();
   statement_.reset(false);
-  if (logMode_ == 1 || logMode_ == 3) console_.write(line_.text(), line_.length());
+  // A console that takes no more loses the line there; the UDP copy still goes.
+  if (logMode_ == 1 || logMode_ == 3) (void)console_.write(line_.text(), line_.length());
   lastSend_ = 0;
   if (hasCollector_) {
     device_.write(line_.text(), line_.length());

@@ -99,7 +99,8 @@ int MyApplication::takeOption(int option, const char* value) {
     case kAlsa: alsaDevice = text; break;
     case kCorelog: coreLogLevel = static_cast<int32_t>(std::strtol(text, nullptr, 10)); break;
     case kLogudp:
-      if (value != nullptr) logUdpAddr.setHost(value, kLogUdpPort);
+      // An address that does not resolve leaves the log collector unset: no UDP copy.
+      if (value != nullptr) (void)logUdpAddr.setHost(value, kLogUdpPort);
       break;
     case kFramebuf: frameBufAddr = static_cast<uint32_t>(std::strtoul(text, nullptr, 0)); break;
     case kNoflip: noFlip = 1; break;

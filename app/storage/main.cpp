@@ -74,7 +74,8 @@ int MyApplication::run() {
   log.start(*this, nullptr);
   auto link = std::make_unique<TAVIXclient>();
   QNTinetAddr hubAddr;
-  hubAddr.setHost(coreHost.text(), TAVIXclient::kCorePort);
+  // A host that does not resolve leaves the address unset, and the connect below reports it.
+  (void)hubAddr.setHost(coreHost.text(), TAVIXclient::kCorePort);
   QNTsockAddr hub;
   hub.setInet(hubAddr);
   const int connected = link->connect(hub, TAVIXclient::kClientType, kConnectTimeoutUs);

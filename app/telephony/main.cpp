@@ -45,7 +45,8 @@ int MyApplication::run() {
   MyTelephony host(log, processLogLink());
   MyUdpClient client(host, log);
   QNTinetAddr coreAddr;
-  coreAddr.setHost(coreHostStr().cstr(), kCorePort);
+  // A host that does not resolve leaves the address unset, and the connect below reports it.
+  (void)coreAddr.setHost(coreHostStr().cstr(), kCorePort);
   QNTsockAddr core;
   core.setInet(coreAddr);
   if (client.connect(core, kClientType, kConnectTimeoutUs) != 0) {

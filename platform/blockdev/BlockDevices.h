@@ -18,8 +18,8 @@ class BlockDevices {
  public:
   virtual ~BlockDevices() = default;
   // An open descriptor (the caller closes it), or -errno.
-  virtual int open(const std::string& device, bool writable) = 0;
-  virtual PartitionReread rereadPartitions(const std::string& device) = 0;
+  [[nodiscard]] virtual int open(const std::string& device, bool writable) = 0;
+  [[nodiscard]] virtual PartitionReread rereadPartitions(const std::string& device) = 0;
 };
 
 BlockDevices& blockDevices();

@@ -15,6 +15,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/base/UniqueFd.h"
+
 namespace platform {
 namespace {
 
@@ -175,17 +177,13 @@ int openUnitFile(std::string_view path, int flags, mode_t mode) {
   std::string inside = startsWithDir(normal, root) ? normal.substr(root.size()) : normal;
   while (!inside.empty() && inside.front() == '/') inside.erase(0, 1);
   if (inside.empty()) inside = ".";
-  const int rootFd = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (rootFd < 0) return -1;
+  const UniqueFd rootFd(open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!rootFd) return -1;
   open_how how{};
   how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
   how.mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? mode : 0;
   how.resolve = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS;
-  const int fd = static_cast<int>(syscall(SYS_openat2, rootFd, inside.c_str(), &how, sizeof how));
-  const int error = errno;
-  close(rootFd);
-  errno = error;
-  return fd;
+  return static_cast<int>(syscall(SYS_openat2, rootFd.get(), inside.c_str(), &how, sizeof how));
 }
 
 std::string actionLogPath() { return unitPath("/var/log/platform.log"); }
@@ -193,17 +191,18 @@ std::string actionLogPath() { return unitPath("/var/log/platform.log"); }
 void recordAction(std::string_view line) {
   std::string path = actionLogPath();
   constexpr int kFlags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC;
-  int fd = open(path.c_str(), kFlags, 0644);
-  if (fd < 0 && errno == ENOENT) {
+  UniqueFd fd(open(path.c_str(), kFlags, 0644));
+  if (!fd && errno == ENOENT) {
     makeParents(path);
-    fd = open(path.c_str(), kFlags, 0644);
+    fd.reset(open(path.c_str(), kFlags, 0644));
   }
-  if (fd < 0) return;
+  if (!fd) return;
   std::string text = escapeLine(line);
   text += '\n';
-  ssize_t written = write(fd, text.data(), text.size());
+  // The action log is a record for the tests and the curious; a full disk must not stop
+  // the action itself.
+  const ssize_t written = write(fd.get(), text.data(), text.size());
   (void)written;
-  close(fd);
 }
 
 }  // namespace platform

@@ -47,7 +47,7 @@ std::string unitPath(std::string_view path);
 // Opens a unit path (open(2) flags, close-on-exec added) so that neither ".." nor a
 // symbolic link inside the root leads out of it: links resolve as on the unit. The
 // pass-through system files open as themselves. -1 with errno on failure.
-int openUnitFile(std::string_view path, int flags, mode_t mode = 0600);
+[[nodiscard]] int openUnitFile(std::string_view path, int flags, mode_t mode = 0600);
 
 // Appends one line to <root>/var/log/platform.log: what the simulated board did
 // instead of acting. One write per line, so lines of several processes never mix.

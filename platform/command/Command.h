@@ -48,20 +48,20 @@ struct CommandResult {
 class CommandRunner {
  public:
   virtual ~CommandRunner() = default;
-  virtual CommandResult run(const std::vector<std::string>& argv, const CommandOptions& options) = 0;
+  [[nodiscard]] virtual CommandResult run(const std::vector<std::string>& argv, const CommandOptions& options) = 0;
 };
 
 // The runner of the selected board.
 CommandRunner& commands();
 
 // Shorthand for commands().run().
-CommandResult runCommand(const std::vector<std::string>& argv, const CommandOptions& options = {});
+[[nodiscard]] CommandResult runCommand(const std::vector<std::string>& argv, const CommandOptions& options = {});
 
 // The argument list as one line, as the action log writes it.
 std::string commandLine(const std::vector<std::string>& argv);
 
 // Runs argv for real: fork, exec, optional capture, optional time-out. Both runners
 // end up here; exposed for the tests of the simulated policy.
-CommandResult executeCommand(const std::vector<std::string>& argv, const CommandOptions& options);
+[[nodiscard]] CommandResult executeCommand(const std::vector<std::string>& argv, const CommandOptions& options);
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/base/UniqueFd.h"
 #include "platform/board/Board.h"
 #include "platform/command/Command.h"
 
@@ -78,22 +79,18 @@ CommandResult reap(pid_t pid, int64_t deadline) {
 // Starts the child and hands its end to a reaper thread.
 CommandResult startWithoutWaiting(const std::vector<std::string>& argv, const CommandOptions& options) {
   CommandResult result;
-  const int inFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  const int outFd = options.outputFile.empty()
-                        ? open("/dev/null", O_WRONLY | O_CLOEXEC)
-                        : openUnitFile(options.outputFile, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (inFd < 0 || outFd < 0) {
+  UniqueFd in(open("/dev/null", O_RDONLY | O_CLOEXEC));
+  UniqueFd out(options.outputFile.empty()
+                   ? open("/dev/null", O_WRONLY | O_CLOEXEC)
+                   : openUnitFile(options.outputFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  if (!in || !out) {
     result.errorNumber = errno;
-    if (inFd >= 0) close(inFd);
-    if (outFd >= 0) close(outFd);
     return result;
   }
   std::vector<char*> args = argPointers(argv);
   const pid_t pid = fork();
-  if (pid == 0) execChild(args.data(), options.mergeStderr, inFd, outFd);
+  if (pid == 0) execChild(args.data(), options.mergeStderr, in.get(), out.get());
   const int forkError = errno;
-  close(inFd);
-  close(outFd);
   if (pid < 0) {
     result.errorNumber = forkError;
     return result;
@@ -126,41 +123,32 @@ CommandResult executeCommand(const std::vector<std::string>& argv, const Command
     return result;
   }
   if (!options.wait) return startWithoutWaiting(argv, options);
-  int inPipe[2] = {-1, -1};
-  int outPipe[2] = {-1, -1};
-  int outFile = -1;
-  if (pipe2(inPipe, O_CLOEXEC) != 0) {
+  UniqueFd inRead, inWrite, outRead, outWrite;
+  if (!openPipe(inRead, inWrite)) {
     result.errorNumber = errno;
     return result;
   }
   if (!options.outputFile.empty()) {
-    outFile = openUnitFile(options.outputFile, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (outFile < 0) {
+    outWrite.reset(openUnitFile(options.outputFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (!outWrite) {
       result.errorNumber = errno;
-      close(inPipe[0]);
-      close(inPipe[1]);
       return result;
     }
-  } else if (options.captureOutput && pipe2(outPipe, O_CLOEXEC) != 0) {
+  } else if (options.captureOutput && !openPipe(outRead, outWrite)) {
     result.errorNumber = errno;
-    close(inPipe[0]);
-    close(inPipe[1]);
     return result;
   }
-  int childOut = outFile >= 0 ? outFile : outPipe[1];
-  if (childOut < 0) childOut = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (!outWrite) outWrite.reset(open("/dev/null", O_WRONLY | O_CLOEXEC));
 
   std::vector<char*> args = argPointers(argv);
   pid_t pid = fork();
-  if (pid == 0) execChild(args.data(), options.mergeStderr, inPipe[0], childOut);
+  if (pid == 0) execChild(args.data(), options.mergeStderr, inRead.get(), outWrite.get());
   int forkError = errno;
-  close(inPipe[0]);
-  if (childOut != outPipe[1]) close(childOut);
-  if (outPipe[1] >= 0) close(outPipe[1]);
+  // The child's ends are the child's now; without closing ours no end of file arrives.
+  inRead.reset();
+  outWrite.reset();
   if (pid < 0) {
     result.errorNumber = forkError;
-    close(inPipe[1]);
-    if (outPipe[0] >= 0) close(outPipe[0]);
     return result;
   }
 
@@ -168,18 +156,19 @@ CommandResult executeCommand(const std::vector<std::string>& argv, const Command
   // chatty child never blocks on a full pipe.
   size_t fed = 0;
   if (options.input.empty()) {
-    close(inPipe[1]);
-    inPipe[1] = -1;
+    inWrite.reset();
   } else {
-    fcntl(inPipe[1], F_SETFL, O_NONBLOCK);
+    // Without non-blocking writes a slow reader would stall the loop; on failure the
+    // writes block and the deadline still ends the child.
+    (void)fcntl(inWrite.get(), F_SETFL, O_NONBLOCK);
   }
   const int64_t deadline = options.timeoutUs >= 0 ? nowUs() + options.timeoutUs : -1;
   char buffer[65536];
-  while (inPipe[1] >= 0 || outPipe[0] >= 0) {
+  while (inWrite || outRead) {
     pollfd fds[2];
     int n = 0;
-    if (inPipe[1] >= 0) fds[n++] = {inPipe[1], POLLOUT, 0};
-    if (outPipe[0] >= 0) fds[n++] = {outPipe[0], POLLIN, 0};
+    if (inWrite) fds[n++] = {inWrite.get(), POLLOUT, 0};
+    if (outRead) fds[n++] = {outRead.get(), POLLIN, 0};
     int wait = -1;
     if (deadline >= 0) {
       int64_t left = deadline - nowUs();
@@ -194,27 +183,23 @@ CommandResult executeCommand(const std::vector<std::string>& argv, const Command
     if (ready < 0) break;
     for (int i = 0; i < n; ++i) {
       if (!fds[i].revents) continue;
-      if (fds[i].fd == inPipe[1]) {
-        ssize_t w = write(inPipe[1], options.input.data() + fed, options.input.size() - fed);
+      if (fds[i].fd == inWrite.get()) {
+        ssize_t w = write(inWrite.get(), options.input.data() + fed, options.input.size() - fed);
         if (w > 0) fed += static_cast<size_t>(w);
         if (w < 0 && errno != EAGAIN) fed = options.input.size();
-        if (fed >= options.input.size()) {
-          close(inPipe[1]);
-          inPipe[1] = -1;
-        }
+        if (fed >= options.input.size()) inWrite.reset();
       } else {
-        ssize_t r = read(outPipe[0], buffer, sizeof buffer);
+        ssize_t r = read(outRead.get(), buffer, sizeof buffer);
         if (r > 0) {
           result.output.append(buffer, static_cast<size_t>(r));
         } else if (r == 0 || errno != EINTR) {
-          close(outPipe[0]);
-          outPipe[0] = -1;
+          outRead.reset();
         }
       }
     }
   }
-  if (inPipe[1] >= 0) close(inPipe[1]);
-  if (outPipe[0] >= 0) close(outPipe[0]);
+  inWrite.reset();
+  outRead.reset();
   if (result.timedOut) kill(pid, SIGKILL);
 
   CommandResult end = reap(pid, result.timedOut ? -1 : deadline);

@@ -20,10 +20,10 @@ class MountControl {
  public:
   virtual ~MountControl() = default;
   // Each returns 0, the command's non-zero exit status, or -1 when it could not run.
-  virtual int mount(const std::string& device, const std::string& dir, bool readWrite) = 0;
-  virtual int remount(const std::string& dir, bool readWrite) = 0;
+  [[nodiscard]] virtual int mount(const std::string& device, const std::string& dir, bool readWrite) = 0;
+  [[nodiscard]] virtual int remount(const std::string& dir, bool readWrite) = 0;
   // name: a device or a mount point.
-  virtual int umount(const std::string& name) = 0;
+  [[nodiscard]] virtual int umount(const std::string& name) = 0;
 };
 
 MountControl& mountControl();

@@ -22,7 +22,7 @@ class NetControl {
   virtual ~NetControl() = default;
   // One SIOCGIF*/SIOCSIF* request or SIOCETHTOOL on the control socket fd, with the
   // record's name already filled: 0 or -errno.
-  virtual int request(int fd, unsigned long code, ifreq& record) = 0;
+  [[nodiscard]] virtual int request(int fd, unsigned long code, ifreq& record) = 0;
 };
 
 // The board's control.

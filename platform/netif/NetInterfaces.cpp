@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/base/UniqueFd.h"
 #include "platform/board/Board.h"
 #include "platform/netif/sim/SimNetInterfaces.h"
 #include "platform/netif/unit/UnitNetInterfaces.h"
@@ -31,13 +32,11 @@ bool isValidInterfaceName(const std::string& name) {
 
 int queryInterfaceMtu(const std::string& name) {
   if (!isValidInterfaceName(name)) return -EINVAL;
-  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -errno;
+  const UniqueFd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  if (!fd) return -errno;
   ifreq request{};
   std::memcpy(request.ifr_name, name.data(), name.size());
-  int result = ::ioctl(fd, SIOCGIFMTU, &request) < 0 ? -errno : request.ifr_mtu;
-  ::close(fd);
-  return result;
+  return ::ioctl(fd.get(), SIOCGIFMTU, &request) < 0 ? -errno : request.ifr_mtu;
 }
 
 }  // namespace platform

@@ -14,7 +14,7 @@ class NetInterfaces {
   // The interface's MTU, or -errno (-EINVAL for a name the kernel could not have).
   virtual int mtu(const std::string& name) = 0;
   // 0, or -errno.
-  virtual int setMtu(const std::string& name, int mtu) = 0;
+  [[nodiscard]] virtual int setMtu(const std::string& name, int mtu) = 0;
 };
 
 NetInterfaces& netInterfaces();

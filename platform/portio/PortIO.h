@@ -14,7 +14,7 @@ class PortIO {
  public:
   virtual ~PortIO() = default;
   // Grants this process port access (iopl 3 on the unit). 0, or -errno.
-  virtual int enable() = 0;
+  [[nodiscard]] virtual int enable() = 0;
   virtual uint8_t in8(uint16_t port) = 0;
   virtual void out8(uint16_t port, uint8_t value) = 0;
   virtual uint16_t in16(uint16_t port) = 0;

@@ -16,7 +16,7 @@ class ProcessControl {
   virtual ~ProcessControl() = default;
   // Sends signal to pid: 0, or -1 with errno set (EPERM when the simulated board
   // refuses the process, ESRCH when it does not exist).
-  virtual int sendSignal(int pid, int signal) = 0;
+  [[nodiscard]] virtual int sendSignal(int pid, int signal) = 0;
 };
 
 ProcessControl& processControl();

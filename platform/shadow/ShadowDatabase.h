@@ -28,8 +28,8 @@ class ShadowDatabase {
 
   virtual ~ShadowDatabase() = default;
   // The system's password-database lock: 0, or -1 when it cannot be taken.
-  virtual int lock() = 0;
-  virtual int unlock() = 0;
+  [[nodiscard]] virtual int lock() = 0;
+  [[nodiscard]] virtual int unlock() = 0;
   // Whether the database has an entry of this user.
   virtual bool hasUser(const char* user) = 0;
   // Starts a walk at the first entry again.

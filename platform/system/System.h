@@ -12,13 +12,13 @@ class SystemControl {
  public:
   virtual ~SystemControl() = default;
   // Sets the system clock to Unix time seconds + microseconds. 0, or -errno.
-  virtual int setClock(int64_t unixSeconds, int32_t microseconds) = 0;
+  [[nodiscard]] virtual int setClock(int64_t unixSeconds, int32_t microseconds) = 0;
   // Restarts the machine. Returns only on the simulated board (0) or on failure.
-  virtual int reboot() = 0;
-  virtual int syncDisks() = 0;
+  [[nodiscard]] virtual int reboot() = 0;
+  [[nodiscard]] virtual int syncDisks() = 0;
   // Restarts the machine in the background after the delay, with a beep on the
   // console before and one second after; returns at once. 0, or -errno.
-  virtual int rebootAfter(int seconds) = 0;
+  [[nodiscard]] virtual int rebootAfter(int seconds) = 0;
 };
 
 SystemControl& systemControl();

@@ -15,17 +15,17 @@ namespace platform {
 class BoardWatchdog {
  public:
   virtual ~BoardWatchdog() = default;
-  virtual bool libInitialize() = 0;
-  virtual bool libInstall(int install) = 0;
+  [[nodiscard]] virtual bool libInitialize() = 0;
+  [[nodiscard]] virtual bool libInstall(int install) = 0;
   virtual bool libIsAvailable() = 0;
   virtual void libUninitialize() = 0;
-  virtual bool boardOpen(int number, int32_t& handle) = 0;
-  virtual bool boardClose(int32_t handle) = 0;
+  [[nodiscard]] virtual bool boardOpen(int number, int32_t& handle) = 0;
+  [[nodiscard]] virtual bool boardClose(int32_t handle) = 0;
   virtual bool watchdogIsAvailable(int32_t handle, int unit) = 0;
-  virtual bool watchdogSetConfig(int32_t handle, int unit, uint32_t timeoutMs, uint32_t delayMs,
+  [[nodiscard]] virtual bool watchdogSetConfig(int32_t handle, int unit, uint32_t timeoutMs, uint32_t delayMs,
                                  uint32_t mode) = 0;
-  virtual bool watchdogTrigger(int32_t handle, int unit) = 0;
-  virtual bool watchdogDisable(int32_t handle, int unit) = 0;
+  [[nodiscard]] virtual bool watchdogTrigger(int32_t handle, int unit) = 0;
+  [[nodiscard]] virtual bool watchdogDisable(int32_t handle, int unit) = 0;
 };
 
 BoardWatchdog& boardWatchdog();

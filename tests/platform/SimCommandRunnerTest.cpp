@@ -104,7 +104,8 @@ TEST_F(Confinement, TheOutputFileStaysInsideTheRoot) {
     SCOPED_TRACE(file);
     platform::CommandOptions options;
     options.outputFile = file;
-    platform::runCommand({"echo", "hi"}, options);
+    // Whatever the command reports, nothing may land outside the root.
+    (void)platform::runCommand({"echo", "hi"}, options);
     expectSentinelUntouched();
   }
   EXPECT_EQ(root_.readFile("/out"), "hi\n");

@@ -116,7 +116,7 @@ int Program::wait(std::chrono::milliseconds deadline) {
   return status_;
 }
 
-LogCollector::LogCollector() { socket_.bindAddr(QNTsockAddr::loopbackIPv4(7997), false); }
+LogCollector::LogCollector() { EXPECT_EQ(0, socket_.bindAddr(QNTsockAddr::loopbackIPv4(7997), false)); }
 
 bool LogCollector::receiveOne(int timeoutMs) {
   char buffer[1500];
@@ -197,7 +197,7 @@ std::unique_ptr<QNTudpClient> CoreUnit::attach(int type) {
 RemoteShell::RemoteShell(uint32_t address, uint32_t type) : type_(type) {
   QNTsockAddr local;
   local.setIPv4(address, 0);
-  socket_.openBound(QNTsockAddr::loopbackIPv4(7999), local);
+  EXPECT_EQ(0, socket_.openBound(QNTsockAddr::loopbackIPv4(7999), local));
   socket_.setDestination(QNTinetAddr(0x7F000001, 7999));
 }
 

@@ -580,7 +580,7 @@ int MyStore::readBuddies(QNTudpcommMsg& message) {
   buddies_.clear();
   std::string path = buddyPath();
   QNTreadSer3fil in;
-  in.open(path.c_str());
+  (void)in.open(path.c_str());  // no file yet is the normal case, asked below
   if (in.isOpen()) {
     const int code = buddies_.readSerial3(in);
     if (code != 0) {
@@ -591,7 +591,7 @@ int MyStore::readBuddies(QNTudpcommMsg& message) {
   } else {
     path = folder_ + kOldBuddyFile;
     QNTfilein old;
-    old.open(path.c_str());
+    (void)old.open(path.c_str());  // a file that did not open has no size, reported below
     int64_t size = -1;
     char* bytes = old.size() >= 0 ? old.readAllAlloc(&size) : nullptr;
     if (size < 0) {

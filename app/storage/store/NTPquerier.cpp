@@ -45,7 +45,8 @@ bool NTPquerier::now(uint64_t& time) {
   return true;
 }
 
-void NTPquerier::body() { query(); }
+// The outcome reaches the owner through the querier's own report of each attempt.
+void NTPquerier::body() { (void)query(); }
 
 void NTPquerier::logLine(int level, const std::string& text) {
   if (log_) log_(level, text);

@@ -23,8 +23,8 @@ class QNTargScan {
 
   // 0, or a code of QNTargsErrors.h; the outputs of the items before a failing one
   // are stored.
-  int scan(const char* format, ...);
-  int vscan(const char* format, void** outputs);
+  [[nodiscard]] int scan(const char* format, ...);
+  [[nodiscard]] int vscan(const char* format, void** outputs);
 
   // How argument i was used (kUnused, kKeyword, kValue); for i = 0 the number of the
   // format's keywords that were not found.
@@ -33,10 +33,10 @@ class QNTargScan {
   struct Item;
 
  private:
-  int check() const;
-  int apply(const Item& item, void** outputs, int& next);
+  [[nodiscard]] int check() const;
+  [[nodiscard]] int apply(const Item& item, void** outputs, int& next);
   int findKeyword(const Item& item) const;
-  int takeValue(const Item& item, int at, void* output, bool& present);
+  [[nodiscard]] int takeValue(const Item& item, int at, void* output, bool& present);
 
   int argc_;
   const char* const* argv_;

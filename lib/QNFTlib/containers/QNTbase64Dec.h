@@ -18,7 +18,7 @@ class QNTbase64Dec {
   // Decodes n characters into out, which must hold 3 bytes per 4 characters and a
   // NUL, written after the bytes (also after an error). Returns the byte count, three
   // per group less one per '=', or kBase64NullArgument / kBase64BadInput.
-  int decode(const char* in, int n, uint8_t* out) const;
+  [[nodiscard]] int decode(const char* in, int n, uint8_t* out) const;
   // The same into the decoder's own buffer, kept and grown as needed.
   int decodeToBuffer(const char* in, int n);
   int decodeTextToBuffer(const char* text);

@@ -34,9 +34,9 @@ class QNTbisecRoot {
 
   // Both return kBisecBadArguments, kBisecNoSignChange, 0 when the budget ran out, or
   // the number of halvings used; x() and y() hold the result only after a positive one.
-  int findRoot(F& g, double a, double b);
+  [[nodiscard]] int findRoot(F& g, double a, double b);
   // A zero of f's derivative; y() is then f's own value there.
-  int findExtremum(double a, double b);
+  [[nodiscard]] int findExtremum(double a, double b);
 
   double x() const { return x_; }
   double y() const { return y_; }

@@ -53,7 +53,7 @@ class QNTdirLister : public QNTdirwalker {
   int open(const QNTastr& dir, int sortMode, bool allowClimb);
   // Starts a step-through at the directory of path with its entry current: 0,
   // kListerNoDir, kListerListFailed or kListerAtName.
-  int openAt(const QNTastr& path, int sortMode, bool allowClimb);
+  [[nodiscard]] int openAt(const QNTastr& path, int sortMode, bool allowClimb);
   // The next or previous regular file across the tree; false at the end or on an
   // error (error()).
   bool nextFile() { return step(1); }

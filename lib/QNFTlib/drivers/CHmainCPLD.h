@@ -23,7 +23,7 @@ class CHmainCPLD {
   CHmainCPLD& operator=(const CHmainCPLD&) = delete;
 
   // 0, or kCpldNoIoAccess with nothing changed. An unknown CPLD is not an error.
-  int probe();
+  [[nodiscard]] int probe();
   // Replaces the link by a new one from the interface and returns it.
   CHfplinkR7* createFplink();
   static bool enableIoAccess();

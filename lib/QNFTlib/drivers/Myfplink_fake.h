@@ -9,6 +9,6 @@ class Myfplink_fake : public CHfplinkR7 {
   int identify() override { return panelId; }
   int command8(uint8_t) override { return 0; }
   int data8(uint8_t) override { return 0; }
-  int i2cWrite(int address, const uint8_t* bytes, int count) override;
+  [[nodiscard]] int i2cWrite(int address, const uint8_t* bytes, int count) override;
   uint32_t readInputs() override { return 0; }
 };

@@ -13,7 +13,7 @@ class Myfplink_hss : public CHfplinkR7 {
   // Each waits for the link's busy bit first; kCpldBusyTimeout writes nothing.
   int command8(uint8_t byte) override;
   int data8(uint8_t byte) override;
-  int i2cWrite(int address, const uint8_t* bytes, int count) override;
+  [[nodiscard]] int i2cWrite(int address, const uint8_t* bytes, int count) override;
   uint32_t readInputs() override;
 
   const uint16_t port;

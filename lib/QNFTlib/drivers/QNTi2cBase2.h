@@ -8,8 +8,8 @@
 
 class QNTi2cBase2 : public QNTi2cBase {
  public:
-  int write(int address, const uint8_t* bytes, int count) override;
-  int read(int address, uint8_t* buffer, int count) override;
+  [[nodiscard]] int write(int address, const uint8_t* bytes, int count) override;
+  [[nodiscard]] int read(int address, uint8_t* buffer, int count) override;
 
   // Sets both lines at once.
   virtual void setLines(int scl, int sda) = 0;

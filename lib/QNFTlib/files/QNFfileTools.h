@@ -24,4 +24,4 @@ int QNFfileType(const char* path, bool noFollow);
 // Creates every missing directory along path with mode (permission bits only). 0, or
 // -1 null, empty or longer than 249 characters, -2 "/" alone, -3 a component exists and
 // is not a directory (a symbolic link counts as not a directory), -4 a creation failed.
-int QNFmakePath(const char* path, mode_t mode);
+[[nodiscard]] int QNFmakePath(const char* path, mode_t mode);

@@ -5,7 +5,8 @@
 #include "QNFTlib/files/QNTfileErrors.h"
 
 QNTfilePath::QNTfilePath(const char* text) {
-  if (text != nullptr && *text != '\0') parse(text);
+  // A text that does not parse leaves the path empty, which the caller sees.
+  if (text != nullptr && *text != '\0') (void)parse(text);
 }
 
 void QNTfilePath::reset() {

@@ -17,7 +17,7 @@ class QNTfilePath {
 
   // 0, or -1 empty text, -2 more separators than the table holds, -3 two separators
   // in a row, -4 a ":" in the path. A failed parse leaves the path empty.
-  int parse(const char* text);
+  [[nodiscard]] int parse(const char* text);
 
   const QNTastr& text() const { return text_; }
   int separatorCount() const { return count_; }
@@ -41,7 +41,7 @@ class QNTfilePath {
 
  private:
   void reset();
-  int scan(const char* text);
+  [[nodiscard]] int scan(const char* text);
 
   QNTastr text_;
   int16_t separators_[kMaxSeparators] = {};

@@ -39,21 +39,21 @@ class QNTfileSystem {
   // error, -7634 write error (also a failed flush or close, and a failed sync of a
   // destination on flash); after a failed write a partial destination file is removed.
   // errors (when not null) receives the reason.
-  int copy(const QNTastrc& source, const QNTastrc& destination, QNTastrs* errors) const;
+  [[nodiscard]] int copy(const QNTastrc& source, const QNTastrc& destination, QNTastrs* errors) const;
 
   // One directory level, no recursion (defined with the directory reader in dirs/,
   // link qnft_dirs). removeFiles deletes every regular file of dir and, with removeDir,
   // dir itself; copyFiles copies every regular file of srcDir into dstDir. Entries
   // whose status cannot be read are passed over. 0, or a code of QNTdirsErrors.h, or
   // the failed copy's code.
-  int removeFiles(const QNTastr& dir, bool removeDir) const;
-  int copyFiles(const QNTastr& srcDir, const QNTastr& dstDir, QNTastrs* errors) const;
+  [[nodiscard]] int removeFiles(const QNTastr& dir, bool removeDir) const;
+  [[nodiscard]] int copyFiles(const QNTastr& srcDir, const QNTastr& dstDir, QNTastrs* errors) const;
 
   // Creates the leading depth components of path as directories (depth < 1 counts from
   // the end: 0 all, -1 all but the last). 0, -7639 unparsable, -7640 a component is no
   // directory, -7644 a creation failed.
-  int makeDirs(const QNTastrc& path, int depth) const;
-  int makePathDirs(const QNTfilePath& path, int depth) const;
+  [[nodiscard]] int makeDirs(const QNTastrc& path, int depth) const;
+  [[nodiscard]] int makePathDirs(const QNTfilePath& path, int depth) const;
 
   // Path texts; a separator is "/" or the backslash unless said otherwise.
   static char separatorChar() { return '/'; }

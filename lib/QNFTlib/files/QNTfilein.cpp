@@ -20,14 +20,16 @@ constexpr int kCopyPiece = 102400;
 
 }  // namespace
 
-QNTfilein::QNTfilein(const char* path) { open(path); }
+// The caller asks isOpen() whether it worked.
+QNTfilein::QNTfilein(const char* path) { (void)open(path); }
 
 QNTfilein::QNTfilein(FILE* f) : stream_(f) {
   size_ = f != nullptr ? measure() : 0;
   lines_.attach(f);
 }
 
-QNTfilein::~QNTfilein() { close(); }
+// Nothing was written through it, so a failed close loses nothing.
+QNTfilein::~QNTfilein() { (void)close(); }
 
 int64_t QNTfilein::measure() {
   fseeko(stream_, 0, SEEK_END);
@@ -37,7 +39,7 @@ int64_t QNTfilein::measure() {
 }
 
 int QNTfilein::open(const char* path) {
-  close();
+  (void)close();  // a read-only file: a failed close loses nothing
   if (path == nullptr || *path == '\0') return QNNfileError::kBadArgument;
   stream_ = std::fopen(platform::unitPath(path).c_str(), "rbe");
   if (stream_ == nullptr) return QNNfileError::kCannotOpen;

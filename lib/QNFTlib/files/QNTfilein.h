@@ -23,22 +23,22 @@ class QNTfilein : public QNTinStream {
   QNTfilein(const QNTfilein&) = delete;
   QNTfilein& operator=(const QNTfilein&) = delete;
 
-  int open(const char* path);
+  [[nodiscard]] int open(const char* path);
   // Closes the current file and takes f: 0, or the result of closing when f is null.
   int attach(FILE* f);
-  int close();
+  [[nodiscard]] int close();
 
-  int getc() override;
+  [[nodiscard]] int getc() override;
   int getcNoWait() override { return getc(); }
-  int peek() override;
+  [[nodiscard]] int peek() override;
   int getcTimeout(uint64_t) override { return getc(); }
-  int read(void* buf, int n) override;
+  [[nodiscard]] int read(void* buf, int n) override;
   bool eof() override;
-  int skipInput() override;
+  [[nodiscard]] int skipInput() override;
 
   int64_t tell() override;
-  int seek(int64_t pos) override;
-  int seekRelative(int64_t offset) override;
+  [[nodiscard]] int seek(int64_t pos) override;
+  [[nodiscard]] int seekRelative(int64_t offset) override;
   // The size measured when the file was opened, -1 when none is open.
   int64_t size() override { return size_; }
   // Measures the size afresh and moves to the start.
@@ -49,7 +49,7 @@ class QNTfilein : public QNTinStream {
 
   // The whole file from its start into s. 0; -6846 when the file holds a NUL byte (s
   // then ends before it); -6841 a read error; -6842 not open.
-  int readAll(QNTastr& s);
+  [[nodiscard]] int readAll(QNTastr& s);
   // A new[] array one byte longer than the file (the spare byte is set to NUL) holding
   // the whole file, or null; *result: the size, 0 for an empty file, -6842 not open,
   // -6841 a short read or no memory.

@@ -36,7 +36,8 @@ int openFlags(int flags) {
 
 }  // namespace
 
-QNTfileout::QNTfileout(const char* path, int flags) { open(path, flags); }
+// The caller asks isOpen() whether it worked.
+QNTfileout::QNTfileout(const char* path, int flags) { (void)open(path, flags); }
 
 QNTfileout::~QNTfileout() {
   leaveFanOuts();

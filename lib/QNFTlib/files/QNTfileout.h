@@ -28,29 +28,29 @@ class QNTfileout : public QNToutStream {
 
   // Closes any open file first. 0, -6848 null or empty path, -6845 exists but must not,
   // -6844 missing but must exist, -6843 cannot be opened.
-  int open(const char* path, int flags);
+  [[nodiscard]] int open(const char* path, int flags);
   // 0 when nothing was open or closing succeeded, else the stdio result.
   int close();
   bool isOpen() const { return stream_ != nullptr; }
 
   int putc(int c) override;
-  int write(const void* data, int n) override;
-  int puts(const char* text) override;
-  int flush(bool sync) override;
+  [[nodiscard]] int write(const void* data, int n) override;
+  [[nodiscard]] int puts(const char* text) override;
+  [[nodiscard]] int flush(bool sync) override;
   bool isFull() override { return false; }
 
-  int tell() override;
-  int seek(int pos) override;
+  [[nodiscard]] int tell() override;
+  [[nodiscard]] int seek(int pos) override;
   // The file's length, with the write position left where it was; -1 not open, -2
   // when the length does not fit (size64 gives it).
-  int size() override;
+  [[nodiscard]] int size() override;
   int64_t size64();
 
   // Copies n bytes (n < 0: up to the end) from in: the count copied, or the negative
   // code of a read error (other than the end of input) or of a failed write.
   int64_t copyFrom(QNTin& in, int64_t n);
   // The characters of text from the last to the first.
-  int putsReversed(const char* text);
+  [[nodiscard]] int putsReversed(const char* text);
 
  private:
   FILE* stream_ = nullptr;

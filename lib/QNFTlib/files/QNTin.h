@@ -18,14 +18,14 @@ class QNTin {
   // The next byte if one is ready, else a negative code.
   virtual int getcNoWait() = 0;
   // The next byte without consuming it; -6840 where the source cannot do that.
-  virtual int peek();
+  [[nodiscard]] virtual int peek();
   virtual int getcTimeout(uint64_t microseconds) = 0;
   // Up to n bytes through getc: the count (short at the end of input) or a negative code.
-  virtual int read(void* buf, int n);
+  [[nodiscard]] virtual int read(void* buf, int n);
   virtual bool eof() = 0;
   // One line (LF or NUL ends it, not stored) of at most size - 1 bytes, NUL-terminated:
   // the count, or the negative code that ended it (the text read so far stays in buf).
-  virtual int gets(char* buf, int size);
+  [[nodiscard]] virtual int gets(char* buf, int size);
   // Discards pending input.
   virtual int skipInput() { return 0; }
 };

@@ -13,14 +13,14 @@ class QNTreadSer3fil : public QNTreadSerial3 {
 
   // Closes the open file; a null or empty path leaves the stream closed (0); else
   // opens it for reading: 0 or -4247.
-  int open(const char* path);
+  [[nodiscard]] int open(const char* path);
   void close();
   bool isOpen() const { return file_ != nullptr; }
   FILE* file() const { return file_; }
 
   // -4246 when no file is open, -4243 when the read failed, else the count read
   // (fewer than n at the end of the file).
-  int read(int n, void* destination) override;
+  [[nodiscard]] int read(int n, void* destination) override;
 
  protected:
   int64_t remaining() override;

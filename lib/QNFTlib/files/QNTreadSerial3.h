@@ -25,7 +25,7 @@ class QNTreadSerial3 {
   // The next item: 1 (tag stored; data, if any, in the item buffer), 0 at the end of
   // the data (tag untouched), -4245 for a negative length, -4249 for an item cut short
   // or longer than what remains, or the source's own code.
-  int getItem(uint32_t& tag);
+  [[nodiscard]] int getItem(uint32_t& tag);
 
   // The item buffer: the data of the last item that had data. A marker leaves it.
   const uint8_t* data() const { return buffer_.data(); }

@@ -35,11 +35,11 @@ class QNTshellCmd {
   // the output file is gone).
   const char* run(const std::vector<std::string>& argv);
   // At most maxOutput bytes of the output (up to a NUL byte) into out: 0, or -5741.
-  int runToString(const std::vector<std::string>& argv, QNTastr& out);
+  [[nodiscard]] int runToString(const std::vector<std::string>& argv, QNTastr& out);
   // The processes that use the file system mounted at path: 0 (an empty list when
   // nobody uses it), -5740 empty path, -5744 the command failed, -5743 its output
   // cannot be read, -5747 a successful command printed nothing.
-  int fuserList(const QNTastrc& path, QNTvector<FuserEntry>& out);
+  [[nodiscard]] int fuserList(const QNTastrc& path, QNTvector<FuserEntry>& out);
 
  private:
   static constexpr int kReadPiece = 600;

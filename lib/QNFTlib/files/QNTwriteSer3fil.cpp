@@ -3,7 +3,8 @@
 #include "QNFTlib/files/QNTserial3Errors.h"
 #include "platform/board/Board.h"
 
-QNTwriteSer3fil::~QNTwriteSer3fil() { close(); }
+// A writer that must know whether its file is complete closes it itself first.
+QNTwriteSer3fil::~QNTwriteSer3fil() { (void)close(); }
 
 int QNTwriteSer3fil::close() {
   if (file_ == nullptr) return 0;
@@ -13,7 +14,7 @@ int QNTwriteSer3fil::close() {
 }
 
 int QNTwriteSer3fil::open(const char* path) {
-  close();
+  (void)close();  // the previous file is given up; its writer closed it itself if it mattered
   if (path == nullptr || *path == '\0') return 0;
   file_ = std::fopen(platform::unitPath(path).c_str(), "wbe");
   return file_ != nullptr ? 0 : QNNserial3Error::kCannotCreate;

@@ -15,14 +15,14 @@ class QNTwriteSer3fil : public QNTwriteSerial3 {
 
   // Closes the open file; a null or empty path leaves the stream closed (0); else
   // creates or empties the file: 0 or -4248.
-  int open(const char* path);
+  [[nodiscard]] int open(const char* path);
   // 0, or the close's failure as -4244.
-  int close();
+  [[nodiscard]] int close();
   bool isOpen() const { return file_ != nullptr; }
   FILE* file() const { return file_; }
 
   // -4246 when no file is open, -4244 when fewer bytes were stored, else 0.
-  int write(int n, const void* data) override;
+  [[nodiscard]] int write(int n, const void* data) override;
 
  private:
   FILE* file_ = nullptr;

@@ -16,7 +16,7 @@ class QNThttpPartHeader {
   QNThttpPartHeader();
 
   // The state (kCollecting, kComplete, kEndMarker), or a negative error.
-  int append(QNThttpBlock& block);
+  [[nodiscard]] int append(QNThttpBlock& block);
   // dest takes the collected header; this reader starts afresh.
   void handOver(QNThttpPartHeader& dest);
   // A body without parts has no header to wait for.

@@ -10,7 +10,7 @@ class QNThttpPostMem : public QNThttpPostBase {
   explicit QNThttpPostMem(const QNThttpRequest& request) : QNThttpPostBase(request) {}
 
   // kBodyTooLong once more than limit bytes arrived (the block is stored first).
-  int write(const char* data, int length) override;
+  [[nodiscard]] int write(const char* data, int length) override;
   // 0: no limit.
   void setLimit(int limit) { limit_ = limit; }
 

@@ -46,7 +46,7 @@ class QNThttpRequest {
 
   // The new state (0..3), kFailed when called after the end, or a negative error
   // (the state is then kFailed).
-  int appendData(const char* data, int length);
+  [[nodiscard]] int appendData(const char* data, int length);
 
   int state() const { return state_; }
   bool isComplete() const { return state_ == kCompleteNoBody || state_ == kCompleteWithBody; }
@@ -98,14 +98,14 @@ class QNThttpRequest {
   };
 
   int fail(int code);
-  int onHeaderComplete(QNThttpBlock& block);
-  int receiveBody(QNThttpBlock& block);
-  int parseHeader();
-  int parseRequestLine(int& p);
-  int parseFields(int p);
-  int parseQuery();
-  int parseContent();
-  int addTarget();
+  [[nodiscard]] int onHeaderComplete(QNThttpBlock& block);
+  [[nodiscard]] int receiveBody(QNThttpBlock& block);
+  [[nodiscard]] int parseHeader();
+  [[nodiscard]] int parseRequestLine(int& p);
+  [[nodiscard]] int parseFields(int p);
+  [[nodiscard]] int parseQuery();
+  [[nodiscard]] int parseContent();
+  [[nodiscard]] int addTarget();
   const char* at(int offset) const { return offset >= 0 ? header_.text() + offset : nullptr; }
   char* textAt(int offset) { return header_.text() + offset; }
   int skipBlanks(int p) const;

@@ -38,7 +38,7 @@ class QNThttpSearchBuf {
   void reset();
 
   // kNeedMore, kFound, kEndMarker, or kBufferFull with nothing taken.
-  int append(QNThttpBlock& block);
+  [[nodiscard]] int append(QNThttpBlock& block);
   // Bytes at the front that cannot be part of the pattern.
   int available() const;
   void consume();

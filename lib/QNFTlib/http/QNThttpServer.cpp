@@ -15,10 +15,7 @@ constexpr int64_t kMaxCheckIntervalUs = 1'000'000;
 QNThttpServer::QNThttpServer() : log_(&QNFnullPrint), idleTimer_(*this) {}
 
 QNThttpServer::~QNThttpServer() {
-  for (QNThttpSC* connection : connections_) {
-    connection->detachFromServer();
-    delete connection;
-  }
+  for (auto& connection : connections_) connection->detachFromServer();
   connections_.clear();
   for (auto& connection : detached_) connection->detachFromServer();
 }
@@ -36,18 +33,34 @@ QNTtcpClient* QNThttpServer::createConnection(const QNTsockAddr& peer) {
   return connection;
 }
 
-void QNThttpServer::addConnection(QNThttpSC* connection) { connections_.push_back(connection); }
+void QNThttpServer::addConnection(QNThttpSC* connection) {
+  if (connection != nullptr) connections_.emplace_back(connection);
+}
+
+namespace {
+
+// The connection taken out of connections, still alive; null when it is not there.
+std::unique_ptr<QNThttpSC> unlink(std::vector<std::unique_ptr<QNThttpSC>>& connections, QNThttpSC* connection) {
+  auto it = std::find_if(connections.begin(), connections.end(),
+                         [connection](const std::unique_ptr<QNThttpSC>& held) { return held.get() == connection; });
+  if (it == connections.end()) return nullptr;
+  std::unique_ptr<QNThttpSC> taken = std::move(*it);
+  connections.erase(it);
+  return taken;
+}
+
+}  // namespace
 
 void QNThttpServer::removeConnection(QNThttpSC* connection) {
-  auto it = std::find(connections_.begin(), connections_.end(), connection);
-  if (it != connections_.end()) connections_.erase(it);
+  // Called from the connection's destructor: it is being deleted already.
+  (void)unlink(connections_, connection).release();
 }
 
 // Matching on the port alone could hand a response to another client that happens to
 // use the same port from another address.
 QNThttpSC* QNThttpServer::findConnection(const QNTsockAddr& peer) const {
-  for (QNThttpSC* connection : connections_) {
-    if (connection->myRequest.peer().compare(peer) == 0) return connection;
+  for (const auto& connection : connections_) {
+    if (connection->myRequest.peer().compare(peer) == 0) return connection.get();
   }
   return nullptr;
 }
@@ -64,10 +77,9 @@ bool QNThttpServer::takeConnection(const QNTsockAddr& peer, QNTtcpSocket& socket
   if (connection == nullptr) return false;
   socket.takeOver(connection->socket());
   connection->leaveLoop();
-  removeConnection(connection);
   connection->detachFromServer();
   // Released at the next idle check: the request must outlive the running getResponse.
-  detached_.emplace_back(connection);
+  detached_.push_back(unlink(connections_, connection));
   armIdleTimer();
   return true;
 }
@@ -86,11 +98,18 @@ void QNThttpServer::armIdleTimer() {
 int64_t QNThttpServer::checkIdle(int64_t now) {
   detached_.clear();
   if (idleTimeoutUs_ > 0) {
-    std::vector<QNThttpSC*> idle;
-    for (QNThttpSC* connection : connections_) {
-      if (now - connection->lastActivity() >= idleTimeoutUs_) idle.push_back(connection);
+    // Taken out first: a closing connection unlinks itself, which must not happen
+    // while the list is being walked.
+    std::vector<std::unique_ptr<QNThttpSC>> idle;
+    for (auto it = connections_.begin(); it != connections_.end();) {
+      if (now - (*it)->lastActivity() >= idleTimeoutUs_) {
+        idle.push_back(std::move(*it));
+        it = connections_.erase(it);
+      } else {
+        ++it;
+      }
     }
-    for (QNThttpSC* connection : idle) delete connection;
+    idle.clear();
   }
   return connections_.empty() ? 0 : now + checkInterval();
 }

@@ -54,11 +54,14 @@ class QNThttpServer : public QNTtcpServer {
   QNThttpSC* findConnection(const QNTsockAddr& peer) const;
   bool hasConnection(const QNTsockAddr& peer) const { return findConnection(peer) != nullptr; }
   // 0, or kNoData, kNoConnection, kConnectionBusy (the response stays the caller's).
-  int sendResponse(const QNTsockAddr& peer, QNThttpResponse* response);
+  [[nodiscard]] int sendResponse(const QNTsockAddr& peer, QNThttpResponse* response);
   // The socket of the peer's connection moves into socket; the connection gets no
   // more events.
   bool takeConnection(const QNTsockAddr& peer, QNTtcpSocket& socket);
+  // The server owns connection from now.
   void addConnection(QNThttpSC* connection);
+  // Unlinks a connection that is going (it deletes itself once its peer closed); the
+  // server no longer owns it and does not delete it.
   void removeConnection(QNThttpSC* connection);
   int connectionCount() const { return static_cast<int>(connections_.size()); }
 
@@ -77,7 +80,8 @@ class QNThttpServer : public QNTtcpServer {
   void armIdleTimer();
 
   QNTprint* log_;
-  std::vector<QNThttpSC*> connections_;
+  // Owned; a connection that ends by itself unlinks itself through removeConnection.
+  std::vector<std::unique_ptr<QNThttpSC>> connections_;
   std::vector<std::unique_ptr<QNThttpSC>> detached_;
   int64_t idleTimeoutUs_ = kDefaultIdleTimeoutUs;
   int maxConnections_ = kDefaultMaxConnections;

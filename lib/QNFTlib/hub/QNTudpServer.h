@@ -115,7 +115,7 @@ class QNTudpServer {
   friend class QNTudpServerCli;
 
   // 1 a datagram was received (and handled), 0 none, or -8396.
-  int receiveOne(uint64_t now, int64_t timeoutUs, bool waiting);
+  [[nodiscard]] int receiveOne(uint64_t now, int64_t timeoutUs, bool waiting);
   void handleConnect(uint64_t now);
   void refuse(const QNTsockAddr& sender);
   void admit(QNTudpServerCli& client, int slot, int clientType, const QNTsockAddr& sender);
@@ -127,7 +127,7 @@ class QNTudpServer {
   int freeSlotIndex() const;
   uint32_t takeSerial();
   template <class Match>
-  int sendToMatching(QNTudpcommMsg& msg, Match match, int& count);
+  [[nodiscard]] int sendToMatching(QNTudpcommMsg& msg, Match match, int& count);
 
   QNTudpSocket socket_;
   std::array<QNTudpServerCli*, kMaxClients> clients_{};

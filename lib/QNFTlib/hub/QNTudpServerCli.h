@@ -45,7 +45,7 @@ class QNTudpServerCli {
   // A data packet {slot 0, type 4, own sequence, source, 0xFFFF}: 0, -8392 for an
   // empty payload, -8391 for a message whose put overflowed or that does not fit in
   // one datagram (nothing sent either way), -1 when the datagram was not sent whole.
-  int sendMsg(QNTudpcommMsg& msg, uint16_t source);
+  [[nodiscard]] int sendMsg(QNTudpcommMsg& msg, uint16_t source);
   int sendPacket(QNTudpcommMsg& msg, uint8_t type, uint16_t destination, uint16_t source);
   void ping(uint64_t now);
   void kill();

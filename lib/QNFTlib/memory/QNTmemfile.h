@@ -19,7 +19,7 @@ class QNTmemfile : public QNTmemobase {
   // Closes what was open, then maps the file: 0 or a code of QNTmemoryErrors.h, after
   // which the object is closed. An empty file opens without a mapping, with size 0
   // and data pointing at a zero byte.
-  int open(const char* path);
+  [[nodiscard]] int open(const char* path);
   void close();
   bool isOpen() const { return data_ != nullptr; }
 

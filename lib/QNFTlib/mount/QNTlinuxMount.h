@@ -21,10 +21,10 @@ class QNTlinuxMount {
 
   // 1 when an entry's file-system name equals name, 2 when an entry's mount point does
   // (the first matching entry decides), 0 when none; -8149 null name, -8148.
-  int mountState(const char* name) const;
+  [[nodiscard]] int mountState(const char* name) const;
   // For the first entry of exactly this device and mount point: 1 read-only, 2 not;
   // 0 no such entry; -8149 a null argument, -8148.
-  int isReadOnly(const char* device, const char* dir) const;
+  [[nodiscard]] int isReadOnly(const char* device, const char* dir) const;
   // 1 when the device is mounted (with wantWritable: mounted read-write) and dir holds
   // the mount point; 0 otherwise, dir then holding the last read-only mount point seen
   // or nothing. 0 also for an empty device and a missing table.
@@ -33,20 +33,20 @@ class QNTlinuxMount {
   // only the partitions of that disk, in table order. 0 or -8148.
   int readTable(QNTlist2<MI>& list, const char* disk) const;
   // The number of mounted partitions of the disk; -8149 empty disk, -8148.
-  int mountedCount(const char* disk) const;
+  [[nodiscard]] int mountedCount(const char* disk) const;
   // Whether the file status of the unit path can be read.
   static bool exists(const char* path);
 
   // 0, -8149 a missing name, -8147 the command failed.
-  int mount(const char* device, const char* dir, bool readWrite) const;
-  int remount(const char* dir, bool readWrite) const;
+  [[nodiscard]] int mount(const char* device, const char* dir, bool readWrite) const;
+  [[nodiscard]] int remount(const char* dir, bool readWrite) const;
   // Flushes the file buffers first. Without verify: 0, or -8146 when the command failed.
   // With verify the table decides: 0 when name is no longer mounted, else -8146;
   // -8149 null name, -8148.
-  int umount(const char* name, bool verify) const;
+  [[nodiscard]] int umount(const char* name, bool verify) const;
   // Unmounts every mounted partition of the disk, then 0, -8146 when one stays mounted,
   // or the table's error.
-  int umountAll(const char* disk) const;
+  [[nodiscard]] int umountAll(const char* disk) const;
 
   // "/dev/" + name; the empty text for an empty name.
   static QNTastr devicePath(const QNTastrc& name);

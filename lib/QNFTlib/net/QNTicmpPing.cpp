@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "QNFTlib/net/QNTnetErrors.h"
+#include "platform/base/UniqueFd.h"
 
 namespace {
 
@@ -33,19 +34,17 @@ void putHost32(uint8_t* at, uint32_t v) {
 
 int QNTicmpPing::open(const char* interfaceName) {
   close();
-  int fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
-  if (fd < 0)
+  platform::UniqueFd fd(::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP));
+  if (!fd)
     return (errno == EPERM || errno == EACCES) ? QNNnetError::kIcmpNotPermitted
                                                : QNNnetError::kIcmpSocketFailed;
   if (interfaceName != nullptr && interfaceName[0] != '\0') {
     const size_t length = std::strlen(interfaceName);
     if (length >= IFNAMSIZ ||
-        ::setsockopt(fd, SOL_SOCKET, SO_BINDTODEVICE, interfaceName, static_cast<socklen_t>(length)) < 0) {
-      ::close(fd);
+        ::setsockopt(fd.get(), SOL_SOCKET, SO_BINDTODEVICE, interfaceName, static_cast<socklen_t>(length)) < 0)
       return QNNnetError::kIcmpBindFailed;
-    }
   }
-  descriptor_ = fd;
+  descriptor_ = fd.release();
   return 0;
 }
 

@@ -34,13 +34,13 @@ class QNTicmpPing {
 
   // A new raw socket, bound to the interface when a name is given: 0 or a code of
   // QNTnetErrors.h (kIcmpNotPermitted, kIcmpSocketFailed, kIcmpBindFailed).
-  int open(const char* interfaceName);
+  [[nodiscard]] int open(const char* interfaceName);
   void close();
   // 0 when the whole 48-byte message went out, else kIcmpSendIncomplete.
-  int sendEcho(const Request& request);
+  [[nodiscard]] int sendEcho(const Request& request);
   // timeoutUs >= 0 waits for a packet first (0 on time-out); then one receive:
   // 1 with the reply filled.
-  int receiveReply(int32_t timeoutUs, Reply& reply);
+  [[nodiscard]] int receiveReply(int32_t timeoutUs, Reply& reply);
 
   // Builds the echo message with its checksum into out.
   static void buildEcho(const Request& request, uint8_t (&out)[kMessageSize]);

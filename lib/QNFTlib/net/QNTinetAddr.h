@@ -21,12 +21,12 @@ class QNTinetAddr {
   void setPort(uint16_t hostOrderPort, bool clearAddress);
   // Port above 65535: -8587 and nothing changes. A dotted quad is taken as it is, any
   // other name is resolved (-8591 when not found). A null name gives address 0 and 0.
-  int setHost(const char* name, uint32_t hostOrderPort);
+  [[nodiscard]] int setHost(const char* name, uint32_t hostOrderPort);
   // The same without touching the port.
   int setHostName(const char* name);
   // "host" or "host:port". -8592 for a null, empty or ':'-first text; -8587 for a port
   // above 65534; -8591 when the host is not found. Without ":port" the port is kept.
-  int setFromText(const char* text);
+  [[nodiscard]] int setFromText(const char* text);
   // setFromText on a cleared address: the older processes' form, which also leaves
   // address 0 behind a failure.
   int setHostPort(const char* text);

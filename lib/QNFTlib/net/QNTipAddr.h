@@ -13,11 +13,11 @@ constexpr int kQNTaddrTextSize = 56;
 
 // Strict dotted quad: four parts 0..255 separated by single dots, nothing after the
 // fourth. 1 and the host-order address in out, or 0 with out untouched.
-int QNTparseDottedQuad(const char* text, uint32_t* out);
+[[nodiscard]] int QNTparseDottedQuad(const char* text, uint32_t* out);
 
 // A dotted quad, optionally followed by ':' and a port 0..65535 ending the text. The
 // ':' form is accepted only when outPort is given. Outputs are written only on success.
-int QNTparseIpPort(const char* text, uint32_t* outAddr, uint16_t* outPort);
+[[nodiscard]] int QNTparseIpPort(const char* text, uint32_t* outAddr, uint16_t* outPort);
 
 // 10/8, 172.16/12, 192.168/16, 169.254/16 and 127/8, for a host-order address.
 bool QNTisPrivateIPv4(uint32_t address);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "QNFTlib/net/QNTnetErrors.h"
+#include "platform/base/UniqueFd.h"
 #include "platform/netif/NetControl.h"
 
 QNTnetIfc::QNTnetIfc() : control_(&platform::netControl()) {}
@@ -23,11 +24,9 @@ bool QNTnetIfc::fillName(ifreq& record, const char* name) {
 }
 
 int QNTnetIfc::request(unsigned long code, ifreq& record) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return kNoSocket;
-  int result = control_->request(fd, code, record);
-  ::close(fd);
-  return result;
+  const platform::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd) return kNoSocket;
+  return control_->request(fd.get(), code, record);
 }
 
 int QNTnetIfc::setAddress(unsigned long code, const char* name, uint32_t hostOrder) {
@@ -87,11 +86,9 @@ int QNTnetIfc::linkUp(const char* name) {
 int QNTnetIfc::restart(const char* name) {
   ifreq record;
   if (!fillName(record, name)) return -1;
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -2;
-  int result = cycle(fd, record);
-  ::close(fd);
-  return result;
+  const platform::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd) return -2;
+  return cycle(fd.get(), record);
 }
 
 int QNTnetIfc::cycle(int fd, ifreq& record) {

@@ -39,7 +39,7 @@ class QNTnetIfc {
   static bool fillName(ifreq& record, const char* name);
   // The request on a fresh control socket: 0, -errno, or kNoSocket.
   int request(unsigned long code, ifreq& record);
-  int setAddress(unsigned long code, const char* name, uint32_t hostOrder);
+  [[nodiscard]] int setAddress(unsigned long code, const char* name, uint32_t hostOrder);
   uint32_t getAddress(unsigned long code, const char* name);
   int cycle(int fd, ifreq& record);
 

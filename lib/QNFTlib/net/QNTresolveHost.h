@@ -6,7 +6,7 @@
 
 // 0 and the first IPv4 address of the answer in host order; -1 when the name is
 // unknown, -2 for any other failure or an answer without addresses.
-int QNTresolveHost(const char* name, uint32_t* out);
+[[nodiscard]] int QNTresolveHost(const char* name, uint32_t* out);
 
 // A strict dotted quad as it is, otherwise the resolved name. 0 and the host-order
 // address, or -8591 when the name is not found. A null name gives 0.0.0.0.

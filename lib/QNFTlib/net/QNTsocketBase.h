@@ -19,7 +19,7 @@ class QNTsocketBase {
 
   // An open descriptor gives 0 when allowOpen, else -8599; otherwise a new socket of
   // that family and type (-8598), blocking.
-  int open(bool datagram, bool ipv6, bool allowOpen);
+  [[nodiscard]] int open(bool datagram, bool ipv6, bool allowOpen);
   // The system close result; 0 when already closed.
   int close();
   // Hands the descriptor to the caller; the object is closed without closing it.
@@ -36,7 +36,7 @@ class QNTsocketBase {
   int getOption(int level, int name, void* value, socklen_t* length) const;
   // Reads the int option and writes newValue unless it is negative; the old value, a
   // failing system result, or -8590 when closed.
-  int exchangeIntOption(int level, int name, int newValue);
+  [[nodiscard]] int exchangeIntOption(int level, int name, int newValue);
   int exchangeTtl(int newValue);
   int exchangeMulticastTtl(int newValue);
   int getTtl() const;           // -1 on failure
@@ -58,13 +58,13 @@ class QNTsocketBase {
   // Up to count bytes of the file fd from offset, straight from the file to the socket
   // (the file's own position stays). Bytes sent, 0 when the socket would block,
   // kFileEnded when the file holds nothing at offset, -1 on other failures.
-  int sendFile(int fd, int64_t offset, int count);
+  [[nodiscard]] int sendFile(int fd, int64_t offset, int count);
   // Time-outs in microseconds; a negative one receives at once (blocking per the mode).
   // receive gives -8584 on time-out, receiveTimeout gives 0.
-  int receive(void* buffer, int length, int64_t timeoutUs);
-  int receiveTimeout(void* buffer, int length, int64_t timeoutUs);
+  [[nodiscard]] int receive(void* buffer, int length, int64_t timeoutUs);
+  [[nodiscard]] int receiveTimeout(void* buffer, int length, int64_t timeoutUs);
   // One receive: the count, -8581 when the peer closed, 0 on would-block, else -8580.
-  int receiveNow(void* buffer, int length);
+  [[nodiscard]] int receiveNow(void* buffer, int length);
 
   QNTsockAddr getPeerAddr() const;
   QNTsockAddr getLocalAddr() const;

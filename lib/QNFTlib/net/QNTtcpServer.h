@@ -32,7 +32,7 @@ class QNTtcpServer : public QNTselRcv {
 
   // Listens (modes of QNTtcpSocket::listenPort) and registers with loop: 0, or
   // kTcpCannotListen with nothing changed.
-  int start(uint16_t port, QNTselFDSET& loop, int backlog, int mode);
+  [[nodiscard]] int start(uint16_t port, QNTselFDSET& loop, int backlog, int mode);
   // 0 when not started, else the result of closing the listening socket.
   int stop();
 

@@ -20,20 +20,20 @@ class QNTtcpSocket : public QNTsocketBase {
   explicit QNTtcpSocket(int fd = -1) : QNTsocketBase(fd) {}
 
   // -8599 when open; in non-blocking mode "in progress" counts as success; -8593.
-  int connectTo(const QNTinetAddr& end, bool blocking);
+  [[nodiscard]] int connectTo(const QNTinetAddr& end, bool blocking);
   // A dotted quad as it is, any other name resolved (-8591); port above 65535: -8587.
-  int connectHost(const char* name, uint32_t port, bool blocking);
+  [[nodiscard]] int connectHost(const char* name, uint32_t port, bool blocking);
   // Connects within timeoutUs and then sets the blocking mode blockingAfter; on any
   // failure the object is closed: -8599, -8592, -8598, -8593, -8584, -8586, -8585.
-  int connectTimeout(const QNTsockAddr& address, int64_t timeoutUs, bool blockingAfter);
-  int connectTimeout(const QNTinetAddr& end, int64_t timeoutUs, bool blockingAfter);
-  int listenOn(const QNTsockAddr& address, int backlog, bool dualStack);
+  [[nodiscard]] int connectTimeout(const QNTsockAddr& address, int64_t timeoutUs, bool blockingAfter);
+  [[nodiscard]] int connectTimeout(const QNTinetAddr& end, int64_t timeoutUs, bool blockingAfter);
+  [[nodiscard]] int listenOn(const QNTsockAddr& address, int backlog, bool dualStack);
   int listenPort(uint16_t port, int backlog, int mode);
-  int relisten();
+  [[nodiscard]] int relisten();
   // Gives target a new connection (closing its old descriptor). -8592, -8590, -8594.
-  int accept(QNTsocketBase* target);
+  [[nodiscard]] int accept(QNTsocketBase* target);
   // After a non-blocking connect: -8590, -8586, -8585, else 0 in the mode asked for.
-  int finishConnect(bool blocking);
+  [[nodiscard]] int finishConnect(bool blocking);
 
   int backlog() const { return backlog_; }
 

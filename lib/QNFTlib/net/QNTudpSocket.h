@@ -16,30 +16,30 @@ class QNTudpSocket : public QNTsocketBase {
 
   // A dotted quad as it is, any other name resolved (-8591); null gives 0.0.0.0;
   // port above 65535: -8587.
-  int setDestinationHost(const char* name, uint32_t port);
+  [[nodiscard]] int setDestinationHost(const char* name, uint32_t port);
   int setDestination(const QNTinetAddr& end);
   // Host-order address; a port above 65535 keeps the current destination port.
   int setDestinationAddr(uint32_t hostOrderAddress, uint32_t port);
   // A socket of the address's family when none is open; -1 when it has no family.
   int openTo(const QNTsockAddr& destination);
   // openTo, then address reuse and bind to local (-8596).
-  int openBound(const QNTsockAddr& destination, const QNTsockAddr& local);
+  [[nodiscard]] int openBound(const QNTsockAddr& destination, const QNTsockAddr& local);
   // The last sender becomes the destination; -8583 before any datagram arrived.
-  int replyToSender();
-  int bindAddr(const QNTsockAddr& address, bool dualStack);
+  [[nodiscard]] int replyToSender();
+  [[nodiscard]] int bindAddr(const QNTsockAddr& address, bool dualStack);
   // Modes as QNTtcpSocket::listenPort.
   int bindPort(uint16_t port, int mode);
-  int joinGroup(const QNTsockAddr& group, const QNTsockAddr& local);
+  [[nodiscard]] int joinGroup(const QNTsockAddr& group, const QNTsockAddr& local);
 
   // One datagram to the destination; the system result (lastErrno kept on failure).
   int sendDatagram(const void* data, int length);
   // One datagram, waiting at most timeoutUs (negative: receive at once, blocking per
   // the mode): the byte count, 0 on time-out, a negative result on failure, -8590
   // when closed. A datagram sets lastSender.
-  int receiveDatagram(void* buffer, int length, int64_t timeoutUs);
+  [[nodiscard]] int receiveDatagram(void* buffer, int length, int64_t timeoutUs);
   // One datagram if one is waiting, never waiting whatever the mode: as receiveDatagram,
   // with 0 when none is there.
-  int receiveDatagramNow(void* buffer, int length);
+  [[nodiscard]] int receiveDatagramNow(void* buffer, int length);
 
   const QNTsockAddr& destination() const { return destination_; }
   const QNTsockAddr& lastSender() const { return lastSender_; }

@@ -50,7 +50,7 @@ class QNTntpQuerier {
   virtual void exchangeHook(bool before);
 
   // One query over the server list: 0, or a QNNntpError code.
-  int query();
+  [[nodiscard]] int query();
   // 1 while a query runs, 2 when a result was ready (the flag is cleared), 0 when
   // there is nothing new; always copies the result.
   int takeResult(NtpResult& out);

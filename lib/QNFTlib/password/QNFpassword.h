@@ -21,19 +21,19 @@ void seedRandom(int32_t seed);
 // "$1$" + 8 salt characters from rand() + "$" + the digest; "*" for a null password.
 QNTastr hashPassword(const char* password);
 // 1 when crypt of the password with the hash as salt gives the hash, else 0.
-int checkPassword(const char* password, const char* hash);
+[[nodiscard]] int checkPassword(const char* password, const char* hash);
 // "user:" + hashPassword(password) ("user:*" for a null password); "" without a user.
 QNTastr makePasswordEntry(const char* user, const char* password);
 // 0 match, -1 wrong password or empty hash, -2 bad arguments or another user's entry.
-int checkPasswordEntry(const char* user, const char* password, const char* entry);
+[[nodiscard]] int checkPasswordEntry(const char* user, const char* password, const char* entry);
 // The same against the lines of a file (a unit path): also -3 cannot open, -4 no
 // entry, -5 a line too long.
-int checkPasswordFile(const char* user, const char* password, const char* path);
+[[nodiscard]] int checkPasswordFile(const char* user, const char* password, const char* path);
 // Replaces the user's hash in the shadow database, through a temporary file that gets
 // the mode and owner of the old file (0600 without one), is synced and renamed over
 // it. 0, -3 unknown user, -4 cannot create, -5 writing failed, -6 rename failed; on
 // every failure the temporary file is gone and the shadow file is as it was.
-int writeShadowEntry(const char* user, const char* hash);
+[[nodiscard]] int writeShadowEntry(const char* user, const char* hash);
 // Hashes the password (a null one locks the login) and writes it under the database
 // lock: 0, -1 no user, -2 cannot lock, else writeShadowEntry's result.
-int setShadowPassword(const char* user, const char* password);
+[[nodiscard]] int setShadowPassword(const char* user, const char* password);

@@ -28,7 +28,7 @@ class QNTpicCbase {
   const uint32_t* pixelAt(int x, int y) const { return contains(x, y) ? pixels_ + index(x, y) : nullptr; }
   bool contains(int x, int y) const { return pixels_ != nullptr && x >= 0 && y >= 0 && x < width_ && y < height_; }
   bool containsRect(int x, int y, int width, int height) const;
-  int process(QNTpicprocC& processor) const;
+  [[nodiscard]] int process(QNTpicprocC& processor) const;
 
   bool isEmpty() const { return pixels_ == nullptr; }
   const uint32_t* pixels() const { return pixels_; }

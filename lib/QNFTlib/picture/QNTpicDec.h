@@ -6,5 +6,5 @@
 
 class QNTpicDec : public QNTpicDecbase {
  public:
-  int decode(QNTpicSrcBase& source) override;
+  [[nodiscard]] int decode(QNTpicSrcBase& source) override;
 };

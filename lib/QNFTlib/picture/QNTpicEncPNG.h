@@ -11,7 +11,7 @@ class QNTpicEncPNG : public QNTpicEncbase {
 
   // 0, kNothingToEncode, kPngNoWriteStruct, kPngFailed, or kFileWriteError when the
   // destination did not take every byte.
-  int encode(QNTpicDstBase& destination) override;
+  [[nodiscard]] int encode(QNTpicDstBase& destination) override;
   int level() const { return level_; }
 
  private:

@@ -16,7 +16,7 @@ class QNTpicVbase : public QNTpicCbase {
   bool copyFrom(const QNTpicCbase& source);
   void setPixel(int x, int y, uint32_t value);
   uint32_t* pixelAt(int x, int y) { return writable_ != nullptr && contains(x, y) ? writable_ + index(x, y) : nullptr; }
-  int process(QNTpicprocC& processor);
+  [[nodiscard]] int process(QNTpicprocC& processor);
   uint32_t* writable() { return writable_; }
 
  protected:

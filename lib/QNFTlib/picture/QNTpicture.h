@@ -29,8 +29,8 @@ class QNTpicture : public QNTpicVbase {
   int takeFrom(QNTpicDecbase& decoder);
   // 3-byte pixels R, G, B in this order; a row length below the width counts as 3 x width.
   void fromRGB24(const uint8_t* bytes, int width, int height, int rowLength);
-  int transform(QNTpicprocA& processor);
-  int savePNG(const char* path, int level);
+  [[nodiscard]] int transform(QNTpicprocA& processor);
+  [[nodiscard]] int savePNG(const char* path, int level);
   using QNTpicVbase::process;
 
   static const char* errorText(int code, const char* defaultText);

@@ -1,8 +1,9 @@
 // One bounded byte buffer between two stages of a pipe chain. Unread bytes are moved
 // to the front whenever some are taken, so the free space is always one contiguous
 // tail. Misuse (taking or filling more than exists, negative counts, writing into the
-// dead sink) prints a line to standard error and throws an int: 1 for a bad count, 2
-// for the dead sink. Not thread-safe and not growable.
+// dead sink) prints a line to standard error and throws an int: kThrowBadCount (1) for a
+// bad count, kThrowDeadSink (2) for the dead sink (QNTpipeErrors.h). Not thread-safe and
+// not growable.
 #pragma once
 
 #include <cstdint>

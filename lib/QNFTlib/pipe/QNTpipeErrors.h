@@ -1,9 +1,13 @@
 // The error bands of the pipe module: the pipes and their file and memory stages, the
 // inflate processor and the tar decoder. Not for misuse of a pipe, which is a
-// programming error thrown as the int 1 (bad count) or 2 (write into the dead sink).
+// programming error thrown as an int: kThrowBadCount or kThrowDeadSink.
 #pragma once
 
 namespace QNNpipeError {
+
+// Thrown (as int) by a pipe that is misused.
+constexpr int kThrowBadCount = 1;         // a negative count, or more than the pipe holds
+constexpr int kThrowDeadSink = 2;         // a write into the dead sink
 
 // Pipes and the library's stages.
 constexpr int kShortWrite = -7046;        // a file destination wrote fewer bytes than it had

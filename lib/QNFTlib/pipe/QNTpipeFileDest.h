@@ -13,7 +13,7 @@ class QNTpipeFileDest : public QNTpipeProcessor {
   explicit QNTpipeFileDest(const char* path);
   ~QNTpipeFileDest() override;
 
-  int32_t process(QNTpipeSrc& in, QNTpipeDst& out) override;
+  [[nodiscard]] int32_t process(QNTpipeSrc& in, QNTpipeDst& out) override;
   bool isOpen() const { return file_ != nullptr; }
 
  private:

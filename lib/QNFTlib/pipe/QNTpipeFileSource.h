@@ -14,7 +14,7 @@ class QNTpipeFileSource : public QNTpipeProcessor {
   ~QNTpipeFileSource() override;
 
   // The bytes read, 0 at the end, or -7048.
-  int32_t process(QNTpipeSrc& in, QNTpipeDst& out) override;
+  [[nodiscard]] int32_t process(QNTpipeSrc& in, QNTpipeDst& out) override;
   bool isOpen() const { return file_ != nullptr; }
 
  private:

@@ -17,7 +17,7 @@ class QNTpipeMemDest : public QNTpipeProcessor {
   // Raises any capacity below kMinCapacity to kMinCapacity.
   explicit QNTpipeMemDest(int capacity);
 
-  int32_t process(QNTpipeSrc& in, QNTpipeDst& out) override;
+  [[nodiscard]] int32_t process(QNTpipeSrc& in, QNTpipeDst& out) override;
 
   const char* buffer() const { return reinterpret_cast<const char*>(buffer_.get()); }
   int32_t capacity() const { return capacity_; }

@@ -30,7 +30,7 @@ class QNTpiper {
   // 1 when every stage has finished, 0 when more steps are needed, a processor's
   // negative code when one failed (the chain keeps its state), -7049 with fewer than
   // two stages.
-  int32_t step();
+  [[nodiscard]] int32_t step();
   void clear();
 
   int stageCount() const { return stages_.count(); }

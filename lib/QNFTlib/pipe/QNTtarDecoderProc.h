@@ -23,7 +23,7 @@ class QNTtarDecoderProc : public QNTpipeProcessor {
   // The header block of the member whose data begins now, once; null otherwise.
   const uint8_t* takeNewHeader();
   // The bytes taken from in, or a negative code.
-  int32_t process(QNTpipeSrc& in, QNTpipeDst& out) override;
+  [[nodiscard]] int32_t process(QNTpipeSrc& in, QNTpipeDst& out) override;
 
   // Set by the caller between two steps, after takeNewHeader named the wanted member;
   // cleared when the member's data ends.
@@ -40,7 +40,7 @@ class QNTtarDecoderProc : public QNTpipeProcessor {
   int32_t passData(QNTpipeSrc& in, QNTpipeDst& out, int32_t a);
   int32_t skipPadding(QNTpipeSrc& in, int32_t a);
   // 0 accepted, 1 end mark, or a negative code.
-  int32_t examineHeader();
+  [[nodiscard]] int32_t examineHeader();
 
   int32_t state_ = kHeader;
   uint64_t count_ = 0;

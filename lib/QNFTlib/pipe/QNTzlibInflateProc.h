@@ -29,9 +29,9 @@ class QNTzlibInflateProc : public QNTpipeProcessor {
 
   // Ends a running stream and starts one of the mode: 0, -7149 unknown mode, -7148
   // zlib's initialisation failed (the state then stays kNone).
-  int32_t init(int mode);
+  [[nodiscard]] int32_t init(int mode);
   // The bytes produced into out, or a negative code.
-  int32_t process(QNTpipeSrc& in, QNTpipeDst& out) override;
+  [[nodiscard]] int32_t process(QNTpipeSrc& in, QNTpipeDst& out) override;
 
   // The caller may clear it after init.
   bool forward = true;
@@ -48,10 +48,10 @@ class QNTzlibInflateProc : public QNTpipeProcessor {
 
   int32_t readHeader(QNTpipeSrc& in);
   int32_t headerByte(uint8_t c);
-  int32_t fixedByte(uint8_t c);
+  [[nodiscard]] int32_t fixedByte(uint8_t c);
   HeaderPart partAfter(HeaderPart part) const;
-  int32_t inflateBody(QNTpipeSrc& in, QNTpipeDst& out);
-  int32_t readTrailer(QNTpipeSrc& in);
+  [[nodiscard]] int32_t inflateBody(QNTpipeSrc& in, QNTpipeDst& out);
+  [[nodiscard]] int32_t readTrailer(QNTpipeSrc& in);
   void endStream();
 
   z_stream stream_;

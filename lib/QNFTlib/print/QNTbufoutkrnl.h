@@ -26,8 +26,8 @@ class QNTbufoutkrnl : public QNTout, public QNTtextarray {
 
   int putc(int c) override;
   // Byte for byte as putc would take them, copied in blocks.
-  int write(const void* data, int n) override;
-  int puts(const char* text) override;
+  [[nodiscard]] int write(const void* data, int n) override;
+  [[nodiscard]] int puts(const char* text) override;
   // Without passing on: empties the buffer. With it: passes the held text on (and with
   // sync flushes the downstream device), or flushes downstream when nothing is held.
   int flush(bool sync) override;

@@ -25,9 +25,9 @@ class QNTout {
   // 1 when the byte was taken, 0 when it was dropped.
   virtual int putc(int c) = 0;
   // putc of each byte (as 0..255); 0, or kOutBadArgument for null data or n < 1.
-  virtual int write(const void* data, int n);
+  [[nodiscard]] virtual int write(const void* data, int n);
   // putc of each character up to the NUL (as signed char); 0, or kOutBadArgument for null.
-  virtual int puts(const char* text);
+  [[nodiscard]] virtual int puts(const char* text);
   virtual int flush(bool sync);
   // Informational; callers write regardless.
   virtual bool isFull() = 0;

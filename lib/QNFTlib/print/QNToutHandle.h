@@ -17,10 +17,10 @@ class QNToutHandle : public QNTout {
   // Without stream 0 (dropped); else 1.
   int putc(int c) override;
   // The bytes unchanged, without CR LF translation; kOutNotOpen without stream.
-  int write(const void* data, int n) override;
+  [[nodiscard]] int write(const void* data, int n) override;
   // With crlf each character goes through putc; kOutNotOpen without stream.
-  int puts(const char* text) override;
-  int flush(bool sync) override;
+  [[nodiscard]] int puts(const char* text) override;
+  [[nodiscard]] int flush(bool sync) override;
   bool isFull() override { return false; }
 
   FILE* stream;  // null: the device is not open

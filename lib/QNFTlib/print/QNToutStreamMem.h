@@ -17,8 +17,8 @@ class QNToutStreamMem : public QNToutStream {
   int putc(int c) override;
   // 0; kOutBadArgument for null data or n < 0; kOutStreamFull when the stream would
   // outgrow the int range of its positions.
-  int write(const void* data, int n) override;
-  int puts(const char* text) override;
+  [[nodiscard]] int write(const void* data, int n) override;
+  [[nodiscard]] int puts(const char* text) override;
   int flush(bool) override { return 0; }
   bool isFull() override { return false; }
 

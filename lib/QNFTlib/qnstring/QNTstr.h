@@ -160,7 +160,7 @@ class QNTstr {
   // 0 and the value; -7299 empty, -7298 lone sign, -7297 bad radix, or the 1-based
   // position (behind sign and prefix) of the first bad digit or of the digit at which
   // the value no longer fits 64 bits. Nothing is stored on failure.
-  int toInt64(long long* out, int radix) const;
+  [[nodiscard]] int toInt64(long long* out, int radix) const;
   // toInt64, storing the low 32 bits on success.
   int toInt32(int* out, int radix) const;
   int toInt32(unsigned int* out, int radix) const;

@@ -21,7 +21,7 @@ class QNTrecordRing {
 
   // Writes the ring file, oldest record first, through a temporary file in the same
   // directory that then replaces the old file; 0, or a kRing code.
-  int save(const char* path);
+  [[nodiscard]] int save(const char* path);
   // Reads a ring file of this record size; the ring is then full, with as many slots
   // as the file has records. A missing, unreadable or misfitting file gives false and
   // an empty ring of the old size; so does, with true, an empty file.

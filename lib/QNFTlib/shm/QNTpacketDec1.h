@@ -18,7 +18,7 @@ class QNTpacketDec1 {
 
   // Appends received bytes and checks the front; the payload length of a complete
   // frame at the front, else 0; -1 without data or for n below 1.
-  int put(const void* data, int n);
+  [[nodiscard]] int put(const void* data, int n);
   // The same check without new bytes.
   int check();
   // The payload length when a complete frame is at the front, else 0.

@@ -14,10 +14,10 @@ class QNTpacketEnc1 {
   explicit QNTpacketEnc1(int capacity);
 
   // Appends n bytes as they are; the new length, or -1 without data or for n below 0.
-  int appendRaw(const void* data, int n);
+  [[nodiscard]] int appendRaw(const void* data, int n);
   // Appends the header and the payload; the new length, or -1 without a payload or
   // for n outside 1 to 65535.
-  int appendFrame(const void* payload, int n);
+  [[nodiscard]] int appendFrame(const void* payload, int n);
   // Removes the first n bytes (those that were sent); the remaining length.
   int consume(int n);
 

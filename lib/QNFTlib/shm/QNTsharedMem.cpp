@@ -10,7 +10,8 @@ constexpr int kMode = 0666;
 }  // namespace
 
 QNTsharedMem::QNTsharedMem(int key, uint32_t bytes) {
-  if (bytes != 0) open(key, bytes);
+  // The caller asks isOpen() whether the segment is there.
+  if (bytes != 0) (void)open(key, bytes);
 }
 
 QNTsharedMem::~QNTsharedMem() { close(); }

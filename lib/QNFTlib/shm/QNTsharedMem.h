@@ -17,7 +17,7 @@ class QNTsharedMem {
 
   // Creates the segment of key exclusively, or attaches the existing one of at least
   // size bytes. 0, kShmZeroSize, kShmNoSegment or kShmAttachFailed.
-  int open(int key, uint32_t size);
+  [[nodiscard]] int open(int key, uint32_t size);
   // Detaches and, when this object created the segment, removes it. The result of the
   // removal (or of the detach), 0 when nothing was attached.
   int close();

@@ -16,7 +16,7 @@ class QNTpvarString : public QNTsvarString {
   QNTpvarString(int32_t id, const char* name) : QNTsvarString(id, name) {}
 
   // 0, or kCorrected when the validator changed the text.
-  int set(const QNTastr& value) override;
+  [[nodiscard]] int set(const QNTastr& value) override;
 
   void setValidator(Validator validator);
   bool hasValidator() const { return static_cast<bool>(validator_); }

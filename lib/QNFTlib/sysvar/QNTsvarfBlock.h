@@ -35,7 +35,7 @@ class QNTsvarfBlock : public QNTsvarBase {
   int setText(const QNTastrc& text) override;
   // A count other than the size, or fewer bytes left than the count: kBadLength and
   // nothing stored.
-  int decode(QNTudpcommMsg& message) override;
+  [[nodiscard]] int decode(QNTudpcommMsg& message) override;
   void encode(QNTudpcommMsg& message) const override;
 
   // The agent protocol around set; the code of set.

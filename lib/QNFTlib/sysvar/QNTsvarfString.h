@@ -30,7 +30,7 @@ class QNTsvarfString : public QNTsvarBase {
   int setText(const QNTastrc& text) override;
   // An item whose text has no NUL before the message's end is refused (kBadLength)
   // and the cursor goes to the end, so its bytes are never read as further items.
-  int decode(QNTudpcommMsg& message) override;
+  [[nodiscard]] int decode(QNTudpcommMsg& message) override;
   void encode(QNTudpcommMsg& message) const override;
 
   // The agent protocol around set; the code of set.

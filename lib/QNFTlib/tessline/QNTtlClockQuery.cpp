@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "QNFTlib/base/QNFtickUs.h"
+#include "platform/base/UniqueFd.h"
 #include "platform/board/Board.h"
 
 namespace {
@@ -24,19 +25,16 @@ QNTtlClockQuery::~QNTtlClockQuery() {
 
 int QNTtlClockQuery::open() {
   if (fd_ >= 0) return 0;
-  const int fd = ::open(platform::unitPath(kDevicePath).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
+  platform::UniqueFd fd(::open(platform::unitPath(kDevicePath).c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return -1;
   // Reading a mapping past the end of a regular file faults; a device has no size.
   struct stat st {};
   void* map = MAP_FAILED;
-  if (fstat(fd, &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size >= kDeviceBytes)) {
-    map = mmap(nullptr, kDeviceBytes, PROT_READ, MAP_SHARED, fd, 0);
+  if (fstat(fd.get(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size >= kDeviceBytes)) {
+    map = mmap(nullptr, kDeviceBytes, PROT_READ, MAP_SHARED, fd.get(), 0);
   }
-  if (map == MAP_FAILED) {
-    ::close(fd);
-    return -2;
-  }
-  fd_ = fd;
+  if (map == MAP_FAILED) return -2;
+  fd_ = fd.release();
   words_ = static_cast<const volatile uint32_t*>(map);
   poll();
   return 0;

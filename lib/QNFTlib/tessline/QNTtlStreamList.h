@@ -29,7 +29,7 @@ class QNTtlStreamList {
   // 1 loaded, 0 unchanged, kTlStreamBadLine, kTlStreamCannotOpen (also for a file
   // that cannot be read to its end) or kTlStreamNoFile.
   // A failed load keeps the records read before the bad line and the file's time.
-  int load(bool force);
+  [[nodiscard]] int load(bool force);
   // A number within -65535..65535 and a non-empty name (cut to 99 characters); an empty
   // name would read as the end of the list.
   void add(int number, const char* name);
@@ -48,8 +48,8 @@ class QNTtlStreamList {
 
  private:
   int parseLine(const char* line);
-  int parseDotted(const char* line);
-  int parseHex(const char* line);
+  [[nodiscard]] int parseDotted(const char* line);
+  [[nodiscard]] int parseHex(const char* line);
 
   std::string path_;
   std::vector<Record> records_;

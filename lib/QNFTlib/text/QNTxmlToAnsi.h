@@ -9,5 +9,5 @@
 class QNTxmlToAnsi : public QNTstrConverter {
  public:
   QNTxmlToAnsi() : QNTstrConverter(200) {}
-  int convert(const char* text, char replacement);
+  [[nodiscard]] int convert(const char* text, char replacement);
 };

@@ -3,6 +3,6 @@
 #pragma once
 
 // Closes ends that are still open, then creates the pipe; the system result.
-int QNFpipeOpen(int (&fd)[2]);
+[[nodiscard]] int QNFpipeOpen(int (&fd)[2]);
 // Closes the read end, then the write end, and marks both -1.
 void QNFpipeClose(int (&fd)[2]);

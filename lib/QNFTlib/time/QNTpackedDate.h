@@ -54,14 +54,14 @@ class QNTpackedDate {
 
   // The current local date, with hour and minute unless dateOnly.
   static QNTpackedDate now(bool dateOnly);
-  static bool isDstNow();
+  [[nodiscard]] static bool isDstNow();
 
   // The characters read (the offset of what follows the date), or a negative code.
   // Time and flag are unchanged.
   int parseDate(const char* text);
   // The characters consumed including the one after the minutes, or a negative code.
   // The date is unchanged; a '*' before the time sets the flag.
-  int parseTime(const char* text);
+  [[nodiscard]] int parseTime(const char* text);
 
   // -1, 0 or 1 on the whole value, on the date only, on day and month only.
   int compare(const QNTpackedDate& other) const;

@@ -151,7 +151,7 @@ int QNTvknFlashLayout::mountMissing(const Mounted& m, const QNTastr* dev) {
     }
   }
   // Without the alternate bank the unit still runs; its version just stays unknown.
-  mounts.mount(dev[executingBank_ == kBankA ? kBankB : kBankA].text(), kAltMount, false);
+  (void)mounts.mount(dev[executingBank_ == kBankA ? kBankB : kBankA].text(), kAltMount, false);
   return 0;
 }
 
@@ -304,7 +304,7 @@ int QNTvknFlashLayout::installBootConfig() {
     QNTfileout out;
     if (out.open(bootFile(kConfigVersionFile).text(), 0) != 0) return QNNupdateError::kCannotOpen;
     // The generation of the files installed from the running software.
-    out.puts("1\n");
+    if (out.puts("1\n") < 0) return QNNupdateError::kWriteFailed;
   }
   syncDisks();
   syncDisks();

@@ -36,7 +36,7 @@ class QNTvknFlashLayout {
   // 1..9 (boot, configuration, bank 2, bank 3); execBank is 2, 3 or negative (then it
   // must follow from the mounts). 0 or a negative code with the error text set.
   int examine(const char* deviceName, const int32_t* partitions, int execBank);
-  int reexamine(int execBank);
+  [[nodiscard]] int reexamine(int execBank);
 
   // Queries: empty results while not initialised.
   QNTvknSwVersion bankVersion(int i) const;
@@ -52,12 +52,12 @@ class QNTvknFlashLayout {
   static const char* altMountPoint() { return kAltMount; }
 
   // Changes: -5840 while not initialised.
-  int swapBootBank(bool toOther);
-  int bootConfigState();
-  int installBootConfig();
-  int selectBootConfig(int which, bool remountReadOnly);
-  int writeAltVersion(const QNTvknSwUpdate& engine);
-  int unmountAll();
+  [[nodiscard]] int swapBootBank(bool toOther);
+  [[nodiscard]] int bootConfigState();
+  [[nodiscard]] int installBootConfig();
+  [[nodiscard]] int selectBootConfig(int which, bool remountReadOnly);
+  [[nodiscard]] int writeAltVersion(const QNTvknSwUpdate& engine);
+  [[nodiscard]] int unmountAll();
   // Reboots after the delay, beeping twice on the console, from a detached command.
   void reboot(int seconds);
 
@@ -74,10 +74,10 @@ class QNTvknFlashLayout {
  private:
   struct Mounted;
 
-  int storePartitions(const int32_t* partitions);
-  int findDevice(const char* deviceName, const Mounted& m);
-  int checkMounted(const Mounted& m, const QNTastr* dev);
-  int chooseExecBank(const Mounted& m, const QNTastr* dev, int execBank);
+  [[nodiscard]] int storePartitions(const int32_t* partitions);
+  [[nodiscard]] int findDevice(const char* deviceName, const Mounted& m);
+  [[nodiscard]] int checkMounted(const Mounted& m, const QNTastr* dev);
+  [[nodiscard]] int chooseExecBank(const Mounted& m, const QNTastr* dev, int execBank);
   int mountMissing(const Mounted& m, const QNTastr* dev);
   QNTastr bankDevice(int bank) const;
   static QNTastr bootFile(const char* name);

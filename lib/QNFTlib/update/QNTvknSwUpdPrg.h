@@ -13,7 +13,7 @@ class QNTvknSwUpdPrg : public QNTpipeBlockDest {
   QNTvknSwUpdPrg(QNTvknSwUpdate& engine, int fd, int blockSize);
 
   // 0, or -5832 when the block could not be written and synced.
-  int32_t writeBlock(const void* data, int len) override;
+  [[nodiscard]] int32_t writeBlock(const void* data, int len) override;
 
  private:
   QNTvknSwUpdate* engine_;

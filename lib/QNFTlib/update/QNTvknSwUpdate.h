@@ -35,7 +35,7 @@ class QNTvknSwUpdate {
   // Reads the record and measures the image: 0 (record, image size and path set),
   // -5849 empty path, -5844 unreadable or corrupt, -5847 no or a malformed version
   // text, -5836 no complete "image.gz", -5842 an empty image or one of 2 GiB or more.
-  int openArchive(const char* path);
+  [[nodiscard]] int openArchive(const char* path);
   void reset();
   // Removes the archive file when a path is set; the path stays.
   void deleteArchive();
@@ -44,11 +44,11 @@ class QNTvknSwUpdate {
 
   // Streams the archive's image onto the device from offset: 0, -5835, -5834, -5846,
   // -5836 when the archive holds no complete image, or a chain's code unchanged.
-  int program(const char* archivePath, const char* devicePath, int64_t offset);
+  [[nodiscard]] int program(const char* archivePath, const char* devicePath, int64_t offset);
   int programPartition(const char* target);
-  int programFullImage(const char* target);
-  int programTarget(const char* target);
-  int programAppFiles(const char* target);
+  [[nodiscard]] int programFullImage(const char* target);
+  [[nodiscard]] int programTarget(const char* target);
+  [[nodiscard]] int programAppFiles(const char* target);
 
   const QNTvknSwVersion& record() const { return record_; }
   const QNTastr& archivePath() const { return archivePath_; }
@@ -69,8 +69,8 @@ class QNTvknSwUpdate {
   friend class QNTvknSwUpdPrg;
 
   // One pass over the archive: the record read and the image measured.
-  int checkArchive(const char* path, int64_t& size);
-  int checkTarget(const char* target, int32_t kind) const;
+  [[nodiscard]] int checkArchive(const char* path, int64_t& size);
+  [[nodiscard]] int checkTarget(const char* target, int32_t kind) const;
 
   QNTvknSwVersion record_;
   QNTastr archivePath_;

@@ -124,13 +124,14 @@ int QNTvknSwVersion::writeFile(const char* directory) const {
   {
     QNTfileout out;
     if (out.open(temp.text(), 0) != 0) return QNNupdateError::kTempCreateFailed;
-    out.write(text.text(), text.length());
+    // A short write shows in the read-back below.
+    (void)out.write(text.text(), text.length());
   }
   QNTastr back;
   QNTfilein in;
   if (in.open(temp.text()) != 0) return QNNupdateError::kCannotOpen;
   if (in.readAll(back) != 0 || !back.equals(text)) return QNNupdateError::kReadBackDiffers;
-  in.close();
+  (void)in.close();  // read only: a failed close loses nothing
   QNTastr target = dir;
   target.appendChar('/');
   target.append(kFileName);

@@ -21,7 +21,7 @@ class QNTvknSwVersion {
 
   // 0, or -5847 for any deviation (kind then stays kNone; the fields read so far keep
   // their new values).
-  int parse(const char* text);
+  [[nodiscard]] int parse(const char* text);
   // YYYY-MM-DD, followed by a blank and hh:mm unless the time is 00:00.
   QNTastr dateText() const;
   // version, a blank and dateText; defaultText for a record of kind kNone.
@@ -32,7 +32,7 @@ class QNTvknSwVersion {
   int readBank(int bank);
   // Writes "version.txt" into the directory through "version.tmp.txt", which is read
   // back before it is renamed: 0, -5849, -5840, -5845, -5846, -5822, -5821.
-  int writeFile(const char* directory) const;
+  [[nodiscard]] int writeFile(const char* directory) const;
 
   QNTastr product;
   QNTastr version;
@@ -40,6 +40,6 @@ class QNTvknSwVersion {
   int32_t kind = kNone;
 
  private:
-  int parseDateLine(const char* line);
+  [[nodiscard]] int parseDateLine(const char* line);
   QNTastr fileText() const;
 };

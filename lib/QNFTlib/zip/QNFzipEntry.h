@@ -13,7 +13,7 @@
 // attributes other than externalAttributes stay 0. Level 0 stores, -1..9 otherwise
 // deflate at that level (-1: zlib's default), as a raw stream with 15 window bits,
 // memory level 8 and the default strategy. Zip64 records only when large is set.
-bool QNFzipOpenEntry(zipFile zip, const char* name, std::time_t when, int level, uLong externalAttributes,
+[[nodiscard]] bool QNFzipOpenEntry(zipFile zip, const char* name, std::time_t when, int level, uLong externalAttributes,
                      bool large);
 
 enum class QNTzipCopyResult { done, readFailed, writeFailed };

@@ -32,15 +32,15 @@ class QNTunzipfile {
 
   // Reads the entry list of the archive at path (a unit path) and keeps the path for
   // the other operations: 0 or a code.
-  int open(const QNTastrc& path);
+  [[nodiscard]] int open(const QNTastrc& path);
   // The bytes of the entry named exactly name (case-sensitive) in a: 0 or a code; a
   // is empty after a failure. An entry listed or inflating beyond maxEntrySize is
   // refused (kZipEntryTooLarge); one whose bytes do not match its CRC is a read
   // failure.
-  int extract(const QNTastrc& name, QNTbyteArray& a);
+  [[nodiscard]] int extract(const QNTastrc& name, QNTbyteArray& a);
   // Writes entry i (archive order) to folder + "/" + names[i] (unit paths); an empty
   // name skips the entry. names must have one name per listed entry.
-  int extractAll(const QNTvector<QNTastr>& names, const QNTastrc& folder);
+  [[nodiscard]] int extractAll(const QNTvector<QNTastr>& names, const QNTastrc& folder);
 
   const QNTvector<FI>& entries() const { return entries_; }
   const QNTastr& path() const { return path_; }
@@ -49,8 +49,8 @@ class QNTunzipfile {
   uint64_t maxEntrySize = kDefaultMaxEntrySize;
 
  private:
-  int readEntries(void* zip);
-  int copyEntryToFile(void* zip, const char* target);
+  [[nodiscard]] int readEntries(void* zip);
+  [[nodiscard]] int copyEntryToFile(void* zip, const char* target);
 
   QNTastr path_;
   QNTvector<FI> entries_;

@@ -37,7 +37,7 @@ class QNTzipfile {
   // file (or one that is not a regular file) fails the write with failOnMissing set
   // and is left out without it. Once the archive was created the member list is
   // empty, whatever the result; a failed write leaves no archive behind.
-  int write(const QNTastrc& path, bool failOnMissing);
+  [[nodiscard]] int write(const QNTastrc& path, bool failOnMissing);
 
   // Set directly before write. With a base folder, file members are read from
   // baseFolder + name and absolute names are refused. A level of 0 stores, 1..9
@@ -47,7 +47,7 @@ class QNTzipfile {
   uint32_t stripFolders = 0;
 
  private:
-  int checkNames();
+  [[nodiscard]] int checkNames();
   int writeMember(void* zip, const R& member, bool failOnMissing);
   int writeFileMember(void* zip, const char* archiveName, const R& member, bool failOnMissing);
 

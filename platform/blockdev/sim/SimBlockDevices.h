@@ -7,7 +7,7 @@ namespace platform {
 
 class SimBlockDevices : public BlockDevices {
  public:
-  int open(const std::string& device, bool writable) override;
+  [[nodiscard]] int open(const std::string& device, bool writable) override;
   PartitionReread rereadPartitions(const std::string& device) override;
 };
 

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "platform/base/UniqueFd.h"
+
 namespace platform {
 
 int UnitBlockDevices::open(const std::string& device, bool writable) {
@@ -15,10 +17,9 @@ int UnitBlockDevices::open(const std::string& device, bool writable) {
 }
 
 PartitionReread UnitBlockDevices::rereadPartitions(const std::string& device) {
-  int fd = ::open(device.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return PartitionReread::cannotOpen;
-  int rc = ioctl(fd, BLKRRPART, 0);
-  close(fd);
+  UniqueFd fd(::open(device.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return PartitionReread::cannotOpen;
+  int rc = ioctl(fd.get(), BLKRRPART, 0);
   return rc == 0 ? PartitionReread::done : PartitionReread::refused;
 }
 

@@ -24,7 +24,7 @@ class SimCommandRunner : public CommandRunner {
  public:
   static constexpr const char* kBwrap = "/usr/bin/bwrap";
 
-  CommandResult run(const std::vector<std::string>& argv, const CommandOptions& options) override;
+  [[nodiscard]] CommandResult run(const std::vector<std::string>& argv, const CommandOptions& options) override;
 
   // Whether argv would run (confined) on the simulated board rather than be recorded.
   static bool runsForReal(const std::vector<std::string>& argv);

@@ -7,7 +7,7 @@ namespace platform {
 
 class UnitCommandRunner : public CommandRunner {
  public:
-  CommandResult run(const std::vector<std::string>& argv, const CommandOptions& options) override;
+  [[nodiscard]] CommandResult run(const std::vector<std::string>& argv, const CommandOptions& options) override;
 };
 
 }  // namespace platform

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/base/UniqueFd.h"
 #include "platform/board/Board.h"
 #include "platform/netif/NetInterfaces.h"
 
@@ -148,19 +149,18 @@ int SimNetControl::eeprom(ifreq& record, const std::string& name, bool write) {
   std::memcpy(&header, record.ifr_data, sizeof header);
   uint8_t* data = reinterpret_cast<uint8_t*>(record.ifr_data) + sizeof header;
   const std::string path = unitPath(simEepromPath(name));
-  int fd = ::open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return -EOPNOTSUPP;
+  const UniqueFd fd(::open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW));
+  if (!fd) return -EOPNOTSUPP;
   struct stat st;
   int result = 0;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
       static_cast<uint64_t>(header.offset) + header.len > static_cast<uint64_t>(st.st_size)) {
     result = -EINVAL;
   } else {
     ssize_t n =
-        write ? ::pwrite(fd, data, header.len, header.offset) : ::pread(fd, data, header.len, header.offset);
+        write ? ::pwrite(fd.get(), data, header.len, header.offset) : ::pread(fd.get(), data, header.len, header.offset);
     result = n == static_cast<ssize_t>(header.len) ? 0 : -EIO;
   }
-  ::close(fd);
   if (result == 0 && write)
     recordAction("eeprom " + name + " write " + std::to_string(header.offset) + " " +
                  std::to_string(header.len) + " magic " + hex(header.magic));

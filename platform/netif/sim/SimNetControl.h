@@ -12,17 +12,17 @@ namespace platform {
 
 class SimNetControl : public NetControl {
  public:
-  int request(int fd, unsigned long code, ifreq& record) override;
+  [[nodiscard]] int request(int fd, unsigned long code, ifreq& record) override;
 
  private:
   using State = std::map<std::string, uint32_t>;
 
   static State load(const std::string& name);
-  static int store(const std::string& name, const State& state);
+  [[nodiscard]] static int store(const std::string& name, const State& state);
   static int readField(int fd, unsigned long code, ifreq& record, const std::string& name, const char* field);
   static int writeField(ifreq& record, const std::string& name, const char* field);
-  static int ethtool(int fd, ifreq& record, const std::string& name);
-  static int eeprom(ifreq& record, const std::string& name, bool write);
+  [[nodiscard]] static int ethtool(int fd, ifreq& record, const std::string& name);
+  [[nodiscard]] static int eeprom(ifreq& record, const std::string& name, bool write);
 };
 
 }  // namespace platform

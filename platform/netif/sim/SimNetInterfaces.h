@@ -8,7 +8,7 @@ namespace platform {
 class SimNetInterfaces : public NetInterfaces {
  public:
   int mtu(const std::string& name) override;
-  int setMtu(const std::string& name, int mtu) override;
+  [[nodiscard]] int setMtu(const std::string& name, int mtu) override;
 };
 
 }  // namespace platform

@@ -8,20 +8,20 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/base/UniqueFd.h"
+
 namespace platform {
 
 int UnitNetInterfaces::mtu(const std::string& name) { return queryInterfaceMtu(name); }
 
 int UnitNetInterfaces::setMtu(const std::string& name, int mtu) {
   if (!isValidInterfaceName(name)) return -EINVAL;
-  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -errno;
+  const UniqueFd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  if (!fd) return -errno;
   ifreq request{};
   std::memcpy(request.ifr_name, name.data(), name.size());
   request.ifr_mtu = mtu;
-  int result = ::ioctl(fd, SIOCSIFMTU, &request) < 0 ? -errno : 0;
-  ::close(fd);
-  return result;
+  return ::ioctl(fd.get(), SIOCSIFMTU, &request) < 0 ? -errno : 0;
 }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/base/UniqueFd.h"
 #include "platform/board/Board.h"
 #include "platform/portio/sim/SimFrontPanel.h"
 
@@ -27,16 +28,13 @@ uint8_t* SimPortIO::map() {
   for (size_t pos = 1; (pos = path.find('/', pos)) != std::string::npos; ++pos) {
     mkdir(path.substr(0, pos).c_str(), 0755);
   }
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return nullptr;
+  const UniqueFd fd(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  if (!fd) return nullptr;
   struct stat st {};
-  if (fstat(fd, &st) == 0 && static_cast<size_t>(st.st_size) < kFileBytes &&
-      ftruncate(fd, static_cast<off_t>(kFileBytes)) != 0) {
-    close(fd);
+  if (fstat(fd.get(), &st) == 0 && static_cast<size_t>(st.st_size) < kFileBytes &&
+      ftruncate(fd.get(), static_cast<off_t>(kFileBytes)) != 0)
     return nullptr;
-  }
-  void* p = mmap(nullptr, kFileBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  close(fd);
+  void* p = mmap(nullptr, kFileBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
   if (p == MAP_FAILED) return nullptr;
   base_ = static_cast<uint8_t*>(p);
   return base_;

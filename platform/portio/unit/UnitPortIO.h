@@ -7,7 +7,7 @@ namespace platform {
 
 class UnitPortIO : public PortIO {
  public:
-  int enable() override;
+  [[nodiscard]] int enable() override;
   uint8_t in8(uint16_t port) override;
   void out8(uint16_t port, uint8_t value) override;
   uint16_t in16(uint16_t port) override;

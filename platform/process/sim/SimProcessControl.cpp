@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/base/UniqueFd.h"
 #include "platform/board/Board.h"
 
 namespace platform {
@@ -28,17 +29,13 @@ std::string resolved(const std::string& path) {
 // later under the same id is never hit; -1 when the system has no such descriptors.
 class ProcessHandle {
  public:
+  // A process descriptor is close-on-exec from the start.
   explicit ProcessHandle(int pid) : fd_(static_cast<int>(syscall(SYS_pidfd_open, pid, 0))) {}
-  ~ProcessHandle() {
-    if (fd_ >= 0) close(fd_);
-  }
-  ProcessHandle(const ProcessHandle&) = delete;
-  ProcessHandle& operator=(const ProcessHandle&) = delete;
 
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
 
  private:
-  int fd_;
+  UniqueFd fd_;
 };
 
 }  // namespace

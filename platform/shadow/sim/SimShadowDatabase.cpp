@@ -36,9 +36,7 @@ ShadowEntry entryOf(const std::string& line) {
 
 }  // namespace
 
-SimShadowDatabase::~SimShadowDatabase() {
-  if (lockFd_ >= 0) close(lockFd_);
-}
+SimShadowDatabase::~SimShadowDatabase() = default;
 
 std::string SimShadowDatabase::filePath(std::string_view path) {
   return rootIsSafe() ? unitPath(path) : std::string();
@@ -46,28 +44,24 @@ std::string SimShadowDatabase::filePath(std::string_view path) {
 
 int SimShadowDatabase::lock() {
   const std::string path = filePath(kLockFile);
-  if (path.empty() || lockFd_ >= 0) return -1;
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return -1;
+  if (path.empty() || lockFd_) return -1;
+  UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!fd) return -1;
   struct flock whole {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kLockTimeoutSeconds);
-  while (fcntl(fd, F_SETLK, &whole) != 0) {
-    if (std::chrono::steady_clock::now() >= deadline) {
-      close(fd);
-      return -1;
-    }
+  while (fcntl(fd.get(), F_SETLK, &whole) != 0) {
+    if (std::chrono::steady_clock::now() >= deadline) return -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  lockFd_ = fd;
+  lockFd_ = std::move(fd);
   return 0;
 }
 
 int SimShadowDatabase::unlock() {
-  if (lockFd_ < 0) return -1;
-  close(lockFd_);  // closing drops the lock
-  lockFd_ = -1;
+  if (!lockFd_) return -1;
+  lockFd_.reset();  // closing drops the lock
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/UniqueFd.h"
 #include "platform/shadow/ShadowDatabase.h"
 
 namespace platform {
@@ -27,7 +28,7 @@ class SimShadowDatabase : public ShadowDatabase {
  private:
   std::vector<std::string> readLines();
 
-  int lockFd_ = -1;
+  UniqueFd lockFd_;
   std::vector<std::string> lines_;
   size_t position_ = 0;
 };

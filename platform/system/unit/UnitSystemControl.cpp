@@ -8,6 +8,8 @@
 
 #include <cerrno>
 
+#include "platform/base/UniqueFd.h"
+
 namespace platform {
 
 int UnitSystemControl::setClock(int64_t unixSeconds, int32_t microseconds) {
@@ -23,11 +25,11 @@ int UnitSystemControl::reboot() {
 namespace {
 
 void beepOnConsole() {
-  int fd = open("/dev/console", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return;
-  ssize_t n = write(fd, "\a\n", 2);
+  const UniqueFd fd(open("/dev/console", O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  if (!fd) return;
+  // The beep is a courtesy to whoever stands at the console; a failed one changes nothing.
+  const ssize_t n = write(fd.get(), "\a\n", 2);
   (void)n;
-  close(fd);
 }
 
 }  // namespace

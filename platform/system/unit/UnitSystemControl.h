@@ -10,7 +10,7 @@ class UnitSystemControl : public SystemControl {
   int setClock(int64_t unixSeconds, int32_t microseconds) override;
   int reboot() override;
   int syncDisks() override;
-  int rebootAfter(int seconds) override;
+  [[nodiscard]] int rebootAfter(int seconds) override;
 };
 
 }  // namespace platform

@@ -66,7 +66,8 @@ TEST(MyServer, EventMaskFollowsTheCoreLogLevel) {
 int connectFrom(MyServer& hub, QNTudpSocket& peer, int type, int64_t now) {
   QNTsockAddr local;
   local.setIPv4(0x7F000002, 0);
-  peer.openBound(QNTsockAddr::loopbackIPv4(MyServer::kPort), local);
+  // A peer that tries again keeps the socket it was bound with.
+  if (!peer.isOpen() && peer.openBound(QNTsockAddr::loopbackIPv4(MyServer::kPort), local) != 0) return -1;
   peer.setDestination(QNTinetAddr(0x7F000001, MyServer::kPort));
   QNTudpcommHeader header;
   header.type = QNTudpcommHeader::kConnect;

@@ -67,7 +67,7 @@ class QNTsvarManager {
   // its item), -2 (unknown type letter or unterminated text), -3 (negative block
   // length) or the negative result of onUnknownVariable. Items before a failing one
   // stay applied; errorId() names the item of a -1 or -2.
-  int decode(QNTudpcommMsg& message);
+  [[nodiscard]] int decode(QNTudpcommMsg& message);
 
   int clearChanged();
   // Appends the changed variables in id order and clears their flags: their number.

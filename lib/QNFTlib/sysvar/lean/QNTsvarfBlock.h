@@ -19,7 +19,7 @@ class QNTsvarfBlock : public QNTsvarBase<Str> {
   virtual const uint8_t* get() const = 0;
   virtual void set(const uint8_t* bytes) = 0;
 
-  bool decode(QNTudpcommMsg& message) override {
+  [[nodiscard]] bool decode(QNTudpcommMsg& message) override {
     int32_t length = -1;
     if (!this->takeType(message, kTypeBlock) || !message.getI32(length) || length != size_ ||
         message.remaining() < size_)

@@ -18,7 +18,7 @@ class QNTsvarfString : public QNTsvarBase<Str> {
   virtual const char* get() const = 0;
   virtual void set(const char* text) = 0;
 
-  bool decode(QNTudpcommMsg& message) override {
+  [[nodiscard]] bool decode(QNTudpcommMsg& message) override {
     if (!this->takeType(message, kTypeString)) return false;
     const int n = textLengthAt(message);
     if (n < 0) {

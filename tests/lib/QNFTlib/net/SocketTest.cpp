@@ -34,7 +34,7 @@ uint16_t bindLoopback(QNTudpSocket& s) {
 // A port that was free a moment ago (listenOn takes port 0 as "listen again").
 uint16_t freeTcpPort() {
   QNTtcpSocket probe;
-  probe.open(false, false, false);
+  EXPECT_EQ(0, probe.open(false, false, false));
   QNTsockAddr any = QNTsockAddr::loopbackIPv4(0);
   EXPECT_EQ(::bind(probe.descriptor(), any.sys(), any.sysLength()), 0);
   return probe.getLocalAddr().port();

@@ -85,9 +85,9 @@ TEST(QNTbufoutkrnl, BlockWritesMatchByteWrites) {
     const char* pieces[] = {"abc", "defghijk", "", "lmnopqrstuvwxyz", "1"};
     for (const char* piece : pieces) {
       for (const char* c = piece; *c != 0; ++c) one.putc(*c);
-      two.puts(piece);
+      (void)two.puts(piece);  // the test reads what the device holds
       for (const char* c = piece; *c != 0; ++c) one.putc(*c);
-      if (*piece != 0) two.write(piece, static_cast<int>(std::strlen(piece)));
+      if (*piece != 0) (void)two.write(piece, static_cast<int>(std::strlen(piece)));
       EXPECT_STREQ(one.text(), two.text());
       EXPECT_EQ(one.length(), two.length());
     }
@@ -122,7 +122,7 @@ TEST(QNTbufoutkrnl, WithoutBufferIsFullAndDrops) {
 TEST(QNThbufout, PassesOnFullPiecesAndHoldsTheRestUntilFlush) {
   RecordingDevice down;
   QNThbufout h(5, &down, true);
-  h.puts("0123456789");
+  (void)h.puts("0123456789");  // the test reads what the device holds
   EXPECT_EQ(down.calls(), (std::vector<std::string>{"puts:0123", "puts:4567"}));
   EXPECT_STREQ(h.text(), "89");
   EXPECT_EQ(h.flush(false), 0);
@@ -134,12 +134,12 @@ TEST(QNThbufout, FlushSyncAlsoFlushesDownstream) {
   RecordingDevice down;
   down.flushResult = -5;
   QNThbufout h(8, &down, true);
-  h.puts("ab");
+  (void)h.puts("ab");  // the test reads what the device holds
   EXPECT_EQ(h.flush(true), -5);
   EXPECT_EQ(down.calls(), (std::vector<std::string>{"puts:ab", "flush:1"}));
   EXPECT_EQ(h.flush(false), -5);  // nothing held: only the downstream flush
   EXPECT_EQ(down.calls().back(), "flush:0");
-  h.puts("cd");
+  (void)h.puts("cd");  // the test reads what the device holds
   EXPECT_EQ(h.flush(false), 0);
   EXPECT_EQ(down.calls().back(), "puts:cd");
 }
@@ -147,13 +147,13 @@ TEST(QNThbufout, FlushSyncAlsoFlushesDownstream) {
 TEST(QNThbufout, WithoutPassingOnIsABoundedScratchText) {
   RecordingDevice down;
   QNThbufout h(4, &down, false);
-  h.puts("abcdef");
+  (void)h.puts("abcdef");  // the test reads what the device holds
   EXPECT_STREQ(h.text(), "abc");
   EXPECT_EQ(h.flush(true), 0);
   EXPECT_STREQ(h.text(), "");
   EXPECT_TRUE(down.calls().empty());
   QNThbufout noDown(4, nullptr, true);
-  noDown.puts("abcdef");
+  (void)noDown.puts("abcdef");  // the test reads what the device holds
   EXPECT_STREQ(noDown.text(), "abc");
   QNThbufout tiny(2, &down, true);
   EXPECT_EQ(tiny.text(), nullptr);

@@ -112,14 +112,14 @@ TEST(QNToutHandle, WithoutCrLfWritesUnchanged) {
   MemFile f;
   QNToutHandle h(f.file());
   h.putc('\n');
-  h.puts("a\nb");
+  (void)h.puts("a\nb");  // the test reads what the device holds
   EXPECT_EQ(f.contents(), "\na\nb");
 }
 
 TEST(Dbgdev, FlushEndsTheLineFirst) {
   MemFile f;
   Dbgdev d(f.file());
-  d.puts("line");
+  (void)d.puts("line");  // the test reads what the device holds
   EXPECT_EQ(d.flush(false), 0);
   EXPECT_EQ(f.contents(), "line\r\n");
   Dbgdev closed(nullptr);
@@ -161,13 +161,13 @@ TEST(QNToutStreamMem, WriteGrowsToTwiceLengthPlusN) {
 
 TEST(QNToutStreamMem, SeekOverwritesAndKeepsTheLength) {
   QNToutStreamMem m;
-  m.puts("hello");
+  (void)m.puts("hello");  // the test reads what the device holds
   EXPECT_EQ(m.seek(5), 0);
   EXPECT_EQ(m.seek(6), -1);
   EXPECT_EQ(m.seek(-1), -1);
   EXPECT_EQ(m.seek(0), 0);
   EXPECT_STREQ(m.c_str(), "");
-  m.puts("J");
+  (void)m.puts("J");  // the test reads what the device holds
   EXPECT_STREQ(m.c_str(), "J");
   EXPECT_EQ(m.size(), 5);
   EXPECT_EQ(m.tell(), 1);
@@ -177,7 +177,7 @@ TEST(QNToutStreamMem, SeekOverwritesAndKeepsTheLength) {
 
 TEST(QNToutStreamMem, TextUpToAPositionInsideLeavesTheRestIntact) {
   QNToutStreamMem m;
-  m.puts("hello");
+  (void)m.puts("hello");  // the test reads what the device holds
   m.seek(1);
   EXPECT_STREQ(m.c_str(), "h");
   EXPECT_STREQ(m.c_str(), "h");
@@ -185,7 +185,7 @@ TEST(QNToutStreamMem, TextUpToAPositionInsideLeavesTheRestIntact) {
   EXPECT_STREQ(m.c_str(), "hello");
   m.seek(2);
   EXPECT_STREQ(m.c_str(), "he");
-  m.puts("LLO, world");
+  (void)m.puts("LLO, world");  // the test reads what the device holds
   m.seek(3);
   EXPECT_STREQ(m.c_str(), "heL");
   m.seek(12);
@@ -198,20 +198,20 @@ TEST(QNToutStreamMem, ReserveAndReset) {
   EXPECT_EQ(m.capacity(), 20);
   EXPECT_EQ(m.reserve(5), 5);
   EXPECT_EQ(m.capacity(), 20);
-  m.puts("abc");
+  (void)m.puts("abc");  // the test reads what the device holds
   m.reset(false);
   EXPECT_EQ(m.size(), 0);
   EXPECT_EQ(m.capacity(), 20);
   EXPECT_STREQ(m.c_str(), "");
   m.reset(true);
   EXPECT_EQ(m.capacity(), 0);
-  m.puts("again");
+  (void)m.puts("again");  // the test reads what the device holds
   EXPECT_STREQ(m.c_str(), "again");
 }
 
 TEST(QNToutStreamMem, RefusesToOutgrowItsPositions) {
   QNToutStreamMem m;
-  m.puts("ab");
+  (void)m.puts("ab");  // the test reads what the device holds
   EXPECT_EQ(m.reserve(0x7FFFFFF0), m.capacity() - 2);
   EXPECT_EQ(m.size(), 2);
 }

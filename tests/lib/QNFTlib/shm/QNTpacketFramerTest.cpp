@@ -15,7 +15,7 @@ using Bytes = std::string;
 
 Bytes frame(const Bytes& payload) {
   QNTpacketEnc1 enc(100);
-  enc.appendFrame(payload.data(), static_cast<int>(payload.size()));
+  EXPECT_GE(enc.appendFrame(payload.data(), static_cast<int>(payload.size())), 0);
   return Bytes(reinterpret_cast<const char*>(enc.data()), enc.length());
 }
 
@@ -55,7 +55,7 @@ TEST(PacketEnc1, AppendsHeaderAndPayload) {
 
 TEST(PacketEnc1, ConsumeTakesFromTheFront) {
   QNTpacketEnc1 enc(100);
-  enc.appendRaw("abcdef", 6);
+  ASSERT_GE(enc.appendRaw("abcdef", 6), 0);
   EXPECT_EQ(enc.consume(0), 6);
   EXPECT_EQ(enc.consume(-3), 6);
   EXPECT_EQ(enc.consume(2), 4);
@@ -66,7 +66,7 @@ TEST(PacketEnc1, ConsumeTakesFromTheFront) {
 TEST(PacketEnc1, GrowsByTwiceWhatDoesNotFit) {
   QNTpacketEnc1 enc(100);
   const Bytes big(65535, 'p');
-  enc.appendRaw("0123456789", 10);
+  ASSERT_GE(enc.appendRaw("0123456789", 10), 0);
   EXPECT_EQ(enc.appendFrame(big.data(), 65535), 10 + 4 + 65535);
   EXPECT_EQ(enc.capacity(), 10 + 4 + 2 * 65535);
   EXPECT_EQ(enc.data()[14 + 65534], 'p');
@@ -142,7 +142,7 @@ TEST(PacketDec1, RoundTripThroughTheEncoderInRandomCuts) {
     Bytes p(len, 0);
     for (char& ch : p) ch = static_cast<char>(rng());
     payloads.push_back(p);
-    enc.appendFrame(p.data(), len);
+    ASSERT_GE(enc.appendFrame(p.data(), len), 0);
   }
   const Bytes stream(reinterpret_cast<const char*>(enc.data()), enc.length());
   std::vector<Bytes> chunks;

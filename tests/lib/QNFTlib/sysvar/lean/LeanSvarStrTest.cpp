@@ -93,14 +93,14 @@ TEST(LeanSvarStr, TextDecodeMarksOnlyChanges) {
   leanstr::QNTsvarManager m;
   leanstr::QNTsvarString t(&m, 2);
   auto first = messageOf(textItem(2, "a"));
-  m.decode(*first);
+  ASSERT_GE(m.decode(*first), 0);
   EXPECT_TRUE(t.updated(true));
   EXPECT_STREQ("a", t.get().cstr());
   auto same = messageOf(textItem(2, "a"));
-  m.decode(*same);
+  ASSERT_GE(m.decode(*same), 0);
   EXPECT_FALSE(t.updated(true));
   auto emptied = messageOf(textItem(2, ""));
-  m.decode(*emptied);
+  ASSERT_GE(m.decode(*emptied), 0);
   EXPECT_TRUE(t.updated(true));
   EXPECT_TRUE(t.get().isNull());
   EXPECT_EQ(0, m.encodeChanged(*svartest::message()));  // a received value is never sent back
