@@ -91,7 +91,7 @@ int MyApplication::run() {
   copyBootLog(*client);
   if (!beeper.open()) client->logLine(3, "Cannot open /dev/console beeper device - no sounds available!");
   QNTinetAddr hubAddr;
-  hubAddr.setHost(coreHost.text(), MyHWclient::kCorePort);
+  (void)hubAddr.setHost(coreHost.text(), MyHWclient::kCorePort);  // a bad host fails the connect below
   QNTsockAddr hub;
   hub.setInet(hubAddr);
   if (client->connect(hub, MyHWclient::kClientType, kConnectTimeoutUs) < 0) {

@@ -6,7 +6,7 @@
 void MyCallHost::sendToType(int type, QNTudpcommMsg& msg) {
   for (int slot = server_.findClientOfType(type, -1); slot >= 0; slot = server_.findClientOfType(type, slot)) {
     QNTudpServerCli* client = server_.clientAt(slot);
-    if (client != nullptr && MyServer::isAdmitted(*client)) client->sendMsg(msg, 0);
+    if (client != nullptr && MyServer::isAdmitted(*client)) (void)client->sendMsg(msg, 0);
   }
 }
 

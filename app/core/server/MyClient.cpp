@@ -53,7 +53,7 @@ void MyClient::login(QNTudpcommMsg& msg) {
   }
   msg.setLength(0);
   msg.putU32(reply);
-  sendMsg(msg, 0);
+  (void)sendMsg(msg, 0);
   if (loginState_ == kLoggedIn) hub_.greet(*this);
 }
 
@@ -61,7 +61,7 @@ void MyClient::relay(QNTudpcommMsg& msg, int16_t destination) {
   const int slot = destination > 0 ? hub_.findClientOfType(destination, -1)
                                    : hub_.findClientBySerial(-static_cast<int>(destination));
   QNTudpServerCli* target = hub_.clientAt(slot);
-  if (target != nullptr && MyServer::isAdmitted(*target)) target->sendMsg(msg, static_cast<uint16_t>(serial()));
+  if (target != nullptr && MyServer::isAdmitted(*target)) (void)target->sendMsg(msg, static_cast<uint16_t>(serial()));
 }
 
 void MyClient::procSysvarUpdate(QNTudpcommMsg& msg) {

@@ -46,17 +46,18 @@ void MyServer::dumpDiagnostics() {
   if (QNTudpServerCli* telephony = lowestOfType(QNNclientType::kTelephony)) {
     QNTudpcommMsg& msg = newMsg();
     msg.putU32(ipd_tel_writeLog).putString((folder + names.telephony).c_str());
-    telephony->sendMsg(msg, 0);
+    (void)telephony->sendMsg(msg, 0);
   }
   platform::CommandOptions kernelLog;
   kernelLog.outputFile = folder + names.kernel;
   kernelLog.wait = false;
-  platform::runCommand({"dmesg", "-s", "96000"}, kernelLog);
+  // Each part of the dump is tried on its own; a missing one does not stop the others.
+  (void)platform::runCommand({"dmesg", "-s", "96000"}, kernelLog);
   const std::vector<std::string> copy = {"cp", folder + "dovuvez.conf", folder + names.config};
   std::printf("cmd (%s)\r\n", platform::commandLine(copy).c_str());
   std::fflush(stdout);
-  platform::runCommand(copy);
-  platform::runCommand({"cp", "/var/log/boot", folder + "boot.last"});
+  (void)platform::runCommand(copy);
+  (void)platform::runCommand({"cp", "/var/log/boot", folder + "boot.last"});
   shutdown();
 }
 
@@ -87,7 +88,7 @@ void MyServer::onSystemUpdate(QNTudpcommMsg& msg) {
   if (QNTudpServerCli* hardware = lowestOfType(QNNclientType::kHardware)) {
     QNTudpcommMsg& started = newMsg();
     started.putU32(ipd_hw_updateStarted).putU8(1);
-    hardware->sendMsg(started, 0);
+    (void)hardware->sendMsg(started, 0);
   }
   shutdown();
 }

@@ -148,7 +148,7 @@ void MyServer::sendClientStats(MyClient& to) {
   text << received + sent << " messages\n";
   QNTudpcommMsg& msg = newMsg();
   msg.putAstr(text);
-  to.sendMsg(msg, 0);
+  (void)to.sendMsg(msg, 0);
 }
 
 void MyServer::onServerError(QNTudpcommMsg& msg) {

@@ -20,7 +20,7 @@ void MyServer::onBuddyList(MyClient& from, QNTudpcommMsg& msg) {
   for (int slot = 0; slot < maxClients(); ++slot) {
     QNTudpServerCli* client = clientAt(slot);
     if (client != nullptr && client != sender && isAdmitted(*client) && isBuddyListReceiver(client->clientType()))
-      client->sendMsg(msg, 0);
+      (void)client->sendMsg(msg, 0);
   }
   phonebook_.clear();
   const int result = phonebook_.decode(msg);
@@ -34,7 +34,7 @@ void MyServer::sendBuddyList(QNTudpServerCli& to) {
   QNTudpcommMsg& msg = newMsg();
   msg.putU32(ipd_core_buddyList);
   phonebook_.encode(msg);
-  to.sendMsg(msg, 0);
+  (void)to.sendMsg(msg, 0);
 }
 
 void MyServer::sendTelephonyBuddyList() {
@@ -47,5 +47,5 @@ void MyServer::sendTelephonyBuddyList() {
   if (telephony == nullptr) return;
   QNTudpcommMsg& msg = newMsg();
   msg.putU32(ipd_tel_buddyList);
-  if (phonebook_.encodeForTelephony(msg) > 0) telephony->sendMsg(msg, 0);
+  if (phonebook_.encodeForTelephony(msg) > 0) (void)telephony->sendMsg(msg, 0);
 }

@@ -161,7 +161,7 @@ bool MyServer::checkLogin(MyClient& client, const char* offered, int length) {
 void MyServer::forwardToOthers(const QNTudpServerCli* sender, QNTudpcommMsg& msg, bool skipSender) {
   for (int slot = 0; slot < maxClients(); ++slot) {
     QNTudpServerCli* client = clientAt(slot);
-    if (client != nullptr && isAdmitted(*client) && !(skipSender && client == sender)) client->sendMsg(msg, 0);
+    if (client != nullptr && isAdmitted(*client) && !(skipSender && client == sender)) (void)client->sendMsg(msg, 0);
   }
 }
 
@@ -234,7 +234,7 @@ void MyServer::greet(QNTudpServerCli& attached) {
     for (const QNTmsgBuffer::M& notice : notices_.entries()) {
       QNTudpcommMsg& msg = newMsg();
       msg.putU32(ipd_core_notice).putAstr(notice.text).putU32(notice.code).putU64(notice.time);
-      client->sendMsg(msg, 0);
+      (void)client->sendMsg(msg, 0);
     }
   }
 }
@@ -245,7 +245,7 @@ void MyServer::sendPresence(QNTudpServerCli& attached) {
   forwardToOthers(&attached, msg, true);
   msg.setLength(0);
   msg.putU32(ipd_core_clientPresence).putU32(presentTypes_);
-  attached.sendMsg(msg, 0);
+  (void)attached.sendMsg(msg, 0);
 }
 
 void MyServer::sendCallStatus(QNTudpServerCli& to) {
@@ -258,7 +258,7 @@ void MyServer::sendCallStatus(QNTudpServerCli& to) {
   } else {
     msg.putU32(ipd_core_call).putU32(kIdle).putU32(0).putU32(kCauseAttach).putString("");
   }
-  to.sendMsg(msg, 0);
+  (void)to.sendMsg(msg, 0);
 }
 
 void MyServer::sendNotice(const QNTastr& text, bool keep, uint32_t code) {

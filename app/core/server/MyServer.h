@@ -7,7 +7,8 @@
 // notices, the five-second supervision pass (MySupervision.cpp), the board watchdog, and
 // the ends of the process family: the diagnostic dump and the update start
 // (MyDiagnostics.cpp). Driven by the process's select loop (receiver and timer). Not thread-safe:
-// the core is single-threaded.
+// the core is single-threaded. Sends to a client drop their result ((void)): a client
+// that cannot be reached is found and dropped by the supervision pass.
 #pragma once
 
 #include <cstdint>

@@ -74,7 +74,11 @@ void MyServer::requestReboot() {
   }
   QNTudpcommMsg& msg = newMsg();
   msg.putU32(ipd_html_reboot);
-  html->sendMsg(msg, 0);
+  if (html->sendMsg(msg, 0) < 0) {
+    logLine("Cannot trigger reboot: request to HTML failed", 4);
+    dumpDiagnostics();
+    return;
+  }
   logLine("Missing processes: Reboot request sent to HTML", 4);
 }
 
@@ -93,7 +97,7 @@ void MyServer::moveBootLog() {
   if (std::rename(platform::unitPath(kBootLogSource).c_str(), platform::unitPath(parked).c_str()) != 0) return;
   platform::CommandOptions options;
   options.mergeStderr = false;
-  platform::runCommand({"mv", parked, kBootLogTarget}, options);
+  (void)platform::runCommand({"mv", parked, kBootLogTarget}, options);  // the move is tried once, unlogged
 }
 
 void MyServer::watchSipRegistration(int64_t now) {

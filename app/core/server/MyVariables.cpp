@@ -77,7 +77,7 @@ void MyServer::sendAllVariables(QNTudpServerCli& to) {
   text << "All " << varstore_.count() << " variables returned in msg of size "
        << reply.length() + QNTudpcommHeader::kSize;
   logLine(text);
-  to.sendMsg(reply, 0);
+  (void)to.sendMsg(reply, 0);
 }
 
 void MyServer::sendRequestedVariables(QNTudpServerCli& to, QNTudpcommMsg& request) {
@@ -89,7 +89,7 @@ void MyServer::sendRequestedVariables(QNTudpServerCli& to, QNTudpcommMsg& reques
   QNTudpcommMsg& reply = newMsg();
   reply.putU32(ipd_core_sysvarUpdate);
   varstore_.encodeRequested(ids, reply);
-  to.sendMsg(reply, 0);
+  (void)to.sendMsg(reply, 0);
 }
 
 void MyServer::logChange(const char* label, const QNTastrc& oldValue, const QNTastrc& newValue) {

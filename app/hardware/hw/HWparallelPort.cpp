@@ -28,7 +28,7 @@ void HWparallelPort::writeReg(int offset, uint8_t value) {
 }
 
 void HWparallelPort::open() {
-  cpld_.probe();
+  (void)cpld_.probe();  // what counts is the CPLD object the probe leaves, read below
   stats_.clear();
   for (int i = 0; i < 8; ++i) inCodes_[i] = outCodes_[i] = 0;
   lastGpi_ = remote_ = 0;
