@@ -12,6 +12,7 @@
 #include "app/common/IPClogger.h"
 #include "app/telephony/engine/HostNotification.h"
 #include "app/telephony/engine/MyTelephony.h"
+#include "TelephonyUnit.h"
 #include "support/UnitRoot.h"
 
 namespace {
@@ -44,15 +45,7 @@ class CapturingHost : public MyTelephony {
   }
 };
 
-std::string hex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
+std::string hex(const std::string& bytes) { return qntest::hexText(bytes.data(), bytes.size()); }
 
 std::string le32(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
 

@@ -12,6 +12,7 @@
 
 #include "app/telephony/engine/CIpRvcpMessage.h"
 #include "app/telephony/engine/IsaacGenerator.h"
+#include "TelephonyUnit.h"
 #include "support/UnitRoot.h"
 
 namespace {
@@ -20,15 +21,7 @@ using Bytes = std::vector<uint8_t>;
 
 const std::string kPeerDir = std::string(QN_SOURCE_DIR) + "/tests/peers/rvcp";
 
-std::string hex(const uint8_t* data, size_t length) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (size_t i = 0; i < length; ++i) {
-    out += digits[data[i] >> 4];
-    out += digits[data[i] & 15];
-  }
-  return out;
-}
+std::string hex(const uint8_t* data, size_t length) { return qntest::hexText(data, length); }
 
 std::string hex(const Bytes& b) { return hex(b.data(), b.size()); }
 

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -38,5 +39,8 @@ bool waitForText(const std::string& path, const std::string& text,
                  std::chrono::milliseconds deadline = std::chrono::seconds(10));
 // The lines of the file that hold text after the time stamp and channel.
 std::vector<std::string> linesOf(const std::string& path);
+
+// Lower-case hex of bytes, the form python3's bytes.hex() prints and fromhex() reads.
+std::string hexText(const void* data, size_t length);
 
 }  // namespace qntest
