@@ -55,13 +55,8 @@ struct Frame {
   CapturingHost host{log, link};
 };
 
-class HostNotifications : public testing::Test {
+class HostNotifications : public qntest::SuiteFrameTest<Frame> {
  protected:
-  static void SetUpTestSuite() { frame = new Frame; }
-  static void TearDownTestSuite() {
-    delete frame;
-    frame = nullptr;
-  }
   void SetUp() override {
     host.sent.clear();
     host.lines.clear();
@@ -78,12 +73,9 @@ class HostNotifications : public testing::Test {
     n.port = port;
     return host.notifyHost(n);
   }
-  static Frame* frame;
   IPClogger& log = frame->log;
   CapturingHost& host = frame->host;
 };
-
-Frame* HostNotifications::frame = nullptr;
 
 TEST_F(HostNotifications, EachNumberBecomesItsCoreMessage) {
   struct Case {
