@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   zlib1g-dev libpng-dev libminizip-dev libasound2-dev libcrypt-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev jq
-  python3 curl libxml2-utils pngcheck unzip zip tar gzip strace psmisc procps iproute2 util-linux bubblewrap
+  python3 libmath-random-isaac-perl curl libxml2-utils pngcheck unzip zip tar gzip strace psmisc procps iproute2 util-linux bubblewrap
   chromium nginx wrk apache2-utils openssl passwd
   # ntpdig: a query-only NTP client (no daemon, sets no clock unless told to) that the
   # tests ask beside the unit's own querier, against a stand-in server.

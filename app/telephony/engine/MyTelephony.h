@@ -32,6 +32,11 @@ class MyTelephony : public CIpTelephonyStateHdlr {
   QNTudpClient* coreClient() const { return coreClient_; }
   IPClogger& log() { return log_; }
 
+ protected:
+  // Sends one finished core message; the result of QNTudpClient::sendMsg, or -1 without
+  // a core link.
+  virtual int sendCoreMessage(QNTudpcommMsg& msg, int destination);
+
  private:
   int sendToCodec(uint32_t code, const uint8_t* data, int length, uint32_t ip, uint16_t port, const uint16_t* localPort);
 

@@ -67,13 +67,8 @@ struct Frame {
   MyUdpClient client{host, log};
 };
 
-class MessageTable : public testing::Test {
+class MessageTable : public qntest::SuiteFrameTest<Frame> {
  protected:
-  static void SetUpTestSuite() { frame = new Frame; }
-  static void TearDownTestSuite() {
-    delete frame;
-    frame = nullptr;
-  }
   void SetUp() override {
     streamIfc = 0;
     lastLocalPort = 0;
@@ -93,13 +88,10 @@ class MessageTable : public testing::Test {
   }
   std::string lastLine() { return textOf(log.lastLine()); }
 
-  static Frame* frame;
   IPClogger& log = frame->log;
   RecordingHost& host = frame->host;
   MyUdpClient& client = frame->client;
 };
-
-Frame* MessageTable::frame = nullptr;
 
 TEST_F(MessageTable, EachCodeGivesItsEventDataAndLogLine) {
   struct Case {

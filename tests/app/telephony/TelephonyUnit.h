@@ -4,9 +4,11 @@
 // belong to the test there).
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -38,5 +40,21 @@ bool waitForText(const std::string& path, const std::string& text,
                  std::chrono::milliseconds deadline = std::chrono::seconds(10));
 // The lines of the file that hold text after the time stamp and channel.
 std::vector<std::string> linesOf(const std::string& path);
+
+// A fixture whose Frame (logger, log link, host) lives for the whole suite, so that its
+// construction tries the log link only once.
+template <class Frame>
+class SuiteFrameTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { frame = new Frame; }
+  static void TearDownTestSuite() {
+    delete frame;
+    frame = nullptr;
+  }
+  static inline Frame* frame = nullptr;
+};
+
+// Lower-case hex of bytes, the form python3's bytes.hex() prints and fromhex() reads.
+std::string hexText(const void* data, size_t length);
 
 }  // namespace qntest
