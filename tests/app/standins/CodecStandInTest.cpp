@@ -38,6 +38,12 @@ class CodecStandIn : public testing::Test {
     if (!bytes.empty()) msg.putBlock(bytes.data(), static_cast<int>(bytes.size()));
     ASSERT_EQ(0, telephony_->sendMsg(msg, kCodec));
   }
+  // The codec's record, for failure messages.
+  std::string recordText() const {
+    std::string text;
+    for (const std::string& line : codec_->lines()) text += line.substr(0, 200) + "\n";
+    return text;
+  }
   std::unique_ptr<CoreUnit> unit_;
   std::unique_ptr<StandIn> codec_;
   std::unique_ptr<QNTudpClient> telephony_;
@@ -143,7 +149,7 @@ TEST_F(CodecStandIn, ServerFromTheCommandLineIsAnnounced) {
 TEST_F(CodecStandIn, DestinationOutsideTheTestNetworksIsRefused) {
   QN_IN_PRIVATE_NETWORK();
   start();
-  Capture capture("any", "udp", unit_->root().real("/tmp/any.pcap"));
+  Capture capture("lo", "udp", unit_->root().real("/tmp/lo.pcap"));
   ASSERT_TRUE(capture.started());
   const uint32_t outside[] = {0xC0000201, 0x0A640001, 0x08080808};
   for (uint32_t ip : outside) toCodec(71, ip, 9150, nullptr, rvcpDatagram(30));
@@ -154,17 +160,17 @@ TEST_F(CodecStandIn, DestinationOutsideTheTestNetworksIsRefused) {
   uint16_t fromPort = 0;
   ASSERT_TRUE(peer.receive(got, from, fromPort));
   EXPECT_EQ(3u, codec_->find({{"event", "\"refused\""}}).size());
-  const std::vector<std::string> sent = capture.fields("udp", {"ip.src", "udp.srcport", "ip.dst", "udp.dstport"});
+  const std::vector<std::string> sent = capture.fields("udp.dstport != 9", {"ip.src", "udp.srcport", "ip.dst", "udp.dstport"});
   std::string text;
   for (const std::string& line : sent) text += line + "\n";
-  EXPECT_NE(std::string::npos, text.find("127.0.0.1\t9150\t127.0.0.9\t5555")) << text;
+  EXPECT_NE(std::string::npos, text.find("127.0.0.1\t9150\t127.0.0.9\t5555")) << text << capture.output();
   for (const char* address : {"192.0.2.1", "10.100.0.1", "8.8.8.8"}) EXPECT_EQ(std::string::npos, text.find(address));
 }
 
 TEST_F(CodecStandIn, MediaIsRtpFromTheSignallingPortAndReportsTheFirstPacketOnce) {
   QN_IN_PRIVATE_NETWORK();
   start();
-  Capture capture("lo", "udp port 6000", unit_->root().real("/tmp/media.pcap"));
+  Capture capture("lo", "udp port 6000 or udp port 9", unit_->root().real("/tmp/media.pcap"));
   ASSERT_TRUE(capture.started());
   WirePeer peer(kPeerAddress, 6000);
   const uint16_t local = 0;
@@ -177,11 +183,9 @@ TEST_F(CodecStandIn, MediaIsRtpFromTheSignallingPortAndReportsTheFirstPacketOnce
     EXPECT_EQ(kSignalling, fromPort);
     EXPECT_EQ('\x80', got[0]);
   }
-  capture.stop();
-
   // The peer's media: one message 87 per connection, re-armed by 126.
   for (int i = 0; i < 3; ++i) peer.sendTo(kLoop, kSignalling, std::string(40, 'm'));
-  EXPECT_EQ(u32(kPeerAddress) + u16(6000), waitCode(*telephony_, 87)) << unit_->root().readFile("/tmp/codec.out");
+  EXPECT_EQ(u32(kPeerAddress) + u16(6000), waitCode(*telephony_, 87)) << recordText();
   ASSERT_TRUE(codec_->waitFor({{"event", "\"wire-rx-other\""}}, 3));
   EXPECT_EQ("<none>", waitCode(*telephony_, 87, 300));
   toCodec(126, kPeerAddress, 6000, nullptr, "");
