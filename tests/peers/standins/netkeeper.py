@@ -33,15 +33,17 @@ def eth0_record(device):
     """The record of the namespace's interface, configured and with link."""
     address = netmask = mac = 0
     try:
+        # Both from the namespace itself (sysfs shows the namespace that mounted it).
         out = subprocess.run(["ip", "-j", "-4", "addr", "show", "dev", device], capture_output=True, text=True)
+        link = subprocess.run(["ip", "-j", "link", "show", "dev", device], capture_output=True, text=True)
+        for entry in json.loads(link.stdout or "[]"):
+            mac = int(entry.get("address", "0").replace(":", ""), 16)
         for entry in json.loads(out.stdout or "[]"):
             for info in entry.get("addr_info", []):
                 address = ipv4_value(info["local"])
                 bits = int(info["prefixlen"])
                 netmask = (0xFFFFFFFF << (32 - bits)) & 0xFFFFFFFF if bits else 0
                 break
-        with open("/sys/class/net/%s/address" % device) as f:
-            mac = int(f.read().strip().replace(":", ""), 16)
     except (OSError, ValueError, KeyError):
         pass
     return address, interface_record(address, netmask, 0, mac, 0, 1, 1)

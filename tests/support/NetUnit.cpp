@@ -1,0 +1,71 @@
+#include "support/NetUnit.h"
+
+#include <cstdio>
+
+namespace qntest {
+
+NetUnit::NetUnit() = default;
+
+NetUnit::~NetUnit() { stop(); }
+
+bool NetUnit::start(const std::vector<std::string>& codecArgs) {
+  if (!space_.ready()) {
+    failure_ = "no namespace";
+    return false;
+  }
+  UnitNamespace::Scope inside(space_);
+  core_ = std::make_unique<CoreUnit>();
+  std::vector<std::string> args{"--allow", kTestSubnet};
+  args.insert(args.end(), codecArgs.begin(), codecArgs.end());
+  codec_ = std::make_unique<StandIn>("codec", core_->root().real("/tmp/codec.jsonl"), kCodecControl, args,
+                                     core_->root().real("/tmp/codec.out"));
+  if (!codec_->waitReady()) {
+    failure_ = "codec: " + core_->root().readFile("/tmp/codec.out");
+    return false;
+  }
+  netkeeper_ = std::make_unique<StandIn>("netkeeper", core_->root().real("/tmp/netkeeper.jsonl"),
+                                         kNetkeeperControl, std::vector<std::string>{},
+                                         core_->root().real("/tmp/netkeeper.out"));
+  if (!netkeeper_->waitReady()) {
+    failure_ = "netkeeper: " + core_->root().readFile("/tmp/netkeeper.out");
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<QNTudpClient> NetUnit::attach(int type) {
+  UnitNamespace::Scope inside(space_);
+  return core_->attach(type);
+}
+
+void NetUnit::stop() {
+  netkeeper_.reset();
+  codec_.reset();
+  core_.reset();
+}
+
+namespace {
+
+std::string mac(uint8_t host) {
+  char text[32];
+  std::snprintf(text, sizeof text, "02:00:00:00:99:%02x", host);
+  return text;
+}
+
+}  // namespace
+
+bool joinUnits(NetUnit& a, uint8_t hostA, NetUnit& b, uint8_t hostB) {
+  const pid_t add = spawn({"ip", "link", "add", "eth0", "netns", std::to_string(a.space().holder()), "address",
+                           mac(hostA), "type", "veth", "peer", "name", "eth0", "netns",
+                           std::to_string(b.space().holder()), "address", mac(hostB)},
+                          nullptr, true);
+  if (add < 0 || waitChild(add, std::chrono::seconds(20)) != 0) return false;
+  for (auto [unit, host] : {std::pair<NetUnit*, uint8_t>{&a, hostA}, {&b, hostB}}) {
+    const std::string address = "10.99.0." + std::to_string(host) + "/24";
+    if (unit->space().run({"ip", "addr", "add", address, "dev", "eth0"}) != 0) return false;
+    if (unit->space().run({"ip", "link", "set", "eth0", "up"}) != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace qntest
