@@ -202,6 +202,22 @@ TEST_F(CodecStandIn, MediaIsRtpFromTheSignallingPortAndReportsTheFirstPacketOnce
   EXPECT_GE(rtp.size(), 10u);
 }
 
+TEST_F(CodecStandIn, MessagesOnTheTestsRequest) {
+  QN_IN_PRIVATE_NETWORK();
+  start();
+  EXPECT_EQ("ok", codec_->command("quality 6 1 2 3 4 5 6 7 8 9"));
+  std::string nine;
+  for (uint32_t v = 1; v <= 9; ++v) nine += u32(v);
+  EXPECT_EQ(nine, waitCode(*telephony_, 34));
+  EXPECT_EQ("ok", codec_->command("lock 6 1"));
+  EXPECT_EQ(u32(1), waitCode(*telephony_, 32));
+  EXPECT_EQ("ok", codec_->command("msg 19 6 0a0b"));
+  EXPECT_EQ("\x0a\x0b", waitCode(*telephony_, 19));
+  EXPECT_NE("ok", codec_->command("quality 6 x"));
+  EXPECT_NE("ok", codec_->command("quality 6 1 2"));
+  EXPECT_EQ("unknown command", codec_->command("reboot"));
+}
+
 TEST(NetkeeperStandIn, ReportsTheStreamingInterfaceAndFourRecords) {
   QN_IN_PRIVATE_NETWORK();
   CoreUnit unit;

@@ -172,25 +172,16 @@ class Codec:
                 media.next_at += self.interval
 
     # ---- the test's commands
-    def on_command(self):
-        data, sender = self.control.sock.recvfrom(65535)
-        words = data.decode("latin-1").split()
-        reply = "ok"
-        try:
-            if words[0] == "msg":  # msg CODE DESTINATION HEX
-                self.link.send(int(words[1]), bytes.fromhex(words[3] if len(words) > 3 else ""), int(words[2]))
-            elif words[0] == "quality":  # nine values
-                values = [int(v) for v in words[1:10]]
-                self.link.send(34, struct.pack("<9I", *values), 0)
-            elif words[0] == "lock":
-                self.link.send(32, struct.pack("<I", int(words[1])), 0)
-            elif words[0] == "texts":
-                self.send_texts()
-            else:
-                reply = "unknown command"
-        except (IndexError, ValueError) as error:
-            reply = "bad command: %s" % error
-        self.control.sock.sendto(reply.encode(), sender)
+    def on_command(self, words):
+        if words[0] == "quality":  # quality DESTINATION and nine values
+            self.link.send(34, struct.pack("<9I", *[int(v) for v in words[2:11]]), int(words[1]))
+        elif words[0] == "lock":  # lock DESTINATION VALUE
+            self.link.send(32, struct.pack("<I", int(words[2])), int(words[1]))
+        elif words[0] == "texts":
+            self.send_texts()
+        else:
+            return False
+        return True
 
     def run(self):
         self.socket_for(0)
@@ -221,7 +212,7 @@ class Codec:
                     if message:
                         self.on_message(*message)
                 elif source is self.control:
-                    self.on_command()
+                    self.control.serve(self.link, self.on_command)
                 else:
                     self.on_wire(source)
             self.send_media()

@@ -132,3 +132,18 @@ class Control:
 
     def fileno(self):
         return self.sock.fileno()
+
+    def serve(self, link, command):
+        """Answers one command: `msg CODE DESTINATION HEX` sends any message; others go to
+        command(words), which acts and returns True, or False for an unknown command."""
+        data, sender = self.sock.recvfrom(65535)
+        words = data.decode("latin-1").split()
+        reply = "ok"
+        try:
+            if words[0] == "msg":
+                link.send(int(words[1]), bytes.fromhex(words[3] if len(words) > 3 else ""), int(words[2]))
+            elif not command(words):
+                reply = "unknown command"
+        except (IndexError, ValueError, struct.error) as error:
+            reply = "bad command: %s" % error
+        self.sock.sendto(reply.encode(), sender)

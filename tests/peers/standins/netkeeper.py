@@ -69,20 +69,11 @@ class Peer:
         self.link.send(MSG_IFC_STATUS, records)
         self.link.send(MSG_ETH_STATUS, struct.pack("<I", address))
 
-    def on_command(self):
-        data, sender = self.control.sock.recvfrom(65535)
-        words = data.decode("latin-1").split()
-        reply = "ok"
-        try:
-            if words[0] == "msg":  # msg CODE DESTINATION HEX
-                self.link.send(int(words[1]), bytes.fromhex(words[3] if len(words) > 3 else ""), int(words[2]))
-            elif words[0] == "report" and self.args.type == NETKEEPER:
-                self.report()
-            else:
-                reply = "unknown command"
-        except (IndexError, ValueError) as error:
-            reply = "bad command: %s" % error
-        self.control.sock.sendto(reply.encode(), sender)
+    def on_command(self, words):
+        if words[0] == "report" and self.args.type == NETKEEPER:
+            self.report()
+            return True
+        return False
 
     def run(self):
         if not self.link.connect():
@@ -93,7 +84,7 @@ class Peer:
             sources = [self.link] + ([self.control] if self.control.sock else [])
             for source in select.select(sources, [], [])[0]:
                 if source is self.control:
-                    self.on_command()
+                    self.control.serve(self.link, self.on_command)
                     continue
                 try:
                     message = self.link.receive()
