@@ -192,8 +192,9 @@ TEST_F(CodecStandIn, MediaIsRtpFromTheSignallingPortAndReportsTheFirstPacketOnce
   toCodec(126, kPeerAddress, 6000, nullptr, "");  // the second stop at the end of a call
   ASSERT_TRUE(codec_->waitFor({{"text", "\"media stopped to 127.0.0.9:6000 (not running)\""}}));
   toCodec(125, kPeerAddress, 6000, &local, u16(0));
+  ASSERT_TRUE(codec_->waitFor({{"text", "\"media started to 127.0.0.9:6000 from port 9150\""}}, 2));
   peer.sendTo(kLoop, kSignalling, std::string(40, 'm'));
-  EXPECT_EQ(u32(kPeerAddress) + u16(6000), waitCode(*telephony_, 87));
+  EXPECT_EQ(u32(kPeerAddress) + u16(6000), waitCode(*telephony_, 87)) << recordText();
   EXPECT_EQ("ok", codec_->command("texts"));
 
   // tshark's RTP heuristic finds the stream, from the signalling port.
