@@ -38,6 +38,11 @@ std::unique_ptr<QNTudpClient> NetUnit::attach(int type) {
   return core_->attach(type);
 }
 
+std::unique_ptr<UnitDriver> NetUnit::driver() {
+  UnitNamespace::Scope inside(space_);
+  return std::make_unique<UnitDriver>();
+}
+
 void NetUnit::stop() {
   netkeeper_.reset();
   codec_.reset();

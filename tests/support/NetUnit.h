@@ -13,6 +13,7 @@
 #include "QNFTlib/corelink/QNTudpClient.h"
 #include "support/CoreUnit.h"
 #include "support/StandIn.h"
+#include "support/UnitDriver.h"
 #include "support/UnitNamespace.h"
 
 namespace qntest {
@@ -33,6 +34,8 @@ class NetUnit {
 
   // A core-link client of the type, attached inside the unit's namespace.
   std::unique_ptr<QNTudpClient> attach(int type);
+  // A driver client (type 5) attached inside the unit's namespace.
+  std::unique_ptr<UnitDriver> driver();
   UnitNamespace& space() { return space_; }
   CoreUnit& core() { return *core_; }
   StandIn& codec() { return *codec_; }

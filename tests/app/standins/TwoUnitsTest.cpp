@@ -14,6 +14,7 @@
 #include "StandInFixture.h"
 #include "support/Capture.h"
 #include "support/NetUnit.h"
+#include "support/UnitDriver.h"
 
 namespace qntest {
 namespace {
@@ -122,6 +123,29 @@ TEST(TwoUnits, UpAndDownRepeatedlyLeavesNothing) {
   }
   EXPECT_TRUE(children().empty());
   EXPECT_EQ(linksBefore, commandOutput("ip -j link"));
+}
+
+TEST(TwoUnits, DriverSendsToAProcessTypeAndKeepsTheBroadcasts) {
+  QN_IN_PRIVATE_NETWORK();
+  NetUnit unit;
+  ASSERT_TRUE(unit.start()) << unit.failure();
+  std::unique_ptr<UnitDriver> driver = unit.driver();
+  ASSERT_TRUE(driver->attached());
+  auto second = unit.driver();  // several shells may attach
+  ASSERT_TRUE(second->attached());
+  // The directory server for the codec, as the configuration store sends it.
+  ASSERT_TRUE(driver->send(132, std::string("127.0.0.30\0", 11) + u16(24308), 2));
+  EXPECT_TRUE(unit.codec().waitFor({{"dir", "\"tx\""}, {"code", "24"}, {"hex", "\"1e00007f\""}}));
+  // Each driver heard the types present when it attached (codec, shell, netkeeper and
+  // the hub's own bit); a client attaching later is announced to both.
+  auto telephony = unit.attach(6);
+  const std::string present = u32(1u | 1u << 2 | 1u << 5 | 1u << 9);
+  EXPECT_EQ(present, driver->waitFor(12));
+  EXPECT_EQ(u32(1u << 5), driver->waitFor(12));
+  EXPECT_EQ(u32(1u << 6), driver->waitFor(12));
+  EXPECT_EQ(present, second->waitFor(12));
+  EXPECT_EQ(u32(1u << 6), second->waitFor(12));
+  EXPECT_EQ(3u, driver->count(12));
 }
 
 // Started by the next test, which kills it once its units run.

@@ -1,0 +1,48 @@
+#include "support/UnitDriver.h"
+
+#include <chrono>
+
+#include "QNFTlib/corelink/QNTcorelinkErrors.h"
+#include "QNFTlib/corelink/QNTudpcommMsg.h"
+#include "QNFTlib/net/QNTsockAddr.h"
+#include "support/CoreUnit.h"
+
+namespace qntest {
+
+UnitDriver::UnitDriver() {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  int result = 0;
+  do {
+    result = client_.connect(QNTsockAddr::loopbackIPv4(7999), kShellType, 200'000);
+  } while (result == QNNcorelinkError::kNoConnectReply && std::chrono::steady_clock::now() < limit);
+  attached_ = result == 0;
+}
+
+bool UnitDriver::send(uint32_t code, const std::string& body, int destination) {
+  QNTudpcommMsg msg(QNTudpClient::kHeaderSize, QNTudpClient::kMsgCapacity);
+  msg.putU32(code);
+  if (!body.empty()) msg.putBlock(body.data(), static_cast<int>(body.size()));
+  return client_.sendMsg(msg, destination) == 0;
+}
+
+std::string UnitDriver::waitFor(uint32_t code, int timeoutMs) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    size_t& next = next_[code];
+    for (; next < received_.size(); ++next) {
+      if (readU32(received_[next]) == code) return received_[next++].substr(4);
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return "<none>";
+    const std::string message = nextMessage(client_, static_cast<int>(left.count()));
+    if (message.size() >= 4) received_.push_back(message);
+  }
+}
+
+size_t UnitDriver::count(uint32_t code) const {
+  size_t n = 0;
+  for (const std::string& message : received_) n += readU32(message) == code ? 1 : 0;
+  return n;
+}
+
+}  // namespace qntest
