@@ -27,9 +27,13 @@ class NetUnit {
   NetUnit();
   ~NetUnit();
 
-  // Starts core, then codec and netkeeper; false (with the reason in failure()) when a
+  // Which programs of the unit run beside the core and the stand-ins.
+  enum class Engine { none, real };
+
+  // Starts core, with Engine::real then storage, the call-control log server and
+  // telephony, then codec and netkeeper; false (with the reason in failure()) when a
   // step does not get ready within its deadline.
-  bool start(const std::vector<std::string>& codecArgs = {});
+  bool start(const std::vector<std::string>& codecArgs = {}, Engine engine = Engine::none);
   const std::string& failure() const { return failure_; }
 
   // A core-link client of the type, attached inside the unit's namespace.
@@ -37,6 +41,8 @@ class NetUnit {
   // A driver client (type 5) attached inside the unit's namespace.
   std::unique_ptr<UnitDriver> driver();
   UnitNamespace& space() { return space_; }
+  // The driver that watched the start (attached with Engine::real only).
+  UnitDriver* watch() { return watch_.get(); }
   CoreUnit& core() { return *core_; }
   StandIn& codec() { return *codec_; }
   StandIn& netkeeper() { return *netkeeper_; }
@@ -46,9 +52,14 @@ class NetUnit {
  private:
   UnitNamespace space_;
   std::unique_ptr<CoreUnit> core_;
+  std::unique_ptr<UnitDriver> watch_;  // sees the engine's programs attach
+  std::vector<std::unique_ptr<Program>> engine_;
   std::unique_ptr<StandIn> codec_;
   std::unique_ptr<StandIn> netkeeper_;
   std::string failure_;
+  static constexpr int kStorageType = 4;
+  static constexpr int kTelephonyType = 6;
+  bool startEngine();
 };
 
 // Joins two units by a veth pair named eth0 on both sides, with the MAC addresses

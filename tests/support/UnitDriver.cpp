@@ -46,3 +46,21 @@ size_t UnitDriver::count(uint32_t code) const {
 }
 
 }  // namespace qntest
+
+namespace qntest {
+
+bool UnitDriver::waitPresent(int type, int timeoutMs) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  size_t at = 0;
+  for (;;) {
+    for (; at < received_.size(); ++at) {
+      if (readU32(received_[at]) == 12 && (readU32(received_[at], 4) & (1u << type)) != 0) return true;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    const std::string message = nextMessage(client_, static_cast<int>(left.count()));
+    if (message.size() >= 4) received_.push_back(message);
+  }
+}
+
+}  // namespace qntest

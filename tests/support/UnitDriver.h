@@ -25,6 +25,8 @@ class UnitDriver {
   // Keeps what arrives within timeoutMs; the body (behind the code) of the next message
   // with that code not yet returned, among everything kept so far, else "<none>".
   std::string waitFor(uint32_t code, int timeoutMs = 3000);
+  // Polls the presence messages (12) until one announces that client type; false at the deadline.
+  bool waitPresent(int type, int timeoutMs = 10000);
   // Every message received so far, code first.
   const std::vector<std::string>& received() const { return received_; }
   size_t count(uint32_t code) const;

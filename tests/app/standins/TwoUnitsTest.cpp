@@ -148,6 +148,17 @@ TEST(TwoUnits, DriverSendsToAProcessTypeAndKeepsTheBroadcasts) {
   EXPECT_EQ(3u, driver->count(12));
 }
 
+TEST(TwoUnits, UnitStartsWithItsCallEngine) {
+  QN_IN_PRIVATE_NETWORK();
+  NetUnit unit;
+  ASSERT_TRUE(unit.start({"--text", "G.722"}, NetUnit::Engine::real)) << unit.failure();
+  // telephony was there before the codec attached: the codec's texts went to it at once.
+  EXPECT_TRUE(unit.codec().waitFor({{"dir", "\"tx\""}, {"code", "95"}, {"dest", "6"}}));
+  EXPECT_TRUE(unit.watch()->waitPresent(2));
+  EXPECT_TRUE(unit.watch()->waitPresent(9));
+  EXPECT_NE(std::string::npos, unit.core().root().readFile("/var/log/telephony.out").find("Started up."));
+}
+
 // Started by the next test, which kills it once its units run.
 TEST(TwoUnits, DISABLED_HoldsTwoUnitsUntilKilled) {
   const char* ready = std::getenv("QN_UNITS_READY_FILE");
