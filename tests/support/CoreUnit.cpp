@@ -197,7 +197,9 @@ std::string CoreUnit::output() const {
   return text.str();
 }
 
-int CoreUnit::tryAttach(QNTudpClient& client, int type) {
+int CoreUnit::tryAttach(QNTudpClient& client, int type) { return attachWithRetry(client, type); }
+
+int attachWithRetry(QNTudpClient& client, int type) {
   // The banner comes before the bind: retry until the hub answers or time is up.
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   int result = 0;

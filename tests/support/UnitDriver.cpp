@@ -2,21 +2,12 @@
 
 #include <chrono>
 
-#include "QNFTlib/corelink/QNTcorelinkErrors.h"
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
-#include "QNFTlib/net/QNTsockAddr.h"
 #include "support/CoreUnit.h"
 
 namespace qntest {
 
-UnitDriver::UnitDriver() {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  int result = 0;
-  do {
-    result = client_.connect(QNTsockAddr::loopbackIPv4(7999), kShellType, 200'000);
-  } while (result == QNNcorelinkError::kNoConnectReply && std::chrono::steady_clock::now() < limit);
-  attached_ = result == 0;
-}
+UnitDriver::UnitDriver() : attached_(attachWithRetry(client_, kShellType) == 0) {}
 
 bool UnitDriver::send(uint32_t code, const std::string& body, int destination) {
   QNTudpcommMsg msg(QNTudpClient::kHeaderSize, QNTudpClient::kMsgCapacity);
