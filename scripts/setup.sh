@@ -12,6 +12,8 @@ packages=(
   # ntpdig: a query-only NTP client (no daemon, sets no clock unless told to) that the
   # tests ask beside the unit's own querier, against a stand-in server.
   ntpsec-ntpdig
+  # Captures of the test network between units and the stand-ins of the outside processes.
+  tshark tcpdump socat
 )
 
 # ifquery from Debian's ifupdown, unpacked into a folder of the build tree rather than
@@ -45,6 +47,8 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "setup: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+# tshark asks whether plain users may capture: no.
+echo "wireshark-common wireshark-common/install-setuid boolean false" | $sudo debconf-set-selections
 $sudo apt-get update -qq || { echo "setup: apt-get update failed" >&2; exit 1; }
 if ! $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/tmp/orvane-setup.log 2>&1; then
   echo "setup: could not install the packages: ${missing[*]} (see /tmp/orvane-setup.log)" >&2

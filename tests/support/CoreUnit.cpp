@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <net/if.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -19,8 +19,6 @@
 #include "QNFTlib/corelink/QNTcorelinkErrors.h"
 #include "QNFTlib/corelink/QNTudpcommHeader.h"
 #include "QNFTlib/net/QNTsockAddr.h"
-
-extern char** environ;
 
 namespace qntest {
 namespace {
@@ -40,20 +38,41 @@ bool bringLoopbackUp() {
   return up;
 }
 
+// fork and exec rather than posix_spawn, so that every program a test starts is killed
+// when the test process ends, also when the test itself is killed.
 pid_t spawn(const std::vector<std::string>& argv, const char* outputFile, bool nullInput) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (nullInput) posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (outputFile != nullptr) {
-    posix_spawn_file_actions_addopen(&actions, 1, outputFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return -1;
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    bool ready = true;
+    if (nullInput) {
+      const int in = open("/dev/null", O_RDONLY);
+      ready = in >= 0 && dup2(in, 0) == 0;
+    }
+    if (outputFile != nullptr) {
+      const int out = open(outputFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ready = ready && out >= 0 && dup2(out, 1) == 1 && dup2(1, 2) == 2;
+    }
+    if (ready) execvp(args[0], args.data());
+    const char failed = 1;
+    (void)!write(report[1], &failed, 1);
+    _exit(127);
   }
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
+  close(report[1]);
+  char failed = 0;
+  const bool execFailed = pid > 0 && read(report[0], &failed, 1) == 1;
+  close(report[0]);
+  if (execFailed) {
+    waitpid(pid, nullptr, 0);
+    return -1;
+  }
   return pid;
 }
 
@@ -178,7 +197,9 @@ std::string CoreUnit::output() const {
   return text.str();
 }
 
-int CoreUnit::tryAttach(QNTudpClient& client, int type) {
+int CoreUnit::tryAttach(QNTudpClient& client, int type) { return attachWithRetry(client, type); }
+
+int attachWithRetry(QNTudpClient& client, int type) {
   // The banner comes before the bind: retry until the hub answers or time is up.
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   int result = 0;

@@ -35,6 +35,10 @@ pid_t spawn(const std::vector<std::string>& argv, const char* outputFile, bool n
 // The child's exit status, polled until the deadline; -1 when it overran (killed).
 int waitChild(pid_t pid, std::chrono::milliseconds deadline);
 
+// Connects the client as that type to the core on 127.0.0.1:7999 of the calling thread's
+// network, retrying while the hub does not answer yet (5 s): 0, or the link's code.
+int attachWithRetry(QNTudpClient& client, int type);
+
 // A started program with its standard output in a file.
 class Program {
  public:

@@ -1,0 +1,109 @@
+#include "support/NetUnit.h"
+
+#include <cstdio>
+#include <thread>
+
+namespace qntest {
+
+NetUnit::NetUnit() = default;
+
+NetUnit::~NetUnit() { stop(); }
+
+bool NetUnit::start(const std::vector<std::string>& codecArgs, Engine engine) {
+  if (!space_.ready()) {
+    failure_ = "no namespace";
+    return false;
+  }
+  UnitNamespace::Scope inside(space_);
+  core_ = std::make_unique<CoreUnit>();
+  if (engine == Engine::real && !startEngine()) return false;
+  std::vector<std::string> args{"--allow", kTestSubnet};
+  args.insert(args.end(), codecArgs.begin(), codecArgs.end());
+  codec_ = std::make_unique<StandIn>("codec", core_->root().real("/tmp/codec.jsonl"), kCodecControl, args,
+                                     core_->root().real("/tmp/codec.out"));
+  if (!codec_->waitReady()) {
+    failure_ = "codec: " + core_->root().readFile("/tmp/codec.out");
+    return false;
+  }
+  netkeeper_ = std::make_unique<StandIn>("netkeeper", core_->root().real("/tmp/netkeeper.jsonl"),
+                                         kNetkeeperControl, std::vector<std::string>{},
+                                         core_->root().real("/tmp/netkeeper.out"));
+  if (!netkeeper_->waitReady()) {
+    failure_ = "netkeeper: " + core_->root().readFile("/tmp/netkeeper.out");
+    return false;
+  }
+  return true;
+}
+
+// Inside the namespace: storage, the log server, telephony, each waited for.
+bool NetUnit::startEngine() {
+  watch_ = std::make_unique<UnitDriver>();
+  const std::vector<std::string> logArgs{"-log", "conso", "-logudp", "127.0.0.1"};
+  engine_.push_back(std::make_unique<Program>(programPath("storage"), logArgs, core_->root().real("/var/log/storage.out")));
+  if (!watch_->attached() || !watch_->waitPresent(kStorageType)) {
+    failure_ = "storage: " + core_->root().readFile("/var/log/storage.out");
+    return false;
+  }
+  const std::string logServer = core_->root().real("/var/log/tracestore.out");
+  engine_.push_back(std::make_unique<Program>(std::string(QN_PROGRAM_DIR) + "/../tests/tracestore_peer",
+                                              std::vector<std::string>{}, logServer));
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (core_->root().readFile("/var/log/tracestore.out").find("ready") == std::string::npos) {
+    if (std::chrono::steady_clock::now() > limit) {
+      failure_ = "log server: " + core_->root().readFile("/var/log/tracestore.out");
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));  // polling the server's ready line
+  }
+  engine_.push_back(std::make_unique<Program>(programPath("telephony"), std::vector<std::string>{"-core", "127.0.0.1"},
+                                              core_->root().real("/var/log/telephony.out")));
+  if (!watch_->waitPresent(kTelephonyType)) {
+    failure_ = "telephony: " + core_->root().readFile("/var/log/telephony.out");
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<QNTudpClient> NetUnit::attach(int type) {
+  UnitNamespace::Scope inside(space_);
+  return core_->attach(type);
+}
+
+std::unique_ptr<UnitDriver> NetUnit::driver() {
+  UnitNamespace::Scope inside(space_);
+  return std::make_unique<UnitDriver>();
+}
+
+void NetUnit::stop() {
+  netkeeper_.reset();
+  codec_.reset();
+  while (!engine_.empty()) engine_.pop_back();
+  watch_.reset();
+  core_.reset();
+}
+
+namespace {
+
+std::string mac(uint8_t host) {
+  char text[32];
+  std::snprintf(text, sizeof text, "02:00:00:00:99:%02x", host);
+  return text;
+}
+
+}  // namespace
+
+bool joinUnits(NetUnit& a, uint8_t hostA, NetUnit& b, uint8_t hostB) {
+  const pid_t add = spawn({"ip", "link", "add", "eth0", "netns", std::to_string(a.space().holder()), "address",
+                           mac(hostA), "type", "veth", "peer", "name", "eth0", "netns",
+                           std::to_string(b.space().holder()), "address", mac(hostB)},
+                          nullptr, true);
+  if (add < 0 || waitChild(add, std::chrono::seconds(20)) != 0) return false;
+  for (auto [unit, host] : {std::pair<NetUnit*, uint8_t>{&a, hostA}, {&b, hostB}}) {
+    const std::string address = "10.99.0." + std::to_string(host) + "/24";
+    if (unit->space().run({"ip", "addr", "add", address, "dev", "eth0"}) != 0) return false;
+    if (unit->space().run({"ip", "link", "set", "eth0", "up"}) != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace qntest
