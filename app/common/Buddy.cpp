@@ -65,9 +65,12 @@ int Buddy::set(const QNTastrc& newName, const QNTastrc& newGroup, uint32_t newPr
   const QNTastr trimmedGroup = QNTastr::trimmed(newGroup, " \t");
   clear();
   if (trimmedName.isEmpty()) return QNNbuddyError::kNameMissing;
-  if (newProtocol == BuddyProtocol::kNone || newProtocol >= BuddyProtocol::kCount) return QNNbuddyError::kBadType;
-  if (!trimmedGroup.isEmpty() && newProtocol != BuddyProtocol::kRVCP) return QNNbuddyError::kGroupNotNeeded;
-  if (newProtocol == BuddyProtocol::kRVCP && trimmedGroup.isEmpty()) return QNNbuddyError::kGroupMissing;
+  if (newProtocol == BuddyProtocol::kNone || newProtocol >= BuddyProtocol::kCount)
+    return QNNbuddyError::kBadType;
+  if (!trimmedGroup.isEmpty() && newProtocol != BuddyProtocol::kRVCP)
+    return QNNbuddyError::kGroupNotNeeded;
+  if (newProtocol == BuddyProtocol::kRVCP && trimmedGroup.isEmpty())
+    return QNNbuddyError::kGroupMissing;
   name = trimmedName;
   group = trimmedGroup;
   protocol = newProtocol;

@@ -30,10 +30,10 @@ class Buddy {
   QNTastr nickname;       // alias; empty when none
   QNTastr groupPassword;  // directory group password (RVCP)
   uint32_t protocol = BuddyProtocol::kNone;
-  int32_t panic = 0;    // panic-dial input (1..), 0 when none
-  int32_t id = -1;      // inside the list; -1 until the list assigns one
+  int32_t panic = 0;  // panic-dial input (1..), 0 when none
+  int32_t id = -1;    // inside the list; -1 until the list assigns one
   int32_t status = kStatusUnknown;
-  int32_t redial = -1;  // 0..3; -1 when not set
+  int32_t redial = -1;     // 0..3; -1 when not set
   int32_t codecMode = -1;  // 0..13, -1 when the buddy has no coding settings of its own
   int32_t minBitrate = 0;
   int32_t maxBitrate = 0;

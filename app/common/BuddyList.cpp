@@ -54,7 +54,6 @@ struct WorkingRecord {
   }
 };
 
-
 }  // namespace
 
 int BuddyList::checkUnique(const Buddy& buddy, int except) const {
@@ -131,7 +130,9 @@ int BuddyList::indexOfPanic(int32_t panic) const {
 
 const Buddy* BuddyList::findById(int32_t id) const { return at(indexOfId(id)); }
 
-const Buddy* BuddyList::findByPanic(int32_t panic) const { return panic >= 1 ? at(indexOfPanic(panic)) : nullptr; }
+const Buddy* BuddyList::findByPanic(int32_t panic) const {
+  return panic >= 1 ? at(indexOfPanic(panic)) : nullptr;
+}
 
 int32_t BuddyList::statusOf(int32_t id) const {
   const Buddy* buddy = findById(id);
@@ -164,7 +165,10 @@ void BuddyList::encode(QNTudpcommMsg& message) const {
     const Buddy& b = *entries_.at(i);
     message.putAstr(b.name).putAstr(b.group).putAstr(b.groupPassword).putAstr(b.nickname);
     message.putU32(b.protocol).putI32(b.panic).putI32(b.redial).putI32(b.codecMode);
-    message.putI32(b.minBitrate).putI32(b.maxBitrate).putI32(b.minDecoderBuffer).putI32(b.maxDecoderBuffer);
+    message.putI32(b.minBitrate)
+        .putI32(b.maxBitrate)
+        .putI32(b.minDecoderBuffer)
+        .putI32(b.maxDecoderBuffer);
   }
 }
 
@@ -174,7 +178,8 @@ int BuddyList::encodeForTelephony(QNTudpcommMsg& message) const {
     const Buddy& b = *entries_.at(i);
     if (b.protocol != BuddyProtocol::kRVCP) continue;
     message.putAstr(b.name).putAstr(b.group);
-    message.putAstr(b.group == QNTastrc(kPublicGroupName) ? QNTastr(publicGroupPassword()) : b.groupPassword);
+    message.putAstr(b.group == QNTastrc(kPublicGroupName) ? QNTastr(publicGroupPassword())
+                                                          : b.groupPassword);
     ++written;
   }
   return written;
@@ -184,8 +189,8 @@ int BuddyList::readEntry(RecordReader& in, Form form) {
   QNTastr name, group, password, nickname;
   uint32_t protocol = 0;
   int32_t panic = 0;
-  if (!in.text(name) || !in.text(group) || !in.text(password) || !in.text(nickname) || !in.u32(protocol) ||
-      !in.i32(panic)) {
+  if (!in.text(name) || !in.text(group) || !in.text(password) || !in.text(nickname) ||
+      !in.u32(protocol) || !in.i32(panic)) {
     return QNNbuddyError::kFormatInvalid;
   }
   Buddy buddy;
@@ -243,14 +248,21 @@ int BuddyList::loadV2(const uint8_t* data, size_t size) {
 int BuddyList::writeSerial3(QNTwriteSerial3& out) const {
   for (int i = 0; i < count(); ++i) {
     const Buddy& b = *entries_.at(i);
-    const int32_t numbers[] = {static_cast<int32_t>(b.protocol), b.panic, b.redial, b.codecMode,
-                               b.minBitrate, b.maxBitrate, b.minDecoderBuffer, b.maxDecoderBuffer};
+    const int32_t numbers[] = {static_cast<int32_t>(b.protocol),
+                               b.panic,
+                               b.redial,
+                               b.codecMode,
+                               b.minBitrate,
+                               b.maxBitrate,
+                               b.minDecoderBuffer,
+                               b.maxDecoderBuffer};
     int code = out.putMarker(kTagBegin);
     if (code == 0) code = out.putText(kTagName, b.name.text());
     if (code == 0) code = out.putText(kTagGroup, b.group.text());
     if (code == 0) code = out.putText(kTagNickname, b.nickname.text());
     if (code == 0) code = out.putText(kTagGroupPassword, b.groupPassword.text());
-    for (uint32_t n = 0; n < 8 && code == 0; ++n) code = out.putNumber(kTagProtocol + n, numbers[n]);
+    for (uint32_t n = 0; n < 8 && code == 0; ++n)
+      code = out.putNumber(kTagProtocol + n, numbers[n]);
     if (code == 0) code = out.putMarker(kTagEnd);
     if (code != 0) return code;
   }
@@ -273,7 +285,8 @@ int BuddyList::readSerial3(QNTreadSerial3& in) {
       case kTagEnd: {
         if (!work.begun) break;
         uint32_t protocol = static_cast<uint32_t>(work.numbers[0]);
-        if (protocol == BuddyProtocol::kRVCP && work.group.empty()) protocol = BuddyProtocol::kRVCPD;
+        if (protocol == BuddyProtocol::kRVCP && work.group.empty())
+          protocol = BuddyProtocol::kRVCPD;
         if (protocol > BuddyProtocol::kRVCPD) protocol = BuddyProtocol::kNone;
         Buddy buddy;
         int code = buddy.set(QNTastr(work.name.c_str()), QNTastr(work.group.c_str()), protocol);
@@ -295,7 +308,8 @@ int BuddyList::readSerial3(QNTreadSerial3& in) {
       default:
         if (tag >= kTagProtocol && tag <= kTagMaxDecoderBuffer) {
           // A number item of any other length than 4 would be read beyond its end.
-          if (!in.itemNumber(work.numbers[tag - kTagProtocol])) return QNNbuddyError::kFormatInvalid;
+          if (!in.itemNumber(work.numbers[tag - kTagProtocol]))
+            return QNNbuddyError::kFormatInvalid;
         }
         break;
     }

@@ -24,7 +24,9 @@ uint32_t BuddyProtocol::parse(const QNTastrc& text) {
   return kUnknown;
 }
 
-const char* BuddyProtocol::name(uint32_t protocol) { return protocol < kCount ? kRows[protocol].name : nullptr; }
+const char* BuddyProtocol::name(uint32_t protocol) {
+  return protocol < kCount ? kRows[protocol].name : nullptr;
+}
 
 const char* BuddyProtocol::scheme(uint32_t protocol) {
   return protocol < kCount ? kRows[protocol].scheme : nullptr;

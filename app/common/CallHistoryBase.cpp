@@ -1,14 +1,13 @@
 #include "app/common/CallHistoryBase.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <new>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "QNFTlib/base/QNFtickUs.h"
@@ -25,7 +24,9 @@ void putU32(std::string& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
 }
 
-void putText(std::string& out, const QNTastr& text) { out.append(text.text(), static_cast<size_t>(text.length()) + 1); }
+void putText(std::string& out, const QNTastr& text) {
+  out.append(text.text(), static_cast<size_t>(text.length()) + 1);
+}
 
 // Writes data to a temporary file beside path, flushes it to disk and renames it over
 // path, so that a crash during the write leaves the old file whole.
@@ -56,7 +57,8 @@ void CallHistoryBase::load() {
   loadTime_ = QNFtickUs();
   std::ifstream file(platform::unitPath(kPath), std::ios::binary);
   if (!file) return;
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                   std::istreambuf_iterator<char>());
   RecordReader in(bytes.data(), bytes.size());
   uint32_t version = 0;
   if (!in.u32(version) || version != kFileVersion) return;

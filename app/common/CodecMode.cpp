@@ -10,15 +10,17 @@ void CodecMode::check(int32_t mode, int32_t channels) {
     return;
   }
   if (channels != 1 && channels != 2 && channels >= 0) {
-    if (printer_ != nullptr) *printer_ << QNmLock << "CHECK: Invalid channel count " << channels << QNmEnd;
+    if (printer_ != nullptr)
+      *printer_ << QNmLock << "CHECK: Invalid channel count " << channels << QNmEnd;
     return;
   }
   if (mode >= 0) mode_ = mode;
   if (channels > 0) channelIndex_ = channels - 1;
   if (printer_ == nullptr) return;
   const char* name = codecModeName(mode_);
-  *printer_ << QNmLock << "CHECK: " << (name != nullptr ? name : "<unknown>") << ' ' << channelIndex_ + 1
-            << "-chan " << minBitrate() << '-' << maxBitrate() << " kbps" << QNmEnd;
+  *printer_ << QNmLock << "CHECK: " << (name != nullptr ? name : "<unknown>") << ' '
+            << channelIndex_ + 1 << "-chan " << minBitrate() << '-' << maxBitrate() << " kbps"
+            << QNmEnd;
 }
 
 int32_t CodecMode::minBitrate() const { return codecBitrates(mode_, channelIndex_)->minimum; }
@@ -33,7 +35,8 @@ void CodecMode::printBitratesJson(QNTprint& printer) {
     for (int mode = 0; mode < QNNcodec::kModes; ++mode) {
       const CodecBitrates& r = *codecBitrates(mode, channelIndex);
       if (mode > 0) printer << ",\n";
-      printer << "    \"" << mode << "\": {\n      \"optbr\": " << r.optimum << ",\n      \"bitrates\": [";
+      printer << "    \"" << mode << "\": {\n      \"optbr\": " << r.optimum
+              << ",\n      \"bitrates\": [";
       for (const uint16_t* rate = r.list; *rate != 0; ++rate) {
         if (rate != r.list) printer << ",";
         printer << static_cast<int>(*rate);

@@ -1,9 +1,9 @@
 #include "app/common/CodecTables.h"
 
 const CodecModeName codecModeNames[QNNcodec::kModes + 1] = {
-    {0, "AAC-ELD"}, {1, "AAC-HEV2"}, {2, "AAC-HE"},  {3, "AAC-LD"},  {4, "AAC"},
-    {5, "AAC-MPEG2"}, {6, "G722"}, {7, "G711-U"}, {8, "G711-A"}, {9, "PCM-16"},
-    {10, "PCM-20"}, {11, "PCM-24"}, {12, "Layer-2"}, {13, "Enh-APTX"}, {0, nullptr},
+    {0, "AAC-ELD"},   {1, "AAC-HEV2"}, {2, "AAC-HE"},   {3, "AAC-LD"},    {4, "AAC"},
+    {5, "AAC-MPEG2"}, {6, "G722"},     {7, "G711-U"},   {8, "G711-A"},    {9, "PCM-16"},
+    {10, "PCM-20"},   {11, "PCM-24"},  {12, "Layer-2"}, {13, "Enh-APTX"}, {0, nullptr},
 };
 
 const int32_t codecFrameSamples[QNNcodec::kModes] = {960, 2048, 2048, 480, 1024, 1024, 960,
@@ -50,14 +50,16 @@ constexpr CodecBitrates rates(int32_t optimum, const uint16_t* list) {
 }  // namespace
 
 const CodecBitrates codecBitrateTable[QNNcodec::kChannelIndexes * QNNcodec::kModes] = {
-    rates(40, kMonoEld),     rates(56, kMonoHev2),   rates(56, kMonoHe),    rates(128, kMonoLd),
-    rates(128, kMonoAac),    rates(128, kMonoMpeg2), rates(64, k64),        rates(64, k64),
-    rates(64, k64),          rates(768, k1536),      rates(960, k1920),     rates(1152, k2304),
-    rates(128, kMonoLayer2), rates(0, kMonoAptx),
-    rates(64, kStereoEld),   rates(64, kStereoHev2), rates(64, kStereoHe),  rates(128, kStereoLd),
-    rates(128, kStereoAac),  rates(128, kStereoMpeg2), rates(64, k64),      rates(64, k64),
-    rates(64, k64),          rates(1536, k1536),     rates(1920, k1920),    rates(2304, k2304),
-    rates(128, kStereoLayer2), rates(0, kStereoAptx),
+    rates(40, kMonoEld),     rates(56, kMonoHev2),     rates(56, kMonoHe),
+    rates(128, kMonoLd),     rates(128, kMonoAac),     rates(128, kMonoMpeg2),
+    rates(64, k64),          rates(64, k64),           rates(64, k64),
+    rates(768, k1536),       rates(960, k1920),        rates(1152, k2304),
+    rates(128, kMonoLayer2), rates(0, kMonoAptx),      rates(64, kStereoEld),
+    rates(64, kStereoHev2),  rates(64, kStereoHe),     rates(128, kStereoLd),
+    rates(128, kStereoAac),  rates(128, kStereoMpeg2), rates(64, k64),
+    rates(64, k64),          rates(64, k64),           rates(1536, k1536),
+    rates(1920, k1920),      rates(2304, k2304),       rates(128, kStereoLayer2),
+    rates(0, kStereoAptx),
 };
 
 const char* codecModeName(int32_t mode) {
@@ -68,7 +70,8 @@ const char* codecModeName(int32_t mode) {
 }
 
 const CodecBitrates* codecBitrates(int32_t mode, int32_t channelIndex) {
-  if (mode < 0 || mode >= QNNcodec::kModes || channelIndex < 0 || channelIndex >= QNNcodec::kChannelIndexes) {
+  if (mode < 0 || mode >= QNNcodec::kModes || channelIndex < 0 ||
+      channelIndex >= QNNcodec::kChannelIndexes) {
     return nullptr;
   }
   return &codecBitrateTable[channelIndex * QNNcodec::kModes + mode];

@@ -21,8 +21,8 @@ extern const CodecModeName codecModeNames[QNNcodec::kModes + 1];
 extern const int32_t codecFrameSamples[QNNcodec::kModes];
 
 struct CodecBitrates {
-  int32_t minimum;   // first value of the list, 0 for an empty list
-  int32_t maximum;   // last value of the list, 0 for an empty list
+  int32_t minimum;  // first value of the list, 0 for an empty list
+  int32_t maximum;  // last value of the list, 0 for an empty list
   int32_t optimum;
   const uint16_t* list;  // kbit/s ascending, ended by 0
 };

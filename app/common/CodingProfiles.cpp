@@ -12,19 +12,23 @@
 const CodingProfile codingProfileTable[5] = {
     {{1, 0, 48, 64, 0, 5, 500, 120, 0, 220, 2000, 0, 10000, 5, 300, 0, 700, 0},
      "Lowest Delay - Lower Quality",
-     "Lowest delay profile activated. This will achieve optimum bi-directional communication by minimising the "
+     "Lowest delay profile activated. This will achieve optimum bi-directional communication by "
+     "minimising the "
      "end-to-end transmission delay at the cost of potential audio impairments."},
     {{2, 0, 48, 64, 50, 3, 2000, 30, 50, 50, 3000, 0, 30000, 0, 50, 5, 300, 50},
      "Low Delay Speech - Good Quality",
-     "Low delay speech profile activated. This will minimize the delay only if the network provides good and "
+     "Low delay speech profile activated. This will minimize the delay only if the network "
+     "provides good and "
      "distortion-free audio connectivity."},
     {{3, 0, 48, 64, 0, 5, 500, 40, 100, 100, 5000, 40, 15000, 5, 50, 5, 300, 50},
      "Low Delay Music - Good Quality",
-     "Low delay music profile activated. This will minimize the delay only if the network provides good and "
+     "Low delay music profile activated. This will minimize the delay only if the network provides "
+     "good and "
      "distortion-free audio connectivity."},
     {{4, 0, 48, 64, 50, 3, 2000, 30, 2000, 2000, 8000, 0, 30000, 0, 50, 5, 300, 50},
      "High Quality - Higher Delay",
-     "High quality profile activated. This will achieve optimum audio quality by buffering up a suitable amount "
+     "High quality profile activated. This will achieve optimum audio quality by buffering up a "
+     "suitable amount "
      "of audio at the cost of increased delay."},
     {{}, nullptr, nullptr},
 };
@@ -50,7 +54,9 @@ int32_t boundMaxBitrate(int32_t rate, const CodecBitrates& rates) {
 }
 
 void putItem(QNTudpcommMsg& message, int32_t id, uint32_t value) {
-  message.putU32(static_cast<uint32_t>(id)).putU32(static_cast<uint8_t>(sysvarType(id))).putU32(value);
+  message.putU32(static_cast<uint32_t>(id))
+      .putU32(static_cast<uint8_t>(sysvarType(id)))
+      .putU32(value);
 }
 
 }  // namespace
@@ -63,13 +69,14 @@ const CodingProfile* CodingProfiles::at(int index) const {
   return index >= 0 && index < count_ ? &codingProfileTable[index] : nullptr;
 }
 
-int CodingProfiles::findMatching(int32_t codecMode, int32_t channels, int32_t minBitrate, int32_t maxBitrate,
-                                 int32_t minBuffer, int32_t maxBuffer) const {
+int CodingProfiles::findMatching(int32_t codecMode, int32_t channels, int32_t minBitrate,
+                                 int32_t maxBitrate, int32_t minBuffer, int32_t maxBuffer) const {
   if (channels != 2) return -1;
   for (int i = 0; i < count_; ++i) {
     const int32_t* w = codingProfileTable[i].word;
     if (w[CodingProfile::kCodecMode] == codecMode && w[CodingProfile::kMinBitrate] == minBitrate &&
-        w[CodingProfile::kMaxBitrate] == maxBitrate && w[CodingProfile::kMinDecoderBuffer] == minBuffer &&
+        w[CodingProfile::kMaxBitrate] == maxBitrate &&
+        w[CodingProfile::kMinDecoderBuffer] == minBuffer &&
         w[CodingProfile::kMaxDecoderBuffer] == maxBuffer) {
       return i;
     }
@@ -93,7 +100,8 @@ void CodingProfiles::printJson(QNTprint& printer) const {
   printer << "\n}\n";
 }
 
-void CodingProfiles::encodeVars(const CodingProfile& profile, int32_t channels, QNTudpcommMsg& message) {
+void CodingProfiles::encodeVars(const CodingProfile& profile, int32_t channels,
+                                QNTudpcommMsg& message) {
   const int32_t* w = profile.word;
   if (w[CodingProfile::kId] < 1 || w[CodingProfile::kId] > kHighestProfileId) {
     std::fputs("modes ERROR : Profile not valid!!\r\n", stdout);
@@ -102,15 +110,18 @@ void CodingProfiles::encodeVars(const CodingProfile& profile, int32_t channels, 
   }
   CodecMode mode;
   mode.check(w[CodingProfile::kCodecMode], channels);
-  const int32_t maxBitrate =
-      boundMaxBitrate(w[CodingProfile::kMaxBitrate], *codecBitrates(mode.mode(), mode.channelIndex()));
+  const int32_t maxBitrate = boundMaxBitrate(w[CodingProfile::kMaxBitrate],
+                                             *codecBitrates(mode.mode(), mode.channelIndex()));
   message.setLength(0);
   message.putU32(kSysvarUpdate);
-  putItem(message, QNNsysvar::sMINBR, static_cast<uint32_t>(std::min(w[CodingProfile::kMinBitrate], maxBitrate)));
+  putItem(message, QNNsysvar::sMINBR,
+          static_cast<uint32_t>(std::min(w[CodingProfile::kMinBitrate], maxBitrate)));
   putItem(message, QNNsysvar::sMAXBR, static_cast<uint32_t>(maxBitrate));
   putItem(message, QNNsysvar::sENCMODE, static_cast<uint32_t>(w[CodingProfile::kCodecMode]));
   putItem(message, QNNsysvar::TXMODE, 0);
-  putItem(message, QNNsysvar::sMAXDECBUF, static_cast<uint32_t>(w[CodingProfile::kMaxDecoderBuffer]));
-  for (int32_t id : kProfileVariables) putItem(message, id, static_cast<uint32_t>(w[id - kVariableToWord]));
+  putItem(message, QNNsysvar::sMAXDECBUF,
+          static_cast<uint32_t>(w[CodingProfile::kMaxDecoderBuffer]));
+  for (int32_t id : kProfileVariables)
+    putItem(message, id, static_cast<uint32_t>(w[id - kVariableToWord]));
   putItem(message, QNNsysvar::sPROFILE, static_cast<uint32_t>(w[CodingProfile::kId]));
 }

@@ -107,6 +107,6 @@ void IPClogger::start(const MyApplication& app, QNTprint* out) {
   setCollector(app.logUdpAddr);
   const QNTastr installed = version();
   QNTprint& target = out != nullptr ? *out : *this;
-  target << QNmLock << "***** " << kProductName << ' ' << channel_ << ' ' << installed.text() << " - "
-         << buildDate() << " *****" << QNmEnd;
+  target << QNmLock << "***** " << kProductName << ' ' << channel_ << ' ' << installed.text()
+         << " - " << buildDate() << " *****" << QNmEnd;
 }

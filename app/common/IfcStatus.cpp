@@ -5,7 +5,8 @@
 const char* const ifcStatusNames[IfcStatus::kInterfaces] = {"LAN", "WAN", "Wifi/WLAN", "EVDO/UMTS"};
 
 const char ifcStateWords[] =
-    ":UP & RUNNING:Unknown Interface:No cable connected:Not present:No DHCP yet:Configuring...:No Gateway!:"
+    ":UP & RUNNING:Unknown Interface:No cable connected:Not present:No DHCP yet:Configuring...:No "
+    "Gateway!:"
     "Gateway unreachable!:Invalid IP address!:Multiple Gateways!";
 
 bool IfcStatus::read(IfcStatus& record, QNTudpcommMsg& message) {

@@ -11,7 +11,18 @@
 namespace {
 
 enum Option {
-  kCore, kLog, kHelp, kQuestion, kAlsa, kCorelog, kLogudp, kFramebuf, kNoflip, kFpga, kCmd, kNoNetSetup
+  kCore,
+  kLog,
+  kHelp,
+  kQuestion,
+  kAlsa,
+  kCorelog,
+  kLogudp,
+  kFramebuf,
+  kNoflip,
+  kFpga,
+  kCmd,
+  kNoNetSetup
 };
 
 constexpr const char* kOptionWords =
@@ -40,10 +51,14 @@ constexpr const char* kHelpText =
 
 bool takesValue(int option) {
   switch (option) {
-    case kCore: case kLog: case kAlsa: case kCorelog: case kLogudp: case kFramebuf: case kCmd:
-      return true;
-    default:
-      return false;
+    case kCore:
+    case kLog:
+    case kAlsa:
+    case kCorelog:
+    case kLogudp:
+    case kFramebuf:
+    case kCmd: return true;
+    default: return false;
   }
 }
 
@@ -92,7 +107,8 @@ int MyApplication::takeOption(int option, const char* value) {
       logMode = mode;
       break;
     }
-    case kHelp: case kQuestion:
+    case kHelp:
+    case kQuestion:
       std::fputs(kHelpText, stdout);
       std::fflush(stdout);
       return kHelpShown;

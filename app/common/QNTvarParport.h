@@ -12,5 +12,6 @@ class QNTvarParport : public QNTsvarBlockN<8> {
   static constexpr int32_t kBytes = 8;
 
   // initial: 8 bytes, or null for all 0.
-  QNTvarParport(const uint8_t* initial, int32_t id, const char* name) : QNTsvarBlockN(id, name, initial) {}
+  QNTvarParport(const uint8_t* initial, int32_t id, const char* name)
+      : QNTsvarBlockN(id, name, initial) {}
 };

@@ -26,8 +26,8 @@ bool RecordReader::u8(uint8_t& out) {
 bool RecordReader::u32(uint32_t& out) {
   if (remaining() < 4) return false;
   const uint8_t* p = data_ + pos_;
-  out = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-        static_cast<uint32_t>(p[3]) << 24;
+  out = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+        static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
   pos_ += 4;
   return true;
 }

@@ -92,7 +92,17 @@ constexpr int32_t kCount = 91;
 
 // The class a variable has in the web process; kNone where the web process does not
 // hold it.
-enum class SysvarWebClass : uint8_t { kNone, kString, kSlong, kUlong, kIP, kStr16, kSminmax, kTLinput, kParport };
+enum class SysvarWebClass : uint8_t {
+  kNone,
+  kString,
+  kSlong,
+  kUlong,
+  kIP,
+  kStr16,
+  kSminmax,
+  kTLinput,
+  kParport
+};
 
 struct SysvarInfo {
   int32_t id;

@@ -11,9 +11,10 @@
 #include "app/common/SysvarTable.h"
 
 const int32_t webSysvarOrder[QNNwebSysvar::kCount] = {
-    0,  2,  32, 3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 60, 16, 19, 20, 29, 21, 22, 23, 24, 25, 26,
-    27, 36, 33, 34, 35, 37, 49, 50, 51, 52, 53, 54, 55, 84, 28, 14, 1,  83, 15, 40, 17, 38, 46, 47, 48,
-    80, 81, 61, 82, 31, 30, 77, 78, 45, 41, 42, 43, 44, 59, 56, 57, 58, 66, 68, 76, 85, 86, 87, 88};
+    0,  2,  32, 3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 60, 16, 19, 20, 29,
+    21, 22, 23, 24, 25, 26, 27, 36, 33, 34, 35, 37, 49, 50, 51, 52, 53, 54, 55,
+    84, 28, 14, 1,  83, 15, 40, 17, 38, 46, 47, 48, 80, 81, 61, 82, 31, 30, 77,
+    78, 45, 41, 42, 43, 44, 59, 56, 57, 58, 66, 68, 76, 85, 86, 87, 88};
 
 namespace {
 
@@ -45,8 +46,10 @@ std::unique_ptr<QNTsvarBase> make(const SysvarInfo& info, QNTsvarSlong* transmit
         return std::make_unique<QNTvarSminmax>(info.id, info.name, kBadThreshMin, kBadThreshMax);
       }
       return std::make_unique<QNTvarSminmax>(info.id, info.name, kHttpPortMin, kHttpPortMax);
-    case SysvarWebClass::kTLinput: return std::make_unique<QNTvarTLinput>(info.id, info.name, transmit);
-    case SysvarWebClass::kParport: return std::make_unique<QNTvarParport>(nullptr, info.id, info.name);
+    case SysvarWebClass::kTLinput:
+      return std::make_unique<QNTvarTLinput>(info.id, info.name, transmit);
+    case SysvarWebClass::kParport:
+      return std::make_unique<QNTvarParport>(nullptr, info.id, info.name);
     case SysvarWebClass::kNone: break;
   }
   return nullptr;
@@ -61,7 +64,8 @@ void initSysvarTable() {
   QNTsvarSlong* transmit = nullptr;
   for (const SysvarInfo& info : sysvarTable) {
     all.byId[static_cast<size_t>(info.id)] = make(info, transmit);
-    if (info.id == QNNsysvar::TLXMT) transmit = static_cast<QNTsvarSlong*>(all.byId[static_cast<size_t>(info.id)].get());
+    if (info.id == QNNsysvar::TLXMT)
+      transmit = static_cast<QNTsvarSlong*>(all.byId[static_cast<size_t>(info.id)].get());
   }
   for (int i = 0; i < QNNwebSysvar::kCount; ++i) {
     all.list[static_cast<size_t>(i)] = all.byId[static_cast<size_t>(webSysvarOrder[i])].get();

@@ -10,13 +10,15 @@ bool QNTcompareLS<WifiScanResult>::less(const WifiScanResult& a, const WifiScanR
 }
 
 int sortWifiScanResults(QNTvector<WifiScanResult>& list) {
-  if (list.count() >= 2) list.sort(QNTquicksort<WifiScanResult>(), QNTcompareLS<WifiScanResult>(QNTcompareLS<WifiScanResult>::kBySsid));
+  if (list.count() >= 2)
+    list.sort(QNTquicksort<WifiScanResult>(),
+              QNTcompareLS<WifiScanResult>(QNTcompareLS<WifiScanResult>::kBySsid));
   int i = 1;
   while (i < list.count()) {
     const WifiScanResult& before = *list.at(i - 1);
     const WifiScanResult& entry = *list.at(i);
-    if (entry.ssid == before.ssid &&
-        (entry.encryption == before.encryption || entry.encryption == WifiScanResult::kEncryptionAny)) {
+    if (entry.ssid == before.ssid && (entry.encryption == before.encryption ||
+                                      entry.encryption == WifiScanResult::kEncryptionAny)) {
       list.remove(i);
     } else {
       ++i;

@@ -1,14 +1,14 @@
 // The hardware process: the unit's board-level I/O (parallel-port GPIO, CPU watch) as
 // client type 1 of the hub.
+#include <cstdio>
+#include <exception>
 #include <fcntl.h>
+#include <memory>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <exception>
-#include <memory>
-#include <string>
-
+#include "QNFTlib/alsa/QNTalsaCodecMixer.h"
 #include "QNFTlib/base/QNFtickUs.h"
 #include "QNFTlib/net/QNTinetAddr.h"
 #include "QNFTlib/net/QNTsockAddr.h"
@@ -22,7 +22,6 @@
 #include "hardware/hw/MyHWclient.h"
 #include "hardware/hw/MyHWpoller.h"
 #include "hardware/hw/TLio.h"
-#include "QNFTlib/alsa/QNTalsaCodecMixer.h"
 #include "platform/audio/AlsaCard.h"
 #include "platform/board/Board.h"
 #include "platform/command/Command.h"
@@ -72,7 +71,8 @@ void copyBootLog(MyHWclient& log) {
     options.captureOutput = true;
     options.mergeStderr = false;
     const platform::CommandResult r = platform::runCommand({"dmesg", "-s", "64000"}, options);
-    if (r.status != 0 || !writeNoFollow(kBootLog, r.output)) log.logLine(3, "Cannot write the boot log /tmp/dmesgboot.txt");
+    if (r.status != 0 || !writeNoFollow(kBootLog, r.output))
+      log.logLine(3, "Cannot write the boot log /tmp/dmesgboot.txt");
   }
   std::string bytes;
   if (!readNoFollow(kBootLog, bytes) || !writeNoFollow(kBootLogCopy, bytes)) {
@@ -89,9 +89,11 @@ int MyApplication::run() {
   MyBeeper beeper;
   auto client = std::make_unique<MyHWclient>(&beeper, &log);
   copyBootLog(*client);
-  if (!beeper.open()) client->logLine(3, "Cannot open /dev/console beeper device - no sounds available!");
+  if (!beeper.open())
+    client->logLine(3, "Cannot open /dev/console beeper device - no sounds available!");
   QNTinetAddr hubAddr;
-  (void)hubAddr.setHost(coreHost.text(), MyHWclient::kCorePort);  // a bad host fails the connect below
+  (void)hubAddr.setHost(coreHost.text(),
+                        MyHWclient::kCorePort);  // a bad host fails the connect below
   QNTsockAddr hub;
   hub.setInet(hubAddr);
   if (client->connect(hub, MyHWclient::kClientType, kConnectTimeoutUs) < 0) {
@@ -113,13 +115,15 @@ int MyApplication::run() {
   client->setPoller(&poller);
   client->setTl(&tl);
   auto mixer = std::make_unique<QNTalsaCodecMixer>();
-  const int opened = mixer->open(port.available() && port.type() == 2, platform::alsaCard("default").c_str());
+  const int opened =
+      mixer->open(port.available() && port.type() == 2, platform::alsaCard("default").c_str());
   if (opened != 0) {
     client->logLine(3, "Cannot init ALSA mixer, error " + std::to_string(opened));
     client->sendNotice("ALSA mixer init error!");
     mixer.reset();
   } else {
-    if (const int r = mixer->setDefaults()) client->logLine(3, "ALSA mixer init error " + std::to_string(r));
+    if (const int r = mixer->setDefaults())
+      client->logLine(3, "ALSA mixer init error " + std::to_string(r));
     if (const int r = mixer->setOutlevel(QNTalsaCodecMixer::maxOutlevel(), 3)) {
       client->logLine(3, "ALSA mixer setOutlevel() error " + std::to_string(r));
     }

@@ -80,8 +80,9 @@ int MyApplication::run() {
   hub.setInet(hubAddr);
   const int connected = link->connect(hub, TAVIXclient::kClientType, kConnectTimeoutUs);
   if (connected < 0) {
-    logLine(log, 4, std::string("WARNING: Cannot connect to server ") + coreHost.text() + ", code " +
-                        std::to_string(connected) + " - aborted!");
+    logLine(log, 4,
+            std::string("WARNING: Cannot connect to server ") + coreHost.text() + ", code " +
+                std::to_string(connected) + " - aborted!");
     logLine(log, 1, "Exiting.");
     return 0;
   }

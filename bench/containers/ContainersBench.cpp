@@ -1,8 +1,8 @@
-#include <benchmark/benchmark.h>
-
 #include <random>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "QNFTlib/containers/QNTbase64Dec.h"
 #include "QNFTlib/containers/QNTlist2.h"

@@ -12,14 +12,14 @@
 // store's cost. Corrected updates (a busy SIP port) and the replies to message 17 are
 // timed the same way. Run by hand; the hub listens on a free loopback port, and the
 // port checks probe the machine's real ports.
-#include <benchmark/benchmark.h>
-#include <stdlib.h>
-
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <stdlib.h>
 #include <thread>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "QNFTlib/base/QNFtickUs.h"
 #include "QNFTlib/corelink/QNTudpClient.h"
@@ -101,10 +101,8 @@ void sendSmall(QNTudpClient& client, int destination) {
 struct HubPair {
   bool attach(const QNTsockAddr& hub) {
     if (a.connect(hub, kUI, kWaitUs) != 0 || b.connect(hub, kHTML, kWaitUs) != 0) return false;
-    while (a.waitMsg(50'000) > 0) {
-    }
-    while (b.waitMsg(50'000) > 0) {
-    }
+    while (a.waitMsg(50'000) > 0) {}
+    while (b.waitMsg(50'000) > 0) {}
     return true;
   }
   QNTudpClient a;
@@ -146,8 +144,7 @@ void floodThroughHub(benchmark::State& state) {
     if (ends.a.waitMsg(kWaitUs) <= 0) state.SkipWithError("lost on the way back");
     sendSmall(ends.a, kHTML);
   }
-  while (ends.a.waitMsg(50'000) > 0 || ends.b.waitMsg(50'000) > 0) {
-  }
+  while (ends.a.waitMsg(50'000) > 0 || ends.b.waitMsg(50'000) > 0) {}
   state.SetItemsProcessed(state.iterations() * 2);
 }
 
@@ -157,9 +154,11 @@ void bounce(benchmark::State& state, QNTudpSocket& a, QNTudpSocket& b) {
   char buffer[64];
   for (auto _ : state) {
     a.sendDatagram(message, sizeof message);
-    if (b.receiveDatagram(buffer, sizeof buffer, kWaitUs) <= 0) state.SkipWithError("lost on the way there");
+    if (b.receiveDatagram(buffer, sizeof buffer, kWaitUs) <= 0)
+      state.SkipWithError("lost on the way there");
     b.sendDatagram(message, sizeof message);
-    if (a.receiveDatagram(buffer, sizeof buffer, kWaitUs) <= 0) state.SkipWithError("lost on the way back");
+    if (a.receiveDatagram(buffer, sizeof buffer, kWaitUs) <= 0)
+      state.SkipWithError("lost on the way back");
   }
   state.SetItemsProcessed(state.iterations() * 2);
 }
@@ -173,21 +172,25 @@ void flood(benchmark::State& state, QNTudpSocket& a, QNTudpSocket& b) {
     b.sendDatagram(message, sizeof message);
   }
   for (auto _ : state) {
-    if (b.receiveDatagram(buffer, sizeof buffer, kWaitUs) <= 0) state.SkipWithError("lost on the way there");
+    if (b.receiveDatagram(buffer, sizeof buffer, kWaitUs) <= 0)
+      state.SkipWithError("lost on the way there");
     b.sendDatagram(message, sizeof message);
-    if (a.receiveDatagram(buffer, sizeof buffer, kWaitUs) <= 0) state.SkipWithError("lost on the way back");
+    if (a.receiveDatagram(buffer, sizeof buffer, kWaitUs) <= 0)
+      state.SkipWithError("lost on the way back");
     a.sendDatagram(message, sizeof message);
   }
-  while (a.receiveDatagram(buffer, sizeof buffer, 50'000) > 0 || b.receiveDatagram(buffer, sizeof buffer, 50'000) > 0) {
-  }
+  while (a.receiveDatagram(buffer, sizeof buffer, 50'000) > 0 ||
+         b.receiveDatagram(buffer, sizeof buffer, 50'000) > 0) {}
   state.SetItemsProcessed(state.iterations() * 2);
 }
 
 void roundTripsDirect(benchmark::State& state) {
   QNTudpSocket a;
   QNTudpSocket b;
-  if (a.bindAddr(QNTsockAddr::loopbackIPv4(0), false) != 0) state.SkipWithError("no loopback socket");
-  if (b.bindAddr(QNTsockAddr::loopbackIPv4(0), false) != 0) state.SkipWithError("no loopback socket");
+  if (a.bindAddr(QNTsockAddr::loopbackIPv4(0), false) != 0)
+    state.SkipWithError("no loopback socket");
+  if (b.bindAddr(QNTsockAddr::loopbackIPv4(0), false) != 0)
+    state.SkipWithError("no loopback socket");
   a.openTo(b.getLocalAddr());
   b.openTo(a.getLocalAddr());
   bounce(state, a, b);
@@ -236,8 +239,10 @@ template <class Exchange>
 void throughPlainRelay(benchmark::State& state, Exchange exchange) {
   QNTudpSocket a;
   QNTudpSocket b;
-  if (a.bindAddr(QNTsockAddr::loopbackIPv4(0), false) != 0) state.SkipWithError("no loopback socket");
-  if (b.bindAddr(QNTsockAddr::loopbackIPv4(0), false) != 0) state.SkipWithError("no loopback socket");
+  if (a.bindAddr(QNTsockAddr::loopbackIPv4(0), false) != 0)
+    state.SkipWithError("no loopback socket");
+  if (b.bindAddr(QNTsockAddr::loopbackIPv4(0), false) != 0)
+    state.SkipWithError("no loopback socket");
   PlainRelay relay(a.getLocalAddr(), b.getLocalAddr());
   a.openTo(relay.address());
   b.openTo(relay.address());
@@ -245,8 +250,7 @@ void throughPlainRelay(benchmark::State& state, Exchange exchange) {
 }
 
 void drainGreeting(QNTudpClient& client) {
-  while (client.waitMsg(50'000) > 0) {
-  }
+  while (client.waitMsg(50'000) > 0) {}
 }
 
 // A hub with storage's first set taken and seven clients: the sender (ui), the
@@ -299,7 +303,9 @@ void putUpdate(QNTudpcommMsg& msg, uint32_t code, uint32_t n, int sipPort) {
     ++first;
   }
   for (int id = first; id < 50; ++id)
-    msg.putU32(static_cast<uint32_t>(id)).putU32(static_cast<uint8_t>(sysvarType(id))).putU32(n + id);
+    msg.putU32(static_cast<uint32_t>(id))
+        .putU32(static_cast<uint8_t>(sysvarType(id)))
+        .putU32(n + id);
 }
 
 // One message after the other, each sent once the receiver has it.
@@ -349,11 +355,13 @@ void roundTripsPlainRelay(benchmark::State& state) { throughPlainRelay(state, bo
 void floodPlainRelay(benchmark::State& state) { throughPlainRelay(state, flood); }
 
 const bool registered = [] {
-  sidebyside::registerPair("roundTrip", "hub", roundTripsThroughHub, "plainRelay", roundTripsPlainRelay)
+  sidebyside::registerPair("roundTrip", "hub", roundTripsThroughHub, "plainRelay",
+                           roundTripsPlainRelay)
       .both([](auto* b) { b->UseRealTime(); });
   sidebyside::registerPair("flood32", "hub", floodThroughHub, "plainRelay", floodPlainRelay)
       .both([](auto* b) { b->UseRealTime(); });
-  sidebyside::registerPair("roundTripFloor", "plainRelay", roundTripsPlainRelay, "direct", roundTripsDirect)
+  sidebyside::registerPair("roundTripFloor", "plainRelay", roundTripsPlainRelay, "direct",
+                           roundTripsDirect)
       .both([](auto* b) { b->UseRealTime(); });
   return true;
 }();

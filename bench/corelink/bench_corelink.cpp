@@ -3,15 +3,14 @@
 // sendto/recvfrom ping-pong of the same datagram size. The ratio of the two is the
 // client's overhead.
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -37,7 +36,9 @@ int boundLoopbackSocket(sockaddr_in& address) {
 // (type 0) with slot 0; data packets go back as they came.
 class Echo {
  public:
-  explicit Echo(bool answerConnect) : fd_(boundLoopbackSocket(address_)), thread_([this, answerConnect] { run(answerConnect); }) {}
+  explicit Echo(bool answerConnect)
+      : fd_(boundLoopbackSocket(address_)),
+        thread_([this, answerConnect] { run(answerConnect); }) {}
   ~Echo() {
     stop_ = true;
     thread_.join();
@@ -53,7 +54,8 @@ class Echo {
       if (poll(&p, 1, 50) != 1) continue;
       sockaddr_in from{};
       socklen_t len = sizeof from;
-      const ssize_t n = recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &len);
+      const ssize_t n =
+          recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &len);
       if (n < 2) continue;
       if (answerConnect && buffer[1] == 0 && n == 12) std::memset(buffer + 8, 0, 4);
       sendto(fd_, buffer, static_cast<size_t>(n), 0, reinterpret_cast<sockaddr*>(&from), len);
@@ -92,10 +94,12 @@ void BM_BareRoundTrip(benchmark::State& state) {
   uint8_t datagram[kDatagramSize] = {};
   uint8_t reply[2048];
   for (auto _ : state) {
-    sendto(fd, datagram, sizeof datagram, 0, reinterpret_cast<const sockaddr*>(&echo.address()), sizeof(sockaddr_in));
+    sendto(fd, datagram, sizeof datagram, 0, reinterpret_cast<const sockaddr*>(&echo.address()),
+           sizeof(sockaddr_in));
     sockaddr_in from{};
     socklen_t len = sizeof from;
-    if (recvfrom(fd, reply, sizeof reply, 0, reinterpret_cast<sockaddr*>(&from), &len) != kDatagramSize) {
+    if (recvfrom(fd, reply, sizeof reply, 0, reinterpret_cast<sockaddr*>(&from), &len) !=
+        kDatagramSize) {
       state.SkipWithError("round trip failed");
       break;
     }

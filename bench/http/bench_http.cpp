@@ -4,12 +4,6 @@
 // loaded by the same tool (wrk; each response closes its connection, as HTTP/1.0
 // without keep-alive does) in interleaved rounds and summed up side by side. nginx is
 // skipped with a message when it is not installed.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,9 +11,14 @@
 #include <fstream>
 #include <memory>
 #include <regex>
+#include <signal.h>
+#include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -162,15 +161,18 @@ class Nginx : public Server {
     const std::string& dir = workspace().dir;
     port_ = httptest::freePort();
     std::ofstream(dir + "/nginx.conf")
-        << "daemon off; master_process off; worker_processes 1; user root; pid " << dir << "/nginx.pid;\n"
+        << "daemon off; master_process off; worker_processes 1; user root; pid " << dir
+        << "/nginx.pid;\n"
         << "error_log " << dir << "/error.log;\nevents { worker_connections 1024; }\n"
         << "http { access_log off; sendfile on; keepalive_timeout 0;\n"
-        << " client_body_temp_path " << dir << "/b; proxy_temp_path " << dir << "/p; fastcgi_temp_path " << dir
-        << "/f; uwsgi_temp_path " << dir << "/u; scgi_temp_path " << dir << "/s;\n"
+        << " client_body_temp_path " << dir << "/b; proxy_temp_path " << dir
+        << "/p; fastcgi_temp_path " << dir << "/f; uwsgi_temp_path " << dir << "/u; scgi_temp_path "
+        << dir << "/s;\n"
         << " server { listen 127.0.0.1:" << port_ << "; root " << dir << "/www; } }\n";
     const std::string conf = dir + "/nginx.conf";
     const char* argv[] = {"nginx", "-p", dir.c_str(), "-c", conf.c_str(), nullptr};
-    if (posix_spawnp(&pid_, "nginx", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
+    if (posix_spawnp(&pid_, "nginx", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+      pid_ = -1;
     // Ready once it answers.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     const std::string url = "http://127.0.0.1:" + std::to_string(port_) + "/small.txt";
@@ -201,11 +203,13 @@ double megabytes(const std::string& number, const std::string& unit) {
 }
 
 // Loads the server with wrk for one round and reports its figures.
-void measure(benchmark::State& state, const Server& server, const std::string& path, int connections) {
+void measure(benchmark::State& state, const Server& server, const std::string& path,
+             int connections) {
   const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + path;
   const double cpuBefore = server.cpuSeconds();
-  const std::string out = run({"wrk", "-t", std::to_string(connections < 4 ? connections : 4), "-c",
-                               std::to_string(connections), "-d", std::to_string(kSecondsPerRound) + "s", url});
+  const std::string out =
+      run({"wrk", "-t", std::to_string(connections < 4 ? connections : 4), "-c",
+           std::to_string(connections), "-d", std::to_string(kSecondsPerRound) + "s", url});
   const double cpu = server.cpuSeconds() - cpuBefore;
   std::smatch rate;
   std::smatch transfer;
@@ -251,7 +255,8 @@ const bool registered = [] {
   workspace();
   for (int connections : {1, 50}) {
     for (const char* path : {"/small.txt", "/big.bin"}) {
-      const std::string name = std::string(path[1] == 's' ? "small" : "10MB") + "/c" + std::to_string(connections);
+      const std::string name =
+          std::string(path[1] == 's' ? "small" : "10MB") + "/c" + std::to_string(connections);
       sidebyside::registerPair(
           name, "own", [=](benchmark::State& s) { serve(s, false, path, connections); }, "nginx",
           [=](benchmark::State& s) { serve(s, true, path, connections); })

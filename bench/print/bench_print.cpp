@@ -1,11 +1,11 @@
 // Integers and a log-style line printed through QNTprint into a buffer printer, side by
 // side with snprintf into a char array doing the same work.
-#include <benchmark/benchmark.h>
-
 #include <cinttypes>
 #include <cstdio>
 #include <random>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "QNFTlib/print/QNTbufprint.h"
 #include "QNFTlib/print/QNTmanipulators.h"
@@ -76,14 +76,14 @@ void Int64Hex_snprintf(benchmark::State& s) {
 void LogLine_QNTprint(benchmark::State& s) {
   printLoop<uint32_t>(s, [](QNTprint& p, uint32_t v) {
     p << QNmLock << "telephony [" << QNTsetwf(5, ' ') << static_cast<int>(v % 100000) << "] "
-      << QNTsetwf(-10, ' ') << "CallProc" << " rx=" << v << " tx=" << (v >> 3) << " err=0x" << QNmHex8 << (v & 0xFFFF)
-      << QNmEnd;
+      << QNTsetwf(-10, ' ') << "CallProc"
+      << " rx=" << v << " tx=" << (v >> 3) << " err=0x" << QNmHex8 << (v & 0xFFFF) << QNmEnd;
   });
 }
 void LogLine_snprintf(benchmark::State& s) {
   snprintfLoop<uint32_t>(s, [](char* b, uint32_t v) {
-    std::snprintf(b, 128, "%s [%5d] %-10s rx=%u tx=%u err=0x%08x\n", "telephony", static_cast<int>(v % 100000),
-                  "CallProc", v, v >> 3, v & 0xFFFF);
+    std::snprintf(b, 128, "%s [%5d] %-10s rx=%u tx=%u err=0x%08x\n", "telephony",
+                  static_cast<int>(v % 100000), "CallProc", v, v >> 3, v & 0xFFFF);
   });
 }
 

@@ -4,13 +4,12 @@
 // the store applied, how often the record was written while the updates ran (once per
 // 10-to-13-s window), and the time of one record write (temporary file, fsync, rename)
 // beside the same 920-byte write by `dd conv=fsync` to a temporary name and `mv`.
-#include <stdlib.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <stdlib.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,7 +34,9 @@ constexpr int kUpdates = 20000;
 constexpr int kWrites = 50;
 constexpr int kShell = 5;
 
-double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+double secondsSince(Clock::time_point t) {
+  return std::chrono::duration<double>(Clock::now() - t).count();
+}
 
 }  // namespace
 
@@ -106,10 +107,10 @@ int main() {
   std::this_thread::sleep_for(std::chrono::seconds(14));
   stop = true;
   storeThread.join();
-  std::printf("updates applied: %u of %d in %.3f s: %.0f updates/s\n", lastApplied.load() - 10000, kUpdates,
-              applyTime, (lastApplied - 10000) / applyTime);
-  std::printf("record writes during %.1f s (updates, then one 14-s window): %d\n", secondsSince(start),
-              recordWrites.load());
+  std::printf("updates applied: %u of %d in %.3f s: %.0f updates/s\n", lastApplied.load() - 10000,
+              kUpdates, applyTime, (lastApplied - 10000) / applyTime);
+  std::printf("record writes during %.1f s (updates, then one 14-s window): %d\n",
+              secondsSince(start), recordWrites.load());
 
   auto t = Clock::now();
   for (int i = 0; i < kWrites; ++i) store.writeConfig(store.record().data(), ConfigRecord::kSize);
@@ -119,14 +120,20 @@ int main() {
   std::filesystem::copy_file(root + "/flash/conf/dovuvez.conf", src);
   // The same write by dd and mv through a shell, the paths as its arguments.
   const std::vector<std::string> cmd = {
-      "sh", "-c", "dd if=\"$1\" of=\"$2\" bs=920 count=1 conv=fsync status=none && mv \"$2\" \"$3\"", "sh",
-      src, root + "/flash/conf/dd.tmp", root + "/flash/conf/dd.conf"};
+      "sh",
+      "-c",
+      "dd if=\"$1\" of=\"$2\" bs=920 count=1 conv=fsync status=none && mv \"$2\" \"$3\"",
+      "sh",
+      src,
+      root + "/flash/conf/dd.tmp",
+      root + "/flash/conf/dd.conf"};
   t = Clock::now();
   for (int i = 0; i < kWrites; ++i) {
     if (platform::executeCommand(cmd, {}).status != 0) break;
   }
   const double dd = secondsSince(t) / kWrites;
-  std::printf("one record write: store %.3f ms, dd conv=fsync + mv %.3f ms\n", ours * 1000, dd * 1000);
+  std::printf("one record write: store %.3f ms, dd conv=fsync + mv %.3f ms\n", ours * 1000,
+              dd * 1000);
   hubThread.join();
   std::filesystem::remove_all(root);
   return 0;

@@ -3,9 +3,9 @@
 // side by side. A copy of a QNTastr from another QNTastr only shares its block, so the
 // copy case copies from the string's view, which duplicates the characters as
 // std::string's copy does; the share case stands beside the copy it replaces.
-#include <benchmark/benchmark.h>
-
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "QNFTlib/strings/QNTastr.h"
 #include "bench/support/SideBySide.h"
@@ -98,11 +98,14 @@ void toStringStd(benchmark::State& state) {
 }
 
 const bool registered = [] {
-  sidebyside::registerPair("appendChar", "QNTastr", appendCharQNTastr, "std::string", appendCharStdString)
+  sidebyside::registerPair("appendChar", "QNTastr", appendCharQNTastr, "std::string",
+                           appendCharStdString)
       .both([](auto* b) { b->Arg(16)->Arg(1000); });
-  sidebyside::registerPair("appendWords", "QNTastr", appendWordsQNTastr, "std::string", appendWordsStdString);
+  sidebyside::registerPair("appendWords", "QNTastr", appendWordsQNTastr, "std::string",
+                           appendWordsStdString);
   sidebyside::registerPair("copy", "QNTastr", copyQNTastr, "std::string", copyStdString);
-  sidebyside::registerPair("shareOrCopy", "QNTastr-share", shareQNTastr, "std::string", copyStdString);
+  sidebyside::registerPair("shareOrCopy", "QNTastr-share", shareQNTastr, "std::string",
+                           copyStdString);
   sidebyside::registerPair("find", "QNTastr", findQNTastr, "std::string", findStdString);
   sidebyside::registerPair("decimal", "QNTastr", fromInt64QNTastr, "std::to_string", toStringStd);
   return true;

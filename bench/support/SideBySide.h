@@ -48,8 +48,8 @@ struct Pair {
 };
 
 template <class Ours, class Theirs>
-Pair registerPair(const std::string& name, const std::string& oursName, Ours ours, const std::string& theirsName,
-                  Theirs theirs) {
+Pair registerPair(const std::string& name, const std::string& oursName, Ours ours,
+                  const std::string& theirsName, Theirs theirs) {
   registeredCases().emplace_back(name, oursName);
   return {name, benchmark::RegisterBenchmark((name + ":" + oursName).c_str(), ours),
           benchmark::RegisterBenchmark((name + ":" + theirsName).c_str(), theirs)};
@@ -82,7 +82,8 @@ class PairReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     if (cases_.empty()) return;
-    std::printf("\nSide by side: min / median / max of the rounds; ratio = ours / theirs of the medians\n");
+    std::printf(
+        "\nSide by side: min / median / max of the rounds; ratio = ours / theirs of the medians\n");
     for (const auto& [key, c] : cases_) {
       if (c.sides.size() < 2 || c.sides[0].values.empty()) continue;
       const Side& ours = c.sides[0];
@@ -93,10 +94,12 @@ class PairReporter : public benchmark::ConsoleReporter {
           if (found == theirs.values.end()) continue;
           const Spread a = spread(values);
           const Spread b = spread(found->second);
-          std::printf("%-24s %-14s %-12s %10.4g %10.4g %10.4g | %-12s %10.4g %10.4g %10.4g | ratio %.3f (n=%zu/%zu)\n",
-                      key.c_str(), figure.c_str(), ours.name.c_str(), a.min, a.median, a.max, theirs.name.c_str(),
-                      b.min, b.median, b.max, b.median != 0 ? a.median / b.median : 0.0, values.size(),
-                      found->second.size());
+          std::printf(
+              "%-24s %-14s %-12s %10.4g %10.4g %10.4g | %-12s %10.4g %10.4g %10.4g | ratio %.3f "
+              "(n=%zu/%zu)\n",
+              key.c_str(), figure.c_str(), ours.name.c_str(), a.min, a.median, a.max,
+              theirs.name.c_str(), b.min, b.median, b.max,
+              b.median != 0 ? a.median / b.median : 0.0, values.size(), found->second.size());
         }
       }
     }

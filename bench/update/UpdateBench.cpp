@@ -5,13 +5,13 @@
 // every 100 KiB block, so the pipeline is also run with a sync per 100 KiB block (dd
 // oflag=sync, which syncs data and metadata as fsync does). The archive is made once per
 // run under a private unit root.
-#include <benchmark/benchmark.h>
-#include <stdlib.h>
-
 #include <cstdio>
 #include <filesystem>
+#include <stdlib.h>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "QNFTlib/update/QNTvknSwUpdate.h"
 #include "bench/support/SideBySide.h"
@@ -50,7 +50,8 @@ class Fixture {
     run({"touch", root_ + "/etc/mtab"});
     pipeline("cat /usr/bin/* /usr/lib/x86_64-linux-gnu/*.so* 2>/dev/null | head -c \"$1\" > \"$2\"",
              {std::to_string(kImageBytes), src + "/image"});
-    pipeline("printf 'SoftwareUpdateArchive V1\\nOrvane\\nV1\\n2014-03-19\\npartition\\n' > \"$1\"", {src + "/version.txt"});
+    pipeline("printf 'SoftwareUpdateArchive V1\\nOrvane\\nV1\\n2014-03-19\\npartition\\n' > \"$1\"",
+             {src + "/version.txt"});
     pipeline("gzip -n -c \"$1\" > \"$2\"", {src + "/image", src + "/image.gz"});
     run({"tar", "-czf", root_ + "/tmp/update.tgz", "-C", src, "version.txt", "image.gz"});
     run({"truncate", "-s", std::to_string(kImageBytes), root_ + "/dev/sda6"});
@@ -84,7 +85,8 @@ void programImage(benchmark::State& state) {
   QNTvknSwUpdate engine;
   if (engine.openArchive("/tmp/update.tgz") != 0) state.SkipWithError("openArchive failed");
   for (auto _ : state) {
-    if (engine.program("/tmp/update.tgz", "/dev/sda6", 0) != 0) state.SkipWithError("program failed");
+    if (engine.program("/tmp/update.tgz", "/dev/sda6", 0) != 0)
+      state.SkipWithError("program failed");
   }
   state.SetBytesProcessed(state.iterations() * kImageBytes);
 }
@@ -93,7 +95,8 @@ void checkAndProgram(benchmark::State& state) {
   fixture();
   for (auto _ : state) {
     QNTvknSwUpdate engine;
-    if (engine.openArchive("/tmp/update.tgz") != 0 || engine.program("/tmp/update.tgz", "/dev/sda6", 0) != 0) {
+    if (engine.openArchive("/tmp/update.tgz") != 0 ||
+        engine.program("/tmp/update.tgz", "/dev/sda6", 0) != 0) {
       state.SkipWithError("check or program failed");
     }
   }
@@ -113,18 +116,25 @@ void shellPipelineSynced(benchmark::State& state) {
   const Fixture& f = fixture();
   const std::vector<std::string> paths = {f.real("/tmp/update.tgz"), f.real("/tmp/extracted")};
   for (auto _ : state) {
-    pipeline("gzip -dc \"$1\" | tar -xO image.gz | gzip -dc | dd of=\"$2\" bs=102400 iflag=fullblock oflag=sync status=none",
-             paths);
+    pipeline(
+        "gzip -dc \"$1\" | tar -xO image.gz | gzip -dc | dd of=\"$2\" bs=102400 iflag=fullblock "
+        "oflag=sync status=none",
+        paths);
   }
   state.SetBytesProcessed(state.iterations() * kImageBytes);
 }
 
 const bool registered = [] {
-  const auto settings = [](auto* b) { b->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime(); };
-  sidebyside::registerPair("check", "engine", checkArchive, "pipeline", shellPipeline).both(settings);
-  sidebyside::registerPair("program", "engine", programImage, "pipeline-synced", shellPipelineSynced)
+  const auto settings = [](auto* b) {
+    b->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+  };
+  sidebyside::registerPair("check", "engine", checkArchive, "pipeline", shellPipeline)
       .both(settings);
-  sidebyside::registerPair("checkAndProgram", "engine", checkAndProgram, "pipeline-synced", shellPipelineSynced)
+  sidebyside::registerPair("program", "engine", programImage, "pipeline-synced",
+                           shellPipelineSynced)
+      .both(settings);
+  sidebyside::registerPair("checkAndProgram", "engine", checkAndProgram, "pipeline-synced",
+                           shellPipelineSynced)
       .both(settings);
   return true;
 }();

@@ -15,7 +15,8 @@ namespace {
 void checkUnique(const BuddyList& list) {
   for (int i = 0; i < list.count(); ++i) {
     for (int j = i + 1; j < list.count(); ++j) {
-      if (Buddy::samePeer(*list.at(i), *list.at(j)) || list.at(i)->nickname == list.at(j)->nickname) std::abort();
+      if (Buddy::samePeer(*list.at(i), *list.at(j)) || list.at(i)->nickname == list.at(j)->nickname)
+        std::abort();
     }
   }
 }
@@ -40,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Buddy& b = *again.at(i);
     if (!(a.name == b.name) || !(a.group == b.group) || !(a.nickname == b.nickname) ||
         !(a.groupPassword == b.groupPassword) || a.protocol != b.protocol || a.panic != b.panic ||
-        a.redial != b.redial || a.codecMode != b.codecMode || a.maxDecoderBuffer != b.maxDecoderBuffer) {
+        a.redial != b.redial || a.codecMode != b.codecMode ||
+        a.maxDecoderBuffer != b.maxDecoderBuffer) {
       std::abort();
     }
   }

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   list.readSerial3(in);
   for (int i = 0; i < list.count(); ++i) {
     for (int j = i + 1; j < list.count(); ++j) {
-      if (Buddy::samePeer(*list.at(i), *list.at(j)) || list.at(i)->nickname == list.at(j)->nickname) std::abort();
+      if (Buddy::samePeer(*list.at(i), *list.at(j)) || list.at(i)->nickname == list.at(j)->nickname)
+        std::abort();
     }
   }
 

@@ -60,7 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 6: calls.notifyStartup(static_cast<int>(n % 3)); break;
       default: calls.onTimer(&calls.redialTimer(), 2'000'000); break;
     }
-    if (calls.state() < CallManager::kCallAccepted || calls.state() > CallManager::kIncomingAutoanswer) std::abort();
+    if (calls.state() < CallManager::kCallAccepted ||
+        calls.state() > CallManager::kIncomingAutoanswer)
+      std::abort();
     if (calls.kind() > 4 || calls.targets().size() > CallManager::kMaxTargets) std::abort();
   }
   return 0;

@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* script = data + 1;
   const uint8_t* datagram = script + ops;
   const size_t length = size - 1 - ops;
-  if (length > static_cast<size_t>(QNTudpClient::kHeaderSize + QNTudpClient::kMaxReceivedPayload)) return 0;
+  if (length > static_cast<size_t>(QNTudpClient::kHeaderSize + QNTudpClient::kMaxReceivedPayload))
+    return 0;
 
   QNTudpcommMsg msg(QNTudpClient::kHeaderSize, QNTudpClient::kMsgCapacity);
   msg.reserve(QNTudpClient::kMaxReceivedPayload);
@@ -64,8 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint32_t code = 0;
   msg.getU32(code);
   for (size_t i = 0; i < ops; ++i) readOne(msg, script[i]);
-  while (readOne(msg, static_cast<uint8_t>(code++))) {
-  }
+  while (readOne(msg, static_cast<uint8_t>(code++))) {}
   msg.skip(-static_cast<int64_t>(code));
 
   QNTudpcommMsg copy(QNTudpClient::kHeaderSize, 0);

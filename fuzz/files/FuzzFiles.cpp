@@ -16,14 +16,12 @@ void readLines(const uint8_t* data, size_t size) {
   FILE* f = fmemopen(const_cast<uint8_t*>(data), size, "rb");
   if (f == nullptr) return;
   QNTfilein in(f);
-  while (in.readLine() != nullptr) {
-  }
+  while (in.readLine() != nullptr) {}
   QNTastr all;
   in.readAll(all);
   in.seek(0);
   char buf[7];
-  while (in.gets(buf, sizeof buf) >= 0) {
-  }
+  while (in.gets(buf, sizeof buf) >= 0) {}
 }
 
 void parsePath(const uint8_t* data, size_t size) {

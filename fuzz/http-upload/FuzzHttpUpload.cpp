@@ -32,8 +32,9 @@ struct Decoded {
 
 // Feeds the multipart body in blocks of the given size (0: whole).
 Decoded decode(const std::string& body, size_t block) {
-  const std::string head = "POST /up HTTP/1.0\r\nContent-Type: multipart/form-data; boundary=Bnd\r\nContent-Length: " +
-                           std::to_string(body.size()) + "\r\n\r\n";
+  const std::string head =
+      "POST /up HTTP/1.0\r\nContent-Type: multipart/form-data; boundary=Bnd\r\nContent-Length: " +
+      std::to_string(body.size()) + "\r\n\r\n";
   CollectingServer server;
   QNThttpRequest request(&server, QNTsockAddr());
   Decoded decoded;
@@ -61,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Decoded whole = decode(body, 0);
   const Decoded split = decode(body, block);
   if (whole.complete != split.complete) std::abort();
-  if (whole.complete && (whole.parts != split.parts || whole.dispositions != split.dispositions)) std::abort();
+  if (whole.complete && (whole.parts != split.parts || whole.dispositions != split.dispositions))
+    std::abort();
   return 0;
 }

@@ -1,12 +1,11 @@
 // Feeds arbitrary datagrams to the hub's server and dispatcher, as they arrive on its
 // socket: from a local client that has attached as a shell and as storage, or from a
 // remote address that must log in first.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <stdlib.h>
 #include <string>
 
 #include "QNFTlib/corelink/QNTudpcommHeader.h"
@@ -41,8 +40,8 @@ struct Hub {
     server->onDatagram(1000000, 100000);
   }
   void connect(QNTudpSocket& from, uint8_t type) {
-    send(from, std::string("\xff\x00\x00\x00\x00\x00\xff\xff", 8) + std::string(1, static_cast<char>(type)) +
-                   std::string(3, '\0'));
+    send(from, std::string("\xff\x00\x00\x00\x00\x00\xff\xff", 8) +
+                   std::string(1, static_cast<char>(type)) + std::string(3, '\0'));
   }
   // Keeps a shell and storage attached from the local address, a shell from the remote.
   void reattach() {

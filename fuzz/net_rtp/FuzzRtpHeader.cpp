@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (length > static_cast<int>(size)) __builtin_trap();
   const uint8_t* extension = nullptr;
   int bytes = h.extension(&extension);
-  if (bytes > 0 && (extension < packet.get() || extension + bytes > packet.get() + size)) __builtin_trap();
+  if (bytes > 0 && (extension < packet.get() || extension + bytes > packet.get() + size))
+    __builtin_trap();
   h.payloadHeaderLength();
   h.payloadHeaderLengthFor(7);
   h.seqDistance(static_cast<uint16_t>(size));

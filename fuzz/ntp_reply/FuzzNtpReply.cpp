@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // field when there is one, so that accepted replies are reached.
   uint64_t sent = 0;
   for (size_t i = 24; i < 32 && i < size; ++i) sent = sent << 8 | packet[i];
-  const auto verdict = QNTntpQuerier::checkReply(packet.get(), static_cast<int>(size), 0x7F000001, 123,
-                                                 0x7F000001, sent);
+  const auto verdict = QNTntpQuerier::checkReply(packet.get(), static_cast<int>(size), 0x7F000001,
+                                                 123, 0x7F000001, sent);
   if (verdict != QNTntpQuerier::Reply::accepted) return 0;
   if (size != QNTntpQuerier::kPacketSize) __builtin_trap();
   QNTntpQuerier::NtpResult result;

@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.toInt64(&value, pick % 20);
   QNTstr rest = s;
   QNTstr item;
-  for (int i = 0; i < 64 && rest.takeCounted(item) == 0 && item.isNotEmpty(); ++i) {
-  }
+  for (int i = 0; i < 64 && rest.takeCounted(item) == 0 && item.isNotEmpty(); ++i) {}
   QNTstr words = s;
   for (int i = 0; i < 64 && words.isNotEmpty(); ++i) words.nextWord(true);
   QNTstr tokens = s;

@@ -74,7 +74,8 @@ void checkReportedDecode(const uint8_t* data, size_t size) {
   if (items.overflowed()) return;
   auto copy = std::make_unique<Checked>();
   std::vector<int32_t> ids;
-  if (copy->manager.decode(items, badId, false, [&ids](QNTsvarBase& v) { ids.push_back(v.id()); }) != 0)
+  if (copy->manager.decode(items, badId, false,
+                           [&ids](QNTsvarBase& v) { ids.push_back(v.id()); }) != 0)
     __builtin_trap();
   if (ids != std::vector<int32_t>{1, 2, 3, 4}) __builtin_trap();
   for (int i = 0; i < 4; ++i) {

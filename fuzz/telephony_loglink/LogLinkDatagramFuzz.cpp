@@ -12,8 +12,10 @@ class Link : public TelephonyLogLink {};
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Link link;
   const int length = static_cast<int>(size > 16384 ? 16384 : size);
-  TelephonyLogLink::classify(data, length, TelephonyLogLink::kRequestCount, TelephonyLogLink::kRequestWords);
-  if (link.parseRequest(data, length) < TelephonyLogLink::kRequestCount && link.length() > TelephonyLogLink::kDatagramSize)
+  TelephonyLogLink::classify(data, length, TelephonyLogLink::kRequestCount,
+                             TelephonyLogLink::kRequestWords);
+  if (link.parseRequest(data, length) < TelephonyLogLink::kRequestCount &&
+      link.length() > TelephonyLogLink::kDatagramSize)
     __builtin_trap();
   link.parseReply(data, length);
   return 0;

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   encode.convert(s);
   bool printable = true;
   for (const char* p = s; *p; ++p) printable = printable && static_cast<unsigned char>(*p) >= 32;
-  if (printable && decode.convert(encode.result(), 0) >= 0 && std::strcmp(decode.result(), s) != 0) {
+  if (printable && decode.convert(encode.result(), 0) >= 0 &&
+      std::strcmp(decode.result(), s) != 0) {
     __builtin_trap();
   }
   return 0;

@@ -59,9 +59,11 @@ void runChain(const uint8_t* data, size_t size, bool gzip, const char* member, b
   }
   for (int i = 0; i < kMaxSteps && piper.step() == 0; ++i) {
     const uint8_t* header = tar.takeNewHeader();
-    if (header == nullptr || std::strcmp(QNTtarDecoderProc::memberName(header), member) != 0) continue;
+    if (header == nullptr || std::strcmp(QNTtarDecoderProc::memberName(header), member) != 0)
+      continue;
     // The engine refuses a version text larger than a version file before collecting it.
-    tar.selected = inflateMember || tar.memberSize() + text.length() <= QNTvknSwVersion::kMaxFileSize;
+    tar.selected =
+        inflateMember || tar.memberSize() + text.length() <= QNTvknSwVersion::kMaxFileSize;
   }
   if (!inflateMember) {
     QNTvknSwVersion version;

@@ -3,14 +3,13 @@
 // must take any bytes without reading or writing out of bounds and without hanging.
 // The same bytes are read from memory in one chunk, in small chunks cut wherever a
 // source may cut, and from a file; the three readings must agree.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <stdlib.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "QNFTlib/containers/QNTbyteArray.h"
@@ -69,7 +68,8 @@ std::string read(QNTxmlSource& source) {
       const int type = parser.nextToken(&sink);
       QNTbyteArray& bytes = sink.text();
       trace += std::to_string(type) + parser.token() + "|";
-      trace.append(reinterpret_cast<const char*>(bytes.data()), static_cast<size_t>(bytes.length()));
+      trace.append(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<size_t>(bytes.length()));
       text.clear();
       text.add(sink.chars(), bytes.length());
       QNFxmlTextOrEmpty(text);

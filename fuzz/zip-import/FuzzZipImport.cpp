@@ -2,12 +2,11 @@
 // and extracting them into memory (with the import's limit) and into files must take
 // any bytes without reading or writing out of bounds, without hanging and without
 // taking more memory than the limit allows.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <stdlib.h>
 #include <string>
 
 #include "QNFTlib/containers/QNTbyteArray.h"
@@ -47,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unzip.extract(unzip.entries().at(i)->name, bytes);
     if (static_cast<uint64_t>(bytes.length()) > kLimit) abort();
   }
-  for (const char* name : {"dovuvez.conf", "interfaces", "buddies2.conf"}) unzip.extract(name, bytes);
+  for (const char* name : {"dovuvez.conf", "interfaces", "buddies2.conf"})
+    unzip.extract(name, bytes);
   // Into files only for small archives: a file has no limit of its own.
   if (unzip.entries().count() <= 4) {
     for (int i = 0; i < unzip.entries().count(); ++i) names.add(QNTastr(i % 2 == 0 ? "a" : ""));

@@ -5,10 +5,9 @@
 // standard three.
 #pragma once
 
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
-
-#include <cerrno>
 #include <utility>
 
 namespace platform {

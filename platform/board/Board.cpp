@@ -1,18 +1,17 @@
 #include "platform/board/Board.h"
 
-#include <fcntl.h>
-#include <linux/openat2.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <linux/openat2.h>
 #include <mutex>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/base/UniqueFd.h"
@@ -36,7 +35,8 @@ void refuseMachineRoot(const std::string& root, std::string_view given) {
   if (board() == Board::unit) return;
   bool machine = root.empty();
   char resolved[PATH_MAX];
-  if (!machine && realpath(root.c_str(), resolved) != nullptr) machine = std::strcmp(resolved, "/") == 0;
+  if (!machine && realpath(root.c_str(), resolved) != nullptr)
+    machine = std::strcmp(resolved, "/") == 0;
   if (!machine) return;
   std::fprintf(stderr,
                "simulated board: the unit root \"%.*s\" is the machine's own /; "
@@ -68,8 +68,8 @@ bool startsWithDir(std::string_view path, std::string_view dir) {
 
 // System files that exist on every machine and are never part of a unit root.
 constexpr std::string_view kPassThrough[] = {
-    "/proc", "/dev/null", "/dev/zero", "/dev/full", "/dev/random",
-    "/dev/urandom", "/dev/tty", "/dev/ptmx", "/dev/pts", "/dev/shm",
+    "/proc",        "/dev/null", "/dev/zero", "/dev/full", "/dev/random",
+    "/dev/urandom", "/dev/tty",  "/dev/ptmx", "/dev/pts",  "/dev/shm",
 };
 
 // The action log is evidence: nothing inside one action may pass for a line of its own.
@@ -148,7 +148,8 @@ std::string normalisePath(std::string_view path) {
     out += part;
   }
   // A trailing slash still says "a directory".
-  if (out.empty() || path.back() == '/' || path.ends_with("/.") || path.ends_with("/..")) out += '/';
+  if (out.empty() || path.back() == '/' || path.ends_with("/.") || path.ends_with("/.."))
+    out += '/';
   if (out == "//") out = "/";
   return out;
 }

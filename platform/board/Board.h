@@ -12,10 +12,9 @@
 // platform/ look at the board kind.
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace platform {
 

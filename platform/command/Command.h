@@ -18,11 +18,11 @@ namespace platform {
 struct CommandResult;
 
 struct CommandOptions {
-  bool captureOutput = false;   // collect standard output (and error, if mergeStderr)
-  bool mergeStderr = true;      // standard error joins standard output
-  std::string outputFile;       // unit path (kept inside the root): standard output goes there instead
-  std::string input;            // fed to standard input (otherwise /dev/null)
-  int64_t timeoutUs = -1;       // negative: no limit; the child is killed after it
+  bool captureOutput = false;  // collect standard output (and error, if mergeStderr)
+  bool mergeStderr = true;     // standard error joins standard output
+  std::string outputFile;  // unit path (kept inside the root): standard output goes there instead
+  std::string input;       // fed to standard input (otherwise /dev/null)
+  int64_t timeoutUs = -1;  // negative: no limit; the child is killed after it
   // false: run() returns once the child has started (status 0 started, -1 not) and a
   // reaper thread of the platform waits for its end, honouring timeoutUs. Without
   // waiting there is no input and no capture: standard input is /dev/null and standard
@@ -39,29 +39,32 @@ struct CommandResult {
   // could not be started (errorNumber says why).
   int status = -1;
   int errorNumber = 0;
-  bool recorded = false;        // the simulated board recorded it instead of running it
+  bool recorded = false;  // the simulated board recorded it instead of running it
   bool timedOut = false;
   std::string output;
-  int pid = -1;                 // the child's process id, once started
+  int pid = -1;  // the child's process id, once started
 };
 
 class CommandRunner {
  public:
   virtual ~CommandRunner() = default;
-  [[nodiscard]] virtual CommandResult run(const std::vector<std::string>& argv, const CommandOptions& options) = 0;
+  [[nodiscard]] virtual CommandResult run(const std::vector<std::string>& argv,
+                                          const CommandOptions& options) = 0;
 };
 
 // The runner of the selected board.
 CommandRunner& commands();
 
 // Shorthand for commands().run().
-[[nodiscard]] CommandResult runCommand(const std::vector<std::string>& argv, const CommandOptions& options = {});
+[[nodiscard]] CommandResult runCommand(const std::vector<std::string>& argv,
+                                       const CommandOptions& options = {});
 
 // The argument list as one line, as the action log writes it.
 std::string commandLine(const std::vector<std::string>& argv);
 
 // Runs argv for real: fork, exec, optional capture, optional time-out. Both runners
 // end up here; exposed for the tests of the simulated policy.
-[[nodiscard]] CommandResult executeCommand(const std::vector<std::string>& argv, const CommandOptions& options);
+[[nodiscard]] CommandResult executeCommand(const std::vector<std::string>& argv,
+                                           const CommandOptions& options);
 
 }  // namespace platform

@@ -1,12 +1,11 @@
+#include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/base/UniqueFd.h"
 #include "platform/board/Board.h"
@@ -69,20 +68,21 @@ CommandResult reap(pid_t pid, int64_t deadline) {
       return result;
     }
   }
-  while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
-  }
+  while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {}
   result.status = decodeStatus(raw);
   if (result.status == 127) result.errorNumber = ENOENT;
   return result;
 }
 
 // Starts the child and hands its end to a reaper thread.
-CommandResult startWithoutWaiting(const std::vector<std::string>& argv, const CommandOptions& options) {
+CommandResult startWithoutWaiting(const std::vector<std::string>& argv,
+                                  const CommandOptions& options) {
   CommandResult result;
   UniqueFd in(open("/dev/null", O_RDONLY | O_CLOEXEC));
-  UniqueFd out(options.outputFile.empty()
-                   ? open("/dev/null", O_WRONLY | O_CLOEXEC)
-                   : openUnitFile(options.outputFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  UniqueFd out(
+      options.outputFile.empty()
+          ? open("/dev/null", O_WRONLY | O_CLOEXEC)
+          : openUnitFile(options.outputFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
   if (!in || !out) {
     result.errorNumber = errno;
     return result;
@@ -129,7 +129,8 @@ CommandResult executeCommand(const std::vector<std::string>& argv, const Command
     return result;
   }
   if (!options.outputFile.empty()) {
-    outWrite.reset(openUnitFile(options.outputFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    outWrite.reset(
+        openUnitFile(options.outputFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (!outWrite) {
       result.errorNumber = errno;
       return result;

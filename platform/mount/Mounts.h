@@ -20,7 +20,8 @@ class MountControl {
  public:
   virtual ~MountControl() = default;
   // Each returns 0, the command's non-zero exit status, or -1 when it could not run.
-  [[nodiscard]] virtual int mount(const std::string& device, const std::string& dir, bool readWrite) = 0;
+  [[nodiscard]] virtual int mount(const std::string& device, const std::string& dir,
+                                  bool readWrite) = 0;
   [[nodiscard]] virtual int remount(const std::string& dir, bool readWrite) = 0;
   // name: a device or a mount point.
   [[nodiscard]] virtual int umount(const std::string& name) = 0;

@@ -12,7 +12,6 @@
 #pragma once
 
 #include <net/if.h>
-
 #include <string>
 
 namespace platform {

@@ -1,13 +1,12 @@
 #include "platform/netif/NetInterfaces.h"
 
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <net/if.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <cctype>
-#include <cerrno>
-#include <cstring>
 
 #include "platform/base/UniqueFd.h"
 #include "platform/board/Board.h"

@@ -1,10 +1,9 @@
 #include "platform/process/ProcessControl.h"
 
+#include <cstdio>
 #include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
-
-#include <cstdio>
 #include <vector>
 
 #include "platform/board/Board.h"

@@ -8,7 +8,8 @@ namespace platform {
 
 std::string ShadowEntry::withPassword(std::string_view hash) const {
   const std::string head = name + ":" + password;
-  const std::string rest = line.compare(0, head.size(), head) == 0 ? line.substr(head.size()) : std::string();
+  const std::string rest =
+      line.compare(0, head.size(), head) == 0 ? line.substr(head.size()) : std::string();
   return name + ":" + std::string(hash) + rest;
 }
 

@@ -22,8 +22,8 @@ class BoardWatchdog {
   [[nodiscard]] virtual bool boardOpen(int number, int32_t& handle) = 0;
   [[nodiscard]] virtual bool boardClose(int32_t handle) = 0;
   virtual bool watchdogIsAvailable(int32_t handle, int unit) = 0;
-  [[nodiscard]] virtual bool watchdogSetConfig(int32_t handle, int unit, uint32_t timeoutMs, uint32_t delayMs,
-                                 uint32_t mode) = 0;
+  [[nodiscard]] virtual bool watchdogSetConfig(int32_t handle, int unit, uint32_t timeoutMs,
+                                               uint32_t delayMs, uint32_t mode) = 0;
   [[nodiscard]] virtual bool watchdogTrigger(int32_t handle, int unit) = 0;
   [[nodiscard]] virtual bool watchdogDisable(int32_t handle, int unit) = 0;
 };

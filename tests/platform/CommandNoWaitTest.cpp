@@ -1,11 +1,11 @@
 // Commands started without waiting: run() returns at once, a reaper collects the end.
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/command/Command.h"
 #include "support/UnitRoot.h"
@@ -51,7 +51,8 @@ platform::CommandOptions noWait(ExitCatcher& catcher) {
 TEST(PlatformCommandNoWait, ReturnsBeforeTheChildEndsAndReportsItsStatus) {
   ExitCatcher catcher;
   const auto start = std::chrono::steady_clock::now();
-  platform::CommandResult r = platform::executeCommand({"sh", "-c", "sleep 0.3; exit 3"}, noWait(catcher));
+  platform::CommandResult r =
+      platform::executeCommand({"sh", "-c", "sleep 0.3; exit 3"}, noWait(catcher));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
   EXPECT_EQ(r.status, 0);
   EXPECT_GT(r.pid, 0);
@@ -86,7 +87,8 @@ TEST(PlatformCommandNoWait, OutputFileMissingProgramAndTimeout) {
 TEST(PlatformCommandNoWait, RecordedCommandReportsAtOnce) {
   qntest::UnitRoot root;
   ExitCatcher catcher;
-  platform::CommandResult r = platform::runCommand({"/sbin/hwclock", "--systohc", "--utc"}, noWait(catcher));
+  platform::CommandResult r =
+      platform::runCommand({"/sbin/hwclock", "--systohc", "--utc"}, noWait(catcher));
   EXPECT_TRUE(r.recorded);
   ASSERT_EQ(catcher.count(), 1u);
   EXPECT_TRUE(catcher.at(0).recorded);

@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/board/Board.h"
 #include "platform/command/Command.h"
@@ -19,9 +19,7 @@ namespace {
 
 using platform::unitPath;
 
-TEST(PlatformBoard, SimulatedIsTheDefaultOffTheUnit) {
-  EXPECT_TRUE(platform::isSimulated());
-}
+TEST(PlatformBoard, SimulatedIsTheDefaultOffTheUnit) { EXPECT_TRUE(platform::isSimulated()); }
 
 TEST(PlatformBoard, UnitPathsLandUnderTheRoot) {
   qntest::UnitRoot root;
@@ -56,8 +54,8 @@ TEST(PlatformBoard, UnitPathsLandUnderTheRoot) {
 
 TEST(PlatformBoard, NormalisePath) {
   const std::pair<const char*, const char*> cases[] = {
-      {"/", "/"}, {"//", "/"}, {"/a/b/../c", "/a/c"}, {"/a/./b/.", "/a/b/"}, {"/../..", "/"},
-      {"/a/..", "/"}, {"a/../b", "a/../b"}, {"/a//b/", "/a/b/"},
+      {"/", "/"},      {"//", "/"},    {"/a/b/../c", "/a/c"}, {"/a/./b/.", "/a/b/"},
+      {"/../..", "/"}, {"/a/..", "/"}, {"a/../b", "a/../b"},  {"/a//b/", "/a/b/"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(platform::normalisePath(in), out) << in;
 }
@@ -68,7 +66,8 @@ TEST(PlatformBoardDeathTest, TheMachinesRootIsRefused) {
   GTEST_FLAG_SET(death_test_style, "fast");
   qntest::UnitRoot root;
   ASSERT_EQ(symlink("/", root.real("/tmp/top").c_str()), 0);
-  const std::string roots[] = {"/", "//", "", "/tmp/..", root.real("/tmp/top"), root.real("/tmp/top") + "/"};
+  const std::string roots[] = {
+      "/", "//", "", "/tmp/..", root.real("/tmp/top"), root.real("/tmp/top") + "/"};
   for (const std::string& r : roots) {
     SCOPED_TRACE(r);
     EXPECT_EXIT(platform::setUnitRoot(r), testing::ExitedWithCode(platform::kRefusedRootStatus),
@@ -95,10 +94,12 @@ TEST(PlatformBoardDeathTest, TheMachinesRootIsRefusedFromTheEnvironment) {
 TEST(PlatformBoard, ActionLogLinesAreEscaped) {
   qntest::UnitRoot root;
   platform::recordAction("umount /flash/a\nb\\x");
-  platform::CommandResult r = platform::runCommand({"reboot", "now\nsettimeofday 0", std::string("\r\t\x01\x7f", 4)});
+  platform::CommandResult r =
+      platform::runCommand({"reboot", "now\nsettimeofday 0", std::string("\r\t\x01\x7f", 4)});
   EXPECT_TRUE(r.recorded);
   EXPECT_EQ(root.actions(),
-            (std::vector<std::string>{"umount /flash/a\\nb\\\\x", "reboot now\\nsettimeofday 0 \\r\\t\\x01\\x7f"}));
+            (std::vector<std::string>{"umount /flash/a\\nb\\\\x",
+                                      "reboot now\\nsettimeofday 0 \\r\\t\\x01\\x7f"}));
 }
 
 TEST(PlatformSystem, RebootAndClockAreRecordedNotPerformed) {
@@ -174,7 +175,8 @@ TEST(PlatformCommand, TheChildKeepsOnlyItsStandardDescriptors) {
   rlimit limit{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
   const rlimit saved = limit;
-  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < 4096) GTEST_SKIP() << "descriptor limit too low";
+  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < 4096)
+    GTEST_SKIP() << "descriptor limit too low";
   limit.rlim_cur = 4096;
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
   const int low = ::open("/dev/null", O_RDONLY);

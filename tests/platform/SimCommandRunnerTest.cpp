@@ -1,14 +1,14 @@
 // The simulated board's commands run confined to the unit root: every way out that
 // arguments, options, relative paths, programs and output files offer, tried for real
 // against a scratch root with a sentinel folder beside it.
-#include <gtest/gtest.h>
+#include <filesystem>
+#include <string>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
-
-#include <filesystem>
-#include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/board/Board.h"
 #include "platform/command/Command.h"
@@ -29,9 +29,11 @@ class Confinement : public testing::Test {
     // Relative paths would start from here: two levels up lies the sentinel's folder.
     ASSERT_EQ(chdir(root_.real("/flash").c_str()), 0);
     root_.writeFile("/flash/t.txt", "archived\n");
-    ASSERT_EQ(platform::executeCommand({"tar", "-cf", root_.real("/flash/a.tar"), "-C", root_.real("/flash"), "t.txt"}, {})
-                  .status,
-              0);
+    ASSERT_EQ(
+        platform::executeCommand(
+            {"tar", "-cf", root_.real("/flash/a.tar"), "-C", root_.real("/flash"), "t.txt"}, {})
+            .status,
+        0);
   }
   void TearDown() override {
     ASSERT_EQ(chdir(previousDir_), 0);
@@ -48,7 +50,8 @@ class Confinement : public testing::Test {
   std::string sentinelName() const { return fs::path(sentinel_).filename().string(); }
   void expectSentinelUntouched() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(sentinel_)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(sentinel_))
+      names.push_back(e.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"keep"});
     EXPECT_EQ(qntest::commandOutput({"cat", sentinel_ + "/keep"}), "keep\n");
     struct stat st;
@@ -100,7 +103,8 @@ TEST_F(Confinement, NoArgumentOptionOrProgramReachesOutsideTheRoot) {
 
 TEST_F(Confinement, TheOutputFileStaysInsideTheRoot) {
   ASSERT_EQ(symlink((sentinel_ + "/out").c_str(), root_.real("/tmp/link").c_str()), 0);
-  for (const std::string& file : std::vector<std::string>{"/tmp/link", "/../" + sentinelName() + "/out", "/tmp/../../out"}) {
+  for (const std::string& file :
+       std::vector<std::string>{"/tmp/link", "/../" + sentinelName() + "/out", "/tmp/../../out"}) {
     SCOPED_TRACE(file);
     platform::CommandOptions options;
     options.outputFile = file;
@@ -114,7 +118,8 @@ TEST_F(Confinement, TheOutputFileStaysInsideTheRoot) {
 TEST_F(Confinement, UnitPathsAreRealInside) {
   platform::CommandOptions capture;
   capture.captureOutput = true;
-  const platform::CommandResult r = platform::runCommand({"ls", "-d", "/flash/t.txt", "t.txt", "/dev/null"}, capture);
+  const platform::CommandResult r =
+      platform::runCommand({"ls", "-d", "/flash/t.txt", "t.txt", "/dev/null"}, capture);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output, "/dev/null\n/flash/t.txt\nt.txt\n");
   EXPECT_EQ(platform::runCommand({"/flash/bin/cat"}).status, 127);  // no such program in the root

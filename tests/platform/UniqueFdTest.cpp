@@ -1,11 +1,11 @@
-#include "platform/base/UniqueFd.h"
-
-#include <gtest/gtest.h>
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
-
-#include <cerrno>
 #include <utility>
+
+#include <gtest/gtest.h>
+
+#include "platform/base/UniqueFd.h"
 
 namespace {
 

@@ -1,16 +1,15 @@
 #include "support/Capture.h"
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#include <sys/stat.h>
-
 #include <chrono>
 #include <fstream>
+#include <netinet/in.h>
+#include <signal.h>
 #include <sstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 #include "support/CoreUnit.h"
 
@@ -80,11 +79,12 @@ void Capture::stop() {
 
 std::string Capture::output() const { return readAll(file_ + ".log") + readAll(file_ + ".fields"); }
 
-std::vector<std::string> Capture::fields(const std::string& displayFilter, const std::vector<std::string>& names) {
+std::vector<std::string> Capture::fields(const std::string& displayFilter,
+                                         const std::vector<std::string>& names) {
   stop();
   const std::string out = file_ + ".fields";
-  std::vector<std::string> argv{"tshark", "-r", file_, "-o", "rtp.heuristic_rtp:TRUE", "-Y", displayFilter,
-                                "-T", "fields"};
+  std::vector<std::string> argv{"tshark", "-r",          file_, "-o",    "rtp.heuristic_rtp:TRUE",
+                                "-Y",     displayFilter, "-T",  "fields"};
   for (const std::string& name : names) {
     argv.push_back("-e");
     argv.push_back(name);
@@ -96,7 +96,8 @@ std::vector<std::string> Capture::fields(const std::string& displayFilter, const
   std::string line;
   // tshark's notes about running as root go to the same file; they hold no tab.
   while (std::getline(text, line)) {
-    if (line.find('\t') != std::string::npos || (names.size() == 1 && !line.empty() && line.find(' ') == std::string::npos))
+    if (line.find('\t') != std::string::npos ||
+        (names.size() == 1 && !line.empty() && line.find(' ') == std::string::npos))
       lines.push_back(line);
   }
   return lines;

@@ -3,11 +3,9 @@
 // network namespaces. Not a decoder: tshark's fields are returned as its text.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
-
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace qntest {
@@ -30,7 +28,8 @@ class Capture {
   void stop();
   // tshark's fields (-T fields -e ...) of every packet matching the display filter, a line
   // each; RTP is decoded by tshark's heuristic.
-  std::vector<std::string> fields(const std::string& displayFilter, const std::vector<std::string>& names);
+  std::vector<std::string> fields(const std::string& displayFilter,
+                                  const std::vector<std::string>& names);
   // What dumpcap and the last tshark run printed, for failure messages.
   std::string output() const;
 

@@ -1,20 +1,20 @@
 #include "support/CoreUnit.h"
 
-#include <gtest/gtest.h>
-#include <fcntl.h>
-#include <net/if.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <net/if.h>
+#include <signal.h>
 #include <sstream>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/corelink/QNTcorelinkErrors.h"
 #include "QNFTlib/corelink/QNTudpcommHeader.h"
@@ -90,13 +90,16 @@ int waitChild(pid_t pid, std::chrono::milliseconds deadline) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string programPath(const std::string& name) { return std::string(QN_PROGRAM_DIR) + "/" + name; }
+std::string programPath(const std::string& name) {
+  return std::string(QN_PROGRAM_DIR) + "/" + name;
+}
 
 bool insidePrivateNetwork() { return std::getenv(kMarker) != nullptr; }
 
 int rerunInPrivateNetwork() {
   const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-  const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+  const std::string filter =
+      std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
   char self[4096] = {};
   if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return -1;
   setenv(kMarker, "1", 1);
@@ -106,7 +109,8 @@ int rerunInPrivateNetwork() {
   return waitChild(pid, std::chrono::seconds(120));
 }
 
-Program::Program(const std::string& path, const std::vector<std::string>& args, const std::string& outputFile) {
+Program::Program(const std::string& path, const std::vector<std::string>& args,
+                 const std::string& outputFile) {
   std::vector<std::string> argv{path};
   argv.insert(argv.end(), args.begin(), args.end());
   pid_ = spawn(argv, outputFile.c_str());
@@ -135,11 +139,14 @@ int Program::wait(std::chrono::milliseconds deadline) {
   return status_;
 }
 
-LogCollector::LogCollector() { EXPECT_EQ(0, socket_.bindAddr(QNTsockAddr::loopbackIPv4(7997), false)); }
+LogCollector::LogCollector() {
+  EXPECT_EQ(0, socket_.bindAddr(QNTsockAddr::loopbackIPv4(7997), false));
+}
 
 bool LogCollector::receiveOne(int timeoutMs) {
   char buffer[1500];
-  const int n = socket_.receiveDatagram(buffer, sizeof buffer, static_cast<int64_t>(timeoutMs) * 1000);
+  const int n =
+      socket_.receiveDatagram(buffer, sizeof buffer, static_cast<int64_t>(timeoutMs) * 1000);
   if (n <= 0) return false;
   lines_.emplace_back(buffer, static_cast<size_t>(buffer[n - 1] == '\0' ? n - 1 : n));
   return true;
@@ -162,8 +169,7 @@ bool LogCollector::waitFor(const std::string& text, std::chrono::milliseconds de
 }
 
 const std::vector<std::string>& LogCollector::drain() {
-  while (receiveOne(100)) {
-  }
+  while (receiveOne(100)) {}
   return lines_;
 }
 
@@ -252,11 +258,12 @@ void RemoteShell::sendPacket(uint8_t type, const std::string& payload, uint8_t s
   socket_.sendDatagram(datagram.data(), static_cast<int>(datagram.size()));
 }
 
-void RemoteShell::sendData(const std::string& payload) { sendPacket(QNTudpcommHeader::kData, payload, slot_); }
+void RemoteShell::sendData(const std::string& payload) {
+  sendPacket(QNTudpcommHeader::kData, payload, slot_);
+}
 
 std::string RemoteShell::ask(const std::string& payload) {
-  while (!silent(100)) {
-  }
+  while (!silent(100)) {}
   sendData(payload);
   std::string reply;
   return receive(reply) ? reply : std::string("<none>");
@@ -282,12 +289,15 @@ bool RemoteShell::waitPacket(uint8_t type, int timeoutMs) {
 bool RemoteShell::receive(std::string& payload, int timeoutMs) {
   char buffer[8000];
   for (int i = 0; i < 10; ++i) {
-    const int n = socket_.receiveDatagram(buffer, sizeof buffer, static_cast<int64_t>(timeoutMs) * 1000);
+    const int n =
+        socket_.receiveDatagram(buffer, sizeof buffer, static_cast<int64_t>(timeoutMs) * 1000);
     if (n < QNTudpcommHeader::kSize) return false;
     const QNTudpcommHeader header = QNTudpcommHeader::readFrom(reinterpret_cast<uint8_t*>(buffer));
     if (header.type == QNTudpcommHeader::kKeepAlive) continue;
-    payload.assign(buffer + QNTudpcommHeader::kSize, static_cast<size_t>(n) - QNTudpcommHeader::kSize);
-    if (header.type == QNTudpcommHeader::kData || header.type == QNTudpcommHeader::kConnect) return true;
+    payload.assign(buffer + QNTudpcommHeader::kSize,
+                   static_cast<size_t>(n) - QNTudpcommHeader::kSize);
+    if (header.type == QNTudpcommHeader::kData || header.type == QNTudpcommHeader::kConnect)
+      return true;
   }
   return false;
 }
@@ -295,14 +305,15 @@ bool RemoteShell::receive(std::string& payload, int timeoutMs) {
 std::string nextMessage(QNTudpClient& client, int timeoutMs) {
   const int n = client.waitMsg(static_cast<int64_t>(timeoutMs) * 1000);
   if (n <= 0) return std::string();
-  return std::string(reinterpret_cast<const char*>(client.rxMsg().payload()), static_cast<size_t>(n));
+  return std::string(reinterpret_cast<const char*>(client.rxMsg().payload()),
+                     static_cast<size_t>(n));
 }
 
 bool quiet(QNTudpClient& client, int timeoutMs) { return nextMessage(client, timeoutMs).empty(); }
 
 std::string u32(uint32_t v) {
-  const char bytes[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-                         static_cast<char>(v >> 24)};
+  const char bytes[4] = {static_cast<char>(v), static_cast<char>(v >> 8),
+                         static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
   return std::string(bytes, 4);
 }
 

@@ -4,11 +4,10 @@
 // (see QN_IN_PRIVATE_NETWORK), where port 7999 and 127.0.0.2 belong to the test.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 #include "QNFTlib/corelink/QNTudpClient.h"
@@ -42,7 +41,8 @@ int attachWithRetry(QNTudpClient& client, int type);
 // A started program with its standard output in a file.
 class Program {
  public:
-  Program(const std::string& path, const std::vector<std::string>& args, const std::string& outputFile);
+  Program(const std::string& path, const std::vector<std::string>& args,
+          const std::string& outputFile);
   ~Program();
   // The exit status within the deadline, or -1 when it still runs (then it is killed).
   int wait(std::chrono::milliseconds deadline);
@@ -60,7 +60,8 @@ class LogCollector {
  public:
   LogCollector();
   // Polls until a line containing text arrives (true) or the deadline passes.
-  bool waitFor(const std::string& text, std::chrono::milliseconds deadline = std::chrono::seconds(5));
+  bool waitFor(const std::string& text,
+               std::chrono::milliseconds deadline = std::chrono::seconds(5));
   // Every line received so far and within a short grace.
   const std::vector<std::string>& drain();
   bool contains(const std::string& text) const;
@@ -138,10 +139,10 @@ uint32_t readU32(const std::string& bytes, size_t at = 0);
 
 }  // namespace qntest
 
-#define QN_IN_PRIVATE_NETWORK()                             \
-  do {                                                      \
-    if (!qntest::insidePrivateNetwork()) {                  \
-      ASSERT_EQ(0, qntest::rerunInPrivateNetwork());        \
-      return;                                               \
-    }                                                       \
+#define QN_IN_PRIVATE_NETWORK()                      \
+  do {                                               \
+    if (!qntest::insidePrivateNetwork()) {           \
+      ASSERT_EQ(0, qntest::rerunInPrivateNetwork()); \
+      return;                                        \
+    }                                                \
   } while (0)

@@ -3,11 +3,10 @@
 // lets the system pick a free one. The sockets close with the object.
 #pragma once
 
+#include <cstdint>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <cstdint>
 
 namespace qntest {
 
@@ -36,7 +35,8 @@ class HeldPort {
     address.sin_addr.s_addr = htonl(INADDR_ANY);
     address.sin_port = htons(port_);
     socklen_t length = sizeof address;
-    const bool ok = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+    const bool ok = fd >= 0 &&
+                    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
                     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
                     (type != SOCK_STREAM || ::listen(fd, 1) == 0);
     bound_ = bound_ && ok;

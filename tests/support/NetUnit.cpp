@@ -19,8 +19,8 @@ bool NetUnit::start(const std::vector<std::string>& codecArgs, Engine engine) {
   if (engine == Engine::real && !startEngine()) return false;
   std::vector<std::string> args{"--allow", kTestSubnet};
   args.insert(args.end(), codecArgs.begin(), codecArgs.end());
-  codec_ = std::make_unique<StandIn>("codec", core_->root().real("/tmp/codec.jsonl"), kCodecControl, args,
-                                     core_->root().real("/tmp/codec.out"));
+  codec_ = std::make_unique<StandIn>("codec", core_->root().real("/tmp/codec.jsonl"), kCodecControl,
+                                     args, core_->root().real("/tmp/codec.out"));
   if (!codec_->waitReady()) {
     failure_ = "codec: " + core_->root().readFile("/tmp/codec.out");
     return false;
@@ -39,14 +39,16 @@ bool NetUnit::start(const std::vector<std::string>& codecArgs, Engine engine) {
 bool NetUnit::startEngine() {
   watch_ = std::make_unique<UnitDriver>();
   const std::vector<std::string> logArgs{"-log", "conso", "-logudp", "127.0.0.1"};
-  engine_.push_back(std::make_unique<Program>(programPath("storage"), logArgs, core_->root().real("/var/log/storage.out")));
+  engine_.push_back(std::make_unique<Program>(programPath("storage"), logArgs,
+                                              core_->root().real("/var/log/storage.out")));
   if (!watch_->attached() || !watch_->waitPresent(kStorageType)) {
     failure_ = "storage: " + core_->root().readFile("/var/log/storage.out");
     return false;
   }
   const std::string logServer = core_->root().real("/var/log/tracestore.out");
-  engine_.push_back(std::make_unique<Program>(std::string(QN_PROGRAM_DIR) + "/../tests/tracestore_peer",
-                                              std::vector<std::string>{}, logServer));
+  engine_.push_back(
+      std::make_unique<Program>(std::string(QN_PROGRAM_DIR) + "/../tests/tracestore_peer",
+                                std::vector<std::string>{}, logServer));
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (core_->root().readFile("/var/log/tracestore.out").find("ready") == std::string::npos) {
     if (std::chrono::steady_clock::now() > limit) {
@@ -55,7 +57,8 @@ bool NetUnit::startEngine() {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));  // polling the server's ready line
   }
-  engine_.push_back(std::make_unique<Program>(programPath("telephony"), std::vector<std::string>{"-core", "127.0.0.1"},
+  engine_.push_back(std::make_unique<Program>(programPath("telephony"),
+                                              std::vector<std::string>{"-core", "127.0.0.1"},
                                               core_->root().real("/var/log/telephony.out")));
   if (!watch_->waitPresent(kTelephonyType)) {
     failure_ = "telephony: " + core_->root().readFile("/var/log/telephony.out");
@@ -93,8 +96,8 @@ std::string mac(uint8_t host) {
 }  // namespace
 
 bool joinUnits(NetUnit& a, uint8_t hostA, NetUnit& b, uint8_t hostB) {
-  const pid_t add = spawn({"ip", "link", "add", "eth0", "netns", std::to_string(a.space().holder()), "address",
-                           mac(hostA), "type", "veth", "peer", "name", "eth0", "netns",
+  const pid_t add = spawn({"ip", "link", "add", "eth0", "netns", std::to_string(a.space().holder()),
+                           "address", mac(hostA), "type", "veth", "peer", "name", "eth0", "netns",
                            std::to_string(b.space().holder()), "address", mac(hostB)},
                           nullptr, true);
   if (add < 0 || waitChild(add, std::chrono::seconds(20)) != 0) return false;

@@ -1,9 +1,8 @@
 #include "support/NtpStandIn.h"
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <thread>
 
 namespace qntest {
@@ -11,7 +10,8 @@ namespace qntest {
 NtpStandIn::NtpStandIn(const UnitRoot& root, const std::vector<std::string>& options) {
   shellOutput("ip link set lo up 2>&1");
   const std::string readyFile = root.real("/tmp/ntp-standin.ready");
-  std::vector<std::string> args{QN_SOURCE_DIR "/tests/support/ntp_standin.py", "--ready", readyFile};
+  std::vector<std::string> args{QN_SOURCE_DIR "/tests/support/ntp_standin.py", "--ready",
+                                readyFile};
   args.insert(args.end(), options.begin(), options.end());
   program_ = std::make_unique<Program>("/usr/bin/python3", args, root.real("/tmp/ntp-standin.out"));
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -1,15 +1,14 @@
 #include "support/StandIn.h"
 
 #include <arpa/inet.h>
+#include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <unistd.h>
-
-#include <fstream>
 #include <thread>
+#include <unistd.h>
 
 #include "support/CoreUnit.h"
 
@@ -22,8 +21,8 @@ std::string standInPath(const std::string& name) {
 StandIn::StandIn(const std::string& name, const std::string& recordFile, uint16_t controlPort,
                  const std::vector<std::string>& args, const std::string& logFile)
     : record_(recordFile), controlPort_(controlPort) {
-  std::vector<std::string> argv{"python3", standInPath(name), "--record", recordFile, "--control",
-                                std::to_string(controlPort)};
+  std::vector<std::string> argv{"python3",  standInPath(name), "--record",
+                                recordFile, "--control",       std::to_string(controlPort)};
   argv.insert(argv.end(), args.begin(), args.end());
   pid_ = spawn(argv, logFile.c_str(), true);
 }
@@ -77,7 +76,8 @@ std::vector<std::string> StandIn::lines() const {
   return out;
 }
 
-std::vector<std::string> StandIn::find(const std::vector<std::pair<std::string, std::string>>& fields) const {
+std::vector<std::string> StandIn::find(
+    const std::vector<std::pair<std::string, std::string>>& fields) const {
   std::vector<std::string> out;
   for (const std::string& line : lines()) {
     bool all = true;
@@ -115,7 +115,8 @@ std::string recordField(const std::string& line, const std::string& key) {
 
 std::string fromHex(const std::string& hex) {
   std::string out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
   return out;
 }
 

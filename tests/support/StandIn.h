@@ -5,11 +5,10 @@
 // JSON parser: the record's lines are flat objects written with sorted keys.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace qntest {
@@ -33,7 +32,8 @@ class StandIn {
   // Every line of the record so far.
   std::vector<std::string> lines() const;
   // The lines whose fields all have the given values ({"code", "70"}, {"event", "\"log\""}).
-  std::vector<std::string> find(const std::vector<std::pair<std::string, std::string>>& fields) const;
+  std::vector<std::string> find(
+      const std::vector<std::pair<std::string, std::string>>& fields) const;
   // Polls until find() has at least count lines.
   bool waitFor(const std::vector<std::pair<std::string, std::string>>& fields, size_t count = 1,
                std::chrono::milliseconds deadline = std::chrono::seconds(5)) const;

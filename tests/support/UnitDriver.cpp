@@ -23,7 +23,8 @@ std::string UnitDriver::waitFor(uint32_t code, int timeoutMs) {
     for (; next < received_.size(); ++next) {
       if (readU32(received_[next]) == code) return received_[next++].substr(4);
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        limit - std::chrono::steady_clock::now());
     if (left.count() <= 0) return "<none>";
     const std::string message = nextMessage(client_, static_cast<int>(left.count()));
     if (message.size() >= 4) received_.push_back(message);
@@ -45,9 +46,11 @@ bool UnitDriver::waitPresent(int type, int timeoutMs) {
   size_t at = 0;
   for (;;) {
     for (; at < received_.size(); ++at) {
-      if (readU32(received_[at]) == 12 && (readU32(received_[at], 4) & (1u << type)) != 0) return true;
+      if (readU32(received_[at]) == 12 && (readU32(received_[at], 4) & (1u << type)) != 0)
+        return true;
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        limit - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     const std::string message = nextMessage(client_, static_cast<int>(left.count()));
     if (message.size() >= 4) received_.push_back(message);

@@ -1,14 +1,13 @@
 #include "support/UnitNamespace.h"
 
+#include <chrono>
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <chrono>
-#include <string>
 
 #include "support/CoreUnit.h"
 
@@ -21,7 +20,8 @@ UnitNamespace::UnitNamespace() {
   holder_ = fork();
   if (holder_ == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent || unshare(CLONE_NEWNET | CLONE_NEWIPC) != 0 || !bringLoopbackUp()) _exit(1);
+    if (getppid() != parent || unshare(CLONE_NEWNET | CLONE_NEWIPC) != 0 || !bringLoopbackUp())
+      _exit(1);
     const char up = 1;
     (void)!write(ready[1], &up, 1);
     for (;;) pause();

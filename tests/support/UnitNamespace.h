@@ -4,9 +4,8 @@
 // unit: NetUnit starts the programs in it.
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace qntest {

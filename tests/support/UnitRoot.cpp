@@ -1,15 +1,14 @@
 #include "support/UnitRoot.h"
 
 #include <dirent.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include "platform/board/Board.h"
 #include "platform/command/Command.h"
@@ -59,8 +58,8 @@ std::vector<std::string> UnitRoot::actions() const {
   return lines;
 }
 
-std::string commandOutput(const std::vector<std::string>& argv, int* status, const std::string& input,
-                          bool withErrors) {
+std::string commandOutput(const std::vector<std::string>& argv, int* status,
+                          const std::string& input, bool withErrors) {
   platform::CommandOptions options;
   options.captureOutput = true;
   options.mergeStderr = withErrors;

@@ -37,7 +37,8 @@ constexpr int32_t kCodecIds[5] = {QNNsysvar::sENCMODE, QNNsysvar::sMINBR, QNNsys
                                   QNNsysvar::sMINDECBUF, QNNsysvar::sMAXDECBUF};
 
 // The conditions of notifyStartup as its log lines name them.
-const char* const kStartupLabels[] = {"Streaming interface up", "SIP registered", "TAVIX registered"};
+const char* const kStartupLabels[] = {"Streaming interface up", "SIP registered",
+                                      "TAVIX registered"};
 
 QNTastr readText(QNTudpcommMsg& msg) {
   QNTastr text;
@@ -160,7 +161,8 @@ void CallManager::call(const Buddy& b) {
   QNTastrs line;
   line << "CALLMGR cmd: Received call-request for [" << uri.text() << "]";
   logLine(line);
-  if (kind_ != BuddyProtocol::kNone && !(kind_ == BuddyProtocol::kRTP && b.protocol == BuddyProtocol::kRTP)) {
+  if (kind_ != BuddyProtocol::kNone &&
+      !(kind_ == BuddyProtocol::kRTP && b.protocol == BuddyProtocol::kRTP)) {
     logLine("CALLMGR rejected call");
     sendStatus(kCauseBusy, info_);
     return;
@@ -186,7 +188,8 @@ void CallManager::call(const Buddy& b) {
   if (entry != nullptr) peer_ = *entry;
   if (peer_.codecMode >= 0 && kind_ != BuddyProtocol::kSIP) {
     MyVarstore& store = host_.varstore();
-    for (int i = 0; i < 5; ++i) savedCodec_[i] = static_cast<int32_t>(store.number(kCodecIds[i], 0));
+    for (int i = 0; i < 5; ++i)
+      savedCodec_[i] = static_cast<int32_t>(store.number(kCodecIds[i], 0));
     int32_t own[5];
     peerCodec(peer_, own);
     // The request stays in the buffer: the codec message goes through a buffer of its own.
@@ -195,8 +198,8 @@ void CallManager::call(const Buddy& b) {
     applyCodecValues(own);
     msg_.copyPayload(request);
     QNTastrs codec;
-    codec << "CALLMGR: Buddy-specific codec mode set: " << own[0] << " bir=" << own[1] << "/" << own[2]
-          << " buf=" << own[3] << "/" << own[4];
+    codec << "CALLMGR: Buddy-specific codec mode set: " << own[0] << " bir=" << own[1] << "/"
+          << own[2] << " buf=" << own[3] << "/" << own[4];
     logLine(codec);
   }
   sendToType(destination);
@@ -269,14 +272,17 @@ void CallManager::setRedialCount(int32_t setting) {
 bool CallManager::takesTarget(const std::vector<Buddy>& targets, const Buddy& b) {
   if (targets.empty()) return true;
   if (targets.size() >= static_cast<size_t>(kMaxTargets)) return false;
-  if (b.protocol != BuddyProtocol::kRTP || targets.front().protocol != BuddyProtocol::kRTP) return false;
-  return std::none_of(targets.begin(), targets.end(), [&](const Buddy& t) { return Buddy::compare(t, b) == 0; });
+  if (b.protocol != BuddyProtocol::kRTP || targets.front().protocol != BuddyProtocol::kRTP)
+    return false;
+  return std::none_of(targets.begin(), targets.end(),
+                      [&](const Buddy& t) { return Buddy::compare(t, b) == 0; });
 }
 
 void CallManager::insertTarget(std::vector<Buddy>& targets, const Buddy& b) {
   const CompPcall order;
-  const auto at = std::upper_bound(targets.begin(), targets.end(), b,
-                                   [&](const Buddy& x, const Buddy& y) { return order.less(x, y); });
+  const auto at =
+      std::upper_bound(targets.begin(), targets.end(), b,
+                       [&](const Buddy& x, const Buddy& y) { return order.less(x, y); });
   targets.insert(at, b);
 }
 
@@ -355,8 +361,9 @@ void CallManager::sendStatus(uint32_t cause, const QNTastrc& info) {
   const QNTastr text(info);
   QNTastrs line;
   line << "CALLMGR xmt: " << callProgressTexts.text(static_cast<int>(state_), "<unknown>") << " "
-       << BuddyProtocol::name(kind_) << " cause(" << discReasonNames.word(static_cast<int>(cause), "<unknown>")
-       << ") info(" << text.text() << ")";
+       << BuddyProtocol::name(kind_) << " cause("
+       << discReasonNames.word(static_cast<int>(cause), "<unknown>") << ") info(" << text.text()
+       << ")";
   logLine(line);
   msg_.setLength(0);
   buildStatus(msg_, cause, text);
@@ -399,7 +406,8 @@ void CallManager::onRing(QNTudpcommMsg& msg) {
   caller.clear();
   if (caller.setRvcp(name, group) != 0) {
     QNTastrs line;
-    line << "CALLMGR rcv: Error in RVCP ring from name(" << name.text() << ") group(" << group.text() << ")";
+    line << "CALLMGR rcv: Error in RVCP ring from name(" << name.text() << ") group("
+         << group.text() << ")";
     logLine(line);
   }
   if (group.length() == 0) {
@@ -437,8 +445,8 @@ void CallManager::onRvcpStatus(QNTudpcommMsg& msg) {
   const int32_t s = signedOrMissing(msg);
   const int32_t r = signedOrMissing(msg);
   QNTastrs line;
-  line << "CALLMGR rcv: RVCP status " << s << " (" << callStateNames.word(s, "<unknown>") << "), cause " << r << " ("
-       << discReasonNames.word(r, "<unknown>") << ")";
+  line << "CALLMGR rcv: RVCP status " << s << " (" << callStateNames.word(s, "<unknown>")
+       << "), cause " << r << " (" << discReasonNames.word(r, "<unknown>") << ")";
   logLine(line);
   if (kind_ == BuddyProtocol::kSIP) {
     logLine("CALLMGR SIP call in progress - ignored");
@@ -474,7 +482,8 @@ void CallManager::onRvcpStatus(QNTudpcommMsg& msg) {
   }
   if (next == state_) {
     QNTastrs same;
-    same << "CALLMGR xmt: no resend: " << callProgressTexts.text(static_cast<int>(next), "<unknown>");
+    same << "CALLMGR xmt: no resend: "
+         << callProgressTexts.text(static_cast<int>(next), "<unknown>");
     logLine(same);
     return;
   }
@@ -575,12 +584,13 @@ void CallManager::checkRedial(uint32_t cause) {
   const int own = peer_.redialCount();
   const int32_t budget = own >= 0 ? own : redialBudget_;
   QNTastrs line;
-  line << "CALLMGR Check redial: sysvar:" << redialBudget_ << ", peer=[" << peer_.uri().text() << "]:" << own
-       << ", incoming: " << (incoming_ ? 1 : 0);
+  line << "CALLMGR Check redial: sysvar:" << redialBudget_ << ", peer=[" << peer_.uri().text()
+       << "]:" << own << ", incoming: " << (incoming_ ? 1 : 0);
   logLine(line);
   const int32_t a = redialAttempts_;
   bool redial = false;
-  if (a >= 0 && budget >= 1 && !incoming_) redial = a == 0 ? cause == kCauseDataTimeout : budget > a;
+  if (a >= 0 && budget >= 1 && !incoming_)
+    redial = a == 0 ? cause == kCauseDataTimeout : budget > a;
   QNTastrs decision;
   decision << "CALLMGR Redial: Disc cause " << cause << " " << a << "/" << budget << ": "
            << (redial ? "REDIAL!" : "no redial");

@@ -4,7 +4,8 @@
 #include "QNFTlib/hub/QNTudpServerCli.h"
 
 void MyCallHost::sendToType(int type, QNTudpcommMsg& msg) {
-  for (int slot = server_.findClientOfType(type, -1); slot >= 0; slot = server_.findClientOfType(type, slot)) {
+  for (int slot = server_.findClientOfType(type, -1); slot >= 0;
+       slot = server_.findClientOfType(type, slot)) {
     QNTudpServerCli* client = server_.clientAt(slot);
     if (client != nullptr && MyServer::isAdmitted(*client)) (void)client->sendMsg(msg, 0);
   }

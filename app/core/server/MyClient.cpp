@@ -12,7 +12,11 @@
 #include "app/core/server/MyCodes.h"
 
 MyClient::MyClient(MyServer& hub, int type, bool mustLogin, IPClogger& log, int64_t admittedAt)
-    : hub_(hub), type_(type), loginState_(mustLogin ? kMustLogin : kNoLogin), log_(log), admittedAt_(admittedAt) {}
+    : hub_(hub),
+      type_(type),
+      loginState_(mustLogin ? kMustLogin : kNoLogin),
+      log_(log),
+      admittedAt_(admittedAt) {}
 
 void MyClient::onRemoved(int, bool deleteMe) {
   if (deleteMe) delete this;
@@ -24,7 +28,8 @@ int MyClient::onMessage(QNTudpcommMsg& msg) {
     return 0;
   }
   if (msg.length() == 0) return 0;
-  const auto destination = static_cast<int16_t>(QNTudpcommHeader::readFrom(msg.storage()).destination);
+  const auto destination =
+      static_cast<int16_t>(QNTudpcommHeader::readFrom(msg.storage()).destination);
   if (destination != 0) {
     relay(msg, destination);
     return 0;
@@ -43,7 +48,8 @@ void MyClient::login(QNTudpcommMsg& msg) {
     // The password is the text up to its NUL, or the rest of the payload without one.
     const int rest = msg.length() - start;
     const void* nul = text != nullptr ? std::memchr(text, 0, static_cast<size_t>(rest)) : nullptr;
-    const int length = nul != nullptr ? static_cast<int>(static_cast<const uint8_t*>(nul) - text) : rest;
+    const int length =
+        nul != nullptr ? static_cast<int>(static_cast<const uint8_t*>(nul) - text) : rest;
     if (hub_.checkLogin(*this, reinterpret_cast<const char*>(text), text != nullptr ? length : 0)) {
       loginState_ = kLoggedIn;
       reply = ipd_core_loginAccepted;
@@ -61,7 +67,8 @@ void MyClient::relay(QNTudpcommMsg& msg, int16_t destination) {
   const int slot = destination > 0 ? hub_.findClientOfType(destination, -1)
                                    : hub_.findClientBySerial(-static_cast<int>(destination));
   QNTudpServerCli* target = hub_.clientAt(slot);
-  if (target != nullptr && MyServer::isAdmitted(*target)) (void)target->sendMsg(msg, static_cast<uint16_t>(serial()));
+  if (target != nullptr && MyServer::isAdmitted(*target))
+    (void)target->sendMsg(msg, static_cast<uint16_t>(serial()));
 }
 
 void MyClient::procSysvarUpdate(QNTudpcommMsg& msg) {
@@ -76,17 +83,20 @@ void MyClient::procSysvarUpdate(QNTudpcommMsg& msg) {
   }
   if (fromStorage) {
     // Storage's values are the stored ones: passed on as they came, never corrected back.
-    if (!store.initialSetReceived()) hub_.logLine("Initial set of system variables received from 'storage'");
+    if (!store.initialSetReceived())
+      hub_.logLine("Initial set of system variables received from 'storage'");
     hub_.decodeVariables(msg, QNTsvarManager::Applied());
     hub_.forwardToOthers(this, msg, true);
     store.setInitialSetReceived();
     return;
   }
   std::vector<QNTsvarBase*> applied;
-  const int result = hub_.decodeVariables(msg, [&applied](QNTsvarBase& variable) { applied.push_back(&variable); });
+  const int result = hub_.decodeVariables(
+      msg, [&applied](QNTsvarBase& variable) { applied.push_back(&variable); });
   if (result != 0 && result != QNNsvarError::kCorrected) return;
   QNTastrs text;
-  text << static_cast<int>(applied.size()) << " sysvars received from " << clientTypeNames.word(type_, "<unknown>");
+  text << static_cast<int>(applied.size()) << " sysvars received from "
+       << clientTypeNames.word(type_, "<unknown>");
   hub_.logLine(text);
   if (result == 0) {
     hub_.forwardToOthers(this, msg, true);

@@ -19,7 +19,8 @@ struct DumpNames {
   const char* config;
 };
 
-constexpr DumpNames kCrashNames = {"loggercrash.txt", "telephonyCrash.log.gz", "dmesgcrash.txt", "dovuvezCrash.conf"};
+constexpr DumpNames kCrashNames = {"loggercrash.txt", "telephonyCrash.log.gz", "dmesgcrash.txt",
+                                   "dovuvezCrash.conf"};
 constexpr DumpNames kRebootNames = {"loggerReboot.txt", "telephonyReboot.log.gz", "dmesgReboot.txt",
                                     "dovuvezReboot.conf"};
 constexpr const char* kUpdater = "renewer";
@@ -73,7 +74,8 @@ void MyServer::onSystemUpdate(QNTudpcommMsg& msg) {
   }
   // Three separate arguments: neither the archive path nor the unit name is ever read
   // by a shell.
-  const std::vector<std::string> start = {copied, archive.text(), varstore_.devName().get().text(), kUpdaterMode};
+  const std::vector<std::string> start = {copied, archive.text(), varstore_.devName().get().text(),
+                                          kUpdaterMode};
   platform::CommandOptions background;
   background.wait = false;
   if (platform::runCommand(start, background).status != 0) {

@@ -20,8 +20,9 @@ namespace {
 
 // Codes the hub passes on to every other client and does nothing else with.
 bool isForwardOnly(uint32_t code) {
-  static constexpr uint32_t kCodes[] = {6,  7,  8,  10, 11, 13, 19,  20,  21,  24,  27,  28,  29,
-                                        32, 34, 51, 64, 68, 112, 115, 116, 144, 150, 170, 173, 174, 178};
+  static constexpr uint32_t kCodes[] = {6,   7,   8,   10,  11,  13,  19,  20,  21,
+                                        24,  27,  28,  29,  32,  34,  51,  64,  68,
+                                        112, 115, 116, 144, 150, 170, 173, 174, 178};
   for (uint32_t c : kCodes) {
     if (c == code) return true;
   }
@@ -60,7 +61,9 @@ bool MyServer::handle(MyClient& from, QNTudpcommMsg& msg, uint32_t code) {
     case ipd_core_buddyList: onBuddyList(from, msg); return true;
     case ipd_core_buddyListRequest: sendBuddyList(from); return true;
     case ipd_net_dnsList: onDnsList(from, msg); return true;
-    case ipd_core_invalidCodecModes: sendNotice("Selected codec modes\nare not valid !?", false, 0); return true;
+    case ipd_core_invalidCodecModes:
+      sendNotice("Selected codec modes\nare not valid !?", false, 0);
+      return true;
     case ipd_core_notice: sendNotice(readText(msg), true, 0); return true;
     case 41: onGroupCreated(msg); return true;
     case 47: onStartupData(from, msg); return true;
@@ -116,7 +119,9 @@ void MyServer::onShutdownSignal(int signalNumber) {
   // Ctrl-C reaches the hub and its run script alike, and the script then sends SIGTERM:
   // one shutdown serves both.
   if (shutdownState() != 0) return;
-  const char* name = signalNumber == SIGTERM ? "SIGTERM" : signalNumber == SIGINT ? "SIGINT" : nullptr;
+  const char* name = signalNumber == SIGTERM  ? "SIGTERM"
+                     : signalNumber == SIGINT ? "SIGINT"
+                                              : nullptr;
   QNTastrs text;
   text << "Server received shutdown request from signal ";
   if (name != nullptr) {
@@ -139,8 +144,9 @@ void MyServer::sendClientStats(MyClient& to) {
     char connected[QNNutcText::kBufferSize];
     formatUtcDateTime(QNTti64::fromTick(static_cast<int64_t>(s.connectTime)), connected, 11, 0);
     char line[160];
-    std::snprintf(line, sizeof line, "%-11s %s%6u-tx%6u-rx%6u-lost%23s\n", typeName(client), connected,
-                  s.received, s.sent, s.lostFromClient + s.lostToClient, s.address.toText(nullptr, 0, "", true));
+    std::snprintf(line, sizeof line, "%-11s %s%6u-tx%6u-rx%6u-lost%23s\n", typeName(client),
+                  connected, s.received, s.sent, s.lostFromClient + s.lostToClient,
+                  s.address.toText(nullptr, 0, "", true));
     text << line;
     received += s.received;
     sent += s.sent;
@@ -198,7 +204,8 @@ void MyServer::onGroupCreated(QNTudpcommMsg& msg) {
   logLine(text);
   QNTastrs notice;
   if (result == 0) {
-    notice << "Group " << name.text() << ":\n" << "Created successfully!";
+    notice << "Group " << name.text() << ":\n"
+           << "Created successfully!";
   } else {
     notice << "Creation error " << result;
   }
@@ -217,40 +224,48 @@ void MyServer::onSipRegStatus(MyClient& from, QNTudpcommMsg& msg) {
   uint32_t status = 0;
   msg.getU32(status);
   const bool registered = status >= 200 && status <= 209;
-  if (registered && theCallManager != nullptr) theCallManager->notifyStartup(CallManager::kSipRegistered);
+  if (registered && theCallManager != nullptr)
+    theCallManager->notifyStartup(CallManager::kSipRegistered);
   sipRegisteredAt_ = registered ? QNFtickUs() : 0;
 }
 
 namespace {
 
 const char* const kInterfaceNames[] = {"Eth0", "Usb0", "WiFi", "UMTS"};
-const char* const kEventNames[] = {"removed", "inserted", "installed & usable", "FAILED to install", "installing"};
+const char* const kEventNames[] = {"removed", "inserted", "installed & usable", "FAILED to install",
+                                   "installing"};
 constexpr uint32_t kWifi = 2;
 constexpr uint32_t kUmts = 3;
 constexpr uint32_t kUsable = 2;
 constexpr int kMaxDeviceName = 30;
 
 // The advice a network stick's event adds to its notice.
-QNTastr stickAdvice(uint32_t event, uint32_t interface, const QNTastr& vendor, const QNTastr& device) {
+QNTastr stickAdvice(uint32_t event, uint32_t interface, const QNTastr& vendor,
+                    const QNTastr& device) {
   const bool wifi = interface == kWifi;
   QNTastrs text;
   switch (event) {
     case 0:
       text << "\n"
-           << (wifi ? "This may be caused by unsufficient signal strength, a wrong SSID, encryption method or password. "
+           << (wifi ? "This may be caused by unsufficient signal strength, a wrong SSID, "
+                      "encryption method or password. "
                       "Please remove the WiFi stick and try again!"
-                    : "This may be caused by unsufficient signal strength or incorrect access parameters. Please "
+                    : "This may be caused by unsufficient signal strength or incorrect access "
+                      "parameters. Please "
                       "remove the UMTS/EVDO stick and try again!");
       break;
     case 1:
       text << "\n"
-           << (wifi ? "Please select the network SSID, encryption method and access passsword in the Setup / Network "
+           << (wifi ? "Please select the network SSID, encryption method and access passsword in "
+                      "the Setup / Network "
                       "/ WiFi/WLAN menu. Then change the 'Streaming Interface' to WiFi/WLAN."
-                    : "Please select the proper settings for your provider in the Setup / Network / UMTS/EVDO menu. "
+                    : "Please select the proper settings for your provider in the Setup / Network "
+                      "/ UMTS/EVDO menu. "
                       "Then change the 'Streaming Interface' to UMTS/EVDO.");
       break;
     case 2:
-      text << "\nNetwork link successfully established! Please wait for the TAVIX server indication light before "
+      text << "\nNetwork link successfully established! Please wait for the TAVIX server "
+              "indication light before "
               "attempting a call.";
       break;
     case 3: text << "\n(Vendor=" << vendor.text() << " Device=" << device.text() << ")"; break;
@@ -283,8 +298,9 @@ void MyServer::onInterfaceEvent(MyClient& from, QNTudpcommMsg& msg) {
   if (name.length() > kMaxDeviceName) name.setLength(kMaxDeviceName);
   if (known && (interface == kWifi || interface == kUmts)) {
     QNTastrs notice;
-    notice << kInterfaceNames[interface] << " device\n" << name.text() << "\n" << kEventNames[event]
-           << stickAdvice(event, interface, vendor, device).text();
+    notice << kInterfaceNames[interface] << " device\n"
+           << name.text() << "\n"
+           << kEventNames[event] << stickAdvice(event, interface, vendor, device).text();
     if (event == kUsable) sendNotice("", false, 200 + interface);
     sendNotice(notice, true, 200 + interface);
   }

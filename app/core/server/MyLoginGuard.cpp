@@ -1,7 +1,7 @@
 #include "MyLoginGuard.h"
 
-MyLoginGuard::Result MyLoginGuard::check(const std::string& address, const char* offered, int offeredLength,
-                                         const QNTastr& password, int64_t now) {
+MyLoginGuard::Result MyLoginGuard::check(const std::string& address, const char* offered,
+                                         int offeredLength, const QNTastr& password, int64_t now) {
   if (password.length() == 0) return Result::disabled;
   if (records_.size() >= kMaxRecords) forgetUnlocked(now);
   Record& record = records_[address];

@@ -9,8 +9,8 @@
 namespace {
 
 bool isBuddyListReceiver(int type) {
-  return type == QNNclientType::kUI || type == QNNclientType::kStorage || type == QNNclientType::kHTML ||
-         type == QNNclientType::kPortman;
+  return type == QNNclientType::kUI || type == QNNclientType::kStorage ||
+         type == QNNclientType::kHTML || type == QNNclientType::kPortman;
 }
 
 }  // namespace
@@ -19,7 +19,8 @@ void MyServer::onBuddyList(MyClient& from, QNTudpcommMsg& msg) {
   const QNTudpServerCli* sender = &from;
   for (int slot = 0; slot < maxClients(); ++slot) {
     QNTudpServerCli* client = clientAt(slot);
-    if (client != nullptr && client != sender && isAdmitted(*client) && isBuddyListReceiver(client->clientType()))
+    if (client != nullptr && client != sender && isAdmitted(*client) &&
+        isBuddyListReceiver(client->clientType()))
       (void)client->sendMsg(msg, 0);
   }
   phonebook_.clear();
@@ -39,7 +40,8 @@ void MyServer::sendBuddyList(QNTudpServerCli& to) {
 
 void MyServer::sendTelephonyBuddyList() {
   QNTudpServerCli* telephony = nullptr;
-  for (int slot = findClientOfType(QNNclientType::kTelephony, -1); slot >= 0 && telephony == nullptr;
+  for (int slot = findClientOfType(QNNclientType::kTelephony, -1);
+       slot >= 0 && telephony == nullptr;
        slot = findClientOfType(QNNclientType::kTelephony, slot)) {
     QNTudpServerCli* client = clientAt(slot);
     if (client != nullptr && isAdmitted(*client)) telephony = client;

@@ -1,12 +1,11 @@
 #include "MyServer.h"
 
 #include "CallManager.h"
-
 #include "MyClient.h"
-#include "QNFTlib/time/QNTti64.h"
 #include "QNFTlib/base/QNFtickUs.h"
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
 #include "QNFTlib/print/QNTmanipulators.h"
+#include "QNFTlib/time/QNTti64.h"
 #include "app/common/IPClogger.h"
 #include "app/common/SharedNames.h"
 #include "app/core/server/MyCodes.h"
@@ -64,8 +63,9 @@ void MyServer::startWatchdog() {
   } else if ((result = watchdog_.open(cgosBoard_, 0)) != 0) {
     text << "Cannot open CGOS WD, error " << result;
   } else {
-    text << (watchdog_.start(kWatchdogTimeoutMs, static_cast<uint64_t>(QNFtickUs())) ? "CGOS WD now running"
-                                                                                       : "Cannot init CGOS WD");
+    text << (watchdog_.start(kWatchdogTimeoutMs, static_cast<uint64_t>(QNFtickUs()))
+                 ? "CGOS WD now running"
+                 : "Cannot init CGOS WD");
   }
   logLine(text);
 }
@@ -94,12 +94,15 @@ bool MyServer::onReceive(int64_t now) {
 
 bool MyServer::isEssential(int type) {
   switch (type) {
-    case QNNclientType::kHardware: case QNNclientType::kCodec: case QNNclientType::kUI:
-    case QNNclientType::kStorage: case QNNclientType::kTelephony: case QNNclientType::kHTML:
-    case QNNclientType::kNetkeeper: case QNNclientType::kPortman:
-      return true;
-    default:
-      return false;
+    case QNNclientType::kHardware:
+    case QNNclientType::kCodec:
+    case QNNclientType::kUI:
+    case QNNclientType::kStorage:
+    case QNNclientType::kTelephony:
+    case QNNclientType::kHTML:
+    case QNNclientType::kNetkeeper:
+    case QNNclientType::kPortman: return true;
+    default: return false;
   }
 }
 
@@ -134,10 +137,11 @@ int MyServer::pendingLogins() const {
 void MyServer::dropOverdueLogins(int64_t now) {
   for (int slot = 0; slot < maxClients(); ++slot) {
     const auto* client = static_cast<const MyClient*>(clientAt(slot));
-    if (client == nullptr || isAdmitted(*client) || now - client->admittedAt() <= kLoginWindowUs) continue;
+    if (client == nullptr || isAdmitted(*client) || now - client->admittedAt() <= kLoginWindowUs)
+      continue;
     QNTastrs text;
-    text << "Client type " << client->type() << " from " << client->stats().address.toText(nullptr, 0, "", true)
-         << " dropped: no login in time";
+    text << "Client type " << client->type() << " from "
+         << client->stats().address.toText(nullptr, 0, "", true) << " dropped: no login in time";
     logLine(text, 2);
     killClient(slot);
   }
@@ -150,7 +154,7 @@ bool MyServer::checkLogin(MyClient& client, const char* offered, int length) {
   if (result == MyLoginGuard::Result::accepted && claimType(client.type())) return true;
   QNTastrs text;
   text << "Login of client type " << client.type() << " from " << address.c_str()
-       << (result == MyLoginGuard::Result::accepted ? " refused: a client of the type is attached"
+       << (result == MyLoginGuard::Result::accepted   ? " refused: a client of the type is attached"
            : result == MyLoginGuard::Result::disabled ? " refused: no unit password set"
            : result == MyLoginGuard::Result::locked ? " refused: address locked after failed logins"
                                                     : " failed");
@@ -161,7 +165,8 @@ bool MyServer::checkLogin(MyClient& client, const char* offered, int length) {
 void MyServer::forwardToOthers(const QNTudpServerCli* sender, QNTudpcommMsg& msg, bool skipSender) {
   for (int slot = 0; slot < maxClients(); ++slot) {
     QNTudpServerCli* client = clientAt(slot);
-    if (client != nullptr && isAdmitted(*client) && !(skipSender && client == sender)) (void)client->sendMsg(msg, 0);
+    if (client != nullptr && isAdmitted(*client) && !(skipSender && client == sender))
+      (void)client->sendMsg(msg, 0);
   }
 }
 
@@ -188,7 +193,8 @@ void MyServer::onServerEvent(int event, QNTudpServerCli* client, QNTudpcommMsg*,
     case kEvAttached:
       if (eventMask_ & kMaskConnects)
         eventText_ << "Type " << client->clientType() << ", " << name << " connected from "
-                   << client->stats().address.toText(nullptr, 0, "<noAddr>", true) << " ID=" << client->serial();
+                   << client->stats().address.toText(nullptr, 0, "<noAddr>", true)
+                   << " ID=" << client->serial();
       break;
     case kEvRefused:
       if (eventMask_ & kMaskConnects) eventText_ << name << " rejected";
@@ -198,14 +204,15 @@ void MyServer::onServerEvent(int event, QNTudpServerCli* client, QNTudpcommMsg*,
       break;
     case kEvPingSent:
     case kEvPingAnswered:
-      if (eventMask_ & kMaskPings) eventText_ << name << (event == kEvPingSent ? " pinged" : " responded");
+      if (eventMask_ & kMaskPings)
+        eventText_ << name << (event == kEvPingSent ? " pinged" : " responded");
       break;
     case kEvMessageTo:
     case kEvMessageFrom:
-      if (eventMask_ & kMaskMessages) eventText_ << (event == kEvMessageTo ? "Message to " : "Message from ") << name;
+      if (eventMask_ & kMaskMessages)
+        eventText_ << (event == kEvMessageTo ? "Message to " : "Message from ") << name;
       break;
-    default:
-      break;
+    default: break;
   }
   if (eventText_.length() > 0) logLine(eventText_);
 }
@@ -222,7 +229,8 @@ void MyServer::greet(QNTudpServerCli& attached) {
   QNTudpServerCli* client = &attached;
   const int type = client->clientType();
   sendPresence(*client);
-  if (type == QNNclientType::kUI || type == QNNclientType::kHTML || type == QNNclientType::kPortman) {
+  if (type == QNNclientType::kUI || type == QNNclientType::kHTML ||
+      type == QNNclientType::kPortman) {
     sendBuddyList(*client);
     QNTastrs text;
     text << "Buddy list sent to newly attached client ID " << type;

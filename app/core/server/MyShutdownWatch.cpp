@@ -1,11 +1,10 @@
 #include "MyShutdownWatch.h"
 
+#include <atomic>
+#include <cerrno>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
 
 #include "MyServer.h"
 
@@ -28,7 +27,8 @@ void onSignal(int signalNumber) {
 
 }  // namespace
 
-MyShutdownWatch::MyShutdownWatch(MyServer& server, int64_t graceUs) : server_(server), graceUs_(graceUs) {
+MyShutdownWatch::MyShutdownWatch(MyServer& server, int64_t graceUs)
+    : server_(server), graceUs_(graceUs) {
   if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
     pipe_[0] = pipe_[1] = -1;
     return;

@@ -28,7 +28,8 @@ int64_t MyServer::onTimer(int64_t now) {
     moveBootLog();
   }
   // At most one dead client per pass; the next pass goes on with the others.
-  if (QNTudpServerCli* dead = checkClients(static_cast<uint64_t>(now), kDeadCheckUs)) onDeadClient(*dead, now);
+  if (QNTudpServerCli* dead = checkClients(static_cast<uint64_t>(now), kDeadCheckUs))
+    onDeadClient(*dead, now);
   if (rebootAt_ != 0 && now > rebootAt_) {
     rebootAt_ = 0;
     requestReboot();
@@ -46,7 +47,9 @@ void MyServer::onDeadClient(QNTudpServerCli& dead, int64_t now) {
     fatalDeath_ = true;
     if (rebootAt_ == 0) rebootAt_ = now + kRebootDelayUs;
     QNTastrs notice;
-    notice << "Internal error detected:\n" << name.text() << " malfunction\n" << "Reboot in 30 seconds!!";
+    notice << "Internal error detected:\n"
+           << name.text() << " malfunction\n"
+           << "Reboot in 30 seconds!!";
     sendNotice(notice, false, 0);
   } else {
     text << "Client " << name.text() << " died!";
@@ -88,16 +91,20 @@ void MyServer::moveBootLog() {
   const QNTastr sourceDir = QNTastr::dirWithSlash(source);
   const QNTastr targetDir = QNTastr::dirWithSlash(target);
   if (targetDir.length() == 0 || sourceDir == targetDir) {
-    std::rename(platform::unitPath(kBootLogSource).c_str(), platform::unitPath(kBootLogTarget).c_str());
+    std::rename(platform::unitPath(kBootLogSource).c_str(),
+                platform::unitPath(kBootLogTarget).c_str());
     return;
   }
   // Across file systems: a rename on the flash first, so that a half-copied log is
   // never taken for the original.
   const std::string parked = std::string(kBootLogSource) + ".tmpren";
-  if (std::rename(platform::unitPath(kBootLogSource).c_str(), platform::unitPath(parked).c_str()) != 0) return;
+  if (std::rename(platform::unitPath(kBootLogSource).c_str(), platform::unitPath(parked).c_str()) !=
+      0)
+    return;
   platform::CommandOptions options;
   options.mergeStderr = false;
-  (void)platform::runCommand({"mv", parked, kBootLogTarget}, options);  // the move is tried once, unlogged
+  (void)platform::runCommand({"mv", parked, kBootLogTarget},
+                             options);  // the move is tried once, unlogged
 }
 
 void MyServer::watchSipRegistration(int64_t now) {

@@ -54,10 +54,11 @@ int MyServer::decodeVariables(QNTudpcommMsg& msg, const QNTsvarManager::Applied&
   QNTastrs text;
   text << badId << " has incorrect type, error " << result;
   logLine(text, 3);
-  std::printf("\r\n----------------- Core -----------------\r\n"
-              "Variable %d has incorrect type, error %d\r\n"
-              "----------------------------------------\r\n\r\n\r\n",
-              static_cast<int>(badId), result);
+  std::printf(
+      "\r\n----------------- Core -----------------\r\n"
+      "Variable %d has incorrect type, error %d\r\n"
+      "----------------------------------------\r\n\r\n\r\n",
+      static_cast<int>(badId), result);
   std::fflush(stdout);
   return result;
 }

@@ -8,7 +8,8 @@ int QNTcgosWatchdog::open(const QNTcgosBoard& board, int unit) {
   board_ = -1;
   unit_ = -1;
   if (board.handle() == -1) return QNNcgosError::kNoBoard;
-  if (!platform::boardWatchdog().watchdogIsAvailable(board.handle(), unit)) return QNNcgosError::kNoWatchdog;
+  if (!platform::boardWatchdog().watchdogIsAvailable(board.handle(), unit))
+    return QNNcgosError::kNoWatchdog;
   board_ = board.handle();
   unit_ = unit;
   enabled_ = true;

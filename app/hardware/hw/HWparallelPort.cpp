@@ -67,7 +67,8 @@ bool HWparallelPort::readInputs() {
     const uint32_t bit = 1u << i;
     if (((value ^ input_) & bit) == 0 || (value & bit) == 0) continue;
     if (inCodes_[i] == kInDisconnect) sink_->sendWords(kPanicDial, {0}, HWportSink::kToCore);
-    if (inCodes_[i] == kInPanicDial) sink_->sendWords(kPanicDial, {static_cast<uint32_t>(i + 1)}, HWportSink::kToCore);
+    if (inCodes_[i] == kInPanicDial)
+      sink_->sendWords(kPanicDial, {static_cast<uint32_t>(i + 1)}, HWportSink::kToCore);
   }
   input_ = value;
   return true;
@@ -76,7 +77,8 @@ bool HWparallelPort::readInputs() {
 void HWparallelPort::sendGpiBits() {
   uint32_t bits = 0;
   for (int i = 0; i < 8; ++i) {
-    const bool on = inCodes_[i] == kInEndToEnd ? ((input_ >> i) & 1) != 0 : inCodes_[i] == kInTransmit1;
+    const bool on =
+        inCodes_[i] == kInEndToEnd ? ((input_ >> i) & 1) != 0 : inCodes_[i] == kInTransmit1;
     if (on) bits |= 1u << i;
   }
   if (bits == lastGpi_) return;
@@ -144,8 +146,10 @@ void HWparallelPort::setRemoteBits(uint32_t bits) {
 
 void HWparallelPort::setCallState(uint32_t state, uint32_t cause) {
   connected_ = state == kCallConnected;
-  if (state == kCallConnected) disrupted_ = 0;
-  else receiveLocked_ = 0;
+  if (state == kCallConnected)
+    disrupted_ = 0;
+  else
+    receiveLocked_ = 0;
   if (state == kCallIdle) {
     lostPacket_ = 0;
     lossPercent_ = 0;
@@ -205,7 +209,9 @@ void HWparallelPort::sendStatus() {
   sink_->sendWords(kPpStatus, {outputRegister(), input_}, HWportSink::kToCore);
 }
 
-void HWparallelPort::sendGpiToCodec(uint32_t value) { sink_->sendWords(kGpiBits, {value}, HWportSink::kToCodec); }
+void HWparallelPort::sendGpiToCodec(uint32_t value) {
+  sink_->sendWords(kGpiBits, {value}, HWportSink::kToCodec);
+}
 
 int HWparallelPort::loopbackTest() {
   if (!available()) return 0;

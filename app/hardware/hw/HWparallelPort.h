@@ -16,10 +16,24 @@ class QNTudpcommMsg;
 
 class HWparallelPort {
  public:
-  enum : uint8_t { kInNone = 0, kInEndToEnd = 1, kInDisconnect = 2, kInPanicDial = 3, kInTransmit0 = 4, kInTransmit1 = 5 };
   enum : uint8_t {
-    kOutOff = 0, kOutOn = 1, kOutEndToEnd = 2, kOutConnected = 3, kOutReceiveLocked = 4,
-    kOutFollowInput = 5, kOutDisrupted = 6, kOutLostPacket = 7, kOutBadQuality = 8,
+    kInNone = 0,
+    kInEndToEnd = 1,
+    kInDisconnect = 2,
+    kInPanicDial = 3,
+    kInTransmit0 = 4,
+    kInTransmit1 = 5
+  };
+  enum : uint8_t {
+    kOutOff = 0,
+    kOutOn = 1,
+    kOutEndToEnd = 2,
+    kOutConnected = 3,
+    kOutReceiveLocked = 4,
+    kOutFollowInput = 5,
+    kOutDisrupted = 6,
+    kOutLostPacket = 7,
+    kOutBadQuality = 8,
   };
   static constexpr uint32_t kPanicDial = 114;
   static constexpr uint32_t kGpiBits = 67;

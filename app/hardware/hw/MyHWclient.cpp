@@ -36,9 +36,23 @@ enum : uint32_t {
   kGpiBits = 67,
 };
 enum : int32_t {
-  kDevName = 2, kSounds = 18, kPpInput_ = 30, kPpOutput = 31, kInLevelL = 41, kInLevelR = 42,
-  kMicGainL = 43, kTlXmt = 46, kTlRcv = 47, kAutoBackf = 48, kGpioSrc1 = 77, kGpioSrc2 = 78,
-  kTlSrcName = 80, kTlDstName = 81, kBadThresh = 82, kLineGainL = 87, kLineGainR = 88,
+  kDevName = 2,
+  kSounds = 18,
+  kPpInput_ = 30,
+  kPpOutput = 31,
+  kInLevelL = 41,
+  kInLevelR = 42,
+  kMicGainL = 43,
+  kTlXmt = 46,
+  kTlRcv = 47,
+  kAutoBackf = 48,
+  kGpioSrc1 = 77,
+  kGpioSrc2 = 78,
+  kTlSrcName = 80,
+  kTlDstName = 81,
+  kBadThresh = 82,
+  kLineGainL = 87,
+  kLineGainR = 88,
 };
 constexpr int kItemHeader = 9;
 constexpr int kPpBlock = 8;
@@ -126,7 +140,8 @@ void MyHWclient::handle(QNTudpcommMsg& msg, int64_t now) {
     }
     case kCall: {
       uint32_t kind = 0, cause = 0;
-      if (msg.getU32(a) && msg.getU32(kind) && msg.getU32(cause) && port_) port_->setCallState(a, cause);
+      if (msg.getU32(a) && msg.getU32(kind) && msg.getU32(cause) && port_)
+        port_->setCallState(a, cause);
       break;
     }
     case kPpCheck: {
@@ -212,7 +227,8 @@ void MyHWclient::parseHardwareVariables(QNTudpcommMsg& msg) {
         break;
       case kSounds:
         soundsMask_ = item.uValue;
-        if (logger_ != nullptr) *logger_ << QNmLock << "Sounds mask = " << QNmBin << item.uValue << QNmDec << QNmEnd;
+        if (logger_ != nullptr)
+          *logger_ << QNmLock << "Sounds mask = " << QNmBin << item.uValue << QNmDec << QNmEnd;
         break;
       case kPpInput_:
         if (isBlock && item.getBlock(kPpBlock, block) && port_) port_->setInputFunctions(block);
@@ -220,16 +236,37 @@ void MyHWclient::parseHardwareVariables(QNTudpcommMsg& msg) {
       case kPpOutput:
         if (isBlock && item.getBlock(kPpBlock, block) && port_) port_->setOutputFunctions(block);
         break;
-      case kInLevelL: inputMode[0] = item.lValue; applyInputStage(); break;
-      case kInLevelR: inputMode[1] = item.lValue; applyInputStage(); break;
-      case kMicGainL: micGain[0] = micGain[1] = item.lValue; applyInputStage(); break;
-      case kLineGainL: lineGain[0] = item.lValue; applyInputStage(); break;
-      case kLineGainR: lineGain[1] = item.lValue; applyInputStage(); break;
+      case kInLevelL:
+        inputMode[0] = item.lValue;
+        applyInputStage();
+        break;
+      case kInLevelR:
+        inputMode[1] = item.lValue;
+        applyInputStage();
+        break;
+      case kMicGainL:
+        micGain[0] = micGain[1] = item.lValue;
+        applyInputStage();
+        break;
+      case kLineGainL:
+        lineGain[0] = item.lValue;
+        applyInputStage();
+        break;
+      case kLineGainR:
+        lineGain[1] = item.lValue;
+        applyInputStage();
+        break;
       case kTlXmt:
-        if (tl_ && item.lValue != tl_->xmt) { tl_->xmt = item.lValue; tl_->changes |= TLio::kChangedXmt; }
+        if (tl_ && item.lValue != tl_->xmt) {
+          tl_->xmt = item.lValue;
+          tl_->changes |= TLio::kChangedXmt;
+        }
         break;
       case kTlRcv:
-        if (tl_ && item.lValue != tl_->rcv) { tl_->rcv = item.lValue; tl_->changes |= TLio::kChangedRcv; }
+        if (tl_ && item.lValue != tl_->rcv) {
+          tl_->rcv = item.lValue;
+          tl_->changes |= TLio::kChangedRcv;
+        }
         break;
       case kAutoBackf:
         if (tl_ && (item.uValue != 0) != tl_->autoBackfeed) {
@@ -237,13 +274,29 @@ void MyHWclient::parseHardwareVariables(QNTudpcommMsg& msg) {
           tl_->changes |= TLio::kChangedBackfeed;
         }
         break;
-      case kGpioSrc1: if (tl_) { tl_->gpioSrc1 = text; tl_->changes |= TLio::kChangedGpioSrc; } break;
-      case kGpioSrc2: if (tl_) { tl_->gpioSrc2 = text; tl_->changes |= TLio::kChangedGpioSrc; } break;
+      case kGpioSrc1:
+        if (tl_) {
+          tl_->gpioSrc1 = text;
+          tl_->changes |= TLio::kChangedGpioSrc;
+        }
+        break;
+      case kGpioSrc2:
+        if (tl_) {
+          tl_->gpioSrc2 = text;
+          tl_->changes |= TLio::kChangedGpioSrc;
+        }
+        break;
       case kTlSrcName:
-        if (tl_ && text != tl_->srcName) { tl_->srcName = text; tl_->changes |= TLio::kChangedSrcName; }
+        if (tl_ && text != tl_->srcName) {
+          tl_->srcName = text;
+          tl_->changes |= TLio::kChangedSrcName;
+        }
         break;
       case kTlDstName:
-        if (tl_ && text != tl_->dstName) { tl_->dstName = text; tl_->changes |= TLio::kChangedDstName; }
+        if (tl_ && text != tl_->dstName) {
+          tl_->dstName = text;
+          tl_->changes |= TLio::kChangedDstName;
+        }
         break;
       case kBadThresh:
         if (port_) port_->setBadThreshold(item.lValue);

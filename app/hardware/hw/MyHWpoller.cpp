@@ -6,7 +6,9 @@
 #include "hardware/hw/HWparallelPort.h"
 #include "hardware/hw/HWportSink.h"
 
-MyHWpoller::MyHWpoller(HWportSink& sink, HWparallelPort& port) : sink_(&sink), port_(&port) { snapshot_.read(); }
+MyHWpoller::MyHWpoller(HWportSink& sink, HWparallelPort& port) : sink_(&sink), port_(&port) {
+  snapshot_.read();
+}
 
 int64_t MyHWpoller::onTimer(int64_t now) {
   port_->inputStep();
@@ -39,7 +41,8 @@ void MyHWpoller::watchLoad() {
   QNTcpuStat fresh;
   fresh.read();
   const int load = static_cast<int>(QNTcpuStat::loadSince(fresh, snapshot_) * 100.0);
-  const bool change = load >= kHighLoad ? !highLoadReported_ : (load <= kLowLoad && highLoadReported_);
+  const bool change =
+      load >= kHighLoad ? !highLoadReported_ : (load <= kLowLoad && highLoadReported_);
   if (!change) return;
   highLoadReported_ = highLoadReported_ ? 0 : 1;
   sink_->logLine(3, "CPU load reached " + std::to_string(load) + " %");

@@ -20,7 +20,9 @@ int QNTcpuStat::read(bool doRead) {
   char label[6] = {};
   uint64_t v[7] = {};
   const bool ok = std::fread(label, 1, 5, f) == 5 &&
-                  std::fscanf(f, "%" SCNu64 " %" SCNu64 " %" SCNu64 " %" SCNu64 " %" SCNu64 " %" SCNu64 " %" SCNu64,
+                  std::fscanf(f,
+                              "%" SCNu64 " %" SCNu64 " %" SCNu64 " %" SCNu64 " %" SCNu64 " %" SCNu64
+                              " %" SCNu64,
                               &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]) == 7;
   std::fclose(f);
   if (!ok) return -1;

@@ -15,13 +15,27 @@ constexpr int kFirstMigratedVersion = 17;
 
 using R = ConfigRecord;
 
-constexpr R::Field kTextFields[] = {
-    R::kPassword,       R::kDeviceName,        R::kNtpServer,          R::kDirectoryGroup,
-    R::kDirectoryServer, R::kGroupPassword,    R::kSipServer,          R::kSipUser,
-    R::kSipPassword,    R::kUmtsDialNumber,    R::kUmtsPin,            R::kUmtsAccountName,
-    R::kUmtsAccountPassword, R::kUmtsAccessUrl, R::kWlanEssid,         R::kWlanKey,
-    R::kGpioSource1,    R::kGpioSource2,       R::kTlSourceName,       R::kTlDestinationName,
-    R::kSipDomain};
+constexpr R::Field kTextFields[] = {R::kPassword,
+                                    R::kDeviceName,
+                                    R::kNtpServer,
+                                    R::kDirectoryGroup,
+                                    R::kDirectoryServer,
+                                    R::kGroupPassword,
+                                    R::kSipServer,
+                                    R::kSipUser,
+                                    R::kSipPassword,
+                                    R::kUmtsDialNumber,
+                                    R::kUmtsPin,
+                                    R::kUmtsAccountName,
+                                    R::kUmtsAccountPassword,
+                                    R::kUmtsAccessUrl,
+                                    R::kWlanEssid,
+                                    R::kWlanKey,
+                                    R::kGpioSource1,
+                                    R::kGpioSource2,
+                                    R::kTlSourceName,
+                                    R::kTlDestinationName,
+                                    R::kSipDomain};
 
 // The default coding settings are those of the built-in profile at this index, which is
 // also the default active profile.
@@ -31,8 +45,10 @@ constexpr int kDefaultProfileIndex = 1;
 
 ConfigRecord::Field ConfigRecord::profileWordField(int word) {
   // Words 4..7 follow the bit rates, 10..17 come next, then 8 and 9.
-  if (word >= 4 && word <= 7) return Field{static_cast<uint16_t>(585 + 4 * (word - 4)), 4, Kind::u32};
-  if (word >= 10 && word <= 17) return Field{static_cast<uint16_t>(601 + 4 * (word - 10)), 4, Kind::u32};
+  if (word >= 4 && word <= 7)
+    return Field{static_cast<uint16_t>(585 + 4 * (word - 4)), 4, Kind::u32};
+  if (word >= 10 && word <= 17)
+    return Field{static_cast<uint16_t>(601 + 4 * (word - 10)), 4, Kind::u32};
   if (word == 8) return Field{633, 4, Kind::u32};
   return Field{637, 4, Kind::u32};
 }
@@ -69,7 +85,9 @@ void ConfigRecord::setText(Field f, std::string_view value) {
   if (n > 0) std::memcpy(bytes_.data() + f.offset, value.data(), n);
 }
 
-void ConfigRecord::setBlock(Field f, const uint8_t* value) { std::memcpy(bytes_.data() + f.offset, value, f.width); }
+void ConfigRecord::setBlock(Field f, const uint8_t* value) {
+  std::memcpy(bytes_.data() + f.offset, value, f.width);
+}
 
 void ConfigRecord::terminateTexts() {
   for (const Field& f : kTextFields) bytes_[f.offset + f.width - 1] = 0;

@@ -137,5 +137,6 @@ class ConfigRecord {
 };
 
 static_assert(sizeof(std::array<uint8_t, ConfigRecord::kSize>) == 920, "the record is 920 bytes");
-static_assert(ConfigRecord::kSipDomain.offset + ConfigRecord::kSipDomain.width == ConfigRecord::kSize,
+static_assert(ConfigRecord::kSipDomain.offset + ConfigRecord::kSipDomain.width ==
+                  ConfigRecord::kSize,
               "the last field ends the 920-byte record");

@@ -1,11 +1,10 @@
 // The configuration export and import of MyStore (message 172): the record, the flash
 // interfaces file and the phonebook as an XML file with base64 parts or as a zip
 // archive, and such files read back and applied through the store's own writers.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "MyStore.h"
 #include "QNFTlib/containers/QNTbase64Enc.h"
@@ -50,7 +49,8 @@ constexpr Part kPhonebook{MyStore::kBuddyFile, "BuddyListV1"};
 void removeFile(const std::string& path) { ::unlink(platform::unitPath(path).c_str()); }
 
 // Appends one part's element; false when the file cannot be encoded.
-bool appendPart(std::string& text, const Part& part, const QNTmemfile& file, QNTbase64Enc& encoder) {
+bool appendPart(std::string& text, const Part& part, const QNTmemfile& file,
+                QNTbase64Enc& encoder) {
   if (file.size() > static_cast<uint64_t>(INT32_MAX)) return false;
   const char* base64 = encoder.encode(file.data(), static_cast<int32_t>(file.size()));
   if (base64 == nullptr) return false;
@@ -113,14 +113,16 @@ int MyStore::exportXml(const std::string& path) {
   // An earlier export at this name must not pass for this one.
   removeFile(path);
   QNTmemfile system, network, phonebook;
-  if (system.open((folder_ + kSystem.file).c_str()) != 0 || network.open((folder_ + kNetwork.file).c_str()) != 0)
+  if (system.open((folder_ + kSystem.file).c_str()) != 0 ||
+      network.open((folder_ + kNetwork.file).c_str()) != 0)
     return 0;
   const bool withPhonebook = phonebook.open((folder_ + kPhonebook.file).c_str()) == 0;
   QNTbase64Enc encoder;
   encoder.lineBreak = "\r\n";
   encoder.groupsPerLine = kGroupsPerLine;
   std::string text = "<configuration>\r\n";
-  if (!appendPart(text, kSystem, system, encoder) || !appendPart(text, kNetwork, network, encoder) ||
+  if (!appendPart(text, kSystem, system, encoder) ||
+      !appendPart(text, kNetwork, network, encoder) ||
       (withPhonebook && !appendPart(text, kPhonebook, phonebook, encoder)))
     return 0;
   text += "</configuration>\r\n";
@@ -165,7 +167,8 @@ void MyStore::importXml(const std::string& path) {
   struct stat st {};
   QNTxmlFileSrc source(path.c_str(), kXmlChunk);
   // Only a regular file of its own is read, never one behind a link.
-  if (!source.isOpen() || ::lstat(platform::unitPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (!source.isOpen() || ::lstat(platform::unitPath(path).c_str(), &st) != 0 ||
+      !S_ISREG(st.st_mode)) {
     logLine(1, "Config-XML: Cannot open " + path);
     return;
   }
@@ -174,7 +177,8 @@ void MyStore::importXml(const std::string& path) {
   try {
     QNTxmlParser parser(&source);
     QNTxmlDtaBuf sink;
-    if (parser.nextToken(nullptr) != QNTxmlParser::kStart || std::string(parser.token()) != "<configuration>")
+    if (parser.nextToken(nullptr) != QNTxmlParser::kStart ||
+        std::string(parser.token()) != "<configuration>")
       throw QNTxmlParser::Err{};
     for (;;) {
       const int type = parser.nextToken(&sink);
@@ -255,7 +259,8 @@ void MyStore::importZip(const std::string& path, uint32_t flags) {
   removeFile(path);
 }
 
-void MyStore::applyImported(const QNTbyteArray& phonebook, const QNTbyteArray& system, const QNTbyteArray& network) {
+void MyStore::applyImported(const QNTbyteArray& phonebook, const QNTbyteArray& system,
+                            const QNTbyteArray& network) {
   std::string line = "Config-UPD: Apply for";
   if (phonebook.length() > 0) line += " - buddies";
   if (system.length() > 0) line += " - system";
@@ -281,8 +286,8 @@ void MyStore::applyImported(const QNTbyteArray& phonebook, const QNTbyteArray& s
     // The same synced replacement as the store's own network files: the file is renamed
     // into place only once its temporary file is complete and on flash.
     const std::string real = platform::unitPath(net_.flashInterfacesPath());
-    if (QNTsyncedFile::replace(real + ".tmp", real, network.data(), static_cast<size_t>(network.length())) !=
-        QNTsyncedFile::kOk)
+    if (QNTsyncedFile::replace(real + ".tmp", real, network.data(),
+                               static_cast<size_t>(network.length())) != QNTsyncedFile::kOk)
       logLine(3, "Cannot write " + net_.flashInterfacesPath());
   }
   if (system.length() == 0 && network.length() == 0) return;

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-
 #include <unistd.h>
 
 #include "QNFTlib/containers/QNTbyteArray.h"
@@ -21,10 +20,10 @@
 #include "QNFTlib/password/QNFpassword.h"
 #include "QNFTlib/print/QNTmanipulators.h"
 #include "QNFTlib/select/QNTselTim.h"
+#include "SettingsDump.h"
 #include "app/common/IPClogger.h"
 #include "app/common/PublicGroup.h"
 #include "app/common/QNFreadIoPort2.h"
-#include "SettingsDump.h"
 #include "platform/board/Board.h"
 
 namespace {
@@ -73,46 +72,86 @@ const MyStore::VarSlot* MyStore::slotOf(int32_t id) {
   constexpr auto A = Rule::always;
   constexpr uint32_t s = kTypeString, l = kTypeSigned, u = kTypeUnsigned, b = kTypeBlock;
   static const VarSlot kSlots[] = {
-      {0, s, R::kPassword, C},          {1, l, R::kTimezone, C},
-      {2, s, R::kDeviceName, A},        {6, u, R::kDns1, C},
-      {11, u, R::kDns2, C},             {14, s, R::kNtpServer, C},
-      {15, u, R::kScreenTimeout, C},    {16, s, R::kDirectoryServer, A},
-      {17, u, R::kAutoanswer, C},       {18, u, R::kSounds, C},
-      {19, s, R::kDirectoryGroup, A},   {20, s, R::kGroupPassword, A},
-      {21, u, R::kWlanProtocol, A},     {22, s, R::kWlanEssid, A},
-      {23, s, R::kWlanKey, A},          {24, u, R::kPushPort, C},
-      {25, u, R::kReciprocalRtp1, C},   {26, u, R::kReciprocalRtp2, C},
-      {27, u, R::kReciprocalRtp3, C},   {28, l, R::kStreamInterface, C},
-      {29, l, R::kDirectoryListenPort, C}, {30, b, R::kParportInputs, A},
-      {31, b, R::kParportOutputs, A},   {32, u, R::kVisibility, C},
-      {33, s, R::kSipUser, C},          {34, s, R::kSipPassword, C},
-      {35, u, R::kSipPort, C},          {36, s, R::kSipServer, C},
-      {37, s, R::kSipDomain, C},        {38, u, R::kAutoredial, C},
-      {39, l, R::kContrast, C},         {41, l, R::kInputModeLeft, C},
-      {42, l, R::kInputModeRight, C},   {43, l, R::kMicGainLeft, C},
-      {44, l, R::kMicGainRight, C},     {45, l, R::kInputSource, C},
-      {46, l, R::kTlTransmit, C},       {47, l, R::kTlReceive, C},
-      {48, u, R::kAutoBackfeed, C},     {49, u, R::kUmtsCountry, C},
-      {50, s, R::kUmtsDialNumber, C},   {51, s, R::kUmtsPin, C},
-      {52, u, R::kUmtsProtocol, C},     {53, s, R::kUmtsAccountName, C},
-      {54, s, R::kUmtsAccountPassword, C}, {55, s, R::kUmtsAccessUrl, C},
-      {56, u, R::kEncoderMode, C},      {57, u, R::kMinBitrate, C},
-      {58, u, R::kMaxBitrate, C},       {59, l, R::kTransmitMono, C},
-      {60, u, R::kMulticastTtl, C},     {61, l, R::kLayer2PayloadType, C},
-      {62, u, R::profileWordField(4), C},  {63, u, R::profileWordField(5), C},
-      {64, u, R::profileWordField(6), C},  {65, u, R::profileWordField(7), C},
-      {66, u, R::profileWordField(8), C},  {67, u, R::profileWordField(9), C},
-      {68, u, R::profileWordField(10), C}, {69, u, R::profileWordField(11), C},
-      {70, u, R::profileWordField(12), C}, {71, u, R::profileWordField(13), C},
-      {72, u, R::profileWordField(14), C}, {73, u, R::profileWordField(15), C},
-      {74, u, R::profileWordField(16), C}, {75, u, R::profileWordField(17), C},
-      {76, u, R::kActiveProfile, C},    {77, s, R::kGpioSource1, C},
-      {78, s, R::kGpioSource2, C},      {79, l, R::kWizardState, C},
-      {80, s, R::kTlSourceName, C},     {81, s, R::kTlDestinationName, C},
-      {82, l, R::kBadThreshold, C},     {83, u, R::kDefaultStatus, C},
-      {84, l, R::kHttpPort, C},         {85, u, R::kAesMode, C},
-      {87, l, R::kLineGainLeft, C},     {88, l, R::kLineGainRight, C},
-      {89, l, R::kStreamInterface2, C}, {90, u, R::kHeadphoneOutput, C},
+      {0, s, R::kPassword, C},
+      {1, l, R::kTimezone, C},
+      {2, s, R::kDeviceName, A},
+      {6, u, R::kDns1, C},
+      {11, u, R::kDns2, C},
+      {14, s, R::kNtpServer, C},
+      {15, u, R::kScreenTimeout, C},
+      {16, s, R::kDirectoryServer, A},
+      {17, u, R::kAutoanswer, C},
+      {18, u, R::kSounds, C},
+      {19, s, R::kDirectoryGroup, A},
+      {20, s, R::kGroupPassword, A},
+      {21, u, R::kWlanProtocol, A},
+      {22, s, R::kWlanEssid, A},
+      {23, s, R::kWlanKey, A},
+      {24, u, R::kPushPort, C},
+      {25, u, R::kReciprocalRtp1, C},
+      {26, u, R::kReciprocalRtp2, C},
+      {27, u, R::kReciprocalRtp3, C},
+      {28, l, R::kStreamInterface, C},
+      {29, l, R::kDirectoryListenPort, C},
+      {30, b, R::kParportInputs, A},
+      {31, b, R::kParportOutputs, A},
+      {32, u, R::kVisibility, C},
+      {33, s, R::kSipUser, C},
+      {34, s, R::kSipPassword, C},
+      {35, u, R::kSipPort, C},
+      {36, s, R::kSipServer, C},
+      {37, s, R::kSipDomain, C},
+      {38, u, R::kAutoredial, C},
+      {39, l, R::kContrast, C},
+      {41, l, R::kInputModeLeft, C},
+      {42, l, R::kInputModeRight, C},
+      {43, l, R::kMicGainLeft, C},
+      {44, l, R::kMicGainRight, C},
+      {45, l, R::kInputSource, C},
+      {46, l, R::kTlTransmit, C},
+      {47, l, R::kTlReceive, C},
+      {48, u, R::kAutoBackfeed, C},
+      {49, u, R::kUmtsCountry, C},
+      {50, s, R::kUmtsDialNumber, C},
+      {51, s, R::kUmtsPin, C},
+      {52, u, R::kUmtsProtocol, C},
+      {53, s, R::kUmtsAccountName, C},
+      {54, s, R::kUmtsAccountPassword, C},
+      {55, s, R::kUmtsAccessUrl, C},
+      {56, u, R::kEncoderMode, C},
+      {57, u, R::kMinBitrate, C},
+      {58, u, R::kMaxBitrate, C},
+      {59, l, R::kTransmitMono, C},
+      {60, u, R::kMulticastTtl, C},
+      {61, l, R::kLayer2PayloadType, C},
+      {62, u, R::profileWordField(4), C},
+      {63, u, R::profileWordField(5), C},
+      {64, u, R::profileWordField(6), C},
+      {65, u, R::profileWordField(7), C},
+      {66, u, R::profileWordField(8), C},
+      {67, u, R::profileWordField(9), C},
+      {68, u, R::profileWordField(10), C},
+      {69, u, R::profileWordField(11), C},
+      {70, u, R::profileWordField(12), C},
+      {71, u, R::profileWordField(13), C},
+      {72, u, R::profileWordField(14), C},
+      {73, u, R::profileWordField(15), C},
+      {74, u, R::profileWordField(16), C},
+      {75, u, R::profileWordField(17), C},
+      {76, u, R::kActiveProfile, C},
+      {77, s, R::kGpioSource1, C},
+      {78, s, R::kGpioSource2, C},
+      {79, l, R::kWizardState, C},
+      {80, s, R::kTlSourceName, C},
+      {81, s, R::kTlDestinationName, C},
+      {82, l, R::kBadThreshold, C},
+      {83, u, R::kDefaultStatus, C},
+      {84, l, R::kHttpPort, C},
+      {85, u, R::kAesMode, C},
+      {87, l, R::kLineGainLeft, C},
+      {88, l, R::kLineGainRight, C},
+      {89, l, R::kStreamInterface2, C},
+      {90, u, R::kHeadphoneOutput, C},
   };
   for (const VarSlot& slot : kSlots) {
     if (slot.id == id) return &slot;
@@ -123,7 +162,10 @@ const MyStore::VarSlot* MyStore::slotOf(int32_t id) {
 MyStore::MyStore(const char* folder, QNTudpClient* link, IPClogger& log, StoreClock clock)
     : net_(folder, clock),
       ntp_(clock, [this](int level, const std::string& line) { logLine(level, line); }),
-      folder_(folder), link_(link), log_(log), clock_(std::move(clock)) {
+      folder_(folder),
+      link_(link),
+      log_(log),
+      clock_(std::move(clock)) {
   setName("Storage");
   record_.clearTextEnds();
   readSerialNumber();
@@ -232,9 +274,12 @@ bool MyStore::writeConfig(const uint8_t* data, int length) {
   file.write(data, static_cast<size_t>(length > 0 ? length : 0));
   switch (file.commit(platform::unitPath(target))) {
     case QNTsyncedFile::kOk: logLine(1, "Updated config file " + target); return true;
-    case QNTsyncedFile::kCannotRename: logLine(3, "Cannot rename " + temporary + " to " + target); return false;
+    case QNTsyncedFile::kCannotRename:
+      logLine(3, "Cannot rename " + temporary + " to " + target);
+      return false;
     default:
-      logLine(3, "Cannot write data to config file " + temporary + ", errro " + std::to_string(-file.error()));
+      logLine(3, "Cannot write data to config file " + temporary + ", errro " +
+                     std::to_string(-file.error()));
       return false;
   }
 }
@@ -361,8 +406,9 @@ void MyStore::sideEffect(int32_t id, bool changed) {
     case 22: net_.setEssid(NetConfig::kWlan0, record_.text(R::kWlanEssid)); break;
     case 23: net_.setKey(NetConfig::kWlan0, record_.text(R::kWlanKey)); break;
     case 28:
-      if (changed) logLine(1, std::string("Streaming device changed to: ") +
-                                  streamingName(record_.number(R::kStreamInterface)));
+      if (changed)
+        logLine(1, std::string("Streaming device changed to: ") +
+                       streamingName(record_.number(R::kStreamInterface)));
       break;
     default: break;
   }
@@ -413,7 +459,8 @@ int MyStore::storeSerialNumber(QNTudpcommMsg& message) {
 }
 
 void MyStore::setWlanDhcpName() {
-  const std::string name = record_.text(R::kDeviceName) + "_" + record_.text(R::kDirectoryGroup) + "_wifi";
+  const std::string name =
+      record_.text(R::kDeviceName) + "_" + record_.text(R::kDirectoryGroup) + "_wifi";
   logLine(1, "Wifi/WLAN DHCP name set to <" + name + ">");
   net_.setDhcpName(NetConfig::kWlan0, name);
 }
@@ -448,7 +495,8 @@ void MyStore::encodeOne(int32_t id, QNTudpcommMsg& message) {
 
 void MyStore::encodeAll(QNTudpcommMsg& message) {
   for (int32_t id : kInitialOrder) encodeOne(id, message);
-  logLine(1, "All vars result in length " + std::to_string(message.length() + message.headerSize()));
+  logLine(1,
+          "All vars result in length " + std::to_string(message.length() + message.headerSize()));
 }
 
 // ---- messages derived from stored variables ---------------------------------
@@ -468,7 +516,8 @@ void MyStore::encodeRegistration(QNTudpcommMsg& message) {
 }
 
 void MyStore::registerDevice() {
-  logLine(1, "Registering dev(" + record_.text(R::kDeviceName) + ") grp(" + record_.text(R::kDirectoryGroup) + ")");
+  logLine(1, "Registering dev(" + record_.text(R::kDeviceName) + ") grp(" +
+                 record_.text(R::kDirectoryGroup) + ")");
   QNTudpcommMsg message(QNTudpClient::kHeaderSize, QNTudpClient::kMsgCapacity);
   encodeRegistration(message);
   send(kTelephony, message);
@@ -485,8 +534,10 @@ bool MyStore::presenceChanged(uint32_t mask, QNTudpcommMsg& out) {
     char* end = nullptr;
     const long value = std::strtol(digits.c_str(), &end, 10);
     // A port that is not a number in 1..65535 falls back to the default.
-    const bool number = !digits.empty() && *end == '\0' && digits.find_first_not_of("0123456789") == std::string::npos;
-    port = number && value >= 1 && value <= 65535 ? static_cast<int32_t>(value) : kDefaultDirectoryPort;
+    const bool number = !digits.empty() && *end == '\0' &&
+                        digits.find_first_not_of("0123456789") == std::string::npos;
+    port = number && value >= 1 && value <= 65535 ? static_cast<int32_t>(value)
+                                                  : kDefaultDirectoryPort;
     host.resize(colon);
   }
   logLine(1, "Set Tavix server to " + host + ":" + std::to_string(port));
@@ -504,7 +555,8 @@ void MyStore::clientPresence(uint32_t mask) {
 void MyStore::softwareVersions(QNTudpcommMsg& message) {
   QNTastr versions[2];
   uint32_t index = 0;
-  if (!message.getAstr(versions[0]) || !message.getAstr(versions[1]) || !message.getU32(index)) return;
+  if (!message.getAstr(versions[0]) || !message.getAstr(versions[1]) || !message.getU32(index))
+    return;
   if (index <= 1) executedVersion_ = versions[index];
 }
 
@@ -565,13 +617,15 @@ int MyStore::writeBuddies(const BuddyList& list) {
   file.write(bytes.data(), static_cast<size_t>(bytes.length()));
   switch (file.commit(platform::unitPath(target))) {
     case QNTsyncedFile::kOk:
-      logLine(1, "Buddy list saved to " + target + ", " + std::to_string(list.count()) + " entries");
+      logLine(1,
+              "Buddy list saved to " + target + ", " + std::to_string(list.count()) + " entries");
       return 1;
     case QNTsyncedFile::kCannotRename:
       logLine(2, "Cannot rename " + temporary + " to " + target);
       return 0;
     default:
-      logLine(2, "Cannot write new buddy list, error " + std::to_string(QNNserial3Error::kShortWrite));
+      logLine(2,
+              "Cannot write new buddy list, error " + std::to_string(QNNserial3Error::kShortWrite));
       return 0;
   }
 }
@@ -599,7 +653,8 @@ int MyStore::readBuddies(QNTudpcommMsg& message) {
       logLine(2, "Cannot read old buddy list from " + path);
       return 0;
     }
-    const int code = buddies_.loadV2(reinterpret_cast<const uint8_t*>(bytes), static_cast<size_t>(size));
+    const int code =
+        buddies_.loadV2(reinterpret_cast<const uint8_t*>(bytes), static_cast<size_t>(size));
     delete[] bytes;
     if (code != 0) {
       logLine(2, "Cannot dissect old V2 buddy file, error " + std::to_string(code));
@@ -619,7 +674,8 @@ std::string MyStore::keepUnreadableBuddies() {
   std::string kept = path + kUnreadableSuffix;
   for (int n = 1; ::access(platform::unitPath(kept).c_str(), F_OK) == 0 && n < 1000; ++n)
     kept = path + kUnreadableSuffix + std::to_string(n);
-  if (std::rename(platform::unitPath(path).c_str(), platform::unitPath(kept).c_str()) != 0) return {};
+  if (std::rename(platform::unitPath(path).c_str(), platform::unitPath(kept).c_str()) != 0)
+    return {};
   logLine(2, "Unreadable buddy list kept as " + kept);
   return kept;
 }
@@ -742,7 +798,9 @@ void MyStore::setDefaultNtp() {
   logLine(1, std::string("New default NTP server: ") + host);
 }
 
-void MyStore::dumpSettings(const ConfigRecord& record, QNTprint& out) { SettingsDump::printRecord(record, out); }
+void MyStore::dumpSettings(const ConfigRecord& record, QNTprint& out) {
+  SettingsDump::printRecord(record, out);
+}
 
 void MyStore::writeSettingsDump(QNTprint& out) {
   out << "---- System variable settings:" << QNmNl;

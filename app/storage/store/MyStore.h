@@ -78,7 +78,9 @@ class MyStore : public lean::QNTsvarManager {
   // Message 15 from the hub.
   void applyVariables(QNTudpcommMsg& message);
   int storeVar(int32_t id, QNTudpcommMsg& message);
-  int onUnknownVariable(int32_t id, QNTudpcommMsg& message) override { return storeVar(id, message); }
+  int onUnknownVariable(int32_t id, QNTudpcommMsg& message) override {
+    return storeVar(id, message);
+  }
   // Appends the 89 items of the initial set.
   void encodeAll(QNTudpcommMsg& message);
 
@@ -120,7 +122,8 @@ class MyStore : public lean::QNTsvarManager {
   void importXml(const std::string& path);
   void importZip(const std::string& path, uint32_t flags);
   // Applies the non-empty parts and tells the hub.
-  void applyImported(const QNTbyteArray& phonebook, const QNTbyteArray& system, const QNTbyteArray& network);
+  void applyImported(const QNTbyteArray& phonebook, const QNTbyteArray& system,
+                     const QNTbyteArray& network);
 
   // The 3-s timer's work.
   void poll(int64_t now);

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "QNFTlib/print/QNTastrs.h"
-#include "QNFTlib/time/QNTtimePrint.h"
 #include "QNFTlib/time/QNTti64parts.h"
+#include "QNFTlib/time/QNTtimePrint.h"
 #include "platform/command/Command.h"
 
 namespace {
@@ -61,7 +61,8 @@ void NTPquerier::setServer(std::string_view text) {
   QNTntpQuerier::setServer(std::string(text));
   logLine(1, "NTP: Added server [" + std::string(text) + "]");
   const int64_t now = clock_();
-  if (lastSuccess_ == 0 || now - lastSuccess_ > kFreshSuccessUs) nextQuery_ = now + kFirstQueryDelayUs;
+  if (lastSuccess_ == 0 || now - lastSuccess_ > kFreshSuccessUs)
+    nextQuery_ = now + kFirstQueryDelayUs;
 }
 
 std::string NTPquerier::server() {
@@ -80,7 +81,8 @@ int NTPquerier::evaluate(int64_t now) {
   if (state == 0) {
     const int started = run();
     if (started != 0) {
-      logLine(3, "NTP: Cannot start thread (" + std::to_string(started) + ") - query abandoned for good!");
+      logLine(3, "NTP: Cannot start thread (" + std::to_string(started) +
+                     ") - query abandoned for good!");
       nextQuery_ = 0;
       return -1;
     }
@@ -112,8 +114,9 @@ int NTPquerier::evaluate(int64_t now) {
     return 1;
   }
   if (size > kSilentAdjustUs) {
-    logLine(1, "NTP reported: " + timeText(ntpTime, QNmTimeMs) + " - current: " + timeText(current, QNmTimeMs) +
-                   " - adjust by " + std::to_string(deviation / 1000) + " msec");
+    logLine(1, "NTP reported: " + timeText(ntpTime, QNmTimeMs) +
+                   " - current: " + timeText(current, QNmTimeMs) + " - adjust by " +
+                   std::to_string(deviation / 1000) + " msec");
   }
   return adjust(now, ntpTime, deviation);
 }
@@ -144,7 +147,8 @@ bool NTPquerier::setTimezone(int32_t minutes) {
 void NTPquerier::setUserTime(uint64_t localTime) {
   const QNTti64 local(static_cast<int64_t>(localTime));
   const QNTti64 utc(local.t - int64_t{timezone_} * kUsPerMinute);
-  logLine(1, "User-specified time: " + timeText(local, QNmTimeSec) + ", " + timeText(utc, QNmTimeSec) + " UTC");
+  logLine(1, "User-specified time: " + timeText(local, QNmTimeSec) + ", " +
+                 timeText(utc, QNmTimeSec) + " UTC");
   if (!setClock_(utc)) {
     logLine(3, "Cannot set system time!");
     return;
@@ -157,8 +161,13 @@ void NTPquerier::writeHardwareClock() {
   options.wait = false;
   options.onExit = [relay = exitLog_](const platform::CommandResult& end) {
     const std::lock_guard<std::mutex> g(relay->mutex);
-    if (relay->log) relay->log(end.status == 0 ? 1 : 3, std::string(kHardwareClock) + " ended with status " + std::to_string(end.status));
+    if (relay->log)
+      relay->log(end.status == 0 ? 1 : 3,
+                 std::string(kHardwareClock) + " ended with status " + std::to_string(end.status));
   };
-  const platform::CommandResult started = platform::runCommand({kHardwareClock, "--systohc", "--utc"}, options);
-  if (started.status != 0) logLine(3, std::string("Cannot start ") + kHardwareClock + ", error " + std::to_string(started.errorNumber));
+  const platform::CommandResult started =
+      platform::runCommand({kHardwareClock, "--systohc", "--utc"}, options);
+  if (started.status != 0)
+    logLine(3, std::string("Cannot start ") + kHardwareClock + ", error " +
+                   std::to_string(started.errorNumber));
 }

@@ -72,7 +72,9 @@ int writeTextFile(const std::string& target, const std::string& text, int rename
 }  // namespace
 
 NetConfig::NetConfig(std::string folder, StoreClock clock)
-    : flashInterfaces_(folder + "interfaces"), flashWpa_(folder + "wpa_supplicant.conf"), clock_(std::move(clock)) {
+    : flashInterfaces_(folder + "interfaces"),
+      flashWpa_(folder + "wpa_supplicant.conf"),
+      clock_(std::move(clock)) {
   setDefaults();
 }
 
@@ -103,9 +105,15 @@ void NetConfig::setField(int slot, T Slot::*field, const T& value) {
 void NetConfig::setAddress(int slot, uint32_t value) { setField(slot, &Slot::address, value); }
 void NetConfig::setNetmask(int slot, uint32_t value) { setField(slot, &Slot::netmask, value); }
 void NetConfig::setGateway(int slot, uint32_t value) { setField(slot, &Slot::gateway, value); }
-void NetConfig::setDhcp(int slot, bool on) { setField(slot, &Slot::dhcp, static_cast<uint8_t>(on ? 1 : 0)); }
-void NetConfig::setDhcpName(int slot, std::string_view text) { setField(slot, &Slot::dhcpName, std::string(text)); }
-void NetConfig::setEssid(int slot, std::string_view text) { setField(slot, &Slot::essid, std::string(text)); }
+void NetConfig::setDhcp(int slot, bool on) {
+  setField(slot, &Slot::dhcp, static_cast<uint8_t>(on ? 1 : 0));
+}
+void NetConfig::setDhcpName(int slot, std::string_view text) {
+  setField(slot, &Slot::dhcpName, std::string(text));
+}
+void NetConfig::setEssid(int slot, std::string_view text) {
+  setField(slot, &Slot::essid, std::string(text));
+}
 
 void NetConfig::setWlanProtocol(int slot, uint32_t value) {
   if (valid(slot) && slots_[slot].protocol != value) refusalSeen_ = false;
@@ -141,25 +149,25 @@ bool NetConfig::wpaText(std::string& t) const {
   t.clear();
   const bool raw = w.protocol == kRawKeyProtocol;
   if (hasControl(w.key) || (raw && !isHexKey(w.key))) return false;
-  t =
-      "ctrl_interface=/var/run/wpa_supplicant\n"
+  t = "ctrl_interface=/var/run/wpa_supplicant\n"
       "ctrl_interface_group=0\n"
       "eapol_version=1\n"
       "ap_scan=1\n"
       "fast_reauth=1\n"
       "network={\n";
   t += "  ssid=" + ssidValue(w.essid) + "\n";
-  t +=
-      "  proto=WPA RSN\n"
-      "  key_mgmt=WPA-PSK\n"
-      "  pairwise=CCMP TKIP\n"
-      "  group=CCMP TKIP WEP104 WEP40\n";
+  t += "  proto=WPA RSN\n"
+       "  key_mgmt=WPA-PSK\n"
+       "  pairwise=CCMP TKIP\n"
+       "  group=CCMP TKIP WEP104 WEP40\n";
   t += raw ? "  psk=" + w.key + "\n" : "  psk=\"" + w.key + "\"\n";
   t += "}\n";
   return true;
 }
 
-int NetConfig::writeInterfaces(const std::string& target) { return writeTextFile(target, interfacesText(), kCannotRename); }
+int NetConfig::writeInterfaces(const std::string& target) {
+  return writeTextFile(target, interfacesText(), kCannotRename);
+}
 
 int NetConfig::writeWpaSupplicant(const std::string& target) {
   std::string text;
@@ -281,7 +289,8 @@ int NetConfig::parseInterfaces(std::string_view text) {
   return kOk;
 }
 
-int NetConfig::parseQuotedIndexed(std::string_view line, std::string_view prefix, std::string& out) {
+int NetConfig::parseQuotedIndexed(std::string_view line, std::string_view prefix,
+                                  std::string& out) {
   if (!line.starts_with(prefix)) return kNoPrefix;
   if (line.size() <= prefix.size()) return kBadSlot;
   const char digit = line[prefix.size()];

@@ -26,9 +26,9 @@ class NetConfig {
   // Results of the writers and the reader.
   static constexpr int kOk = 0;
   static constexpr int kCannotCreate = -1;
-  static constexpr int kCannotRename = -2;   // writeInterfaces
-  static constexpr int kCannotWrite = -3;    // data or sync failed
-  static constexpr int kCannotOpen = -1;     // readInterfaces
+  static constexpr int kCannotRename = -2;  // writeInterfaces
+  static constexpr int kCannotWrite = -3;   // data or sync failed
+  static constexpr int kCannotOpen = -1;    // readInterfaces
   static constexpr int kIncompleteStatic = -2;
   // parseQuotedIndexed / parseQuotedAddress.
   static constexpr int kNoPrefix = -1;
@@ -56,7 +56,9 @@ class NetConfig {
   uint8_t dhcp(int slot) const { return valid(slot) ? slots_[slot].dhcp : 0; }
   uint32_t wlanProtocol(int slot) const { return valid(slot) ? slots_[slot].protocol : 0; }
   const std::string& name(int slot) const { return valid(slot) ? slots_[slot].name : empty_; }
-  const std::string& dhcpName(int slot) const { return valid(slot) ? slots_[slot].dhcpName : empty_; }
+  const std::string& dhcpName(int slot) const {
+    return valid(slot) ? slots_[slot].dhcpName : empty_;
+  }
   const std::string& essid(int slot) const { return valid(slot) ? slots_[slot].essid : empty_; }
 
   const std::string& flashInterfacesPath() const { return flashInterfaces_; }

@@ -92,7 +92,9 @@ constexpr Line kLines[] = {
     {"SIP domain          : ", R::kSipDomain, Form::bare},
 };
 
-bool isSigned(R::Kind kind) { return kind == R::Kind::i8 || kind == R::Kind::i16 || kind == R::Kind::i32; }
+bool isSigned(R::Kind kind) {
+  return kind == R::Kind::i8 || kind == R::Kind::i16 || kind == R::Kind::i32;
+}
 
 void printValue(const ConfigRecord& record, const Line& line, QNTprint& out) {
   switch (line.form) {

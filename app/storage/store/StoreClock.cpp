@@ -2,4 +2,6 @@
 
 #include "QNFTlib/base/QNFtickUs.h"
 
-StoreClock tickClock() { return [] { return QNFtickUs(); }; }
+StoreClock tickClock() {
+  return [] { return QNFtickUs(); };
+}

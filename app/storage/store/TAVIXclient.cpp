@@ -61,7 +61,8 @@ void TAVIXclient::handle(QNTudpcommMsg& message) {
     }
     case kSettingsDump: {
       QNTastr file;
-      if (message.getAstr(file)) store_->settingsDump(std::string(file.text(), static_cast<size_t>(file.length())));
+      if (message.getAstr(file))
+        store_->settingsDump(std::string(file.text(), static_cast<size_t>(file.length())));
       break;
     }
     case kConfigTransfer: store_->configTransfer(message); break;

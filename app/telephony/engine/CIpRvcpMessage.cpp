@@ -66,9 +66,11 @@ int CIpRvcpMessage::appendField(const void* data, uint16_t length) {
   const uint32_t size = rvcp::kFieldHeaderSize + length;
   if (writeLength_ + size > rvcp::kMaxDatagram) {
     refused_ = true;
-    processLogLink().printf("CIpRvcpMessage::addField: field %c%c of %u bytes does not fit (%u of %u used), datagram refused",
-                            static_cast<char>(tag_ >> 8), static_cast<char>(tag_), static_cast<unsigned>(length),
-                            static_cast<unsigned>(writeLength_), static_cast<unsigned>(rvcp::kMaxDatagram));
+    processLogLink().printf(
+        "CIpRvcpMessage::addField: field %c%c of %u bytes does not fit (%u of %u used), datagram "
+        "refused",
+        static_cast<char>(tag_ >> 8), static_cast<char>(tag_), static_cast<unsigned>(length),
+        static_cast<unsigned>(writeLength_), static_cast<unsigned>(rvcp::kMaxDatagram));
     return 0;
   }
   uint8_t* at = buffer_ + writeLength_;
@@ -82,7 +84,9 @@ int CIpRvcpMessage::appendField(const void* data, uint16_t length) {
   return static_cast<int>(size);
 }
 
-int CIpRvcpMessage::addField(const void* data, uint16_t length) { return appendField(data, length); }
+int CIpRvcpMessage::addField(const void* data, uint16_t length) {
+  return appendField(data, length);
+}
 
 int CIpRvcpMessage::addUlong(uint32_t value) {
   uint8_t bytes[4];
@@ -110,14 +114,16 @@ void CIpRvcpMessage::applyKeystream() {
 
 int CIpRvcpMessage::scramble() {
   if (!scramble_) return 0;
-  if (writeLength_ < rvcp::kHeaderSize || (buffer_[kFlagsOffset] & rvcp::kFlagScrambled) != 0) return -1;
+  if (writeLength_ < rvcp::kHeaderSize || (buffer_[kFlagsOffset] & rvcp::kFlagScrambled) != 0)
+    return -1;
   buffer_[kFlagsOffset] |= rvcp::kFlagScrambled;
   applyKeystream();
   return 1;
 }
 
 int CIpRvcpMessage::unscramble() {
-  if (writeLength_ < rvcp::kHeaderSize || (buffer_[kFlagsOffset] & rvcp::kFlagScrambled) == 0) return -1;
+  if (writeLength_ < rvcp::kHeaderSize || (buffer_[kFlagsOffset] & rvcp::kFlagScrambled) == 0)
+    return -1;
   applyKeystream();
   return 1;
 }
@@ -126,7 +132,8 @@ bool CIpRvcpMessage::load(const void* bytes, size_t length) {
   // A datagram longer than the buffer cannot be held whole: dropped, never cut.
   if (bytes == nullptr || length < rvcp::kHeaderSize || length > rvcp::kMaxDatagram) return false;
   const auto* in = static_cast<const uint8_t*>(bytes);
-  if (in[0] != rvcp::kLeadByte0 || in[1] != rvcp::kLeadByte1 || std::memcmp(in + 4, rvcp::kMagic, 4) != 0)
+  if (in[0] != rvcp::kLeadByte0 || in[1] != rvcp::kLeadByte1 ||
+      std::memcmp(in + 4, rvcp::kMagic, 4) != 0)
     return false;
   if ((in[kFlagsOffset] & ~rvcp::kFlagScrambled) != 0 || in[kReservedOffset] != 0) return false;
   std::memcpy(buffer_, in, length);

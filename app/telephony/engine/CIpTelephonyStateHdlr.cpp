@@ -2,7 +2,8 @@
 
 CIpTelephonyStateHdlr::CIpTelephonyStateHdlr(TelephonyLoggerClient& logLink) : logLink_(logLink) {
   logLink_.open(0);
-  logConnected_ = logLink_.connect(kLogHost, TelephonyLogLink::kServerPort, kFirstLogWaitMs) == 0 ? 1 : 0;
+  logConnected_ =
+      logLink_.connect(kLogHost, TelephonyLogLink::kServerPort, kFirstLogWaitMs) == 0 ? 1 : 0;
 }
 
 CIpTelephonyStateHdlr::~CIpTelephonyStateHdlr() = default;
@@ -10,7 +11,8 @@ CIpTelephonyStateHdlr::~CIpTelephonyStateHdlr() = default;
 void CIpTelephonyStateHdlr::reconnectLog() {
   if (logConnected_ != 0) return;
   logLink_.open(0);
-  if (logLink_.connect(kLogHost, TelephonyLogLink::kServerPort, kRetryLogWaitMs) == 0) logConnected_ = 1;
+  if (logLink_.connect(kLogHost, TelephonyLogLink::kServerPort, kRetryLogWaitMs) == 0)
+    logConnected_ = 1;
 }
 
 int CIpTelephonyStateHdlr::init() { return 0; }
@@ -27,6 +29,8 @@ int CIpTelephonyStateHdlr::timeout() {
   return 0;
 }
 
-int CIpTelephonyStateHdlr::onPeerMessage(const uint8_t*, int, uint32_t, uint16_t, uint16_t) { return kNotHandled; }
+int CIpTelephonyStateHdlr::onPeerMessage(const uint8_t*, int, uint32_t, uint16_t, uint16_t) {
+  return kNotHandled;
+}
 
 int CIpTelephonyStateHdlr::onServerMessage(const uint8_t*, int) { return kNotHandled; }

@@ -29,7 +29,8 @@ class CIpTelephonyStateHdlr {
 
   // Host operations.
   virtual int notifyHost(const HostNotification& notification) = 0;
-  virtual int sendDatagramFrom(const uint8_t* data, int length, uint32_t ip, uint16_t port, uint16_t localPort) = 0;
+  virtual int sendDatagramFrom(const uint8_t* data, int length, uint32_t ip, uint16_t port,
+                               uint16_t localPort) = 0;
   virtual int sendDatagram(const uint8_t* data, int length, uint32_t ip, uint16_t port) = 0;
 
   // Once, after the core link stands.
@@ -42,7 +43,8 @@ class CIpTelephonyStateHdlr {
   // The periodic processing when a wait expired.
   virtual int timeout();
   // A received RVCP datagram: -1 when no call state takes it.
-  virtual int onPeerMessage(const uint8_t* data, int length, uint32_t ip, uint16_t port, uint16_t localPort);
+  virtual int onPeerMessage(const uint8_t* data, int length, uint32_t ip, uint16_t port,
+                            uint16_t localPort);
   // A datagram for the directory clients: -1 when none takes it.
   virtual int onServerMessage(const uint8_t* data, int length);
 

@@ -1,9 +1,8 @@
 #include "app/telephony/engine/IpText.h"
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
-
 #include <cstdio>
+#include <netinet/in.h>
 
 namespace {
 constexpr int kBuffers = 64;
@@ -18,6 +17,7 @@ const char* ipText(uint32_t addr) {
   a.s_addr = htonl(addr);
   char* out = gBuffers[gNext];
   // inet_ntoa's text, written straight into the buffer.
-  if (inet_ntop(AF_INET, &a, out, kBufferSize) == nullptr) std::snprintf(out, kBufferSize, "0.0.0.0");
+  if (inet_ntop(AF_INET, &a, out, kBufferSize) == nullptr)
+    std::snprintf(out, kBufferSize, "0.0.0.0");
   return out;
 }

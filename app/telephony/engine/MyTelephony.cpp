@@ -9,7 +9,8 @@
 int32_t streamIfc = 0;
 uint16_t lastLocalPort = 0;
 
-MyTelephony::MyTelephony(IPClogger& log, TelephonyLoggerClient& logLink) : CIpTelephonyStateHdlr(logLink), log_(log) {}
+MyTelephony::MyTelephony(IPClogger& log, TelephonyLoggerClient& logLink)
+    : CIpTelephonyStateHdlr(logLink), log_(log) {}
 
 MyTelephony::~MyTelephony() = default;
 
@@ -69,7 +70,8 @@ constexpr Translation kTranslations[] = {
     {36, 33, kToCore, Items::kStatus, 0, nullptr, "Error sending connection status! "},
     {37, 102, kToPortman, Items::kBlock, 0, nullptr, "Error sending RS232 data!"},
     {38, 103, kToPortman, Items::kBlock, 0, nullptr, "Error sending RS232 binary data!"},
-    {43, 152, kToNetkeeper, Items::kNone, 0, "Sending lost server! ", "Error sending lost server! "},
+    {43, 152, kToNetkeeper, Items::kNone, 0, "Sending lost server! ",
+     "Error sending lost server! "},
     {44, 145, kToCodec, Items::kBlock, 0, nullptr, nullptr},
 };
 
@@ -83,12 +85,23 @@ struct StatusRow {
   int32_t reason;  // -1: none
 };
 constexpr StatusRow kStatusRows[] = {
-    {"idle", 0, 0},           {"info", 2, -1},         {"try peer", 2, -1},
-    {"try server", 2, -1},    {"connect peer", 3, -1}, {"connect server", 4, -1},
-    {"disc wait", 5, -1},     {"timeout disc (no bye)", 0, 9},
-    {"timeout server", 0, 7}, {"timeout peer", 0, 8},  {"relay failed", 0, 7},
-    {"relay cancelled", 0, 0}, {"unknown peer", 0, 2}, {"reject", 0, 5},
-    {"reject busy", 0, 4},    {"reject rejectIncompXmt", 0, 6}, {"bye", 0, 0},
+    {"idle", 0, 0},
+    {"info", 2, -1},
+    {"try peer", 2, -1},
+    {"try server", 2, -1},
+    {"connect peer", 3, -1},
+    {"connect server", 4, -1},
+    {"disc wait", 5, -1},
+    {"timeout disc (no bye)", 0, 9},
+    {"timeout server", 0, 7},
+    {"timeout peer", 0, 8},
+    {"relay failed", 0, 7},
+    {"relay cancelled", 0, 0},
+    {"unknown peer", 0, 2},
+    {"reject", 0, 5},
+    {"reject busy", 0, 4},
+    {"reject rejectIncompXmt", 0, 6},
+    {"bye", 0, 0},
 };
 
 const Translation* findTranslation(int32_t number) {
@@ -131,22 +144,20 @@ int MyTelephony::notifyHost(const HostNotification& n) {
   QNTudpcommMsg msg(QNTudpClient::kHeaderSize, QNTudpClient::kMsgCapacity);
   msg.putU32(t->code);
   switch (t->items) {
-    case Items::kNone:
-      break;
+    case Items::kNone: break;
     case Items::kBlock: {
       const uint32_t take = t->blockLimit != 0 && length > t->blockLimit ? t->blockLimit : length;
       if (take > 0) msg.putBlock(data, static_cast<int>(take));
       break;
     }
-    case Items::kIpPort:
-      msg.putU32(n.ip).putU16(port);
-      break;
+    case Items::kIpPort: msg.putU32(n.ip).putU16(port); break;
     case Items::kBlockIpPort:
       if (length > 0) msg.putBlock(data, static_cast<int>(length));
       msg.putU32(n.ip).putU16(port);
       break;
     case Items::kStart:
-      log_ << QNmLock << "Start sending ip=" << ipText(n.ip) << ", port=" << static_cast<unsigned>(port) << QNmEnd;
+      log_ << QNmLock << "Start sending ip=" << ipText(n.ip)
+           << ", port=" << static_cast<unsigned>(port) << QNmEnd;
       msg.putU32(n.ip).putU16(port).putU16(lastLocalPort).putU32(firstU32(n));
       break;
     case Items::kContact: {
@@ -167,7 +178,8 @@ int MyTelephony::notifyHost(const HostNotification& n) {
       const uint32_t s = firstU32(n);
       if (s >= sizeof kStatusRows / sizeof kStatusRows[0]) return 0;
       const StatusRow& row = kStatusRows[s];
-      log_ << QNmLock << "Sending connection status: " << row.text << " (" << row.callState << ")" << QNmEnd;
+      log_ << QNmLock << "Sending connection status: " << row.text << " (" << row.callState << ")"
+           << QNmEnd;
       msg.putU32(row.callState);
       if (row.reason >= 0) msg.putU32(static_cast<uint32_t>(row.reason));
       break;
@@ -187,8 +199,8 @@ int MyTelephony::notifyHost(const HostNotification& n) {
   return 0;
 }
 
-int MyTelephony::sendToCodec(uint32_t code, const uint8_t* data, int length, uint32_t ip, uint16_t port,
-                             const uint16_t* localPort) {
+int MyTelephony::sendToCodec(uint32_t code, const uint8_t* data, int length, uint32_t ip,
+                             uint16_t port, const uint16_t* localPort) {
   if (coreClient_ == nullptr) return 0;
   QNTudpcommMsg msg(QNTudpClient::kHeaderSize, QNTudpClient::kMsgCapacity);
   msg.putU32(code).putU32(ip).putU16(port);
@@ -202,7 +214,8 @@ int MyTelephony::sendDatagram(const uint8_t* data, int length, uint32_t ip, uint
   return sendToCodec(kMsgRvcpToCodec, data, length, ip, port, nullptr);
 }
 
-int MyTelephony::sendDatagramFrom(const uint8_t* data, int length, uint32_t ip, uint16_t port, uint16_t localPort) {
+int MyTelephony::sendDatagramFrom(const uint8_t* data, int length, uint32_t ip, uint16_t port,
+                                  uint16_t localPort) {
   lastLocalPort = localPort;
   return sendToCodec(kMsgRvcpPacket, data, length, ip, port, &localPort);
 }

@@ -17,15 +17,16 @@ extern uint16_t lastLocalPort;
 
 class MyTelephony : public CIpTelephonyStateHdlr {
  public:
-  static constexpr uint32_t kMsgRvcpToCodec = 71;   // ipd_codec_rvcpPacket
-  static constexpr uint32_t kMsgRvcpPacket = 70;    // ipd_tel_rvcpPacket
+  static constexpr uint32_t kMsgRvcpToCodec = 71;  // ipd_codec_rvcpPacket
+  static constexpr uint32_t kMsgRvcpPacket = 70;   // ipd_tel_rvcpPacket
   static constexpr int kCodecClientType = 2;
 
   MyTelephony(IPClogger& log, TelephonyLoggerClient& logLink);
   ~MyTelephony() override;
 
   int notifyHost(const HostNotification& notification) override;
-  int sendDatagramFrom(const uint8_t* data, int length, uint32_t ip, uint16_t port, uint16_t localPort) override;
+  int sendDatagramFrom(const uint8_t* data, int length, uint32_t ip, uint16_t port,
+                       uint16_t localPort) override;
   int sendDatagram(const uint8_t* data, int length, uint32_t ip, uint16_t port) override;
 
   void setCoreClient(QNTudpClient* client) { coreClient_ = client; }
@@ -38,7 +39,8 @@ class MyTelephony : public CIpTelephonyStateHdlr {
   virtual int sendCoreMessage(QNTudpcommMsg& msg, int destination);
 
  private:
-  int sendToCodec(uint32_t code, const uint8_t* data, int length, uint32_t ip, uint16_t port, const uint16_t* localPort);
+  int sendToCodec(uint32_t code, const uint8_t* data, int length, uint32_t ip, uint16_t port,
+                  const uint16_t* localPort);
 
   IPClogger& log_;
   QNTudpClient* coreClient_ = nullptr;

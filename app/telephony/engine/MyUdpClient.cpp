@@ -12,18 +12,18 @@ namespace {
 
 // What a row reads from the message and hands to the event.
 enum class Data {
-  none,         // nothing
-  rest,         // every byte after the code
-  u32,          // one u32 (4 bytes)
-  nineU32,      // nine u32 in the order read (36 bytes)
-  ipPort,       // u32 ip and u16 port (6 bytes)
-  skipIpPort,   // u32 and u16 read, nothing handed on
-  twoTexts79,   // name NUL group NUL, in a room of 128 bytes
-  twoTexts88,   // the same in 1024 bytes
-  sysvars,      // message 15
-  ifcEvent,     // message 37
-  rvcp,         // message 70
-  writeLog,     // message 100
+  none,        // nothing
+  rest,        // every byte after the code
+  u32,         // one u32 (4 bytes)
+  nineU32,     // nine u32 in the order read (36 bytes)
+  ipPort,      // u32 ip and u16 port (6 bytes)
+  skipIpPort,  // u32 and u16 read, nothing handed on
+  twoTexts79,  // name NUL group NUL, in a room of 128 bytes
+  twoTexts88,  // the same in 1024 bytes
+  sysvars,     // message 15
+  ifcEvent,    // message 37
+  rvcp,        // message 70
+  writeLog,    // message 100
 };
 
 // How a row's log line is made, and whether it comes before or after the event.
@@ -48,7 +48,8 @@ constexpr Row kTable[] = {
     {34, 79, Data::nineU32, Line::none, When::after, nullptr, false},
     {37, 91, Data::ifcEvent, Line::fixed, When::after, "Enabling state machine", false},
     {47, 80, Data::u32, Line::fixed, When::after, "STARTUP MESSAGE for other side ", false},
-    {64, 77, Data::rest, Line::fixed, When::before, "Received Ethernet status update: new register", false},
+    {64, 77, Data::rest, Line::fixed, When::before, "Received Ethernet status update: new register",
+     false},
     {70, 0, Data::rvcp, Line::none, When::after, nullptr, false},
     {72, 56, Data::rest, Line::none, When::after, nullptr, true},
     {73, 57, Data::rest, Line::connectTo, When::before, "Connect to ", true},
@@ -106,7 +107,8 @@ void putU16(std::vector<uint8_t>& out, uint16_t v) {
 // takes what is left.
 void putTwoTexts(std::vector<uint8_t>& out, const QNTstr& name, const QNTstr& group, int room) {
   const int nameLength = name.length() < room - 2 ? name.length() : room - 2;
-  const int groupLength = group.length() < room - 2 - nameLength ? group.length() : room - 2 - nameLength;
+  const int groupLength =
+      group.length() < room - 2 - nameLength ? group.length() : room - 2 - nameLength;
   out.insert(out.end(), name.cstr(), name.cstr() + nameLength);
   out.push_back(0);
   out.insert(out.end(), group.cstr(), group.cstr() + groupLength);
@@ -211,7 +213,8 @@ void MyUdpClient::handleMessage(QNTudpcommMsg& msg) {
       QNTstr name, group;
       msg.getStr(name);
       msg.getStr(group);
-      putTwoTexts(data, name, group, row->data == Data::twoTexts79 ? kGetClientsRoom : kDeleteNameRoom);
+      putTwoTexts(data, name, group,
+                  row->data == Data::twoTexts79 ? kGetClientsRoom : kDeleteNameRoom);
       break;
     }
     case Data::sysvars: sysvarUpdate(msg); return;
@@ -232,7 +235,8 @@ void MyUdpClient::handleMessage(QNTudpcommMsg& msg) {
       takeRest();
       const uint8_t* datagram = data.empty() ? nullptr : data.data();
       const int length = static_cast<int>(data.size());
-      if (handler_->onPeerMessage(datagram, length, ip, port, localPort) == CIpTelephonyStateHdlr::kNotHandled)
+      if (handler_->onPeerMessage(datagram, length, ip, port, localPort) ==
+          CIpTelephonyStateHdlr::kNotHandled)
         handler_->onServerMessage(datagram, length);
       return;
     }
@@ -240,7 +244,8 @@ void MyUdpClient::handleMessage(QNTudpcommMsg& msg) {
       QNTstr name;
       msg.getStr(name);
       const bool sent = handler_->logLink().requestWriteFile(name.cstr()) == 0;
-      log_ << QNmLock << (sent ? "Trying to save log file " : "Failed to save log file ") << name << QNmEnd;
+      log_ << QNmLock << (sent ? "Trying to save log file " : "Failed to save log file ") << name
+           << QNmEnd;
       return;
     }
   }
@@ -251,12 +256,16 @@ void MyUdpClient::handleMessage(QNTudpcommMsg& msg) {
       case Line::fixed: log_ << QNmLock << row->text << QNmEnd; return;
       case Line::connectTo: log_ << QNmLock << row->text << asText(data) << QNmEnd; return;
       case Line::registering:
-        log_ << QNmLock << row->text << asText(data) << ", " << static_cast<int32_t>(data.size()) << ")" << QNmEnd;
+        log_ << QNmLock << row->text << asText(data) << ", " << static_cast<int32_t>(data.size())
+             << ")" << QNmEnd;
         return;
       case Line::codecNames:
-        log_ << QNmLock << row->text << static_cast<int32_t>(data.size()) << ", " << asText(data) << ")" << QNmEnd;
+        log_ << QNmLock << row->text << static_cast<int32_t>(data.size()) << ", " << asText(data)
+             << ")" << QNmEnd;
         return;
-      case Line::buddyList: log_ << QNmLock << row->text << static_cast<int32_t>(data.size()) << QNmEnd; return;
+      case Line::buddyList:
+        log_ << QNmLock << row->text << static_cast<int32_t>(data.size()) << QNmEnd;
+        return;
       case Line::deleting: {
         const char* name = reinterpret_cast<const char*>(data.data());
         const char* group = name + std::strlen(name) + 1;

@@ -18,7 +18,8 @@ class PasswordDigest {
   static constexpr uint32_t kMixMultiply3 = 0x1B;
   // Multiplier of the alphabet offset taken from the top four bits of the mixed low word.
   static constexpr uint32_t kOffsetMultiplier = 7;
-  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static constexpr char kAlphabet[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   static constexpr int kTextLength = 10;
 
   // caseFlag 0: letters a-z are upper-cased before they are mixed in.

@@ -1,19 +1,19 @@
 #include "app/telephony/engine/TelephonyLogLink.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
-const char* const TelephonyLogLink::kRequestWords[kRequestCount] = {"CLIENT", "REQUEST", "DISC", "MSG",
-                                                                    "ALL",    "FILE",    "WRFILE"};
-const char* const TelephonyLogLink::kReplyWords[kFin + 1] = {"OK", "REJECT", "LOG", "FILE", "EFILE", "WRFILE", "FIN"};
+const char* const TelephonyLogLink::kRequestWords[kRequestCount] = {
+    "CLIENT", "REQUEST", "DISC", "MSG", "ALL", "FILE", "WRFILE"};
+const char* const TelephonyLogLink::kReplyWords[kFin + 1] = {"OK",    "REJECT", "LOG", "FILE",
+                                                             "EFILE", "WRFILE", "FIN"};
 
 namespace {
 
@@ -25,8 +25,8 @@ void putLe32(uint8_t* at, uint32_t v) {
 }
 
 uint32_t getLe32(const uint8_t* at) {
-  return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
-         static_cast<uint32_t>(at[3]) << 24;
+  return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+         static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
 }
 
 }  // namespace
@@ -72,13 +72,15 @@ int TelephonyLogLink::localAddress(char* text, int textSize, uint16_t& port) con
   socklen_t size = sizeof bound;
   const int rc = getsockname(socket_, reinterpret_cast<sockaddr*>(&bound), &size);
   if (rc == 0) {
-    if (text != nullptr && textSize > 0) inet_ntop(AF_INET, &bound.sin_addr, text, static_cast<socklen_t>(textSize));
+    if (text != nullptr && textSize > 0)
+      inet_ntop(AF_INET, &bound.sin_addr, text, static_cast<socklen_t>(textSize));
     port = ntohs(bound.sin_port);
   }
   return rc;
 }
 
-void TelephonyLogLink::build(const char* word, uint32_t clientId, const void* data, int length, int* taken) {
+void TelephonyLogLink::build(const char* word, uint32_t clientId, const void* data, int length,
+                             int* taken) {
   std::memset(buffer_, 0, sizeof buffer_);
   putLe32(buffer_, clientId);
   putLe32(buffer_ + 4, sequence_++);
@@ -92,18 +94,21 @@ void TelephonyLogLink::build(const char* word, uint32_t clientId, const void* da
   length_ = at + n;
 }
 
-void TelephonyLogLink::buildRequestWithData(int index, uint32_t clientId, const void* data, int length) {
+void TelephonyLogLink::buildRequestWithData(int index, uint32_t clientId, const void* data,
+                                            int length) {
   if (index < 0 || index >= kRequestCount) return;
   build(kRequestWords[index], clientId, data, length, nullptr);
 }
 
-void TelephonyLogLink::buildReply(int index, uint32_t clientId, const void* data, int length, int* taken) {
+void TelephonyLogLink::buildReply(int index, uint32_t clientId, const void* data, int length,
+                                  int* taken) {
   if (taken != nullptr) *taken = 0;
   if (index < 0 || index >= kFin) return;
   build(kReplyWords[index], clientId, data, length, taken);
 }
 
-int TelephonyLogLink::classify(const uint8_t* bytes, int length, int count, const char* const* table) {
+int TelephonyLogLink::classify(const uint8_t* bytes, int length, int count,
+                               const char* const* table) {
   if (bytes == nullptr || length < kHeaderSize) return count;
   for (int i = 0; i < count; ++i) {
     const int wordLength = static_cast<int>(std::strlen(table[i]));
@@ -113,7 +118,8 @@ int TelephonyLogLink::classify(const uint8_t* bytes, int length, int count, cons
   return count;
 }
 
-int TelephonyLogLink::parseDatagram(const uint8_t* bytes, int length, int count, const char* const* table) {
+int TelephonyLogLink::parseDatagram(const uint8_t* bytes, int length, int count,
+                                    const char* const* table) {
   const int index = classify(bytes, length, count, table);
   if (index == count) return index;
   receivedId_ = getLe32(bytes);
@@ -162,11 +168,13 @@ int TelephonyLogLink::writeFilePiece(const char* name, const void* data, int len
   if (file_ == nullptr && fileState_ == 1) {
     file_ = gzopen(name, "wb");
     if (file_ == nullptr) {
-      if (verbosity_ > 0) std::fprintf(stderr, "Failed to open file (%p)\n", static_cast<void*>(file_));
+      if (verbosity_ > 0)
+        std::fprintf(stderr, "Failed to open file (%p)\n", static_cast<void*>(file_));
       return -1;
     }
     fileState_ = 2;
-    if (verbosity_ > 0) std::fprintf(stderr, "Opened file %s (%p)\n", name, static_cast<void*>(file_));
+    if (verbosity_ > 0)
+      std::fprintf(stderr, "Opened file %s (%p)\n", name, static_cast<void*>(file_));
   }
   if (fileState_ < 2) return 0;
   if (length > 0) gzwrite(file_, data, static_cast<unsigned>(length));
@@ -187,14 +195,14 @@ void TelephonyLogLink::closeFile() {
 
 int TelephonyLogLink::sendBuilt(const sockaddr_in& to) {
   if (socket_ < 0) return -1;
-  const ssize_t n = sendto(socket_, buffer_, static_cast<size_t>(length_), 0, reinterpret_cast<const sockaddr*>(&to),
-                           sizeof to);
+  const ssize_t n = sendto(socket_, buffer_, static_cast<size_t>(length_), 0,
+                           reinterpret_cast<const sockaddr*>(&to), sizeof to);
   return static_cast<int>(n);
 }
 
 int TelephonyLogLink::receive(uint8_t* area, int size) {
   socklen_t fromSize = sizeof address_;
-  const ssize_t n =
-      recvfrom(socket_, area, static_cast<size_t>(size), 0, reinterpret_cast<sockaddr*>(&address_), &fromSize);
+  const ssize_t n = recvfrom(socket_, area, static_cast<size_t>(size), 0,
+                             reinterpret_cast<sockaddr*>(&address_), &fromSize);
   return n < 0 ? -1 : static_cast<int>(n);
 }

@@ -4,10 +4,9 @@
 // Not a transport for anything but log text: no acknowledgement, no resend.
 #pragma once
 
+#include <cstdint>
 #include <netinet/in.h>
 #include <zlib.h>
-
-#include <cstdint>
 
 class TelephonyLogLink {
  public:
@@ -41,7 +40,9 @@ class TelephonyLogLink {
   // The bound address (dotted, at least 16 bytes) and port; getsockname's result.
   int localAddress(char* text, int textSize, uint16_t& port) const;
 
-  void buildRequest(int index, uint32_t clientId) { buildRequestWithData(index, clientId, nullptr, 0); }
+  void buildRequest(int index, uint32_t clientId) {
+    buildRequestWithData(index, clientId, nullptr, 0);
+  }
   void buildRequestWithData(int index, uint32_t clientId, const void* data, int length);
   // Builds nothing for kFin; taken receives how many data bytes went in.
   void buildReply(int index, uint32_t clientId, const void* data, int length, int* taken);
@@ -52,8 +53,12 @@ class TelephonyLogLink {
   // classify, and keeps the id, sequence and payload (zero-filled buffer) of a known
   // datagram.
   int parseDatagram(const uint8_t* bytes, int length, int count, const char* const* table);
-  int parseRequest(const uint8_t* bytes, int length) { return parseDatagram(bytes, length, kRequestCount, kRequestWords); }
-  int parseReply(const uint8_t* bytes, int length) { return parseDatagram(bytes, length, kReplyCount, kReplyWords); }
+  int parseRequest(const uint8_t* bytes, int length) {
+    return parseDatagram(bytes, length, kRequestCount, kRequestWords);
+  }
+  int parseReply(const uint8_t* bytes, int length) {
+    return parseDatagram(bytes, length, kReplyCount, kReplyWords);
+  }
 
   static uint32_t newClientId();
   static int copyFile(const char* source, const char* target);

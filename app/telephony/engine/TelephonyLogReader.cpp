@@ -1,11 +1,10 @@
 #include "app/telephony/engine/TelephonyLogReader.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <poll.h>
+#include <unistd.h>
 
 int TelephonyLogReader::requestAll() {
   buildRequest(kAll, clientId_);
@@ -63,9 +62,7 @@ int TelephonyLogReader::poll(int waitMs) {
           closeFile();
         }
         return 0;
-      case kLog:
-        std::memcpy(area_, buffer_, static_cast<size_t>(length_));
-        return length_;
+      case kLog: std::memcpy(area_, buffer_, static_cast<size_t>(length_)); return length_;
       default: return 0;
     }
   }

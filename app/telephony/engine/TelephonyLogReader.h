@@ -13,7 +13,9 @@ class TelephonyLogReader : public TelephonyLoggerClient {
   static constexpr const char* kFileName = "log.txt.gz";
   static constexpr int kWaitMs = 10000;
 
-  int connect(const char* host, uint16_t port, uint32_t waitMs) { return connectAs(host, port, kRequest, waitMs); }
+  int connect(const char* host, uint16_t port, uint32_t waitMs) {
+    return connectAs(host, port, kRequest, waitMs);
+  }
   int requestAll();
   int requestFile();
   // The length of a received line (in received()), 0, or -1 (ended by key, or the

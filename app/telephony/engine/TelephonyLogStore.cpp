@@ -28,7 +28,8 @@ void TelephonyLogStore::append(const uint8_t* data, int n) {
   fill_ = fill_ + n > kMaxFill ? kMaxFill : fill_ + n;
   // The oldest byte that survives.
   readPos_ = (writePos_ - fill_ + kSize) % kSize;
-  if (wrapped && fill_ == kMaxFill && readPos_ < writePos_) std::printf("Reapos %d < writepos %d\n", readPos_, writePos_);
+  if (wrapped && fill_ == kMaxFill && readPos_ < writePos_)
+    std::printf("Reapos %d < writepos %d\n", readPos_, writePos_);
   if (writePos_ > kSize) std::printf("Writepos %d > size %d\n", writePos_, kSize);
   if (fill_ > kSize) std::printf("Fillsize %d > size %d\n", fill_, kSize);
   lock_.unlock();

@@ -1,15 +1,14 @@
 #include "app/telephony/engine/TelephonyLoggerClient.h"
 
 #include <arpa/inet.h>
-#include <poll.h>
-#include <sys/socket.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <poll.h>
+#include <sys/socket.h>
 
 TelephonyLoggerClient::TelephonyLoggerClient() = default;
 TelephonyLoggerClient::~TelephonyLoggerClient() = default;
@@ -41,11 +40,13 @@ int TelephonyLoggerClient::connectAs(const char* host, uint16_t port, int index,
       return -1;
     }
     if (verbosity_ > 0)
-      std::fprintf(stderr, "Connecting to server at address %s (%x) on port %d, type=%x (waiting %u %u)\n", address,
-                   static_cast<unsigned>(ntohl(serverIp_)), port, static_cast<unsigned>(index), waitMs / 1000,
-                   waitMs % 1000);
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      std::fprintf(stderr,
+                   "Connecting to server at address %s (%x) on port %d, type=%x (waiting %u %u)\n",
+                   address, static_cast<unsigned>(ntohl(serverIp_)), port,
+                   static_cast<unsigned>(index), waitMs / 1000, waitMs % 1000);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
     pollfd p{socket_, POLLIN, 0};
     const int ready = left > 0 ? ::poll(&p, 1, static_cast<int>(left)) : 0;
     if (ready < 0) {
@@ -138,7 +139,8 @@ int TelephonyLoggerClient::requestWriteFile(const char* name) {
     if (verbosity_ > 0) std::perror("sendto");
     return -1;
   }
-  if (verbosity_ > 0) std::fprintf(stderr, "Request server to write file %s\n", name != nullptr ? name : "");
+  if (verbosity_ > 0)
+    std::fprintf(stderr, "Request server to write file %s\n", name != nullptr ? name : "");
   return 0;
 }
 

@@ -22,7 +22,9 @@ class TelephonyLoggerClient : public TelephonyLogLink {
   // Registers as a writer. The wait is an overall deadline in milliseconds; the
   // socket is closed on every failure (open a new one before the next attempt).
   // 0 connected, -1 no answer or a failed send or wait, kReceiveFailed.
-  int connect(const char* host, uint16_t port, uint32_t waitMs) { return connectAs(host, port, kClient, waitMs); }
+  int connect(const char* host, uint16_t port, uint32_t waitMs) {
+    return connectAs(host, port, kClient, waitMs);
+  }
   int connectAs(const char* host, uint16_t port, int index, uint32_t waitMs);
 
   // Bytes sent, or -1 when not connected or the send failed.

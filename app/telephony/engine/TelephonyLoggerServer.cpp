@@ -1,6 +1,10 @@
 #include "app/telephony/engine/TelephonyLoggerServer.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
@@ -9,16 +13,12 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 #include "platform/board/Board.h"
 
 namespace {
 
-constexpr int kPieceOfLog = TelephonyLogLink::kDatagramSize - TelephonyLogLink::kHeaderSize - 3;  // after "LOG"
+constexpr int kPieceOfLog =
+    TelephonyLogLink::kDatagramSize - TelephonyLogLink::kHeaderSize - 3;  // after "LOG"
 constexpr const char* kAllowedFolders[] = {"/tmp", "/flash/conf"};
 
 std::string realFolder(const std::string& path) {
@@ -28,7 +28,8 @@ std::string realFolder(const std::string& path) {
 }
 
 bool inside(const std::string& path, const std::string& folder) {
-  return !folder.empty() && path.size() >= folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+  return !folder.empty() && path.size() >= folder.size() &&
+         path.compare(0, folder.size(), folder) == 0 &&
          (path.size() == folder.size() || path[folder.size()] == '/' || folder == "/");
 }
 
@@ -49,14 +50,16 @@ int TelephonyLoggerServer::registerClient(int index) {
   const uint32_t ip = ntohl(address_.sin_addr.s_addr);
   for (const ClientRecord& r : list) {
     if (r.port == port) {
-      if (verbosity_ > 0) std::fprintf(stderr, "REJECT client! Already in list, disconnect first!\n");
+      if (verbosity_ > 0)
+        std::fprintf(stderr, "REJECT client! Already in list, disconnect first!\n");
       return -1;
     }
   }
   list.push_back({id, ip, port});
   if (verbosity_ > 0)
-    std::fprintf(stderr, "New client (type=%d) registering from ip %x @ port %d, answer with ssrc %x\n", index,
-                 static_cast<unsigned>(ip), port, static_cast<unsigned>(id));
+    std::fprintf(stderr,
+                 "New client (type=%d) registering from ip %x @ port %d, answer with ssrc %x\n",
+                 index, static_cast<unsigned>(ip), port, static_cast<unsigned>(id));
   buildReply(kOk, id, nullptr, 0, nullptr);
   if (sendBuilt(address_) < 0) {
     if (verbosity_ > 0) std::perror("sendto");
@@ -81,7 +84,8 @@ const TelephonyLoggerServer::ClientRecord* TelephonyLoggerServer::findReader(uin
   return nullptr;
 }
 
-void TelephonyLoggerServer::sendReplyTo(int index, const ClientRecord& to, const uint8_t* data, int length) {
+void TelephonyLoggerServer::sendReplyTo(int index, const ClientRecord& to, const uint8_t* data,
+                                        int length) {
   buildReply(index, to.id, data, length, nullptr);
   sockaddr_in dest{};
   dest.sin_family = AF_INET;
@@ -113,10 +117,11 @@ void TelephonyLoggerServer::distribute() {
   store_.append(line.data(), static_cast<int>(line.size()));
   for (const ClientRecord& r : readers_) {
     for (size_t at = 0; at < line.size(); at += kPieceOfLog) {
-      const int n = static_cast<int>(line.size() - at < kPieceOfLog ? line.size() - at : kPieceOfLog);
+      const int n =
+          static_cast<int>(line.size() - at < kPieceOfLog ? line.size() - at : kPieceOfLog);
       if (verbosity_ > 2)
-        std::fprintf(stderr, "Distributing to client %d, %x, %u, %d, %s (%d)", r.port, static_cast<unsigned>(r.ip),
-                     static_cast<unsigned>(r.id), n, "LOG", n);
+        std::fprintf(stderr, "Distributing to client %d, %x, %u, %d, %s (%d)", r.port,
+                     static_cast<unsigned>(r.ip), static_cast<unsigned>(r.id), n, "LOG", n);
       sendReplyTo(kLog, r, line.data() + at, n);
     }
   }
@@ -133,7 +138,8 @@ void TelephonyLoggerServer::sendAll(bool asFile) {
     sendReplyTo(index, to, piece, n);
     if (verbosity_ > 2)
       std::fprintf(stderr, "Client %d (%x, %x) wants all (%d), gets %d, sent %d\n", to.port,
-                   static_cast<unsigned>(to.ip), static_cast<unsigned>(to.id), store_.fill(), n, length_);
+                   static_cast<unsigned>(to.ip), static_cast<unsigned>(to.id), store_.fill(), n,
+                   length_);
   });
 }
 
@@ -144,7 +150,8 @@ std::string TelephonyLoggerServer::resolveTarget(const char* name) {
   // Every component must be a plain name.
   for (size_t start = 1; start <= unit.size();) {
     const size_t end = unit.find('/', start);
-    const std::string part = unit.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::string part =
+        unit.substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (part.empty() || part == "." || part == "..") return "";
     if (end == std::string::npos) break;
     start = end + 1;
@@ -169,7 +176,8 @@ bool TelephonyLoggerServer::writeGzipOver(const std::string& target) {
   std::string temp = target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
-    if (verbosity_ > 0) std::fprintf(stderr, "Failed to open file (%p)\n", static_cast<void*>(nullptr));
+    if (verbosity_ > 0)
+      std::fprintf(stderr, "Failed to open file (%p)\n", static_cast<void*>(nullptr));
     return false;
   }
   const mode_t mask = umask(0);
@@ -182,8 +190,10 @@ bool TelephonyLoggerServer::writeGzipOver(const std::string& target) {
     return false;
   }
   fileState_ = 2;
-  if (verbosity_ > 0) std::fprintf(stderr, "Opened file %s (%p)\n", temp.c_str(), static_cast<void*>(file_));
-  if (verbosity_ > 2) std::fprintf(stderr, "Writing log to file: %s (%d)\n", target.c_str(), store_.fill());
+  if (verbosity_ > 0)
+    std::fprintf(stderr, "Opened file %s (%p)\n", temp.c_str(), static_cast<void*>(file_));
+  if (verbosity_ > 2)
+    std::fprintf(stderr, "Writing log to file: %s (%d)\n", target.c_str(), store_.fill());
   bool ok = true;
   store_.readOut([&](const uint8_t* piece, int n, bool last) {
     if (gzwrite(file_, piece, static_cast<unsigned>(n)) != n) ok = false;
@@ -199,11 +209,14 @@ bool TelephonyLoggerServer::writeGzipOver(const std::string& target) {
 
 void TelephonyLoggerServer::writeFile() {
   if (verbosity_ > 2) std::fprintf(stderr, "LOG_CL_WR_FILE: %d, %d\n", fileState_, verbosity_);
-  if (fileState_ != 0 || length_ <= 0 || length_ > kMaxFileName || !isKnownClient(receivedId_)) return;
+  if (fileState_ != 0 || length_ <= 0 || length_ > kMaxFileName || !isKnownClient(receivedId_))
+    return;
   const std::string name(reinterpret_cast<const char*>(buffer_), static_cast<size_t>(length_));
-  const ClientRecord requester{receivedId_, ntohl(address_.sin_addr.s_addr), ntohs(address_.sin_port)};
+  const ClientRecord requester{receivedId_, ntohl(address_.sin_addr.s_addr),
+                               ntohs(address_.sin_port)};
   fileState_ = 1;
-  const std::string target = name.find('\0') == std::string::npos ? resolveTarget(name.c_str()) : "";
+  const std::string target =
+      name.find('\0') == std::string::npos ? resolveTarget(name.c_str()) : "";
   if (target.empty()) {
     if (verbosity_ > 0) std::fprintf(stderr, "Refused to write file %s\n", name.c_str());
   } else if (writeGzipOver(target)) {
@@ -224,7 +237,8 @@ void TelephonyLoggerServer::handleDatagram(const uint8_t* bytes, int length) {
     case kWrfile: writeFile(); break;
     default:
       if (verbosity_ > 1) {
-        std::string text(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length > 0 ? length : 0));
+        std::string text(reinterpret_cast<const char*>(bytes),
+                         static_cast<size_t>(length > 0 ? length : 0));
         std::fprintf(stderr, "Unknown message: (%d) %s\n", length, text.c_str());
       }
   }
@@ -286,6 +300,7 @@ int TelephonyLoggerServer::run() {
       if (n < 0) return kReceiveFailed;
       handleDatagram(area, n);
     }
-    if (watchStdin_ && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) && handleKeyboard()) return 0;
+    if (watchStdin_ && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) && handleKeyboard())
+      return 0;
   }
 }

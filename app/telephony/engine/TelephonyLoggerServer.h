@@ -5,10 +5,9 @@
 // path inside the unit's /tmp or /flash/conf.
 #pragma once
 
-#include <termios.h>
-
 #include <cstdint>
 #include <string>
+#include <termios.h>
 #include <vector>
 
 #include "app/telephony/engine/TelephonyLogLink.h"

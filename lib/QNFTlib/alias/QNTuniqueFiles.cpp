@@ -73,8 +73,10 @@ int QNTuniqueFiles::upperBound(uint32_t key) const {
   int hi = records_.count();
   while (lo < hi) {
     const int mid = (lo + hi) / 2;
-    if (keyBefore.less(*records_.at(mid))) hi = mid;
-    else lo = mid + 1;
+    if (keyBefore.less(*records_.at(mid)))
+      hi = mid;
+    else
+      lo = mid + 1;
   }
   return lo;
 }
@@ -86,8 +88,8 @@ QNTastr QNTuniqueFiles::makeUnique(const QNTastrc& name) {
   const uint32_t key = draw();
   char digits[9];
   std::snprintf(digits, sizeof digits, "%08X", key);
-  auto record = std::make_unique<SR>(SR{key, QNTastr(name), replaceBase(name, digits),
-                                        now + kLifetimeUs});
+  auto record =
+      std::make_unique<SR>(SR{key, QNTastr(name), replaceBase(name, digits), now + kLifetimeUs});
   QNTastr alias = record->alias;
   SR** slot = records_.insertSlot(upperBound(key));
   if (slot == nullptr) throw std::bad_alloc();

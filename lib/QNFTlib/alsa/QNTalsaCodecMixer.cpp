@@ -11,7 +11,8 @@ struct Binding {
   bool playback;
 };
 constexpr Binding kBindings[QNTalsaCodecMixer::kElements] = {
-    {"Headphone", true}, {"Line Out", true}, {"Line In", false}, {"Line In Level", false}, {"MicBoost", true}, {"Phantom", true},
+    {"Headphone", true},      {"Line Out", true}, {"Line In", false},
+    {"Line In Level", false}, {"MicBoost", true}, {"Phantom", true},
 };
 }  // namespace
 

@@ -12,7 +12,15 @@ class QNTprint;
 
 class QNTalsaCodecMixer : public QNTalsaMixer {
  public:
-  enum { kHeadphone = 0, kLineOut = 1, kLineIn = 2, kLineInLevel = 3, kMicBoost = 4, kPhantom = 5, kElements = 6 };
+  enum {
+    kHeadphone = 0,
+    kLineOut = 1,
+    kLineIn = 2,
+    kLineInLevel = 3,
+    kMicBoost = 4,
+    kPhantom = 5,
+    kElements = 6
+  };
   static constexpr int kMaxOutlevel = 127;
 
   explicit QNTalsaCodecMixer(QNTalsaSimple& alsa = QNTalsaSimple::real()) : QNTalsaMixer(alsa) {}
@@ -27,7 +35,9 @@ class QNTalsaCodecMixer : public QNTalsaMixer {
   int setMicBoost(bool on, uint32_t mask);
   static int maxOutlevel() { return kMaxOutlevel; }
   int lineInDefault() const { return lineLevelOnly_ ? 24 : 0; }
-  QNTalsaMixerElem& element(int index) { return elems_[index >= 0 && index < kElements ? index : 0]; }
+  QNTalsaMixerElem& element(int index) {
+    return elems_[index >= 0 && index < kElements ? index : 0];
+  }
   int bindElement(int index, const char* name, bool playback);
   void dump(QNTprint& p);
 

@@ -10,6 +10,7 @@ constexpr int kRegisterFailed = -8445;  // snd_mixer_selem_register failed
 constexpr int kLoadFailed = -8444;      // snd_mixer_load failed
 constexpr int kUnnamedElement = -8443;  // an element without a name while listing
 constexpr int kNoElement = -8442;       // no simple element of that name
-constexpr int kNotAvailable = -8441;    // no volume or switch that way, a subset on a joined control, equal limits
-constexpr int kNotEnumerated = -8440;   // the element is not enumerated
+constexpr int kNotAvailable =
+    -8441;  // no volume or switch that way, a subset on a joined control, equal limits
+constexpr int kNotEnumerated = -8440;  // the element is not enumerated
 }  // namespace QNNalsaError

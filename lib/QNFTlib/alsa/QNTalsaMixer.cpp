@@ -13,9 +13,12 @@ int QNTalsaMixer::open(const char* card) {
   QNTalsaSimple::Mixer m = nullptr;
   if (alsa_->open(&m) < 0 || m == nullptr) return E::kOpenFailed;
   int error = 0;
-  if (alsa_->attach(m, card) < 0) error = E::kAttachFailed;
-  else if (alsa_->selemRegister(m) < 0) error = E::kRegisterFailed;
-  else if (alsa_->load(m) < 0) error = E::kLoadFailed;
+  if (alsa_->attach(m, card) < 0)
+    error = E::kAttachFailed;
+  else if (alsa_->selemRegister(m) < 0)
+    error = E::kRegisterFailed;
+  else if (alsa_->load(m) < 0)
+    error = E::kLoadFailed;
   if (error != 0) {
     alsa_->close(m);
     return error;

@@ -88,7 +88,9 @@ int QNTalsaMixerElem::setVolume(bool playback, long value, uint32_t mask) {
 int QNTalsaMixerElem::setVolumeDb(bool playback, double db, uint32_t mask) {
   if (const int r = check(playback, false)) return r;
   if (mask != kAllChannels && dir(playback).volumeType == kJoined) return E::kNotAvailable;
-  const long centi = db < -1000.0 ? -100000 : db > 1000.0 ? 100000 : static_cast<long>(std::trunc(db * 100.0));
+  const long centi = db < -1000.0  ? -100000
+                     : db > 1000.0 ? 100000
+                                   : static_cast<long>(std::trunc(db * 100.0));
   if (mask == kAllChannels) return alsa_->setDbAll(elem_, playback, centi, -1);
   const uint32_t selected = mask & dir(playback).channels;
   for (int c = 0; c < kChannels; ++c) {
@@ -118,7 +120,8 @@ int QNTalsaMixerElem::volumeToDb(bool playback, long value, double* out) {
   const Direction& d = dir(playback);
   // Equal limits would divide by zero.
   if (d.volumeMax == d.volumeMin) return E::kNotAvailable;
-  *out = d.dbMin + static_cast<double>(value) * (d.dbMax - d.dbMin) / static_cast<double>(d.volumeMax - d.volumeMin);
+  *out = d.dbMin + static_cast<double>(value) * (d.dbMax - d.dbMin) /
+                       static_cast<double>(d.volumeMax - d.volumeMin);
   return 0;
 }
 
@@ -149,8 +152,8 @@ void QNTalsaMixerElem::dumpDirection(QNTprint& p, const Direction& d) {
   p << "\n    Channel bitmask: " << QNmBin << d.channels << QNmDec << "\n"
     << "    Volume type    : " << typeName(d.volumeType) << "\n";
   if (d.volumeType != kNone) {
-    p << "    Volume range   : " << static_cast<int64_t>(d.volumeMin) << " - " << static_cast<int64_t>(d.volumeMax)
-      << ", " << d.dbMin << "dB - " << d.dbMax << "dB\n"
+    p << "    Volume range   : " << static_cast<int64_t>(d.volumeMin) << " - "
+      << static_cast<int64_t>(d.volumeMax) << ", " << d.dbMin << "dB - " << d.dbMax << "dB\n"
       << "    Volume control : " << (d.volumeType == kIndividual ? "individual" : "joined") << "\n";
   }
   p << "    Switch type    : " << typeName(d.switchType) << "\n";

@@ -39,7 +39,8 @@ class RealAlsa : public QNTalsaSimple {
     return n ? n : "";
   }
   bool hasChannel(Elem e, bool pb, int c) override {
-    return pb ? snd_mixer_selem_has_playback_channel(E(e), C(c)) : snd_mixer_selem_has_capture_channel(E(e), C(c));
+    return pb ? snd_mixer_selem_has_playback_channel(E(e), C(c))
+              : snd_mixer_selem_has_capture_channel(E(e), C(c));
   }
   int enumItems(Elem e) override {
     return snd_mixer_selem_is_enumerated(E(e)) ? snd_mixer_selem_get_enum_items(E(e)) : -1;
@@ -50,16 +51,20 @@ class RealAlsa : public QNTalsaSimple {
     return buf;
   }
   bool hasVolume(Elem e, bool pb) override {
-    return pb ? snd_mixer_selem_has_playback_volume(E(e)) : snd_mixer_selem_has_capture_volume(E(e));
+    return pb ? snd_mixer_selem_has_playback_volume(E(e))
+              : snd_mixer_selem_has_capture_volume(E(e));
   }
   bool volumeJoined(Elem e, bool pb) override {
-    return pb ? snd_mixer_selem_has_playback_volume_joined(E(e)) : snd_mixer_selem_has_capture_volume_joined(E(e));
+    return pb ? snd_mixer_selem_has_playback_volume_joined(E(e))
+              : snd_mixer_selem_has_capture_volume_joined(E(e));
   }
   bool hasSwitch(Elem e, bool pb) override {
-    return pb ? snd_mixer_selem_has_playback_switch(E(e)) : snd_mixer_selem_has_capture_switch(E(e));
+    return pb ? snd_mixer_selem_has_playback_switch(E(e))
+              : snd_mixer_selem_has_capture_switch(E(e));
   }
   bool switchJoined(Elem e, bool pb) override {
-    return pb ? snd_mixer_selem_has_playback_switch_joined(E(e)) : snd_mixer_selem_has_capture_switch_joined(E(e));
+    return pb ? snd_mixer_selem_has_playback_switch_joined(E(e))
+              : snd_mixer_selem_has_capture_switch_joined(E(e));
   }
   bool commonVolume(Elem e) override { return snd_mixer_selem_has_common_volume(E(e)); }
   bool commonSwitch(Elem e) override { return snd_mixer_selem_has_common_switch(E(e)); }
@@ -72,7 +77,8 @@ class RealAlsa : public QNTalsaSimple {
               : snd_mixer_selem_get_capture_dB_range(E(e), min, max);
   }
   int setSwitchAll(Elem e, bool pb, int v) override {
-    return pb ? snd_mixer_selem_set_playback_switch_all(E(e), v) : snd_mixer_selem_set_capture_switch_all(E(e), v);
+    return pb ? snd_mixer_selem_set_playback_switch_all(E(e), v)
+              : snd_mixer_selem_set_capture_switch_all(E(e), v);
   }
   int setSwitch(Elem e, bool pb, int c, int v) override {
     return pb ? snd_mixer_selem_set_playback_switch(E(e), C(c), v)
@@ -83,7 +89,8 @@ class RealAlsa : public QNTalsaSimple {
               : snd_mixer_selem_get_capture_switch(E(e), C(c), v);
   }
   int setVolumeAll(Elem e, bool pb, long v) override {
-    return pb ? snd_mixer_selem_set_playback_volume_all(E(e), v) : snd_mixer_selem_set_capture_volume_all(E(e), v);
+    return pb ? snd_mixer_selem_set_playback_volume_all(E(e), v)
+              : snd_mixer_selem_set_capture_volume_all(E(e), v);
   }
   int setVolume(Elem e, bool pb, int c, long v) override {
     return pb ? snd_mixer_selem_set_playback_volume(E(e), C(c), v)
@@ -94,7 +101,8 @@ class RealAlsa : public QNTalsaSimple {
               : snd_mixer_selem_get_capture_volume(E(e), C(c), v);
   }
   int setDbAll(Elem e, bool pb, long db, int dir) override {
-    return pb ? snd_mixer_selem_set_playback_dB_all(E(e), db, dir) : snd_mixer_selem_set_capture_dB_all(E(e), db, dir);
+    return pb ? snd_mixer_selem_set_playback_dB_all(E(e), db, dir)
+              : snd_mixer_selem_set_capture_dB_all(E(e), db, dir);
   }
   int setDb(Elem e, bool pb, int c, long db, int dir) override {
     return pb ? snd_mixer_selem_set_playback_dB(E(e), C(c), db, dir)

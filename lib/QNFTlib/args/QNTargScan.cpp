@@ -1,11 +1,10 @@
 #include "QNFTlib/args/QNTargScan.h"
 
-#include <strings.h>
-
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "QNFTlib/args/QNTargsErrors.h"
 #include "QNFTlib/strings/QNTastr.h"
@@ -60,7 +59,10 @@ bool parseNumber(const char* text, long long low, long long high, long long& val
 }  // namespace
 
 QNTargScan::QNTargScan(int argc, const char* const* argv, bool caseSensitive)
-    : argc_(argc), argv_(argv), caseSensitive_(caseSensitive), marks_(argc > 0 ? static_cast<size_t>(argc) : 0, 0) {}
+    : argc_(argc),
+      argv_(argv),
+      caseSensitive_(caseSensitive),
+      marks_(argc > 0 ? static_cast<size_t>(argc) : 0, 0) {}
 
 int QNTargScan::check() const {
   if (argc_ < 0 || argv_ == nullptr) return QNNargsError::kInvalid;
@@ -100,7 +102,8 @@ int QNTargScan::vscan(const char* format, void** outputs) {
 int QNTargScan::findKeyword(const Item& item) const {
   for (int i = 1; i < argc_; ++i) {
     const size_t n = static_cast<size_t>(item.length);
-    const int diff = caseSensitive_ ? std::strncmp(argv_[i], item.keyword, n) : strncasecmp(argv_[i], item.keyword, n);
+    const int diff = caseSensitive_ ? std::strncmp(argv_[i], item.keyword, n)
+                                    : strncasecmp(argv_[i], item.keyword, n);
     if (diff == 0) return i;
   }
   return -1;

@@ -1,9 +1,8 @@
 #include "QNFTlib/base/QNFtextUtil.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <cstring>
+#include <unistd.h>
 #include <utility>
 
 void QNFstrupr(char* s) {

@@ -1,8 +1,7 @@
 #include "QNFTlib/base/QNFtickUs.h"
 
-#include <time.h>
-
 #include <mutex>
+#include <time.h>
 
 namespace {
 

@@ -21,7 +21,9 @@ QNTlinuxAlloc::~QNTlinuxAlloc() {
 
 void* QNTlinuxAlloc::plainAllocate(size_t size) { return std::malloc(size); }
 
-void* QNTlinuxAlloc::plainReallocate(void* pointer, size_t size) { return std::realloc(pointer, size); }
+void* QNTlinuxAlloc::plainReallocate(void* pointer, size_t size) {
+  return std::realloc(pointer, size);
+}
 
 void QNTlinuxAlloc::plainRelease(void* pointer) { std::free(pointer); }
 

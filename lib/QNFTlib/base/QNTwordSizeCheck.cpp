@@ -8,11 +8,13 @@
 // The binary formats (core-link messages, wire items, shared memory, files)
 // are written with these widths and in this byte order; a build that breaks
 // one of them must not compile.
-static_assert(sizeof(int16_t) == 2 && sizeof(short) == 2, "Word size mismatch for 'short': Expected 2");
+static_assert(sizeof(int16_t) == 2 && sizeof(short) == 2,
+              "Word size mismatch for 'short': Expected 2");
 static_assert(sizeof(int32_t) == 4 && sizeof(int) == 4, "Word size mismatch for 'int': Expected 4");
 static_assert(sizeof(int64_t) == 8 && sizeof(long long) == 8,
               "Word size mismatch for 'long long': Expected 8");
-static_assert(std::endian::native == std::endian::little, "the library's formats are little-endian");
+static_assert(std::endian::native == std::endian::little,
+              "the library's formats are little-endian");
 
 namespace {
 

@@ -30,7 +30,8 @@ class QNTbisecRoot {
   };
 
   // f is the function of findExtremum, not owned; it may be null for findRoot alone.
-  QNTbisecRoot(F* f, int maxIter, double tolerance) : f_(f), maxIter_(maxIter), tolerance_(tolerance) {}
+  QNTbisecRoot(F* f, int maxIter, double tolerance)
+      : f_(f), maxIter_(maxIter), tolerance_(tolerance) {}
 
   // Both return kBisecBadArguments, kBisecNoSignChange, 0 when the budget ran out, or
   // the number of halvings used; x() and y() hold the result only after a positive one.

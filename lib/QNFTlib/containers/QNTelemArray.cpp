@@ -10,9 +10,11 @@ constexpr int kDefaultBlockBytes = 4096;
 QNTelemArray::QNTelemArray(int elemSize, int growBy)
     : elemSize_(elemSize < 1 ? 1 : elemSize),
       capacity_(0),
-      growBy_(growBy > 0 ? growBy : std::max(1, kDefaultBlockBytes / (elemSize < 1 ? 1 : elemSize))) {
+      growBy_(growBy > 0 ? growBy
+                         : std::max(1, kDefaultBlockBytes / (elemSize < 1 ? 1 : elemSize))) {
   capacity_ = growBy_;
-  data_ = std::make_unique<uint8_t[]>(static_cast<size_t>(capacity_) * static_cast<size_t>(elemSize_));
+  data_ =
+      std::make_unique<uint8_t[]>(static_cast<size_t>(capacity_) * static_cast<size_t>(elemSize_));
 }
 
 uint8_t* QNTelemArray::at(int index) {
@@ -50,8 +52,10 @@ void QNTelemArray::remove(int index) {
 void QNTelemArray::compact() {
   const int target = std::max(count_, growBy_);
   if (capacity_ - target < growBy_) return;
-  auto smaller = std::make_unique<uint8_t[]>(static_cast<size_t>(target) * static_cast<size_t>(elemSize_));
-  std::memcpy(smaller.get(), data_.get(), static_cast<size_t>(count_) * static_cast<size_t>(elemSize_));
+  auto smaller =
+      std::make_unique<uint8_t[]>(static_cast<size_t>(target) * static_cast<size_t>(elemSize_));
+  std::memcpy(smaller.get(), data_.get(),
+              static_cast<size_t>(count_) * static_cast<size_t>(elemSize_));
   data_ = std::move(smaller);
   capacity_ = target;
 }

@@ -105,7 +105,9 @@ class QNTvector : public QNTcontainer<T>, private QNTrepHandle<QNTvectorOwnedRep
   }
 
  private:
-  bool valid(int index) const { return static_cast<unsigned>(index) < static_cast<unsigned>(rep_->count); }
+  bool valid(int index) const {
+    return static_cast<unsigned>(index) < static_cast<unsigned>(rep_->count);
+  }
 
   Rep* privateCopy() const {
     auto own = std::make_unique<Rep>();

@@ -79,7 +79,9 @@ class QNTvector2 : public QNTcontainer<T>, private QNTrepHandle<QNTvectorRep<T>>
     *slot = copy;
   }
 
-  bool valid(int index) const { return static_cast<unsigned>(index) < static_cast<unsigned>(rep_->count); }
+  bool valid(int index) const {
+    return static_cast<unsigned>(index) < static_cast<unsigned>(rep_->count);
+  }
 
   // Makes the representation private, with `cap` slots.
   void detach(int32_t cap) {

@@ -67,8 +67,8 @@ struct QNTvectorRep {
   // Opens a slot before `pos` (0..count), growing a full array; returns its address,
   // or null with nothing changed when the array cannot grow.
   E* openSlot(int32_t pos) {
-    if (full() && (count == std::numeric_limits<int32_t>::max() ||
-                   !reallocate(grownCapacity(count)))) {
+    if (full() &&
+        (count == std::numeric_limits<int32_t>::max() || !reallocate(grownCapacity(count)))) {
       return nullptr;
     }
     E* slot = items + pos;

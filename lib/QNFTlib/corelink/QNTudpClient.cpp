@@ -7,7 +7,8 @@
 
 namespace E = QNNcorelinkError;
 
-QNTudpClient::TxMsg::TxMsg(QNTudpClient& client) : QNTudpcommMsg(kHeaderSize, kMsgCapacity), client_(&client) {}
+QNTudpClient::TxMsg::TxMsg(QNTudpClient& client)
+    : QNTudpcommMsg(kHeaderSize, kMsgCapacity), client_(&client) {}
 
 int QNTudpClient::TxMsg::send(int destination) { return client_->sendMsg(*this, destination); }
 
@@ -75,7 +76,8 @@ bool QNTudpClient::fromHub(const QNTsockAddr& sender) const {
   samePort.copy(sender);
   samePort.setPort(hub_.port());
   if (samePort.compare(hub_) != 0) return false;
-  return awaitingReply_ || sender.port() == hub_.port() || (hubReplyPort_ != 0 && sender.port() == hubReplyPort_);
+  return awaitingReply_ || sender.port() == hub_.port() ||
+         (hubReplyPort_ != 0 && sender.port() == hubReplyPort_);
 }
 
 // A forward jump counts the packets in between as lost. A backward one is a late or
@@ -149,7 +151,8 @@ int QNTudpClient::attemptConnect(const QNTsockAddr& hub, int64_t timeoutUs) {
 
 int QNTudpClient::readConnectReply(int received) {
   if (received < 0) return received;
-  if (received == 0 || headerOf(txMsg_).type != QNTudpcommHeader::kConnect || txMsg_.length() != 4) {
+  if (received == 0 || headerOf(txMsg_).type != QNTudpcommHeader::kConnect ||
+      txMsg_.length() != 4) {
     return E::kBadConnectReply;
   }
   uint32_t slot = 0;
@@ -174,19 +177,13 @@ int QNTudpClient::waitMsg(int64_t timeoutUs) {
     if (received < 0) return received;
     if (received > 0) {
       switch (headerOf(*rxMsg_).type) {
-        case QNTudpcommHeader::kKeepAlive:
-          answerKeepAlive();
-          break;
-        case QNTudpcommHeader::kServerClosed:
-          return E::kServerClosed;
+        case QNTudpcommHeader::kKeepAlive: answerKeepAlive(); break;
+        case QNTudpcommHeader::kServerClosed: return E::kServerClosed;
         case QNTudpcommHeader::kData:
           if (rxMsg_->length() > 0) return rxMsg_->length();
           break;
-        case QNTudpcommHeader::kDisconnect:
-          slot_ = -1;
-          return E::kDropped;
-        default:
-          break;
+        case QNTudpcommHeader::kDisconnect: slot_ = -1; return E::kDropped;
+        default: break;
       }
     }
     if (left == 0) return E::kTimeout;

@@ -28,4 +28,5 @@ struct QNTudpcommHeader {
   static QNTudpcommHeader readFrom(const uint8_t* at);
 };
 
-static_assert(QNTudpcommHeader::kSize == 1 + 1 + 2 + 2 + 2, "slot, type, sequence, source, destination");
+static_assert(QNTudpcommHeader::kSize == 1 + 1 + 2 + 2 + 2,
+              "slot, type, sequence, source, destination");

@@ -82,11 +82,17 @@ QNTudpcommMsg& QNTudpcommMsg::putLittleEndian(uint64_t v, int width) {
 }
 
 QNTudpcommMsg& QNTudpcommMsg::putU8(uint8_t v) { return putLittleEndian(v, 1); }
-QNTudpcommMsg& QNTudpcommMsg::putI8(int8_t v) { return putLittleEndian(static_cast<uint8_t>(v), 1); }
+QNTudpcommMsg& QNTudpcommMsg::putI8(int8_t v) {
+  return putLittleEndian(static_cast<uint8_t>(v), 1);
+}
 QNTudpcommMsg& QNTudpcommMsg::putU16(uint16_t v) { return putLittleEndian(v, 2); }
-QNTudpcommMsg& QNTudpcommMsg::putI16(int16_t v) { return putLittleEndian(static_cast<uint16_t>(v), 2); }
+QNTudpcommMsg& QNTudpcommMsg::putI16(int16_t v) {
+  return putLittleEndian(static_cast<uint16_t>(v), 2);
+}
 QNTudpcommMsg& QNTudpcommMsg::putU32(uint32_t v) { return putLittleEndian(v, 4); }
-QNTudpcommMsg& QNTudpcommMsg::putI32(int32_t v) { return putLittleEndian(static_cast<uint32_t>(v), 4); }
+QNTudpcommMsg& QNTudpcommMsg::putI32(int32_t v) {
+  return putLittleEndian(static_cast<uint32_t>(v), 4);
+}
 QNTudpcommMsg& QNTudpcommMsg::putLong(int32_t v) { return putI32(v); }
 QNTudpcommMsg& QNTudpcommMsg::putU64(uint64_t v) { return putLittleEndian(v, 8); }
 
@@ -100,7 +106,8 @@ QNTudpcommMsg& QNTudpcommMsg::putDouble(double v) {
 QNTudpcommMsg& QNTudpcommMsg::putString(const char* text) {
   if (!text) return *this;
   const size_t n = std::strlen(text) + 1;
-  return putBlock(text, n > static_cast<size_t>(kMaxPayload) ? kMaxPayload + 1 : static_cast<int>(n));
+  return putBlock(text,
+                  n > static_cast<size_t>(kMaxPayload) ? kMaxPayload + 1 : static_cast<int>(n));
 }
 
 QNTudpcommMsg& QNTudpcommMsg::putAstr(const QNTastr& text) {

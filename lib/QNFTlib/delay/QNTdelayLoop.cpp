@@ -12,7 +12,8 @@ constexpr int kMaxDoublings = 24;
 
 }  // namespace
 
-QNTdelayLoop::QNTdelayLoop(int32_t time, int32_t loops) : time_(std::max(time, 1)), loops_(std::max(loops, 1)) {}
+QNTdelayLoop::QNTdelayLoop(int32_t time, int32_t loops)
+    : time_(std::max(time, 1)), loops_(std::max(loops, 1)) {}
 
 void QNTdelayLoop::spin(int64_t n) {
   // Each count is stored to a volatile, so the compiler cannot fold the loop away.

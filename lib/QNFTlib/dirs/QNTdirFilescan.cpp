@@ -16,6 +16,8 @@ bool QNTdirFilescan::onFile(const QNTastr& relDir, QNTdirReader& entry) {
   return true;
 }
 
-bool QNTdirFilescan::onDirFailed(const QNTastr& relDir) { return !stopAt(relDir, kAskUnreadableDir); }
+bool QNTdirFilescan::onDirFailed(const QNTastr& relDir) {
+  return !stopAt(relDir, kAskUnreadableDir);
+}
 
 bool QNTdirFilescan::stopAt(const QNTastr&, int) { return false; }

@@ -1,8 +1,7 @@
 #include "QNFTlib/dirs/QNTdirLister.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
+#include <sys/stat.h>
 
 #include "QNFTlib/containers/QNTquicksort.h"
 #include "QNFTlib/sorting/QNTcompareLS.h"
@@ -34,14 +33,9 @@ int entryOrder(const QNTdirLister::FI& a, int mode, const QNTdirLister::FI& b) {
   }
   int field = 0;
   switch ((mode - 1) % 3 + 1) {
-    case QNTdirLister::kSortSize:
-      field = sign(a.size - b.size);
-      break;
-    case QNTdirLister::kSortTime:
-      field = sign(a.mtime - b.mtime);
-      break;
-    default:
-      break;
+    case QNTdirLister::kSortSize: field = sign(a.size - b.size); break;
+    case QNTdirLister::kSortTime: field = sign(a.mtime - b.mtime); break;
+    default: break;
   }
   return field != 0 ? field : nameOrder(a.name, b.name);
 }
@@ -78,7 +72,8 @@ bool QNTdirLister::walkInto(const QNTastr& dir, bool recurse) {
   return walk(dir.text(), recurse);
 }
 
-bool QNTdirLister::listSorted(const QNTastr& dir, bool withFiles, bool withDirs, const char* const* extList) {
+bool QNTdirLister::listSorted(const QNTastr& dir, bool withFiles, bool withDirs,
+                              const char* const* extList) {
   withFiles_ = withFiles;
   withDirs_ = withDirs;
   extensions_ = extList;
@@ -111,7 +106,8 @@ void QNTdirLister::add(QNTdirReader& entry, uint8_t type) {
 }
 
 bool QNTdirLister::onFile(const QNTastr&, QNTdirReader& entry) {
-  if (withFiles_ && (extensions_ == nullptr || entry.extensionIndex(extensions_, true) >= 0)) add(entry, FI::kFile);
+  if (withFiles_ && (extensions_ == nullptr || entry.extensionIndex(extensions_, true) >= 0))
+    add(entry, FI::kFile);
   return true;
 }
 

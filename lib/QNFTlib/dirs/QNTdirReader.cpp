@@ -1,9 +1,8 @@
 #include "QNFTlib/dirs/QNTdirReader.h"
 
-#include <strings.h>
-
 #include <cerrno>
 #include <cstring>
+#include <strings.h>
 
 #include "platform/board/Board.h"
 
@@ -82,9 +81,13 @@ bool QNTdirReader::isSubdir() const {
   return valid_ && statusOk_ && S_ISDIR(status_.st_mode) && !isDotEntry(entry_.d_name);
 }
 
-int64_t QNTdirReader::size() const { return valid_ && statusOk_ ? static_cast<int64_t>(status_.st_size) : 0; }
+int64_t QNTdirReader::size() const {
+  return valid_ && statusOk_ ? static_cast<int64_t>(status_.st_size) : 0;
+}
 
-int64_t QNTdirReader::mtime() const { return valid_ && statusOk_ ? static_cast<int64_t>(status_.st_mtime) : 0; }
+int64_t QNTdirReader::mtime() const {
+  return valid_ && statusOk_ ? static_cast<int64_t>(status_.st_mtime) : 0;
+}
 
 int QNTdirReader::extensionIndex(const char* const* list, bool noCase) const {
   if (!valid_) return -1;

@@ -4,11 +4,10 @@
 // (QNTdirLister).
 #pragma once
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <cstdint>
+#include <dirent.h>
 #include <string>
+#include <sys/stat.h>
 
 #include "QNFTlib/strings/QNTastr.h"
 

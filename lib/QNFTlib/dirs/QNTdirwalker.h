@@ -6,7 +6,6 @@
 #pragma once
 
 #include <sys/types.h>
-
 #include <vector>
 
 #include "QNFTlib/dirs/QNTdirReader.h"

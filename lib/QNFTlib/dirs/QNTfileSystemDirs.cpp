@@ -31,7 +31,8 @@ int QNTfileSystem::removeFiles(const QNTastr& dir, bool removeDir) const {
       if (!QNTdirReader::isDotEntry(reader.name().text())) skipped = true;
       continue;
     }
-    if (unlink(platform::unitPath(reader.fullPath().text()).c_str()) != 0) return QNNdirError::kRemoveFileFailed;
+    if (unlink(platform::unitPath(reader.fullPath().text()).c_str()) != 0)
+      return QNNdirError::kRemoveFileFailed;
   }
   if (!removeDir) return 0;
   if (skipped) return QNNdirError::kDirNotEmptied;

@@ -27,7 +27,8 @@ int CHGenericOLEDController::sendPacked(const uint32_t* pixels, int bytes) {
   int sent = 0;
   for (; bytes - sent >= 4; sent += 4) {
     const uint32_t* p = pixels + 2 * sent;
-    const uint32_t word = static_cast<uint32_t>(pack(p)) << 24 | pack(p + 2) << 16 | pack(p + 4) << 8 | pack(p + 6);
+    const uint32_t word =
+        static_cast<uint32_t>(pack(p)) << 24 | pack(p + 2) << 16 | pack(p + 4) << 8 | pack(p + 6);
     if (int result = data32(word); result != 0) return result;
   }
   for (; sent < bytes; ++sent) {

@@ -30,7 +30,9 @@ constexpr InitStep kInit[] = {
     {0xC7, 1, {0x0F}},
     {0xCA, 1, {0x3F}},
     {0xD1, 2, {0xA2, 0x20}},
-    {0xB8, 15, {0x04, 0x08, 0x0A, 0x0E, 0x14, 0x1E, 0x2A, 0x41, 0x48, 0x55, 0x5F, 0x69, 0x78, 0x8C, 0xA0}},
+    {0xB8,
+     15,
+     {0x04, 0x08, 0x0A, 0x0E, 0x14, 0x1E, 0x2A, 0x41, 0x48, 0x55, 0x5F, 0x69, 0x78, 0x8C, 0xA0}},
     {0x00, 0, {}},
     {0xAF, 0, {}},
 };
@@ -64,14 +66,16 @@ int CHOEL1M4005::writeRect(int x, int y, int w, int h, const uint32_t* frame) {
   const int x0 = x & ~3;
   int width = w + (x - x0);
   width = (width + 3) & ~3;
-  if (int result = send(0x15, {(x0 / 4 + kFirstColumn) & 0x7F, (x0 / 4 + width / 4 + kFirstColumn - 1) & 0x7F});
+  if (int result = send(
+          0x15, {(x0 / 4 + kFirstColumn) & 0x7F, (x0 / 4 + width / 4 + kFirstColumn - 1) & 0x7F});
       result != 0) {
     return result;
   }
   if (int result = send(0x75, {y & 0x7F, (y + h - 1) & 0x7F}); result != 0) return result;
   if (int result = writeRam(); result != 0) return result;
   for (int r = 0; r < h; ++r) {
-    if (int result = sendPacked(frame + (y + r) * kWidth + x0, width / 2); result != 0) return result;
+    if (int result = sendPacked(frame + (y + r) * kWidth + x0, width / 2); result != 0)
+      return result;
   }
   return 0;
 }
@@ -86,13 +90,18 @@ int CHOEL1M4005::setDisplay(bool on, bool allOn) {
 }
 
 int CHOEL1M4005::enableGrayTable() { return send(0x00, {}); }
-int CHOEL1M4005::setColumnAddress(int start, int end) { return send(0x15, {start & 0x7F, end & 0x7F}); }
+int CHOEL1M4005::setColumnAddress(int start, int end) {
+  return send(0x15, {start & 0x7F, end & 0x7F});
+}
 int CHOEL1M4005::writeRam() { return send(0x5C, {}); }
 int CHOEL1M4005::readRam() { return send(0x5D, {}); }
-int CHOEL1M4005::setRowAddress(int start, int end) { return send(0x75, {start & 0x7F, end & 0x7F}); }
+int CHOEL1M4005::setRowAddress(int start, int end) {
+  return send(0x75, {start & 0x7F, end & 0x7F});
+}
 
 int CHOEL1M4005::setRemap(int base, bool b1, bool b2, bool b4, bool b5, bool dual) {
-  const int v = (base + (b1 ? 0x02 : 0) + (b2 ? 0x04 : 0) + (b4 ? 0x10 : 0) + (b5 ? 0x20 : 0)) & 0xFF;
+  const int v =
+      (base + (b1 ? 0x02 : 0) + (b2 ? 0x04 : 0) + (b4 ? 0x10 : 0) + (b5 ? 0x20 : 0)) & 0xFF;
   return send(0xA0, {v, dual ? 0x11 : 0x01});
 }
 
@@ -103,13 +112,19 @@ int CHOEL1M4005::setDisplayMode(bool normal, bool alternate) {
   return send(static_cast<uint8_t>(0xA4 + (normal ? 2 : 0) + (alternate ? 1 : 0)), {});
 }
 
-int CHOEL1M4005::enablePartial(int start, int end) { return send(0xA8, {start & 0x7F, end & 0x7F}); }
+int CHOEL1M4005::enablePartial(int start, int end) {
+  return send(0xA8, {start & 0x7F, end & 0x7F});
+}
 int CHOEL1M4005::exitPartial() { return send(0xA9, {}); }
 int CHOEL1M4005::functionSelect(int v) { return send(0xAB, {v & 0xFF}); }
 int CHOEL1M4005::setDisplayOn(bool on) { return send(on ? 0xAF : 0xAE, {}); }
-int CHOEL1M4005::setPhaseLength(int a, int b) { return send(0xB1, {((b << 4) + (a & 0x0F)) & 0xFF}); }
+int CHOEL1M4005::setPhaseLength(int a, int b) {
+  return send(0xB1, {((b << 4) + (a & 0x0F)) & 0xFF});
+}
 int CHOEL1M4005::setClock(int a, int b) { return send(0xB3, {((b << 4) + (a & 0x0F)) & 0xFF}); }
-int CHOEL1M4005::setEnhancementA(bool a, bool b) { return send(0xB4, {a ? 0xA2 : 0xA0, b ? 0xFD : 0xB5}); }
+int CHOEL1M4005::setEnhancementA(bool a, bool b) {
+  return send(0xB4, {a ? 0xA2 : 0xA0, b ? 0xFD : 0xB5});
+}
 
 int CHOEL1M4005::setGpio(bool a1, bool a2, bool a3, bool a4) {
   return send(0xB5, {(a3 ? 0x08 : 0) + (a4 ? 0x04 : 0) + (a1 ? 0x02 : 0) + (a2 ? 0x01 : 0)});

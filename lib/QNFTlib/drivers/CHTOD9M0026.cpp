@@ -48,10 +48,16 @@ int CHTOD9M0026::setDisplay(bool on, bool allOn) {
 int CHTOD9M0026::setColumn(int col) { return pair(col & 0x0F, 0x10 + ((col >> 4) & 7)); }
 int CHTOD9M0026::setRow(int row) { return pair(0xB0, row & 0x3F); }
 int CHTOD9M0026::setContrast(uint8_t v) { return pair(0x81, v); }
-int CHTOD9M0026::setSegmentRemap(int flag) { return command8(static_cast<uint8_t>(0xA0 + (flag & 1))); }
-int CHTOD9M0026::setScanDirection(int flag) { return command8(static_cast<uint8_t>(0xC0 + ((flag & 1) << 3))); }
+int CHTOD9M0026::setSegmentRemap(int flag) {
+  return command8(static_cast<uint8_t>(0xA0 + (flag & 1)));
+}
+int CHTOD9M0026::setScanDirection(int flag) {
+  return command8(static_cast<uint8_t>(0xC0 + ((flag & 1) << 3)));
+}
 int CHTOD9M0026::commandB3(int v) { return pair(0xB3, v & 0x3F); }
-int CHTOD9M0026::setStartLine(int line) { return command8(static_cast<uint8_t>(0x40 + (line & 0x3F))); }
+int CHTOD9M0026::setStartLine(int line) {
+  return command8(static_cast<uint8_t>(0x40 + (line & 0x3F)));
+}
 int CHTOD9M0026::setInverse(int flag) { return command8(static_cast<uint8_t>(0xA6 + flag)); }
 int CHTOD9M0026::setDisplayOn(int flag) { return command8(static_cast<uint8_t>(0xAE + flag)); }
 int CHTOD9M0026::setAllOn(int flag) { return command8(static_cast<uint8_t>(0xA4 + flag)); }
@@ -61,4 +67,6 @@ int CHTOD9M0026::setClock(int a, int b) { return pair(0xD5, ((a << 4) + (b & 0x0
 int CHTOD9M0026::setPrecharge(int a, int b) { return pair(0xD9, ((b << 4) + (a & 0x0F)) & 0xFF); }
 int CHTOD9M0026::setComPins(bool flag) { return pair(0xDA, flag ? 0x12 : 0x02); }
 int CHTOD9M0026::setVcom(uint8_t v) { return pair(0xDB, v); }
-int CHTOD9M0026::setDischargeLevel(int v) { return command8(static_cast<uint8_t>(0x30 + (v & 0x0F))); }
+int CHTOD9M0026::setDischargeLevel(int v) {
+  return command8(static_cast<uint8_t>(0x30 + (v & 0x0F)));
+}

@@ -7,8 +7,8 @@ inline constexpr int kI2cSdaCannotGoLow = -8644;  // bus check: SDA cannot be pu
 inline constexpr int kI2cSdaHeldLow = -8645;      // bus check: SDA is held low
 inline constexpr int kI2cDataNak = -8646;         // a data byte of a write was not acknowledged
 inline constexpr int kI2cReadAddrNak = -8647;     // the address byte of a read was not acknowledged
-inline constexpr int kI2cWriteAddrNak = -8648;    // the address byte of a write was not acknowledged
-inline constexpr int kI2cBadArgs = -8649;         // null buffer, address above 127, count below 1
+inline constexpr int kI2cWriteAddrNak = -8648;  // the address byte of a write was not acknowledged
+inline constexpr int kI2cBadArgs = -8649;       // null buffer, address above 127, count below 1
 
 inline constexpr int kCpldNoIoAccess = -49999;    // the process cannot get I/O port access
 inline constexpr int kCpldBusyTimeout = -49998;   // a busy bit of the CPLD did not clear in time

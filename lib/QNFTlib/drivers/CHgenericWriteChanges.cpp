@@ -27,7 +27,8 @@ bool CHgenericWriteChanges::writeRow(const uint32_t* frame, int row, int x, int 
   return false;
 }
 
-bool CHgenericWriteChanges::writeRect(const uint32_t* frame, const Rect& rect, const Size& size, bool) {
+bool CHgenericWriteChanges::writeRect(const uint32_t* frame, const Rect& rect, const Size& size,
+                                      bool) {
   if (controller == nullptr || frame == nullptr) return false;
   int x = rect.x;
   int y = rect.y;

@@ -10,7 +10,8 @@
 
 class CHgenericWriteChanges : public GRChwgeneric {
  public:
-  static constexpr int kShadowBytes = CHGenericOLEDController::kWidth * CHGenericOLEDController::kHeight;
+  static constexpr int kShadowBytes =
+      CHGenericOLEDController::kWidth * CHGenericOLEDController::kHeight;
 
   // Stores the controller and a fresh shadow of 0xFF, a value no grey level equals, so
   // that the first write of every pixel is sent.

@@ -1,12 +1,12 @@
 #include "QNFTlib/drivers/CHmainCPLD.h"
 
 #include "QNFTlib/drivers/CHdriverErrors.h"
+#include "QNFTlib/drivers/Myfplink_fake.h"
 #include "QNFTlib/drivers/MymainCPLD_0x01_0x06.h"
 #include "QNFTlib/drivers/MymainCPLD_0x01_0x08.h"
 #include "QNFTlib/drivers/MymainCPLD_0x01_0x09.h"
 #include "QNFTlib/drivers/MymainCPLD_0x02_0x01.h"
 #include "QNFTlib/drivers/MymainCPLD_fake.h"
-#include "QNFTlib/drivers/Myfplink_fake.h"
 #include "platform/portio/PortIO.h"
 
 CHmainCPLD::CHmainCPLD() : cpld_(std::make_unique<MymainCPLD_fake>()) {
@@ -39,13 +39,16 @@ CHfplinkR7* CHmainCPLD::createFplink() {
   return link_;
 }
 
-std::unique_ptr<CHCPLDinterface_r7> CHmainCPLD::variantFor(uint8_t type, uint8_t version, uint16_t port) {
+std::unique_ptr<CHCPLDinterface_r7> CHmainCPLD::variantFor(uint8_t type, uint8_t version,
+                                                           uint16_t port) {
   if (type == 1 && (version == 9 || version == 10 || version == 16)) {
     return std::make_unique<MymainCPLD_0x01_0x09>(port);
   }
   if (type == 1 && version == 8) return std::make_unique<MymainCPLD_0x01_0x08>(port);
-  if (type == 1 && (version == 6 || version == 7)) return std::make_unique<MymainCPLD_0x01_0x06>(port);
-  if (type == 2 && (version == 1 || version == 2)) return std::make_unique<MymainCPLD_0x02_0x01>(port);
+  if (type == 1 && (version == 6 || version == 7))
+    return std::make_unique<MymainCPLD_0x01_0x06>(port);
+  if (type == 2 && (version == 1 || version == 2))
+    return std::make_unique<MymainCPLD_0x02_0x01>(port);
   return nullptr;
 }
 

@@ -36,7 +36,8 @@ class CHmainCPLD {
   uint8_t version = 0;
 
  private:
-  static std::unique_ptr<CHCPLDinterface_r7> variantFor(uint8_t type, uint8_t version, uint16_t port);
+  static std::unique_ptr<CHCPLDinterface_r7> variantFor(uint8_t type, uint8_t version,
+                                                        uint16_t port);
   bool probeAt(uint16_t base);
   void adoptLink(CHfplinkR7* link);
 

@@ -21,7 +21,8 @@ int Myfplink_hss::identify() {
 }
 
 int Myfplink_hss::put(int offset, uint8_t byte) {
-  if (int result = CHbusyWait::whileSet(static_cast<uint16_t>(port + kStatus), kBusy); result != 0) {
+  if (int result = CHbusyWait::whileSet(static_cast<uint16_t>(port + kStatus), kBusy);
+      result != 0) {
     return result;
   }
   platform::portIO().out8(static_cast<uint16_t>(port + offset), byte);
@@ -37,6 +38,7 @@ int Myfplink_hss::i2cWrite(int, const uint8_t*, int) { return kFplinkNoI2c; }
 uint32_t Myfplink_hss::readInputs() {
   platform::PortIO& io = platform::portIO();
   uint32_t word = 0;
-  for (int i = 3; i >= 0; --i) word = (word << 8) | io.in8(static_cast<uint16_t>(port + kInputs + i));
+  for (int i = 3; i >= 0; --i)
+    word = (word << 8) | io.in8(static_cast<uint16_t>(port + kInputs + i));
   return word;
 }

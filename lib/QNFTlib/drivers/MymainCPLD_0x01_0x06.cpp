@@ -18,7 +18,8 @@ int MymainCPLD_0x01_0x06::writeControl(uint8_t byte) {
 }
 
 void MymainCPLD_0x01_0x06::setLines(int scl, int sda) {
-  platform::portIO().out8(static_cast<uint16_t>(port + kLines), static_cast<uint8_t>(scl * 2 + (sda & 1)));
+  platform::portIO().out8(static_cast<uint16_t>(port + kLines),
+                          static_cast<uint8_t>(scl * 2 + (sda & 1)));
 }
 
 int MymainCPLD_0x01_0x06::readSda(int) {

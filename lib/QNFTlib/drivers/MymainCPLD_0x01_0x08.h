@@ -13,8 +13,12 @@ class MymainCPLD_0x01_0x08 : public MymainCPLD_0x01_0x06 {
   [[nodiscard]] int i2cWrite(int address, const uint8_t* bytes, int count) override;
   [[nodiscard]] int i2cRead(int address, uint8_t* buffer, int count);
 
-  int write(int address, const uint8_t* bytes, int count) override { return i2cWrite(address, bytes, count); }
-  int read(int address, uint8_t* buffer, int count) override { return i2cRead(address, buffer, count); }
+  int write(int address, const uint8_t* bytes, int count) override {
+    return i2cWrite(address, bytes, count);
+  }
+  int read(int address, uint8_t* buffer, int count) override {
+    return i2cRead(address, buffer, count);
+  }
 
  private:
   int waitIdle();

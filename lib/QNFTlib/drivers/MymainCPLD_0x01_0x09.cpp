@@ -11,7 +11,8 @@ CHfplinkR7* MymainCPLD_0x01_0x09::createFplink() {
 }
 
 int MymainCPLD_0x01_0x09::writeControl(uint8_t byte) {
-  if (int result = CHbusyWait::whileSet(static_cast<uint16_t>(port + 4), 0x80); result != 0) return result;
+  if (int result = CHbusyWait::whileSet(static_cast<uint16_t>(port + 4), 0x80); result != 0)
+    return result;
   platform::portIO().out8(static_cast<uint16_t>(port + 7), byte);
   return 0;
 }

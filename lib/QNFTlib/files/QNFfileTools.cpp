@@ -1,9 +1,8 @@
 #include "QNFTlib/files/QNFfileTools.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 #include "platform/board/Board.h"
 

@@ -16,7 +16,8 @@ class QNTdbgChannel {
 
   // "<module> (<line>): " and the formatted message; no line end is added.
   void print(int line, const char* fmt, ...) const __attribute__((format(printf, 3, 4)));
-  void printIf(int line, uint32_t id, const char* fmt, ...) const __attribute__((format(printf, 4, 5)));
+  void printIf(int line, uint32_t id, const char* fmt, ...) const
+      __attribute__((format(printf, 4, 5)));
 
  private:
   static constexpr int kSlots = 20;

@@ -1,8 +1,7 @@
 #include "QNFTlib/files/QNTfileReplacer.h"
 
-#include <unistd.h>
-
 #include <cstdio>
+#include <unistd.h>
 
 #include "QNFTlib/files/QNTtmpPath.h"
 #include "QNFTlib/strings/QNTastr.h"

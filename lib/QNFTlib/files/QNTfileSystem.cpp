@@ -1,13 +1,12 @@
 #include "QNFTlib/files/QNTfileSystem.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "QNFTlib/files/QNTfileErrors.h"
 #include "QNFTlib/files/QNTfilePath.h"
@@ -53,7 +52,8 @@ struct CopyFiles {
 
 bool sameFile(int a, int b) {
   struct stat sa, sb;
-  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
 }
 
 bool isRegular(int fd) {
@@ -76,7 +76,8 @@ size_t writeAll(int fd, const char* data, size_t n) {
 // Moves every byte of files.in to files.out: 0, or the copy's error code with the text.
 // A read error names the source, a write error the destination that could not take
 // the bytes.
-int copyBytes(CopyFiles& files, const QNTastrc& source, const QNTastrc& destination, QNTastrs* errors) {
+int copyBytes(CopyFiles& files, const QNTastrc& source, const QNTastrc& destination,
+              QNTastrs* errors) {
   char buffer[kCopyPiece];
   while (true) {
     const ssize_t got = ::read(files.in, buffer, sizeof buffer);
@@ -88,8 +89,9 @@ int copyBytes(CopyFiles& files, const QNTastrc& source, const QNTastrc& destinat
     if (got == 0) return 0;
     const size_t written = writeAll(files.out, buffer, static_cast<size_t>(got));
     if (written < static_cast<size_t>(got)) {
-      report(errors, std::string("Write error '") + std::strerror(errno) + "' (only " + std::to_string(written) +
-                         " from " + std::to_string(got) + ") in " + destination.text());
+      report(errors, std::string("Write error '") + std::strerror(errno) + "' (only " +
+                         std::to_string(written) + " from " + std::to_string(got) + ") in " +
+                         destination.text());
       return QNNfileError::kCopyWriteError;
     }
   }
@@ -98,12 +100,14 @@ int copyBytes(CopyFiles& files, const QNTastrc& source, const QNTastrc& destinat
 // What is written must be on the medium before the copy counts: a full or failing
 // flash reports here, at the latest when the file is closed.
 int finishCopy(CopyFiles& files, const QNTastrc& destination, QNTastrs* errors) {
-  const bool onFlash = std::strncmp(destination.text(), kFlashPrefix, std::strlen(kFlashPrefix)) == 0;
+  const bool onFlash =
+      std::strncmp(destination.text(), kFlashPrefix, std::strlen(kFlashPrefix)) == 0;
   int rc = onFlash ? fsync(files.out) : 0;
   if (close(files.out) != 0) rc = -1;
   files.out = -1;
   if (rc == 0) return 0;
-  report(errors, std::string("Write error '") + std::strerror(errno) + "' in " + destination.text());
+  report(errors,
+         std::string("Write error '") + std::strerror(errno) + "' in " + destination.text());
   return QNNfileError::kCopyWriteError;
 }
 
@@ -142,13 +146,21 @@ QNTastr QNTfileSystem::lastError(int* errorOut) const {
   return QNTastr(std::strerror(e));
 }
 
-int QNTfileSystem::remove(const QNTastrc& path) const { return sysResult(unlink(real(path).c_str())); }
+int QNTfileSystem::remove(const QNTastrc& path) const {
+  return sysResult(unlink(real(path).c_str()));
+}
 
-int QNTfileSystem::makeDir(const QNTastrc& path) const { return sysResult(mkdir(real(path).c_str(), kDirMode)); }
+int QNTfileSystem::makeDir(const QNTastrc& path) const {
+  return sysResult(mkdir(real(path).c_str(), kDirMode));
+}
 
-int QNTfileSystem::removeDir(const QNTastrc& path) const { return sysResult(rmdir(real(path).c_str())); }
+int QNTfileSystem::removeDir(const QNTastrc& path) const {
+  return sysResult(rmdir(real(path).c_str()));
+}
 
-int QNTfileSystem::changeDir(const QNTastrc& path) const { return sysResult(chdir(real(path).c_str())); }
+int QNTfileSystem::changeDir(const QNTastrc& path) const {
+  return sysResult(chdir(real(path).c_str()));
+}
 
 int QNTfileSystem::rename(const QNTastrc& from, const QNTastrc& to) const {
   return sysResult(std::rename(real(from).c_str(), real(to).c_str()));
@@ -159,7 +171,8 @@ QNTastr QNTfileSystem::currentDir() const {
   return getcwd(buffer, sizeof buffer) != nullptr ? QNTastr(buffer) : QNTastr();
 }
 
-int QNTfileSystem::copy(const QNTastrc& source, const QNTastrc& destination, QNTastrs* errors) const {
+int QNTfileSystem::copy(const QNTastrc& source, const QNTastrc& destination,
+                        QNTastrs* errors) const {
   if (errors != nullptr) errors->clear();
   CopyFiles files;
   files.in = open(real(source).c_str(), O_RDONLY | O_CLOEXEC);
@@ -170,7 +183,8 @@ int QNTfileSystem::copy(const QNTastrc& source, const QNTastrc& destination, QNT
   const std::string destReal = real(destination);
   files.out = open(destReal.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   // Truncating the source itself would lose it: a copy onto itself is refused.
-  if (files.out < 0 || sameFile(files.in, files.out) || (ftruncate(files.out, 0) != 0 && isRegular(files.out))) {
+  if (files.out < 0 || sameFile(files.in, files.out) ||
+      (ftruncate(files.out, 0) != 0 && isRegular(files.out))) {
     report(errors, std::string("Cannot open destination file ") + destination.text());
     return QNNfileError::kCopyDestination;
   }
@@ -258,4 +272,6 @@ void QNTfileSystem::setSeparator(QNTastr& path, bool add) {
 
 bool QNTfileSystem::hasSeparator(const QNTastrc& path) { return path.find(QNTastrc("/")) >= 0; }
 
-void QNTfileSystem::replaceSeparators(QNTastr& path, char c) { path.replaceChars(QNTastrc("/\\"), c); }
+void QNTfileSystem::replaceSeparators(QNTastr& path, char c) {
+  path.replaceChars(QNTastrc("/\\"), c);
+}

@@ -12,17 +12,17 @@ class QNTastrs;
 class QNTfilePath;
 
 struct QNTfileInfo {
-  int32_t type = 0;        // as QNTfileSystem::type
-  int64_t size = -1;       // bytes
-  int64_t modTime = -1;    // seconds since 1970
+  int32_t type = 0;      // as QNTfileSystem::type
+  int64_t size = -1;     // bytes
+  int64_t modTime = -1;  // seconds since 1970
 };
 
 class QNTfileSystem {
  public:
   // Status, following symbolic links: 0 missing, 1 regular file, 2 directory, 3 other.
   int type(const QNTastrc& path) const;
-  int64_t size(const QNTastrc& path) const;      // -1 when the status cannot be read
-  int64_t modTime(const QNTastrc& path) const;   // -1 when the status cannot be read
+  int64_t size(const QNTastrc& path) const;     // -1 when the status cannot be read
+  int64_t modTime(const QNTastrc& path) const;  // -1 when the status cannot be read
   bool info(const QNTastrc& path, QNTfileInfo& out) const;
   // The system's text for the current error number, also stored through errorOut.
   QNTastr lastError(int* errorOut) const;
@@ -39,7 +39,8 @@ class QNTfileSystem {
   // error, -7634 write error (also a failed flush or close, and a failed sync of a
   // destination on flash); after a failed write a partial destination file is removed.
   // errors (when not null) receives the reason.
-  [[nodiscard]] int copy(const QNTastrc& source, const QNTastrc& destination, QNTastrs* errors) const;
+  [[nodiscard]] int copy(const QNTastrc& source, const QNTastrc& destination,
+                         QNTastrs* errors) const;
 
   // One directory level, no recursion (defined with the directory reader in dirs/,
   // link qnft_dirs). removeFiles deletes every regular file of dir and, with removeDir,

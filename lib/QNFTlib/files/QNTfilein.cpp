@@ -1,11 +1,10 @@
 #include "QNFTlib/files/QNTfilein.h"
 
-#include <sys/types.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <sys/types.h>
 #include <vector>
 
 #include "QNFTlib/files/QNTfileErrors.h"
@@ -123,7 +122,8 @@ int QNTfilein::readAll(QNTastr& s) {
     if (std::ferror(stream_)) return QNNfileError::kReadError;
     // A text never holds a NUL: stop there rather than splice what follows onto it.
     const void* nul = std::memchr(piece, '\0', got);
-    const size_t keep = nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - piece) : got;
+    const size_t keep =
+        nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - piece) : got;
     if (keep > 0) s.appendText(piece, static_cast<int>(keep));
     if (nul != nullptr) return QNNfileError::kNulByte;
     if (got < sizeof piece) return 0;
@@ -141,7 +141,8 @@ char* QNTfilein::readAllAlloc(int64_t* result) {
   if (size_ <= 0) return nullptr;
   std::unique_ptr<char[]> data(new (std::nothrow) char[static_cast<size_t>(size_) + 1]);
   std::rewind(stream_);
-  if (!data || std::fread(data.get(), 1, static_cast<size_t>(size_), stream_) != static_cast<size_t>(size_)) {
+  if (!data || std::fread(data.get(), 1, static_cast<size_t>(size_), stream_) !=
+                   static_cast<size_t>(size_)) {
     rc = QNNfileError::kReadError;
     return nullptr;
   }
@@ -156,7 +157,8 @@ int64_t QNTfilein::copyTo(QNTout& out, int64_t n) {
   std::vector<char> buffer(kCopyPiece);
   int64_t remaining = n;
   while (true) {
-    const int want = n < 0 ? kCopyPiece : static_cast<int>(std::min<int64_t>(remaining, kCopyPiece));
+    const int want =
+        n < 0 ? kCopyPiece : static_cast<int>(std::min<int64_t>(remaining, kCopyPiece));
     const int got = read(buffer.data(), want);
     if (got < 1) return got == QNNfileError::kEndOfInput ? 0 : got;
     const int written = out.write(buffer.data(), got);

@@ -1,14 +1,13 @@
 #include "QNFTlib/files/QNTfileout.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "QNFTlib/files/QNTfileErrors.h"
@@ -130,7 +129,8 @@ int64_t QNTfileout::copyFrom(QNTin& in, int64_t n) {
   std::vector<char> buffer(kCopyPiece);
   int64_t copied = 0;
   while (n < 0 || copied < n) {
-    const int want = n < 0 ? kCopyPiece : static_cast<int>(std::min<int64_t>(n - copied, kCopyPiece));
+    const int want =
+        n < 0 ? kCopyPiece : static_cast<int>(std::min<int64_t>(n - copied, kCopyPiece));
     const int got = in.read(buffer.data(), want);
     if (got < 1) return got < 0 && got != QNNfileError::kEndOfInput ? got : copied;
     const int rc = write(buffer.data(), got);

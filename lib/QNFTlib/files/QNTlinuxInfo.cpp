@@ -41,11 +41,14 @@ int QNTlinuxInfo::cpuTemperatureCF(int* celsius, int* fahrenheit, int divisor) c
   int milli = 0;
   if (divisor == 0 || readMilliCelsius(kSysfsTemperature, kAcpiTemperature, &milli) != 0) return -1;
   if (celsius != nullptr) *celsius = milli / divisor;
-  if (fahrenheit != nullptr) *fahrenheit = static_cast<int>((int64_t{milli} * 18 + 320000) / 10 / divisor);
+  if (fahrenheit != nullptr)
+    *fahrenheit = static_cast<int>((int64_t{milli} * 18 + 320000) / 10 / divisor);
   return 0;
 }
 
-int QNTlinuxInfo::cpuTemperature(int* out, int divisor) const { return cpuTemperatureCF(out, nullptr, divisor); }
+int QNTlinuxInfo::cpuTemperature(int* out, int divisor) const {
+  return cpuTemperatureCF(out, nullptr, divisor);
+}
 
 int QNTlinuxInfo::cpuTemperatureF(int* fahrenheit, int divisor) const {
   return cpuTemperatureCF(nullptr, fahrenheit, divisor);

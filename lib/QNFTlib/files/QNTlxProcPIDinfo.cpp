@@ -1,12 +1,11 @@
 #include "QNFTlib/files/QNTlxProcPIDinfo.h"
 
-#include <dirent.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 

@@ -1,10 +1,9 @@
 #include "QNFTlib/files/QNTnumberedName.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/board/Board.h"
 
@@ -20,7 +19,8 @@ constexpr size_t kDigits = 6;
 QNTnumberedName::QNTnumberedName() { setPattern(nullptr); }
 
 void QNTnumberedName::setPattern(const char* pattern) {
-  if (pattern == nullptr || std::strstr(pattern, kPlaceholder) == nullptr) pattern = kDefaultPattern;
+  if (pattern == nullptr || std::strstr(pattern, kPlaceholder) == nullptr)
+    pattern = kDefaultPattern;
   path_ = std::string(kDirectory) + pattern;
   xpos_ = path_.find(kPlaceholder);
 }
@@ -33,7 +33,8 @@ const char* QNTnumberedName::next() {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%06d", counter_++);
     path_.replace(xpos_, kDigits, digits, kDigits);
-    const int fd = open(platform::unitPath(path_).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd =
+        open(platform::unitPath(path_).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
       close(fd);
       return path_.c_str();

@@ -28,7 +28,8 @@ int QNTreadSerial3::getItem(uint32_t& tag) {
   itemLength_ = 0;
   if (length == 0) return 1;
   const int64_t left = remaining();
-  if ((left >= 0 && length > left) || (left < 0 && length > kUnboundedItemMax)) return QNNserial3Error::kCutShort;
+  if ((left >= 0 && length > left) || (left < 0 && length > kUnboundedItemMax))
+    return QNNserial3Error::kCutShort;
   uint8_t* into = buffer_.resize(length);
   const int n = read(length, into);
   if (n < 0) return n;

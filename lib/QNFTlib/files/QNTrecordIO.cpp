@@ -13,7 +13,8 @@ namespace {
 int readFully(QNTin& in, void* data, int length) {
   const int got = in.read(data, length);
   const int kept = std::max(got, 0);
-  if (kept < length) std::memset(static_cast<char*>(data) + kept, 0, static_cast<size_t>(length - kept));
+  if (kept < length)
+    std::memset(static_cast<char*>(data) + kept, 0, static_cast<size_t>(length - kept));
   return kept;
 }
 

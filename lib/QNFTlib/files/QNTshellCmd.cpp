@@ -61,7 +61,8 @@ int readFuserListing(QNTfilein& listing, QNTvector<QNTshellCmd::FuserEntry>& out
 
 }  // namespace
 
-QNTshellCmd::QNTshellCmd(Limit limit) : maxOutput_(limit == Limit::large ? kLargeOutput : kDefaultOutput) {
+QNTshellCmd::QNTshellCmd(Limit limit)
+    : maxOutput_(limit == Limit::large ? kLargeOutput : kDefaultOutput) {
   names_.setPattern(kPattern);
 }
 
@@ -98,7 +99,8 @@ int QNTshellCmd::runToString(const std::vector<std::string>& argv, QNTastr& out)
   }
   char piece[kReadPiece];
   while (out.length() < maxOutput_) {
-    const size_t want = std::min<size_t>(sizeof piece, static_cast<size_t>(maxOutput_ - out.length()));
+    const size_t want =
+        std::min<size_t>(sizeof piece, static_cast<size_t>(maxOutput_ - out.length()));
     const size_t got = std::fread(piece, 1, want, file.get());
     if (got == 0) break;
     out.appendText(piece, static_cast<int>(got));
@@ -114,7 +116,8 @@ int QNTshellCmd::fuserList(const QNTastrc& path, QNTvector<FuserEntry>& out) {
   const int status = execute({"fuser", "-mv", path.text()});
   if (status == -1) return QNNfileError::kShellListOpen;
   // Nobody using an existing path is an answer, not a failure.
-  const bool nobody = status == kFuserNoneFound && QNFfileType(path.text(), false) != kQNfileMissing;
+  const bool nobody =
+      status == kFuserNoneFound && QNFfileType(path.text(), false) != kQNfileMissing;
   if (status != 0 && !nobody) {
     names_.remove();
     return QNNfileError::kShellListFailed;

@@ -1,9 +1,8 @@
 #include "QNFTlib/files/QNTsyncedFile.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 namespace {
 
@@ -68,8 +67,8 @@ int QNTsyncedFile::commit(const std::string& targetPath) {
   return kOk;
 }
 
-int QNTsyncedFile::replace(const std::string& temporaryPath, const std::string& targetPath, const void* data,
-                           size_t n) {
+int QNTsyncedFile::replace(const std::string& temporaryPath, const std::string& targetPath,
+                           const void* data, size_t n) {
   QNTsyncedFile file;
   const int created = file.create(temporaryPath);
   if (created != kOk) return created;

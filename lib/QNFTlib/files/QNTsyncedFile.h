@@ -31,8 +31,8 @@ class QNTsyncedFile {
   int error() const { return error_; }
 
   // The whole replacement in one call.
-  static int replace(const std::string& temporaryPath, const std::string& targetPath, const void* data,
-                     size_t n);
+  static int replace(const std::string& temporaryPath, const std::string& targetPath,
+                     const void* data, size_t n);
 
  private:
   void discard();

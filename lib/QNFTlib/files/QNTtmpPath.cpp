@@ -1,10 +1,9 @@
 #include "QNFTlib/files/QNTtmpPath.h"
 
+#include <cstring>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
-
-#include <cstring>
 
 #include "QNFTlib/strings/QNTastr.h"
 #include "platform/board/Board.h"
@@ -33,13 +32,15 @@ FILE* makeTempFile(const QNTtmpPath& dir, std::string& unitName) {
     unitName.clear();
     return nullptr;
   }
-  unitName.replace(unitName.size() - kRandomPart, kRandomPart, real, real.size() - kRandomPart, kRandomPart);
+  unitName.replace(unitName.size() - kRandomPart, kRandomPart, real, real.size() - kRandomPart,
+                   kRandomPart);
   return f;
 }
 
 }  // namespace
 
-QNTtmpPath::QNTtmpPath(const char* s) : path_(s != nullptr ? s : ""), set_(s != nullptr && *s != '\0') {}
+QNTtmpPath::QNTtmpPath(const char* s)
+    : path_(s != nullptr ? s : ""), set_(s != nullptr && *s != '\0') {}
 
 void QNTtmpPath::removeFile() {
   if (set_) unlink(platform::unitPath(path_).c_str());

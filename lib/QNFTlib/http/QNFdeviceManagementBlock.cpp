@@ -25,19 +25,21 @@ QNTastr QNFdeviceManagementBlock(const char* id, const char* icon, const char* f
                                  int selectedBank, const char* hostName) {
   if (isEmpty(id) || isEmpty(icon)) return QNTastr();
   if (*icon == '/') ++icon;
-  std::string block = std::string("<!--KTQ>\r\n<quellinDeviceManagementPattern id=\"") + id + "\">\r\n<icon>" + icon +
-                      "</icon>\r\n<systemPageURL></systemPageURL>\r\n";
+  std::string block = std::string("<!--KTQ>\r\n<quellinDeviceManagementPattern id=\"") + id +
+                      "\">\r\n<icon>" + icon + "</icon>\r\n<systemPageURL></systemPageURL>\r\n";
   if (configurationManager != nullptr)
     block += std::string("<ktqConfigurationManager>KTQ1.0:default?") + configurationManager +
              "</ktqConfigurationManager>\r\n";
   if (firmwareManager != nullptr)
-    block += std::string("<ktqFirmwareManager>KTQ1.0:default?") + firmwareManager + "</ktqFirmwareManager>\r\n";
+    block += std::string("<ktqFirmwareManager>KTQ1.0:default?") + firmwareManager +
+             "</ktqFirmwareManager>\r\n";
   if (fileNamePattern != nullptr && updateSourceUrl != nullptr)
     block += std::string("<firmwareUpdatePackage>\r\n<fileNamePattern>") + fileNamePattern +
              "</fileNamePattern>\r\n<updateSourceURL>" + updateSourceUrl +
              "</updateSourceURL>\r\n</firmwareUpdatePackage>\r\n";
   block += "</quellinDeviceManagementPattern>\r\n<!KTQ-->\r\n";
-  if (hostName != nullptr) block += std::string("<!--Host name:</TD>..<INPUTvalue='") + hostName + "'-->\r\n";
+  if (hostName != nullptr)
+    block += std::string("<!--Host name:</TD>..<INPUTvalue='") + hostName + "'-->\r\n";
   if (bankTexts != nullptr) appendBanks(block, bankTexts, selectedBank);
   return QNTastr(block.c_str());
 }

@@ -10,8 +10,8 @@
 namespace {
 
 constexpr const char* kTags[QNThtmlGen::kTagCount] = {
-    "html", "head", "title", "body", "table", "tbody", "tr", "td", "big", "h1",
-    "h2", "h3", "ul", "ol", "li", "span", "center", "div", "script"};
+    "html", "head", "title", "body", "table", "tbody", "tr",     "td",  "big",   "h1",
+    "h2",   "h3",   "ul",    "ol",   "li",    "span",  "center", "div", "script"};
 
 constexpr char kCellStyle[] = "style=\"background-color: rgb(238, 238, 238);\"";
 constexpr int kMaxListText = 100;
@@ -48,7 +48,9 @@ void QNThtmlGen::reserve(int n) {
   const int tailStart = capacity - tailLength;
   if (insertion_ > 0) std::memcpy(buffer.get(), buffer_.get(), static_cast<size_t>(insertion_));
   std::memset(buffer.get() + insertion_, ' ', static_cast<size_t>(tailStart - insertion_));
-  if (tailLength > 0) std::memcpy(buffer.get() + tailStart, buffer_.get() + tailStart_, static_cast<size_t>(tailLength));
+  if (tailLength > 0)
+    std::memcpy(buffer.get() + tailStart, buffer_.get() + tailStart_,
+                static_cast<size_t>(tailLength));
   buffer[capacity] = '\0';
   buffer_ = std::move(buffer);
   capacity_ = capacity;
@@ -108,7 +110,8 @@ const char* QNThtmlGen::text() {
   if (!buffer_) return nullptr;
   if (!final_) {
     const int tailLength = capacity_ - tailStart_;
-    std::memmove(buffer_.get() + insertion_, buffer_.get() + tailStart_, static_cast<size_t>(tailLength));
+    std::memmove(buffer_.get() + insertion_, buffer_.get() + tailStart_,
+                 static_cast<size_t>(tailLength));
     insertion_ += tailLength;
     buffer_[insertion_] = '\0';
     tailStart_ = insertion_;
@@ -153,7 +156,9 @@ void QNThtmlGen::open(const char* name) { openPiece(name, true); }
 void QNThtmlGen::openEmpty(const char* name) { openPiece(name, false); }
 void QNThtmlGen::openIf(const char* name) { openPiece(name, true); }
 void QNThtmlGen::openEmptyIf(const char* name) { openPiece(name, false); }
-const char* QNThtmlGen::tagName(int index) { return index >= 0 && index < kTagCount ? kTags[index] : nullptr; }
+const char* QNThtmlGen::tagName(int index) {
+  return index >= 0 && index < kTagCount ? kTags[index] : nullptr;
+}
 void QNThtmlGen::openTag(int index) { openPiece(tagName(index), true); }
 void QNThtmlGen::openEmptyTag(int index) { openPiece(tagName(index), false); }
 
@@ -163,7 +168,8 @@ void QNThtmlGen::close(int n) {
     const char* end = std::strchr(buffer_.get() + tailStart_, '>');
     const int length = static_cast<int>(end - (buffer_.get() + tailStart_)) + 1;
     if (insertion_ > 0 && buffer_[insertion_ - 1] == ' ') --insertion_;
-    std::memmove(buffer_.get() + insertion_, buffer_.get() + tailStart_, static_cast<size_t>(length));
+    std::memmove(buffer_.get() + insertion_, buffer_.get() + tailStart_,
+                 static_cast<size_t>(length));
     insertion_ += length;
     tailStart_ += length;
     std::memset(buffer_.get() + insertion_, ' ', static_cast<size_t>(tailStart_ - insertion_));
@@ -198,7 +204,8 @@ void QNThtmlGen::headStart() {
   newline();
 }
 
-bool QNThtmlGen::beginPage(const char* prefix, const char* title, const char* headText, const char* bodyAttributes) {
+bool QNThtmlGen::beginPage(const char* prefix, const char* title, const char* headText,
+                           const char* bodyAttributes) {
   if (insertion_ > 0 || final_) return false;
   puts(prefix);
   headStart();
@@ -272,7 +279,8 @@ void QNThtmlGen::refresh(int seconds, const char* url) {
   newline();
 }
 
-void QNThtmlGen::pathReference(const char* start, const char* path, const char* file, const char* end) {
+void QNThtmlGen::pathReference(const char* start, const char* path, const char* file,
+                               const char* end) {
   puts(start);
   puts(path);
   if (file != nullptr) {
@@ -303,7 +311,8 @@ void QNThtmlGen::monospace() { styledSpan("style=\"font-family: monospace;\""); 
 
 void QNThtmlGen::color(uint32_t rgb) {
   char style[32];
-  std::snprintf(style, sizeof style, "style=\"color: #%06X;\"", static_cast<unsigned>(rgb & 0xFFFFFFu));
+  std::snprintf(style, sizeof style, "style=\"color: #%06X;\"",
+                static_cast<unsigned>(rgb & 0xFFFFFFu));
   styledSpan(style);
 }
 
@@ -326,7 +335,8 @@ void QNThtmlGen::link(const char* href, const char* extraAttributes) {
 void QNThtmlGen::form(const char* name, const char* action) {
   if (isEmpty(name) || isEmpty(action)) return;
   open("form");
-  *this << "name=\"" << name << "\" enctype=\"multipart/form-data\" action=\"" << action << "\" method=\"get\"";
+  *this << "name=\"" << name << "\" enctype=\"multipart/form-data\" action=\"" << action
+        << "\" method=\"get\"";
   endStartTag();
   newline();
 }
@@ -336,7 +346,8 @@ void QNThtmlGen::inputStart(const char* name, const char* value, const char* typ
   *this << "name=\"" << name << "\" value=\"" << value << "\" type=\"" << type << "\"";
 }
 
-void QNThtmlGen::textInput(const char* name, const char* value, bool password, const char* extraAttributes) {
+void QNThtmlGen::textInput(const char* name, const char* value, bool password,
+                           const char* extraAttributes) {
   if (isEmpty(name) || value == nullptr) return;
   inputStart(name, value, password ? "password" : "text");
   if (extraAttributes != nullptr) *this << " " << extraAttributes;
@@ -463,6 +474,7 @@ void QNThtmlGen::selectValues(const char* name, const ValueText* options, int cu
   selectOptions(name, options, current);
 }
 
-void QNThtmlGen::selectValuesEnabled(const char* name, const ValueEnabledText* options, int current) {
+void QNThtmlGen::selectValuesEnabled(const char* name, const ValueEnabledText* options,
+                                     int current) {
   selectOptions(name, options, current);
 }

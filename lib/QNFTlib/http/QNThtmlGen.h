@@ -57,7 +57,8 @@ class QNThtmlGen : public QNTprint, public QNTout {
   static const char* doctype();
   static const char* contentTypeMeta();
   static const char* tagName(int index);
-  bool beginPage(const char* prefix, const char* title, const char* headText, const char* bodyAttributes);
+  bool beginPage(const char* prefix, const char* title, const char* headText,
+                 const char* bodyAttributes);
   bool beginPageBody(const char* prefix, const char* title, const char* bodyAttributes) {
     return beginPage(prefix, title, nullptr, bodyAttributes);
   }

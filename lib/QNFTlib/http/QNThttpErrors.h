@@ -5,21 +5,21 @@
 
 namespace QNNhttpError {
 
-constexpr int kConnectionBusy = -7429;      // sendResponse: a response is pending or has no header
-constexpr int kNoConnection = -7430;        // sendResponse: no open connection for that peer
-constexpr int kTooManyArguments = -7432;    // more than 100 query arguments
+constexpr int kConnectionBusy = -7429;    // sendResponse: a response is pending or has no header
+constexpr int kNoConnection = -7430;      // sendResponse: no open connection for that peer
+constexpr int kTooManyArguments = -7432;  // more than 100 query arguments
 constexpr int kArgumentWithoutValue = -7433;
-constexpr int kNoPostTarget = -7434;        // getPostTarget gave no target
-constexpr int kBadMethod = -7440;           // neither GET nor POST
-constexpr int kMalformed = -7441;           // request line or header field
-constexpr int kBadContent = -7442;          // Content-Length or Content-Type missing or unusable,
-                                            // or a multipart Content-Type without boundary
-constexpr int kBufferFull = -7443;          // a receive buffer would outgrow its 32-bit length
-constexpr int kHeaderTooLong = -7444;       // no blank line within the header limit
-constexpr int kBodyTooLong = -7445;         // more bytes than announced or allowed
-constexpr int kDataAfterEnd = -7446;        // bytes behind the multipart end marker
+constexpr int kNoPostTarget = -7434;   // getPostTarget gave no target
+constexpr int kBadMethod = -7440;      // neither GET nor POST
+constexpr int kMalformed = -7441;      // request line or header field
+constexpr int kBadContent = -7442;     // Content-Length or Content-Type missing or unusable,
+                                       // or a multipart Content-Type without boundary
+constexpr int kBufferFull = -7443;     // a receive buffer would outgrow its 32-bit length
+constexpr int kHeaderTooLong = -7444;  // no blank line within the header limit
+constexpr int kBodyTooLong = -7445;    // more bytes than announced or allowed
+constexpr int kDataAfterEnd = -7446;   // bytes behind the multipart end marker
 constexpr int kGetWithBody = -7447;
-constexpr int kBodyIncomplete = -7448;      // a multipart body that ends before its end marker
-constexpr int kNoData = -7449;              // appendData or sendResponse without data
+constexpr int kBodyIncomplete = -7448;  // a multipart body that ends before its end marker
+constexpr int kNoData = -7449;          // appendData or sendResponse without data
 
 }  // namespace QNNhttpError

@@ -30,9 +30,11 @@ void QNThttpPartHeader::parseLines() {
   while (char* lf = std::strchr(line, '\n')) {
     if (lf > line && lf[-1] == '\r') lf[-1] = '\0';
     if (std::strncmp(line, kContentType, sizeof kContentType - 1) == 0)
-      contentTypeOffset_ = static_cast<int>(line - text) + static_cast<int>(sizeof kContentType - 1);
+      contentTypeOffset_ =
+          static_cast<int>(line - text) + static_cast<int>(sizeof kContentType - 1);
     else if (std::strncmp(line, kDisposition, sizeof kDisposition - 1) == 0)
-      dispositionOffset_ = static_cast<int>(line - text) + static_cast<int>(sizeof kDisposition - 1);
+      dispositionOffset_ =
+          static_cast<int>(line - text) + static_cast<int>(sizeof kDisposition - 1);
     line = lf + 1;
   }
 }

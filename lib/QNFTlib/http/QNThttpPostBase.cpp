@@ -57,7 +57,8 @@ int QNThttpPostBase::receiveBounded(QNThttpBlock& block, bool& complete) {
 int QNThttpPostBase::receive(QNThttpBlock& block) {
   if (done_ != 0) return 1;
   bool complete = false;
-  const int result = body_.hasPattern() ? receiveBounded(block, complete) : receiveCounted(block, complete);
+  const int result =
+      body_.hasPattern() ? receiveBounded(block, complete) : receiveCounted(block, complete);
   if (result < 0) return result;
   if (!complete) return 0;
   done_ = 1;

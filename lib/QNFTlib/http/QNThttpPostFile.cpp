@@ -25,7 +25,9 @@ int QNThttpPostFile::write(const char* data, int length) {
     return 0;
   }
   if (length <= 0) return 0;
-  return std::fwrite(data, 1, static_cast<size_t>(length), file_) == static_cast<size_t>(length) ? 0 : -2;
+  return std::fwrite(data, 1, static_cast<size_t>(length), file_) == static_cast<size_t>(length)
+             ? 0
+             : -2;
 }
 
 int QNThttpPostFile::open(const char* fileName) {

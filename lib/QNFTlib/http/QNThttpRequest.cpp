@@ -28,14 +28,16 @@ int QNThttpRequest::fail(int code) {
 }
 
 int QNThttpRequest::appendData(const char* data, int length) {
-  if (state_ == kCompleteNoBody || state_ == kCompleteWithBody || state_ == kFailed) return fail(kFailed);
+  if (state_ == kCompleteNoBody || state_ == kCompleteWithBody || state_ == kFailed)
+    return fail(kFailed);
   if (data == nullptr || length < 1) return fail(QNNhttpError::kNoData);
   QNThttpBlock block{data, length};
   if (state_ == kReadingHeader) {
     const int found = header_.append(block);
     if (found < 0) return fail(found);
     if (found == QNThttpSearchBuf::kNeedMore) {
-      return header_.length() > kMaxHeaderBytes ? fail(QNNhttpError::kHeaderTooLong) : kReadingHeader;
+      return header_.length() > kMaxHeaderBytes ? fail(QNNhttpError::kHeaderTooLong)
+                                                : kReadingHeader;
     }
     const int result = onHeaderComplete(block);
     if (result != kReceivingBody) return result;
@@ -194,7 +196,8 @@ int QNThttpRequest::parseContent() {
   const char* boundary = params.param("boundary");
   if (boundary != nullptr && *boundary != '\0') boundary_ = std::string("\r\n--") + boundary;
   // Without a boundary no part of a multipart body can ever end.
-  if (method_ == kMethodPost && contentType_ == kMultipart && boundary_.empty()) return QNNhttpError::kBadContent;
+  if (method_ == kMethodPost && contentType_ == kMultipart && boundary_.empty())
+    return QNNhttpError::kBadContent;
   return 0;
 }
 
@@ -218,7 +221,9 @@ int QNThttpRequest::parseHeader() {
   return code;
 }
 
-const char* QNThttpRequest::url() const { return state_ == kReadingHeader ? nullptr : at(urlOffset_); }
+const char* QNThttpRequest::url() const {
+  return state_ == kReadingHeader ? nullptr : at(urlOffset_);
+}
 
 int QNThttpRequest::findHeader(const char* name) const {
   if (name == nullptr) return -1;
@@ -265,7 +270,8 @@ bool QNThttpRequest::parseAuthorization() {
     if (std::strncmp(value, kBasic, sizeof kBasic - 1) != 0) continue;
     char* encoded = value + sizeof kBasic - 1;
     QNTbase64Dec decoder(false);
-    const int n = decoder.decode(encoded, static_cast<int>(std::strlen(encoded)), reinterpret_cast<uint8_t*>(encoded));
+    const int n = decoder.decode(encoded, static_cast<int>(std::strlen(encoded)),
+                                 reinterpret_cast<uint8_t*>(encoded));
     if (n < 0) return false;
     char* colon = std::strchr(encoded, ':');
     if (colon == nullptr) return false;

@@ -1,44 +1,87 @@
 #include "QNFTlib/http/QNThttpResponse.h"
 
+#include <cstring>
 #include <strings.h>
 #include <sys/stat.h>
-
-#include <cstring>
 
 #include "platform/board/Board.h"
 
 namespace {
 
 constexpr const char* kStatus[QNThttpResponse::kStatusCount] = {
-    "100 Continue", "101 Switching Protocols", "200 OK", "201 Created", "202 Accepted",
-    "203 Non-Authoritative Information", "204 No Content", "205 Reset Content", "206 Partial Content",
-    "300 Multiple Choices", "301 Moved Permanently", "302 Found", "303 See Other", "304 Not Modified",
-    "305 Use Proxy", "307 Temporary Redirect", "400 Bad Request", "401 Authorization Required",
-    "402 Payment Required", "403 Forbidden", "404 Not Found", "405 Method Not Allowed",
-    "406 Not Acceptable", "407 Proxy Authentication Required", "408 Request Time-out", "409 Conflict",
-    "410 Gone", "411 Length Required", "412 Precondition Failed", "413 Request Entity Too Large",
-    "414 Request-URI Too Large", "415 Unsupported Media Type", "416 Requested range not satisfiable",
-    "417 Expectation Failed", "500 Internal Server Error", "501 Not Implemented", "502 Bad Gateway",
-    "503 Service Unavailable", "504 Gateway Time-out", "505 HTTP Version not supported"};
+    "100 Continue",
+    "101 Switching Protocols",
+    "200 OK",
+    "201 Created",
+    "202 Accepted",
+    "203 Non-Authoritative Information",
+    "204 No Content",
+    "205 Reset Content",
+    "206 Partial Content",
+    "300 Multiple Choices",
+    "301 Moved Permanently",
+    "302 Found",
+    "303 See Other",
+    "304 Not Modified",
+    "305 Use Proxy",
+    "307 Temporary Redirect",
+    "400 Bad Request",
+    "401 Authorization Required",
+    "402 Payment Required",
+    "403 Forbidden",
+    "404 Not Found",
+    "405 Method Not Allowed",
+    "406 Not Acceptable",
+    "407 Proxy Authentication Required",
+    "408 Request Time-out",
+    "409 Conflict",
+    "410 Gone",
+    "411 Length Required",
+    "412 Precondition Failed",
+    "413 Request Entity Too Large",
+    "414 Request-URI Too Large",
+    "415 Unsupported Media Type",
+    "416 Requested range not satisfiable",
+    "417 Expectation Failed",
+    "500 Internal Server Error",
+    "501 Not Implemented",
+    "502 Bad Gateway",
+    "503 Service Unavailable",
+    "504 Gateway Time-out",
+    "505 HTTP Version not supported"};
 
-constexpr const char* kMime[QNThttpResponse::kMimeCount + 1] = {
-    "text/plain", "text/html", "text/css", "text/xml", "image/jpeg", "image/gif",
-    "image/png", "audio/mp3", "application/octet-stream", "application/pdf", "application/zip",
-    "application/gzip", "application/json", "application/javascript",
-    "application/x-www-form-urlencoded", "multipart/form-data", nullptr};
+constexpr const char* kMime[QNThttpResponse::kMimeCount + 1] = {"text/plain",
+                                                                "text/html",
+                                                                "text/css",
+                                                                "text/xml",
+                                                                "image/jpeg",
+                                                                "image/gif",
+                                                                "image/png",
+                                                                "audio/mp3",
+                                                                "application/octet-stream",
+                                                                "application/pdf",
+                                                                "application/zip",
+                                                                "application/gzip",
+                                                                "application/json",
+                                                                "application/javascript",
+                                                                "application/x-www-form-urlencoded",
+                                                                "multipart/form-data",
+                                                                nullptr};
 
 struct Extension {
   const char* text;
   int mime;
 };
 constexpr Extension kExtensions[] = {
-    {"txt", 0}, {"int", 0}, {"htm", 1}, {"html", 1}, {"css", 2}, {"xml", 3}, {"jpg", 4}, {"jpeg", 4},
-    {"gif", 5}, {"png", 6}, {"mp3", 7}, {"exe", 8}, {"pdf", 9}, {"zip", 10}, {"gzip", 11},
-    {"gz", 11}, {"js", 13}, {nullptr, 16}};
+    {"txt", 0}, {"int", 0},  {"htm", 1},   {"html", 1}, {"css", 2}, {"xml", 3},
+    {"jpg", 4}, {"jpeg", 4}, {"gif", 5},   {"png", 6},  {"mp3", 7}, {"exe", 8},
+    {"pdf", 9}, {"zip", 10}, {"gzip", 11}, {"gz", 11},  {"js", 13}, {nullptr, 16}};
 
 constexpr char kServerLine[] = "Server: QNhttpServer/1.0\r\n";
 
-bool holdsAny(const char* text, const char* forbidden) { return std::strpbrk(text, forbidden) != nullptr; }
+bool holdsAny(const char* text, const char* forbidden) {
+  return std::strpbrk(text, forbidden) != nullptr;
+}
 
 // The Content-Type line of a MIME index; none for an index outside the table (its
 // "none" entry included).
@@ -52,7 +95,9 @@ std::string contentTypeLine(int mimeIndex) {
 const char* QNThttpResponse::statusText(int index) {
   return index >= 0 && index < kStatusCount ? kStatus[index] : nullptr;
 }
-const char* QNThttpResponse::mimeText(int index) { return index >= 0 && index < kMimeCount ? kMime[index] : nullptr; }
+const char* QNThttpResponse::mimeText(int index) {
+  return index >= 0 && index < kMimeCount ? kMime[index] : nullptr;
+}
 
 int QNThttpResponse::mimeIndex(const char* text) {
   if (text == nullptr) return kMimeUnknown;
@@ -104,13 +149,15 @@ void QNThttpResponse::setHeaderText(std::string text) {
   headerSent_ = 0;
 }
 
-bool QNThttpResponse::setHeader(int statusIndex, int mimeIndex, int64_t length, const char* attachmentName) {
+bool QNThttpResponse::setHeader(int statusIndex, int mimeIndex, int64_t length,
+                                const char* attachmentName) {
   const char* status = statusText(statusIndex);
   if (status == nullptr || (attachmentName != nullptr && holdsAny(attachmentName, "\r\n\""))) {
     setHeaderText(std::string());
     return false;
   }
-  std::string text = std::string("HTTP/1.0 ") + status + "\r\n" + kServerLine + contentTypeLine(mimeIndex);
+  std::string text =
+      std::string("HTTP/1.0 ") + status + "\r\n" + kServerLine + contentTypeLine(mimeIndex);
   if (attachmentName != nullptr)
     text += std::string("Content-Disposition: attachment; filename=\"") + attachmentName + "\"\r\n";
   text += "Content-Length: " + std::to_string(length) + "\r\n\r\n";
@@ -126,8 +173,9 @@ int QNThttpResponse::setAuthHeader(const char* realm, int mimeIndex, int64_t len
     return 0;
   }
   std::string text = std::string("HTTP/1.0 ") + statusText(17) + "\r\n" + kServerLine +
-                     "WWW-Authenticate: Basic realm=\"" + realm + "\"\r\n" + contentTypeLine(mimeIndex) +
-                     "Content-Length: " + std::to_string(length) + "\r\n\r\n";
+                     "WWW-Authenticate: Basic realm=\"" + realm + "\"\r\n" +
+                     contentTypeLine(mimeIndex) + "Content-Length: " + std::to_string(length) +
+                     "\r\n\r\n";
   contentLength_ = length;
   setHeaderText(std::move(text));
   return static_cast<int>(header_.size());
@@ -137,7 +185,8 @@ void QNThttpResponse::setRedirect(int statusIndex, const char* location) {
   const char* status = statusText(statusIndex);
   if (status == nullptr || location == nullptr || holdsAny(location, "\r\n")) return;
   contentLength_ = 0;
-  setHeaderText(std::string("HTTP/1.0 ") + status + "\r\n" + kServerLine + "Location: " + location + "\r\n\r\n");
+  setHeaderText(std::string("HTTP/1.0 ") + status + "\r\n" + kServerLine + "Location: " + location +
+                "\r\n\r\n");
 }
 
 int64_t QNThttpResponse::setFileHeader(const char* path, const char* attachmentName) {

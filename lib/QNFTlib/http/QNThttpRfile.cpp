@@ -1,10 +1,9 @@
 #include "QNFTlib/http/QNThttpRfile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/board/Board.h"
 

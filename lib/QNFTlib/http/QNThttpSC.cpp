@@ -31,8 +31,8 @@ void QNThttpSC::logLine(const char* text) {
 }
 
 void QNThttpSC::logError(int code) {
-  *log_ << QNTsetwf(21, ' ') << myRequest.peer() << " Error " << code << " from myRequest.appendData()"
-        << QNmFlush;
+  *log_ << QNTsetwf(21, ' ') << myRequest.peer() << " Error " << code
+        << " from myRequest.appendData()" << QNmFlush;
 }
 
 void QNThttpSC::onData(const char* data, int length) {

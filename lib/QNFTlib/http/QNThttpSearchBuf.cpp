@@ -39,7 +39,8 @@ bool QNThttpSearchBuf::grow(int needed) {
 int QNThttpSearchBuf::search(int from) const {
   const char* text = text_.get();
   for (int p = from; p <= length_ - patternLength_; ++p) {
-    if (text[p] == pattern_[0] && std::memcmp(text + p, pattern_, static_cast<size_t>(patternLength_)) == 0)
+    if (text[p] == pattern_[0] &&
+        std::memcmp(text + p, pattern_, static_cast<size_t>(patternLength_)) == 0)
       return p;
   }
   return -1;

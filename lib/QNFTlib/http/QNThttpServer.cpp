@@ -40,9 +40,11 @@ void QNThttpServer::addConnection(QNThttpSC* connection) {
 namespace {
 
 // The connection taken out of connections, still alive; null when it is not there.
-std::unique_ptr<QNThttpSC> unlink(std::vector<std::unique_ptr<QNThttpSC>>& connections, QNThttpSC* connection) {
-  auto it = std::find_if(connections.begin(), connections.end(),
-                         [connection](const std::unique_ptr<QNThttpSC>& held) { return held.get() == connection; });
+std::unique_ptr<QNThttpSC> unlink(std::vector<std::unique_ptr<QNThttpSC>>& connections,
+                                  QNThttpSC* connection) {
+  auto it = std::find_if(
+      connections.begin(), connections.end(),
+      [connection](const std::unique_ptr<QNThttpSC>& held) { return held.get() == connection; });
   if (it == connections.end()) return nullptr;
   std::unique_ptr<QNThttpSC> taken = std::move(*it);
   connections.erase(it);

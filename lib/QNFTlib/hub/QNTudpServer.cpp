@@ -13,15 +13,16 @@ namespace {
 constexpr int kHeader = QNTudpcommHeader::kSize;
 
 const char* const kEventNames[] = {
-    "Server startup",   "Server shutdown",    "Server killed", "Client connected",
-    "Client rejected",  "Client local disc",  "Client remote disc", "Ping issued",
-    "Ping response",    "Client died",        "Message to client",  "Message from client",
+    "Server startup",  "Server shutdown",   "Server killed",      "Client connected",
+    "Client rejected", "Client local disc", "Client remote disc", "Ping issued",
+    "Ping response",   "Client died",       "Message to client",  "Message from client",
 };
 
 }  // namespace
 
 void QNTudpServer::Stats::print(QNTprint& out, uint64_t now) const {
-  out << "  Up for           : " << static_cast<unsigned long long>(now - upSince) << " usec" << QNmNl;
+  out << "  Up for           : " << static_cast<unsigned long long>(now - upSince) << " usec"
+      << QNmNl;
   out << "  Packets sent     : " << sent << QNmNl;
   out << "  Packets received : " << received << QNmNl;
   out << "  Pakcets lost     : " << lost << QNmNl;
@@ -126,7 +127,8 @@ void QNTudpServer::refuse(const QNTsockAddr& sender) {
   onServerEvent(kEvRefused, nullptr, msg_, 0);
 }
 
-void QNTudpServer::admit(QNTudpServerCli& client, int slot, int clientType, const QNTsockAddr& sender) {
+void QNTudpServer::admit(QNTudpServerCli& client, int slot, int clientType,
+                         const QNTsockAddr& sender) {
   client.attach(*this, slot, clientType, takeSerial(), sender);
   clients_[slot] = &client;
   msg_->setLength(0);
@@ -257,7 +259,8 @@ int QNTudpServer::findClientOfType(int type, int after) const {
 
 int QNTudpServer::findClientBySerial(int serial) const {
   for (int slot = 0; slot < kMaxClients; ++slot) {
-    if (clients_[slot] != nullptr && static_cast<int>(clients_[slot]->serial_) == serial) return slot;
+    if (clients_[slot] != nullptr && static_cast<int>(clients_[slot]->serial_) == serial)
+      return slot;
   }
   return -1;
 }
@@ -287,13 +290,15 @@ int QNTudpServer::sendToMatching(QNTudpcommMsg& msg, Match match, int& count) {
 int QNTudpServer::sendToType(QNTudpcommMsg& msg, int type) {
   int count = 0;
   const int error = sendToMatching(
-      msg, [type](const QNTudpServerCli& c) { return c.clientType() == type && c.holdsType(); }, count);
+      msg, [type](const QNTudpServerCli& c) { return c.clientType() == type && c.holdsType(); },
+      count);
   return error != 0 ? error : count;
 }
 
 int QNTudpServer::sendToAll(QNTudpcommMsg& msg) {
   int count = 0;
-  return sendToMatching(msg, [](const QNTudpServerCli&) { return true; }, count);
+  return sendToMatching(
+      msg, [](const QNTudpServerCli&) { return true; }, count);
 }
 
 QNTudpcommMsg& QNTudpServer::newMsg() {

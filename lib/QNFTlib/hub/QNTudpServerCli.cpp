@@ -16,7 +16,8 @@ void QNTudpServerCli::Stats::print(QNTprint& out, uint64_t now) const {
   out << "  Packets sent       : " << sent << QNmNl;
   out << "  Packets received   : " << received << QNmNl;
   out << "  Max response delay : " << static_cast<unsigned long long>(maxDelay) << " usec" << QNmNl;
-  out << "  Dead since         : " << static_cast<unsigned long long>(deadSince) << " usec" << QNmNl;
+  out << "  Dead since         : " << static_cast<unsigned long long>(deadSince) << " usec"
+      << QNmNl;
 }
 
 QNTudpServerCli::QNTudpServerCli() : ctrlMsg_(QNTudpcommHeader::kSize, kCtrlCapacity) {
@@ -44,7 +45,8 @@ void QNTudpServerCli::detach(int code) {
   onRemoved(code, true);
 }
 
-int QNTudpServerCli::sendPacket(QNTudpcommMsg& msg, uint8_t type, uint16_t destination, uint16_t source) {
+int QNTudpServerCli::sendPacket(QNTudpcommMsg& msg, uint8_t type, uint16_t destination,
+                                uint16_t source) {
   QNTudpcommHeader header;
   header.type = type;
   header.sequence = static_cast<uint16_t>(txSequence_);
@@ -59,7 +61,8 @@ int QNTudpServerCli::sendPacket(QNTudpcommMsg& msg, uint8_t type, uint16_t desti
 
 int QNTudpServerCli::sendMsg(QNTudpcommMsg& msg, uint16_t source) {
   if (msg.length() == 0) return QNNcorelinkError::kEmptyMessage;
-  if (msg.overflowed() || msg.headerSize() + msg.length() > kMaxDatagram) return QNNcorelinkError::kMessageOverflowed;
+  if (msg.overflowed() || msg.headerSize() + msg.length() > kMaxDatagram)
+    return QNNcorelinkError::kMessageOverflowed;
   if (server_ != nullptr) {
     server_->onServerEvent(QNTudpServer::kEvMessageTo, this, &msg, 0);
     ++server_->stats_.sent;
@@ -120,10 +123,7 @@ int QNTudpServerCli::receive(QNTudpcommMsg& msg, uint64_t now) {
     case QNTudpcommHeader::kData:
       if (server_ != nullptr) server_->onServerEvent(QNTudpServer::kEvMessageFrom, this, &msg, 0);
       return onMessage(msg);
-    case QNTudpcommHeader::kDisconnect:
-      detach(QNNcorelinkError::kClientDisconnected);
-      return 0;
-    default:
-      return 0;
+    case QNTudpcommHeader::kDisconnect: detach(QNNcorelinkError::kClientDisconnected); return 0;
+    default: return 0;
   }
 }

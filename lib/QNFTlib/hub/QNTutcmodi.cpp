@@ -46,7 +46,8 @@ QNTmodifierUserData* QNTutcmodi::update(QNTmodifierUserData* existing) const {
 QNTprint& QNFprintUtc(QNTprint& p, QNTti64 t) {
   char text[QNNutcText::kBufferSize];
   const auto* format = static_cast<const UTCformat*>(p.findUserData(QNTutcmodi::key()));
-  if (format == nullptr) return p << formatUtcDateTime(t, text, UTCformat::kDefaultFlags, UTCformat::kDefaultDigits);
+  if (format == nullptr)
+    return p << formatUtcDateTime(t, text, UTCformat::kDefaultFlags, UTCformat::kDefaultDigits);
   const bool alternative = format->flags > 0xFFFF && QNFutcTickOffset() != 0;
   const uint32_t flags = alternative ? format->flags >> 16 : format->flags & 0x1FF;
   return p << formatUtcDateTime(t, text, flags, alternative ? format->altDigits : format->digits);

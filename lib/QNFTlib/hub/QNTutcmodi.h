@@ -15,10 +15,14 @@ class QNTutcmodi : public QNTmodifierUser {
   // set 0 leaves the flags alone; a negative digits keeps the digits.
   constexpr QNTutcmodi(uint32_t set, uint32_t mask, int16_t digits)
       : set_(set), mask_(mask), digits_(digits), altDigits_(0) {}
-  constexpr QNTutcmodi(uint32_t highSet, uint32_t highMask, int16_t altDigits, uint32_t lowSet, uint32_t lowMask,
-                       int16_t digits)
-      : set_(highSet * 65536 + lowSet), mask_(highMask * 65536 + lowMask), digits_(digits), altDigits_(altDigits) {}
-  constexpr explicit QNTutcmodi(int16_t digits) : set_(0), mask_(0), digits_(digits), altDigits_(0) {}
+  constexpr QNTutcmodi(uint32_t highSet, uint32_t highMask, int16_t altDigits, uint32_t lowSet,
+                       uint32_t lowMask, int16_t digits)
+      : set_(highSet * 65536 + lowSet),
+        mask_(highMask * 65536 + lowMask),
+        digits_(digits),
+        altDigits_(altDigits) {}
+  constexpr explicit QNTutcmodi(int16_t digits)
+      : set_(0), mask_(0), digits_(digits), altDigits_(0) {}
 
   const void* id() const override { return key(); }
   QNTmodifierUserData* update(QNTmodifierUserData* existing) const override;

@@ -12,13 +12,16 @@ class BufferSink : public QNTtimeForm::Sink {
  public:
   explicit BufferSink(char* buffer) : buffer_(buffer) { buffer_[0] = '\0'; }
   void text(const char* s) override { add("%s", s); }
-  void number(int64_t value, int minDigits) override { add("%0*lld", minDigits, static_cast<long long>(value)); }
+  void number(int64_t value, int minDigits) override {
+    add("%0*lld", minDigits, static_cast<long long>(value));
+  }
 
  private:
   template <typename... Args>
   void add(const char* format, Args... args) {
     if (used_ >= QNNutcText::kBufferSize - 1) return;
-    const int n = std::snprintf(buffer_ + used_, static_cast<size_t>(QNNutcText::kBufferSize - used_), format, args...);
+    const int n = std::snprintf(
+        buffer_ + used_, static_cast<size_t>(QNNutcText::kBufferSize - used_), format, args...);
     if (n > 0) used_ = std::min(used_ + n, QNNutcText::kBufferSize - 1);
   }
 

@@ -29,7 +29,8 @@ int QNTdirectAccess::open(uint32_t address, uint32_t size) {
     status_ = kDirectNotOpen;
     return kDirectNotOpen;
   }
-  if (!device.request(fd_, platform::DirectAccess::kSetStart, address)) return fail(kDirectStartRefused);
+  if (!device.request(fd_, platform::DirectAccess::kSetStart, address))
+    return fail(kDirectStartRefused);
   if (!device.request(fd_, platform::DirectAccess::kSetSize, size)) return fail(kDirectSizeRefused);
   mapping_ = device.map(fd_, size);
   if (mapping_ == nullptr) return fail(kDirectCannotMap);
@@ -91,6 +92,12 @@ int64_t readValue(QNTdirectAccess& window, int32_t offset) {
 int64_t QNTdirectAccess::readU8(int32_t offset) { return readValue<uint8_t>(*this, offset); }
 int64_t QNTdirectAccess::readU16(int32_t offset) { return readValue<uint16_t>(*this, offset); }
 int64_t QNTdirectAccess::readU32(int32_t offset) { return readValue<uint32_t>(*this, offset); }
-int QNTdirectAccess::writeU8(int32_t offset, uint8_t value) { return write(offset, sizeof value, &value); }
-int QNTdirectAccess::writeU16(int32_t offset, uint16_t value) { return write(offset, sizeof value, &value); }
-int QNTdirectAccess::writeU32(int32_t offset, uint32_t value) { return write(offset, sizeof value, &value); }
+int QNTdirectAccess::writeU8(int32_t offset, uint8_t value) {
+  return write(offset, sizeof value, &value);
+}
+int QNTdirectAccess::writeU16(int32_t offset, uint16_t value) {
+  return write(offset, sizeof value, &value);
+}
+int QNTdirectAccess::writeU32(int32_t offset, uint32_t value) {
+  return write(offset, sizeof value, &value);
+}

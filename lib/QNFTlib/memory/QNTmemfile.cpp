@@ -1,12 +1,11 @@
 #include "QNFTlib/memory/QNTmemfile.h"
 
+#include <cstdint>
 #include <fcntl.h>
+#include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cstdint>
-#include <string>
 
 #include "QNFTlib/memory/QNTmemoryErrors.h"
 #include "platform/board/Board.h"
@@ -43,8 +42,9 @@ int QNTmemfile::open(const char* path) {
     data_ = &kZeroByte;
     return 0;
   }
-  void* mapping = QNFfitsInAddressSpace(size) ? mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_SHARED, fd, 0)
-                                           : MAP_FAILED;
+  void* mapping = QNFfitsInAddressSpace(size)
+                      ? mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_SHARED, fd, 0)
+                      : MAP_FAILED;
   if (mapping == MAP_FAILED) {
     ::close(fd);
     return kMemCannotMap;

@@ -1,13 +1,12 @@
 #include "QNFTlib/memory/QNTprocMaps.h"
 
-#include <unistd.h>
-
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 #include "platform/board/Board.h"
 
@@ -82,7 +81,8 @@ void QNTprocMaps::add(const char* name, int length, uint64_t bytes) {
   entries_.detach();
   for (int i = 0; i < entries_.count(); ++i) {
     Entry* entry = entries_.at(i);
-    if (entry->name.length() == length && std::memcmp(entry->name.text(), name, static_cast<size_t>(length)) == 0) {
+    if (entry->name.length() == length &&
+        std::memcmp(entry->name.text(), name, static_cast<size_t>(length)) == 0) {
       entry->bytes += bytes;
       return;
     }
@@ -97,7 +97,8 @@ uint64_t QNTprocMaps::bytesOf(const char* name) const {
   const int length = name == nullptr ? 0 : static_cast<int>(std::strlen(name));
   for (int i = 0; i < entries_.count(); ++i) {
     const Entry* entry = entries_.at(i);
-    if (entry->name.length() == length && (length == 0 || std::memcmp(entry->name.text(), name, length) == 0))
+    if (entry->name.length() == length &&
+        (length == 0 || std::memcmp(entry->name.text(), name, length) == 0))
       return entry->bytes;
   }
   return 0;

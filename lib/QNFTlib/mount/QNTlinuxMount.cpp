@@ -1,12 +1,11 @@
 #include "QNFTlib/mount/QNTlinuxMount.h"
 
-#include <mntent.h>
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <mntent.h>
 #include <string>
+#include <sys/stat.h>
 
 #include "QNFTlib/containers/QNTlistIterC2.h"
 #include "QNFTlib/mount/QNTmountErrors.h"
@@ -68,8 +67,10 @@ int QNTlinuxMount::mountState(const char* name) const {
   if (name == nullptr) return QNNmountError::kNoName;
   int state = 0;
   const int r = walkTable([&](const mntent& e) {
-    if (std::strcmp(e.mnt_fsname, name) == 0) state = 1;
-    else if (std::strcmp(e.mnt_dir, name) == 0) state = 2;
+    if (std::strcmp(e.mnt_fsname, name) == 0)
+      state = 1;
+    else if (std::strcmp(e.mnt_dir, name) == 0)
+      state = 2;
     return state == 0;
   });
   return r < 0 ? r : state;
@@ -123,7 +124,8 @@ bool QNTlinuxMount::exists(const char* path) {
 
 int QNTlinuxMount::mount(const char* device, const char* dir, bool readWrite) const {
   if (isEmpty(device) || isEmpty(dir)) return QNNmountError::kNoName;
-  return platform::mountControl().mount(device, dir, readWrite) == 0 ? 0 : QNNmountError::kMountFailed;
+  return platform::mountControl().mount(device, dir, readWrite) == 0 ? 0
+                                                                     : QNNmountError::kMountFailed;
 }
 
 int QNTlinuxMount::remount(const char* dir, bool readWrite) const {

@@ -1,11 +1,10 @@
 #include "QNFTlib/net/QNTethEeprom.h"
 
+#include <cstring>
 #include <linux/ethtool.h>
 #include <linux/sockios.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <cstring>
 #include <vector>
 
 #include "platform/netif/NetControl.h"
@@ -65,10 +64,12 @@ int QNTethEeprom::transfer(uint32_t command, int offset, int n, uint8_t* bytes, 
   header.offset = static_cast<uint32_t>(offset);
   header.len = static_cast<uint32_t>(n);
   std::memcpy(request.data(), &header, sizeof header);
-  if (command == ETHTOOL_SEEPROM) std::memcpy(request.data() + sizeof header, bytes, static_cast<size_t>(n));
+  if (command == ETHTOOL_SEEPROM)
+    std::memcpy(request.data() + sizeof header, bytes, static_cast<size_t>(n));
   record_.ifr_data = reinterpret_cast<char*>(request.data());
   if (control_->request(descriptor_, SIOCETHTOOL, record_) < 0) return -3;
-  if (command == ETHTOOL_GEEPROM) std::memcpy(bytes, request.data() + sizeof header, static_cast<size_t>(n));
+  if (command == ETHTOOL_GEEPROM)
+    std::memcpy(bytes, request.data() + sizeof header, static_cast<size_t>(n));
   return 0;
 }
 
@@ -79,7 +80,8 @@ int QNTethEeprom::readBytes(int offset, int n, uint8_t* buffer) {
 
 int QNTethEeprom::writeBytes(int offset, int n, const uint8_t* data, uint32_t magic) {
   int result = checkRange(offset, n, data);
-  return result < 0 ? result : transfer(ETHTOOL_SEEPROM, offset, n, const_cast<uint8_t*>(data), magic);
+  return result < 0 ? result
+                    : transfer(ETHTOOL_SEEPROM, offset, n, const_cast<uint8_t*>(data), magic);
 }
 
 int64_t QNTethEeprom::readMac(int offset) {

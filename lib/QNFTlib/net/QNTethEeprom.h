@@ -7,9 +7,8 @@
 // the EEPROM; -3 the driver refused the request.
 #pragma once
 
-#include <net/if.h>
-
 #include <cstdint>
+#include <net/if.h>
 
 namespace platform {
 class NetControl;

@@ -1,13 +1,12 @@
 #include "QNFTlib/net/QNTicmpPing.h"
 
+#include <cerrno>
+#include <cstring>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 #include "QNFTlib/net/QNTnetErrors.h"
 #include "platform/base/UniqueFd.h"
@@ -40,8 +39,8 @@ int QNTicmpPing::open(const char* interfaceName) {
                                                : QNNnetError::kIcmpSocketFailed;
   if (interfaceName != nullptr && interfaceName[0] != '\0') {
     const size_t length = std::strlen(interfaceName);
-    if (length >= IFNAMSIZ ||
-        ::setsockopt(fd.get(), SOL_SOCKET, SO_BINDTODEVICE, interfaceName, static_cast<socklen_t>(length)) < 0)
+    if (length >= IFNAMSIZ || ::setsockopt(fd.get(), SOL_SOCKET, SO_BINDTODEVICE, interfaceName,
+                                           static_cast<socklen_t>(length)) < 0)
       return QNNnetError::kIcmpBindFailed;
   }
   descriptor_ = fd.release();
@@ -82,8 +81,8 @@ int QNTicmpPing::sendEcho(const Request& request) {
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_addr.s_addr = htonl(request.destination);
-  ssize_t sent =
-      ::sendto(descriptor_, message, sizeof message, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  ssize_t sent = ::sendto(descriptor_, message, sizeof message, 0, reinterpret_cast<sockaddr*>(&to),
+                          sizeof to);
   return sent == kMessageSize ? 0 : QNNnetError::kIcmpSendIncomplete;
 }
 
@@ -99,8 +98,8 @@ int QNTicmpPing::receiveReply(int32_t timeoutUs, Reply& reply) {
   uint8_t packet[kMaxPacket];
   sockaddr_in from{};
   socklen_t fromLength = sizeof from;
-  ssize_t n =
-      ::recvfrom(descriptor_, packet, sizeof packet, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+  ssize_t n = ::recvfrom(descriptor_, packet, sizeof packet, 0, reinterpret_cast<sockaddr*>(&from),
+                         &fromLength);
   if (n < 0) return QNNnetError::kIcmpReceiveFailed;
   fillReply(packet, static_cast<int>(n), ntohl(from.sin_addr.s_addr), reply);
   return 1;

@@ -1,7 +1,6 @@
 #include "QNFTlib/net/QNTinetAddr.h"
 
 #include <arpa/inet.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>

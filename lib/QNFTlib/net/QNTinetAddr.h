@@ -3,9 +3,8 @@
 // QNTsockAddr holds either family.
 #pragma once
 
-#include <netinet/in.h>
-
 #include <cstdint>
+#include <netinet/in.h>
 
 class QNTprint;
 

@@ -71,8 +71,8 @@ bool QNTisPrivateIPv4(uint32_t a) {
 
 const char* QNTipv4ToText(uint32_t a, char* buffer) {
   char* out = QNNaddrText::target(buffer);
-  std::snprintf(out, QNNaddrText::kSize, "%u.%u.%u.%u", a >> 24, (a >> 16) & 0xFFu, (a >> 8) & 0xFFu,
-                a & 0xFFu);
+  std::snprintf(out, QNNaddrText::kSize, "%u.%u.%u.%u", a >> 24, (a >> 16) & 0xFFu,
+                (a >> 8) & 0xFFu, a & 0xFFu);
   return out;
 }
 

@@ -1,20 +1,21 @@
 #include "QNFTlib/net/QNTlxIfcAddrs.h"
 
+#include <cstring>
 #include <netinet/in.h>
 #include <sys/socket.h>
-
-#include <cstring>
 
 const char* QNTlxIfcAddrs::IFI::name() const {
   return element_ != nullptr && element_->ifa_name != nullptr ? element_->ifa_name : "";
 }
 
 bool QNTlxIfcAddrs::IFI::isIPv4() const {
-  return element_ != nullptr && element_->ifa_addr != nullptr && element_->ifa_addr->sa_family == AF_INET;
+  return element_ != nullptr && element_->ifa_addr != nullptr &&
+         element_->ifa_addr->sa_family == AF_INET;
 }
 
 bool QNTlxIfcAddrs::IFI::isIPv6() const {
-  return element_ != nullptr && element_->ifa_addr != nullptr && element_->ifa_addr->sa_family == AF_INET6;
+  return element_ != nullptr && element_->ifa_addr != nullptr &&
+         element_->ifa_addr->sa_family == AF_INET6;
 }
 
 QNTsockAddr QNTlxIfcAddrs::IFI::sockAddr() const {

@@ -3,9 +3,8 @@
 // an interface is QNTnetIfc. One object belongs to one thread.
 #pragma once
 
-#include <ifaddrs.h>
-
 #include <cstdint>
+#include <ifaddrs.h>
 
 #include "QNFTlib/containers/QNTvector2.h"
 #include "QNFTlib/net/QNTip6Addr.h"

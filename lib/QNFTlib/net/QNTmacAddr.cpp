@@ -47,8 +47,8 @@ bool QNTmacAddr::matchesOui(uint32_t prefix24) const {
 const char* QNTmacAddr::toText(char* buffer) const {
   thread_local char shared[kTextSize];
   char* out = buffer != nullptr ? buffer : shared;
-  std::snprintf(out, kTextSize, "%02X.%02X.%02X.%02X.%02X.%02X", bytes[0], bytes[1], bytes[2], bytes[3],
-                bytes[4], bytes[5]);
+  std::snprintf(out, kTextSize, "%02X.%02X.%02X.%02X.%02X.%02X", bytes[0], bytes[1], bytes[2],
+                bytes[3], bytes[4], bytes[5]);
   return out;
 }
 

@@ -1,12 +1,11 @@
 #include "QNFTlib/net/QNTnetIfc.h"
 
+#include <cstring>
 #include <linux/ethtool.h>
 #include <linux/sockios.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <cstring>
 
 #include "QNFTlib/net/QNTnetErrors.h"
 #include "platform/base/UniqueFd.h"
@@ -67,7 +66,8 @@ uint64_t QNTnetIfc::getMac(const char* name) {
   ifreq record;
   if (!fillName(record, name) || request(SIOCGIFHWADDR, record) != 0) return 0;
   uint64_t value = 0;
-  for (int i = 5; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(record.ifr_hwaddr.sa_data[i]);
+  for (int i = 5; i >= 0; --i)
+    value = value << 8 | static_cast<uint8_t>(record.ifr_hwaddr.sa_data[i]);
   return value;
 }
 

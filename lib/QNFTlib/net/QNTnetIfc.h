@@ -5,9 +5,8 @@
 // addresses (QNTlxIfcAddrs) and not the MTU (QNTsocketBase).
 #pragma once
 
-#include <net/if.h>
-
 #include <cstdint>
+#include <net/if.h>
 
 namespace platform {
 class NetControl;

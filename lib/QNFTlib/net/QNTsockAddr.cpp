@@ -1,7 +1,6 @@
 #include "QNFTlib/net/QNTsockAddr.h"
 
 #include <arpa/inet.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -94,7 +93,8 @@ int QNTsockAddr::fromAddrinfo(const addrinfo* entry) {
 }
 
 int QNTsockAddr::fromRaw(const void* record, socklen_t length) {
-  if (record == nullptr || (length != sizeof(sockaddr_in) && length != sizeof(sockaddr_in6))) return 0;
+  if (record == nullptr || (length != sizeof(sockaddr_in) && length != sizeof(sockaddr_in6)))
+    return 0;
   clear();
   std::memcpy(&storage_, record, length);
   return 1;
@@ -128,11 +128,13 @@ int QNTsockAddr::compare(const QNTsockAddr& other) const {
   int byFamily = familyRank(family()) - familyRank(other.family());
   if (byFamily != 0) return sign(byFamily);
   if (!hasFamily()) return 0;
-  int byPort = static_cast<int>(storage_.in4.sin_port) - static_cast<int>(other.storage_.in4.sin_port);
+  int byPort =
+      static_cast<int>(storage_.in4.sin_port) - static_cast<int>(other.storage_.in4.sin_port);
   if (byPort != 0) return sign(byPort);
   if (family() == kFamilyIPv4)
     return sign(std::memcmp(&storage_.in4.sin_addr, &other.storage_.in4.sin_addr, 4));
-  return sign(std::memcmp(storage_.in6.sin6_addr.s6_addr, other.storage_.in6.sin6_addr.s6_addr, 16));
+  return sign(
+      std::memcmp(storage_.in6.sin6_addr.s6_addr, other.storage_.in6.sin6_addr.s6_addr, 16));
 }
 
 QNTinetAddr QNTsockAddr::toInet() const {
@@ -140,7 +142,8 @@ QNTinetAddr QNTsockAddr::toInet() const {
   return QNTinetAddr(ipv4(), port());
 }
 
-const char* QNTsockAddr::toText(char* buffer, int flags, const char* textForNone, bool withPort) const {
+const char* QNTsockAddr::toText(char* buffer, int flags, const char* textForNone,
+                                bool withPort) const {
   if (family() == kFamilyIPv6) {
     return QNTip6Addr::formatText(storage_.in6.sin6_addr.s6_addr, buffer, flags,
                                   withPort ? port() : QNTip6Addr::kNoPort);

@@ -3,11 +3,10 @@
 // handed to the socket calls directly. Not a host name: resolution happens before.
 #pragma once
 
+#include <cstdint>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-
-#include <cstdint>
 
 #include "QNFTlib/net/QNTinetAddr.h"
 #include "QNFTlib/net/QNTip6Addr.h"
@@ -54,10 +53,10 @@ class QNTsockAddr {
   // For system calls that fill the record; offer kSysRecordSize bytes.
   sockaddr* sysBuffer() { return &storage_.sa; }
 
-  uint32_t ipv4() const;                // host order, 0 for other families
-  const uint8_t* ipv6() const;          // the 16 bytes for IPv6, else null
-  uint16_t port() const;                // host order
-  bool isLoopback() const;              // 127.0.0.1 or ::1
+  uint32_t ipv4() const;        // host order, 0 for other families
+  const uint8_t* ipv6() const;  // the 16 bytes for IPv6, else null
+  uint16_t port() const;        // host order
+  bool isLoopback() const;      // 127.0.0.1 or ::1
   // By family (IPv4, IPv6, none), then by the stored port, then by the address bytes.
   // -1, 0 or 1.
   int compare(const QNTsockAddr& other) const;

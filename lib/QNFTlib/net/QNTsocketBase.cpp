@@ -1,5 +1,8 @@
 #include "QNFTlib/net/QNTsocketBase.h"
 
+#include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/ip.h>
@@ -7,10 +10,6 @@
 #include <pthread.h>
 #include <sys/sendfile.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
-#include <ctime>
 
 #include "QNFTlib/net/QNTnetErrors.h"
 #include "platform/netif/NetInterfaces.h"
@@ -26,7 +25,8 @@ QNTsocketBase::~QNTsocketBase() { close(); }
 
 int QNTsocketBase::open(bool datagram, bool ipv6, bool allowOpen) {
   if (isOpen()) return allowOpen ? 0 : QNNnetError::kAlreadyOpen;
-  int fd = ::socket(ipv6 ? AF_INET6 : AF_INET, (datagram ? SOCK_DGRAM : SOCK_STREAM) | SOCK_CLOEXEC, 0);
+  int fd =
+      ::socket(ipv6 ? AF_INET6 : AF_INET, (datagram ? SOCK_DGRAM : SOCK_STREAM) | SOCK_CLOEXEC, 0);
   if (fd < 0) return QNNnetError::kSocketFailed;
   adoptDescriptor(fd);
   return 0;
@@ -85,7 +85,9 @@ int QNTsocketBase::exchangeIntOption(int level, int name, int newValue) {
   return old;
 }
 
-int QNTsocketBase::exchangeTtl(int newValue) { return exchangeIntOption(IPPROTO_IP, IP_TTL, newValue); }
+int QNTsocketBase::exchangeTtl(int newValue) {
+  return exchangeIntOption(IPPROTO_IP, IP_TTL, newValue);
+}
 
 int QNTsocketBase::exchangeMulticastTtl(int newValue) {
   return exchangeIntOption(IPPROTO_IP, IP_MULTICAST_TTL, newValue);

@@ -4,9 +4,8 @@
 // QNTudpSocket. Waits use poll(), so any descriptor number works.
 #pragma once
 
-#include <sys/socket.h>
-
 #include <cstdint>
+#include <sys/socket.h>
 
 #include "QNFTlib/net/QNTsockAddr.h"
 
@@ -75,7 +74,7 @@ class QNTsocketBase {
   // Waits until the descriptor has any of the poll events, for at most timeoutUs
   // (negative: no limit). 1 ready, 0 time-out, the negative system result on failure.
   static int waitFor(int fd, short events, int64_t timeoutUs);
-  void adoptDescriptor(int fd);  // an owned new descriptor, blocking
+  void adoptDescriptor(int fd);              // an owned new descriptor, blocking
   int intOption(int level, int name) const;  // -1 on failure
 
   bool blocking_ = true;

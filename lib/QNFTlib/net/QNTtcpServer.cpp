@@ -60,7 +60,8 @@ QNTtcpServer::Accept QNTtcpServer::acceptOne(bool first) {
     const int error = errno;
     const bool none = error == EAGAIN || error == EWOULDBLOCK;
     if (first || !none) status(QNNnetError::kTcpCannotAccept, nullptr);
-    const bool outOfDescriptors = error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+    const bool outOfDescriptors =
+        error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
     return outOfDescriptors ? Accept::outOfDescriptors : Accept::none;
   }
   QNTtcpClient* connection = createConnection(accepted.getPeerAddr());
@@ -81,7 +82,8 @@ bool QNTtcpServer::pauseAccepting(int64_t now) {
 }
 
 int64_t QNTtcpServer::ResumeTimer::onTimer(int64_t) {
-  if (server_.loop_ != nullptr && server_.socket_.isOpen()) server_.loop_->addRcv(&server_, server_.socket_.descriptor());
+  if (server_.loop_ != nullptr && server_.socket_.isOpen())
+    server_.loop_->addRcv(&server_, server_.socket_.descriptor());
   return 0;
 }
 

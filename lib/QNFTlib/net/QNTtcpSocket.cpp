@@ -1,12 +1,11 @@
 #include "QNFTlib/net/QNTtcpSocket.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 #include "QNFTlib/net/QNTnetErrors.h"
 #include "QNFTlib/net/QNTresolveHost.h"
@@ -34,7 +33,8 @@ int QNTtcpSocket::connectHost(const char* name, uint32_t port, bool blocking) {
   return connectTo(QNTinetAddr(address, static_cast<uint16_t>(port)), blocking);
 }
 
-int QNTtcpSocket::connectTimeout(const QNTsockAddr& address, int64_t timeoutUs, bool blockingAfter) {
+int QNTtcpSocket::connectTimeout(const QNTsockAddr& address, int64_t timeoutUs,
+                                 bool blockingAfter) {
   if (isOpen()) return QNNnetError::kAlreadyOpen;
   if (!address.hasFamily()) return QNNnetError::kBadArgument;
   int result = open(false, address.family() == QNTsockAddr::kFamilyIPv6, false);
@@ -63,14 +63,16 @@ int QNTtcpSocket::finishConnect(bool blocking) {
   if (!isOpen()) return QNNnetError::kNotOpen;
   int pending = 0;
   socklen_t length = sizeof pending;
-  if (getOption(SOL_SOCKET, SO_ERROR, &pending, &length) < 0) return QNNnetError::kSockErrorReadFailed;
+  if (getOption(SOL_SOCKET, SO_ERROR, &pending, &length) < 0)
+    return QNNnetError::kSockErrorReadFailed;
   if (pending != 0) return QNNnetError::kConnectRefused;
   setBlocking(blocking);
   return 0;
 }
 
 int QNTtcpSocket::listenOn(const QNTsockAddr& address, int backlog, bool dualStack) {
-  if (!address.hasFamily() || backlog < 0 || (dualStack && address.family() == QNTsockAddr::kFamilyIPv4))
+  if (!address.hasFamily() || backlog < 0 ||
+      (dualStack && address.family() == QNTsockAddr::kFamilyIPv4))
     return QNNnetError::kBadArgument;
   if (address.port() == 0) return relisten();
   close();
@@ -80,7 +82,8 @@ int QNTtcpSocket::listenOn(const QNTsockAddr& address, int backlog, bool dualSta
   if (setReuseAddr(true) < 0) return QNNnetError::kOptionFailed;
   if (ipv6) {
     int only = dualStack ? 0 : 1;
-    if (setOption(IPPROTO_IPV6, IPV6_V6ONLY, &only, sizeof only) < 0) return QNNnetError::kOptionFailed;
+    if (setOption(IPPROTO_IPV6, IPV6_V6ONLY, &only, sizeof only) < 0)
+      return QNNnetError::kOptionFailed;
   }
   if (::bind(descriptor_, address.sys(), address.sysLength()) < 0) return QNNnetError::kBindFailed;
   backlog_ = backlog;

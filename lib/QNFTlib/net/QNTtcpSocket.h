@@ -25,7 +25,8 @@ class QNTtcpSocket : public QNTsocketBase {
   [[nodiscard]] int connectHost(const char* name, uint32_t port, bool blocking);
   // Connects within timeoutUs and then sets the blocking mode blockingAfter; on any
   // failure the object is closed: -8599, -8592, -8598, -8593, -8584, -8586, -8585.
-  [[nodiscard]] int connectTimeout(const QNTsockAddr& address, int64_t timeoutUs, bool blockingAfter);
+  [[nodiscard]] int connectTimeout(const QNTsockAddr& address, int64_t timeoutUs,
+                                   bool blockingAfter);
   [[nodiscard]] int connectTimeout(const QNTinetAddr& end, int64_t timeoutUs, bool blockingAfter);
   [[nodiscard]] int listenOn(const QNTsockAddr& address, int backlog, bool dualStack);
   int listenPort(uint16_t port, int backlog, int mode);

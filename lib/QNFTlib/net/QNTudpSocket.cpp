@@ -1,10 +1,9 @@
 #include "QNFTlib/net/QNTudpSocket.h"
 
+#include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-
-#include <cerrno>
 
 #include "QNFTlib/net/QNTnetErrors.h"
 #include "QNFTlib/net/QNTresolveHost.h"
@@ -96,7 +95,8 @@ int QNTudpSocket::joinGroup(const QNTsockAddr& group, const QNTsockAddr& local) 
   close();
   bool groupV6 = group.family() == QNTsockAddr::kFamilyIPv6;
   bool localV6 = local.family() == QNTsockAddr::kFamilyIPv6;
-  if (!group.hasFamily() || !local.hasFamily() || groupV6 != localV6) return QNNnetError::kBadArgument;
+  if (!group.hasFamily() || !local.hasFamily() || groupV6 != localV6)
+    return QNNnetError::kBadArgument;
   // Of the local address's family, so that an IPv6 group gets as far as its bind.
   if (open(true, localV6, false) < 0) return QNNnetError::kSocketFailed;
   if (::bind(descriptor_, local.sys(), local.sysLength()) < 0) {
@@ -148,8 +148,8 @@ int QNTudpSocket::receiveDatagramNow(void* buffer, int length) {
 int QNTudpSocket::receiveFrom(void* buffer, int length, int flags) {
   QNTsockAddr sender;
   socklen_t senderLength = QNTsockAddr::kSysRecordSize;
-  ssize_t n = ::recvfrom(descriptor_, buffer, static_cast<size_t>(length), flags, sender.sysBuffer(),
-                         &senderLength);
+  ssize_t n = ::recvfrom(descriptor_, buffer, static_cast<size_t>(length), flags,
+                         sender.sysBuffer(), &senderLength);
   if (n < 0) {
     lastErrno_ = errno;
     return -1;

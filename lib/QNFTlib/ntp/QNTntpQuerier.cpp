@@ -1,10 +1,9 @@
 #include "QNFTlib/ntp/QNTntpQuerier.h"
 
+#include <chrono>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
-
-#include <chrono>
 
 #include "QNFTlib/base/QNFtickUs.h"
 #include "QNFTlib/net/QNTresolveHost.h"
@@ -43,7 +42,8 @@ int64_t steadyUs() {
 // A signed NTP 32.32 difference in microseconds.
 int64_t signedNtpToUs(int64_t ntp) {
   if (ntp >= 0) return static_cast<int64_t>(QNTntpQuerier::ntpToUs(static_cast<uint64_t>(ntp)));
-  return -static_cast<int64_t>(QNTntpQuerier::ntpToUs(static_cast<uint64_t>(0) - static_cast<uint64_t>(ntp)));
+  return -static_cast<int64_t>(
+      QNTntpQuerier::ntpToUs(static_cast<uint64_t>(0) - static_cast<uint64_t>(ntp)));
 }
 
 // Outcomes of asking one server.
@@ -93,15 +93,17 @@ void QNTntpQuerier::buildRequest(uint8_t* packet, uint64_t t1) {
   writeBe64(packet + 40, t1);
 }
 
-QNTntpQuerier::Reply QNTntpQuerier::checkReply(const uint8_t* data, int length, uint32_t senderAddress,
-                                               uint16_t senderPort, uint32_t queriedAddress, uint64_t sent) {
+QNTntpQuerier::Reply QNTntpQuerier::checkReply(const uint8_t* data, int length,
+                                               uint32_t senderAddress, uint16_t senderPort,
+                                               uint32_t queriedAddress, uint64_t sent) {
   if (data == nullptr || length != kPacketSize) return Reply::foreign;
   if (senderAddress != queriedAddress || senderPort != kServerPort) return Reply::foreign;
   if (readBe64(data + 24) != sent) return Reply::foreign;
   const int leap = data[0] >> 6;
   const int mode = data[0] & 7;
   const int stratum = data[1];
-  if (leap == kUnsynchronised || mode != kModeServer || stratum < 1 || stratum > 15) return Reply::unusable;
+  if (leap == kUnsynchronised || mode != kModeServer || stratum < 1 || stratum > 15)
+    return Reply::unusable;
   if (readBe64(data + 40) == 0) return Reply::unusable;
   return Reply::accepted;
 }
@@ -207,7 +209,10 @@ int QNTntpQuerier::query() {
     }
     if (asked == kNoValidReply) resolved = true;
   }
-  if (code != QNNntpError::kOk) code = stopped_ ? QNNntpError::kStopped : resolved ? QNNntpError::kNoReply : QNNntpError::kUnresolved;
+  if (code != QNNntpError::kOk)
+    code = stopped_   ? QNNntpError::kStopped
+           : resolved ? QNNntpError::kNoReply
+                      : QNNntpError::kUnresolved;
   r.code = code;
   lock(true);
   result_ = r;

@@ -23,14 +23,14 @@ class QNTntpQuerier {
 
   // The result of one query, cleared at its start.
   struct NtpResult {
-    int32_t code = 0;            // 0 success, else a QNNntpError code
-    uint64_t attemptStart = 0;   // now() when the attempt on the last tried server began
-    uint64_t sendTime = 0;       // now() when the request was sent (t1)
-    uint64_t roundTrip = 0;      // microseconds from sending to the end of receiving
-    int64_t serverHold = 0;      // the server's transmit minus receive time, NTP 32.32, signed
-    char referenceId[8] = {};    // reply bytes 12..15, non-printable bytes as 0, then NUL
-    uint64_t serverTime = 0;     // the server's time at localTime, microseconds since 1900
-    uint64_t localTime = 0;      // now() at the middle of the round trip
+    int32_t code = 0;           // 0 success, else a QNNntpError code
+    uint64_t attemptStart = 0;  // now() when the attempt on the last tried server began
+    uint64_t sendTime = 0;      // now() when the request was sent (t1)
+    uint64_t roundTrip = 0;     // microseconds from sending to the end of receiving
+    int64_t serverHold = 0;     // the server's transmit minus receive time, NTP 32.32, signed
+    char referenceId[8] = {};   // reply bytes 12..15, non-printable bytes as 0, then NUL
+    uint64_t serverTime = 0;    // the server's time at localTime, microseconds since 1900
+    uint64_t localTime = 0;     // now() at the middle of the round trip
   };
 
   // What a received datagram is to the query.
@@ -81,8 +81,8 @@ class QNTntpQuerier {
   // originate and a non-zero transmit timestamp. A datagram that answers the request
   // but cannot be used (unsynchronised, stratum 0, wrong mode) is unusable; any other
   // is foreign.
-  static Reply checkReply(const uint8_t* data, int length, uint32_t senderAddress, uint16_t senderPort,
-                          uint32_t queriedAddress, uint64_t sent);
+  static Reply checkReply(const uint8_t* data, int length, uint32_t senderAddress,
+                          uint16_t senderPort, uint32_t queriedAddress, uint64_t sent);
   // Fills the server fields of result from an accepted reply and t1, t2.
   static void decodeReply(const uint8_t* data, uint64_t t1, uint64_t t2, NtpResult& result);
   // The 48-byte client request carrying t1.

@@ -4,5 +4,6 @@
 
 namespace QNNntpServers {
 constexpr const char* kDefaultHost = "pool.ntp.org";
-constexpr const char* kFallbacks[4] = {"0.pool.ntp.org", "1.pool.ntp.org", "2.pool.ntp.org", "3.pool.ntp.org"};
+constexpr const char* kFallbacks[4] = {"0.pool.ntp.org", "1.pool.ntp.org", "2.pool.ntp.org",
+                                       "3.pool.ntp.org"};
 }  // namespace QNNntpServers

@@ -1,17 +1,16 @@
 #include "QNFTlib/password/QNFpassword.h"
 
-#include <crypt.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <crypt.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "QNFTlib/password/QNTpasswordErrors.h"
 #include "platform/board/Board.h"
@@ -57,7 +56,8 @@ int checkHash(const char* password, const char* rest) {
 // The temporary replacement of the shadow file, removed again unless it was renamed.
 class ShadowReplacement {
  public:
-  ShadowReplacement(std::string path, std::string target) : path_(std::move(path)), target_(std::move(target)) {}
+  ShadowReplacement(std::string path, std::string target)
+      : path_(std::move(path)), target_(std::move(target)) {}
   ~ShadowReplacement() {
     if (file_ != nullptr) std::fclose(file_);
     if (!renamed_ && created_) unlink(path_.c_str());
@@ -87,7 +87,8 @@ class ShadowReplacement {
   }
 
   bool writeLine(const std::string& line) {
-    return std::fwrite(line.data(), 1, line.size(), file_) == line.size() && std::fputc('\n', file_) != EOF;
+    return std::fwrite(line.data(), 1, line.size(), file_) == line.size() &&
+           std::fputc('\n', file_) != EOF;
   }
 
   // Flushed, synced and closed; false when any of it failed.
@@ -151,7 +152,8 @@ QNTastr makePasswordEntry(const char* user, const char* password) {
 }
 
 int checkPasswordEntry(const char* user, const char* password, const char* entry) {
-  if (isEmpty(user) || isEmpty(password) || entry == nullptr) return QNNpasswordError::kBadArguments;
+  if (isEmpty(user) || isEmpty(password) || entry == nullptr)
+    return QNNpasswordError::kBadArguments;
   const char* hash = hashOfEntry(user, entry);
   if (hash == nullptr) return QNNpasswordError::kBadArguments;
   return checkHash(password, hash);

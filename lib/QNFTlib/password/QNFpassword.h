@@ -13,7 +13,8 @@
 
 // The locked hash: no password matches it.
 constexpr const char* kLockedHash = "*";
-constexpr const char* kSaltAlphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789./";
+constexpr const char* kSaltAlphabet =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789./";
 constexpr const char* kShadowTemporary = "/etc/shadow_mod";
 
 // 0 nothing; below 0 seeds rand() with the current time; above 0 with the seed.

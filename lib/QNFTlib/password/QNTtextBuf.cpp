@@ -25,4 +25,6 @@ void QNTtextBuf::reserve(int n) {
   storage_[0] = 0;
 }
 
-int QNTtextBuf::length() const { return storage_ ? static_cast<int>(std::strlen(storage_.get())) : 0; }
+int QNTtextBuf::length() const {
+  return storage_ ? static_cast<int>(std::strlen(storage_.get())) : 0;
+}

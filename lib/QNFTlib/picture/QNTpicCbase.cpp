@@ -44,8 +44,8 @@ bool QNTpicCbase::clip(const QNTpicCbase& source, int x, int y, int width, int h
 }
 
 bool QNTpicCbase::containsRect(int x, int y, int width, int height) const {
-  return x >= 0 && y >= 0 && width >= 0 && height >= 0 && x + width <= width_ && y + height <= height_ &&
-         pixels_ != nullptr;
+  return x >= 0 && y >= 0 && width >= 0 && height >= 0 && x + width <= width_ &&
+         y + height <= height_ && pixels_ != nullptr;
 }
 
 int QNTpicCbase::process(QNTpicprocC& processor) const {

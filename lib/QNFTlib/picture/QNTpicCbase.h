@@ -10,7 +10,9 @@ class QNTpicprocC;
 class QNTpicCbase {
  public:
   QNTpicCbase() = default;
-  QNTpicCbase(const uint32_t* pixels, int width, int height, int stride) { set(pixels, width, height, stride); }
+  QNTpicCbase(const uint32_t* pixels, int width, int height, int stride) {
+    set(pixels, width, height, stride);
+  }
   // The rectangle of source; empty unless it lies inside.
   QNTpicCbase(const QNTpicCbase& source, int x, int y, int width, int height);
   explicit QNTpicCbase(const QNTpicDecbase& decoder) { setFromDecoder(decoder); }
@@ -19,14 +21,20 @@ class QNTpicCbase {
   virtual ~QNTpicCbase() = default;
 
   bool set(const uint32_t* pixels, int width, int height, int stride);
-  void assign(const QNTpicCbase& other) { set(other.pixels_, other.width_, other.height_, other.stride_); }
+  void assign(const QNTpicCbase& other) {
+    set(other.pixels_, other.width_, other.height_, other.stride_);
+  }
   bool setFromDecoder(const QNTpicDecbase& decoder);
   // Width or height 0 or less reaches to the edge.
   bool clip(const QNTpicCbase& source, int x, int y, int width, int height);
 
   int index(int x, int y) const { return contains(x, y) ? x + y * stride_ : -1; }
-  const uint32_t* pixelAt(int x, int y) const { return contains(x, y) ? pixels_ + index(x, y) : nullptr; }
-  bool contains(int x, int y) const { return pixels_ != nullptr && x >= 0 && y >= 0 && x < width_ && y < height_; }
+  const uint32_t* pixelAt(int x, int y) const {
+    return contains(x, y) ? pixels_ + index(x, y) : nullptr;
+  }
+  bool contains(int x, int y) const {
+    return pixels_ != nullptr && x >= 0 && y >= 0 && x < width_ && y < height_;
+  }
   bool containsRect(int x, int y, int width, int height) const;
   [[nodiscard]] int process(QNTpicprocC& processor) const;
 

@@ -14,9 +14,7 @@ uint32_t* QNTpicDecbase::allocate(int width, int height) {
   return pixels_.get();
 }
 
-void QNTpicDecbase::clear() {
-  width_ = height_ = capacity_ = 0;
-}
+void QNTpicDecbase::clear() { width_ = height_ = capacity_ = 0; }
 
 uint32_t* QNTpicDecbase::takePixels() {
   clear();

@@ -2,7 +2,8 @@
 
 unsigned char* QNTpicDstBase::getBuffer(int size) {
   if (size < 0) size = 0;
-  if (size > bufferSize_ || !buffer_) buffer_.reset(new unsigned char[static_cast<size_t>(size) + 1]);
+  if (size > bufferSize_ || !buffer_)
+    buffer_.reset(new unsigned char[static_cast<size_t>(size) + 1]);
   bufferSize_ = size;
   return buffer_.get();
 }

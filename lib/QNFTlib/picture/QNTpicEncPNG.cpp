@@ -1,9 +1,8 @@
 #include "QNFTlib/picture/QNTpicEncPNG.h"
 
-#include <png.h>
-
 #include <cstring>
 #include <memory>
+#include <png.h>
 
 #include "QNFTlib/picture/QNTpicDstBase.h"
 #include "QNFTlib/picture/QNTpicErrors.h"
@@ -37,8 +36,9 @@ int QNTpicEncPNG::writeImage(void* pngHandle, void* infoHandle, unsigned char* r
   if (level_ < 0) level_ = 0;
   if (level_ > 9) level_ = 9;
   png_set_compression_level(png, level_);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width_), static_cast<png_uint_32>(height_), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width_), static_cast<png_uint_32>(height_), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_set_bgr(png);
   png_write_info(png, info);
   png_set_packing(png);
@@ -61,7 +61,8 @@ int QNTpicEncPNG::writeImage(void* pngHandle, void* infoHandle, unsigned char* r
 
 int QNTpicEncPNG::encode(QNTpicDstBase& destination) {
   if (pixels_ == nullptr || width_ < 1 || height_ < 1) return QNNpicError::kNothingToEncode;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, ignoreWarning);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, ignoreWarning);
   if (png == nullptr) return QNNpicError::kPngNoWriteStruct;
   WriteTarget target{&destination, false};
   png_set_write_fn(png, &target, writeBlock, nullptr);

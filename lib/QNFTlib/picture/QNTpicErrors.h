@@ -4,8 +4,8 @@
 
 namespace QNNpicError {
 
-constexpr int kPngFailed = -6643;          // libpng failed (also its information structure)
-constexpr int kPngNoWriteStruct = -6644;   // the libpng write structure was not created
+constexpr int kPngFailed = -6643;         // libpng failed (also its information structure)
+constexpr int kPngNoWriteStruct = -6644;  // the libpng write structure was not created
 constexpr int kNothingToEncode = -6646;
 constexpr int kDecodingUnavailable = -6647;
 constexpr int kTooManyRows = -6684;

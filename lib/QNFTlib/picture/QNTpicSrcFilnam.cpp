@@ -3,7 +3,8 @@
 #include "platform/board/Board.h"
 
 QNTpicSrcFilnam::QNTpicSrcFilnam(const char* fileName)
-    : QNTpicSrcFILE(fileName != nullptr ? std::fopen(platform::unitPath(fileName).c_str(), "rbe") : nullptr) {}
+    : QNTpicSrcFILE(fileName != nullptr ? std::fopen(platform::unitPath(fileName).c_str(), "rbe")
+                                        : nullptr) {}
 
 QNTpicSrcFilnam::~QNTpicSrcFilnam() {
   if (file_ != nullptr) std::fclose(file_);

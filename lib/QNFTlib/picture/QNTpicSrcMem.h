@@ -5,7 +5,8 @@
 
 class QNTpicSrcMem : public QNTpicSrcBase {
  public:
-  QNTpicSrcMem(const void* data, int size) : data_(static_cast<const unsigned char*>(data)), size_(size) {}
+  QNTpicSrcMem(const void* data, int size)
+      : data_(static_cast<const unsigned char*>(data)), size_(size) {}
 
   int read(void* buffer, int count) override;
   int rewind() override;

@@ -32,7 +32,9 @@ void QNTpicVbase::fill(uint32_t value) {
 }
 
 bool QNTpicVbase::copyFrom(const QNTpicCbase& source) {
-  if (writable_ == nullptr || source.isEmpty() || width() != source.width() || height() != source.height()) return false;
+  if (writable_ == nullptr || source.isEmpty() || width() != source.width() ||
+      height() != source.height())
+    return false;
   for (int y = 0; y < height(); ++y) {
     std::memcpy(writable_ + static_cast<size_t>(y) * static_cast<size_t>(stride()),
                 source.pixels() + static_cast<size_t>(y) * static_cast<size_t>(source.stride()),

@@ -16,15 +16,27 @@ struct ErrorText {
   int code;
   const char* text;
 };
-constexpr ErrorText kErrorTexts[] = {
-    {0, "No error"}, {-6684, "Too many multipic rows"}, {-6685, "Too many multipic columns"},
-    {-6686, "Resize error"}, {-6687, "Cannot scale up picture"}, {-6688, "Unsupported file format"},
-    {-6689, "File write error"}, {-6690, "No an .ITC file"}, {-6691, "Cannot create file"},
-    {-6692, "No picture present"}, {-6693, "Picture not found in storage"}, {-6694, "Unsupported file format"},
-    {-6695, "File read error"}, {-6696, "Unexpected end-of-file"}, {-6697, "Picture already in storage"},
-    {-6698, "Bad function parameter"}, {-6699, "File not found"}};
+constexpr ErrorText kErrorTexts[] = {{0, "No error"},
+                                     {-6684, "Too many multipic rows"},
+                                     {-6685, "Too many multipic columns"},
+                                     {-6686, "Resize error"},
+                                     {-6687, "Cannot scale up picture"},
+                                     {-6688, "Unsupported file format"},
+                                     {-6689, "File write error"},
+                                     {-6690, "No an .ITC file"},
+                                     {-6691, "Cannot create file"},
+                                     {-6692, "No picture present"},
+                                     {-6693, "Picture not found in storage"},
+                                     {-6694, "Unsupported file format"},
+                                     {-6695, "File read error"},
+                                     {-6696, "Unexpected end-of-file"},
+                                     {-6697, "Picture already in storage"},
+                                     {-6698, "Bad function parameter"},
+                                     {-6699, "File not found"}};
 
-bool validSize(int width, int height) { return width >= 1 && height >= 1 && width <= INT_MAX / height; }
+bool validSize(int width, int height) {
+  return width >= 1 && height >= 1 && width <= INT_MAX / height;
+}
 
 }  // namespace
 
@@ -37,7 +49,8 @@ void QNTpicture::release() {
 uint32_t* QNTpicture::create(int width, int height) {
   release();
   if (!validSize(width, height)) return nullptr;
-  buffer_.reset(new (std::nothrow) uint32_t[static_cast<size_t>(width) * static_cast<size_t>(height)]);
+  buffer_.reset(new (std::nothrow)
+                    uint32_t[static_cast<size_t>(width) * static_cast<size_t>(height)]);
   if (!buffer_) return nullptr;
   capacity_ = width * height;
   set(buffer_.get(), width, height, width);
@@ -72,12 +85,14 @@ void QNTpicture::assign(const QNTpicCbase* source) {
     return;
   }
   if (source->stride() == w) {
-    std::memmove(buffer_.get(), source->pixels(), static_cast<size_t>(w) * static_cast<size_t>(h) * sizeof(uint32_t));
+    std::memmove(buffer_.get(), source->pixels(),
+                 static_cast<size_t>(w) * static_cast<size_t>(h) * sizeof(uint32_t));
   } else {
     for (int y = 0; y < h; ++y)
-      std::memmove(buffer_.get() + static_cast<size_t>(y) * static_cast<size_t>(w),
-                   source->pixels() + static_cast<size_t>(y) * static_cast<size_t>(source->stride()),
-                   static_cast<size_t>(w) * sizeof(uint32_t));
+      std::memmove(
+          buffer_.get() + static_cast<size_t>(y) * static_cast<size_t>(w),
+          source->pixels() + static_cast<size_t>(y) * static_cast<size_t>(source->stride()),
+          static_cast<size_t>(w) * sizeof(uint32_t));
   }
   set(buffer_.get(), w, h, w);
 }
@@ -110,7 +125,8 @@ int QNTpicture::takeFrom(QNTpicDecbase& decoder) {
 }
 
 void QNTpicture::fromRGB24(const uint8_t* bytes, int width, int height, int rowLength) {
-  if (bytes == nullptr || !validSize(width, height) || width > INT_MAX / 3 || !reserveFor(width, height)) {
+  if (bytes == nullptr || !validSize(width, height) || width > INT_MAX / 3 ||
+      !reserveFor(width, height)) {
     release();
     return;
   }
@@ -120,7 +136,8 @@ void QNTpicture::fromRGB24(const uint8_t* bytes, int width, int height, int rowL
     // Byte by byte, so the last group never reads past the source.
     const uint8_t* row = bytes + static_cast<size_t>(y) * static_cast<size_t>(rowLength);
     for (int x = 0; x < width; ++x, row += 3)
-      *out++ = (static_cast<uint32_t>(row[0]) << 16) | (static_cast<uint32_t>(row[1]) << 8) | row[2];
+      *out++ =
+          (static_cast<uint32_t>(row[0]) << 16) | (static_cast<uint32_t>(row[1]) << 8) | row[2];
   }
   set(buffer_.get(), width, height, width);
 }

@@ -2,7 +2,8 @@
 
 #include "QNFTlib/pipe/QNTpipeErrors.h"
 
-QNTpiper::QNTpiper(int bufferSize) : bufferSize_(bufferSize < QNTpipe::kMinSize ? QNTpipe::kMinSize : bufferSize) {}
+QNTpiper::QNTpiper(int bufferSize)
+    : bufferSize_(bufferSize < QNTpipe::kMinSize ? QNTpipe::kMinSize : bufferSize) {}
 
 QNTpiper::~QNTpiper() { clear(); }
 

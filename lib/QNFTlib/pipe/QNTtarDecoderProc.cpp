@@ -20,7 +20,9 @@ constexpr int kDevMajor = 329, kDevMinor = 337;
 constexpr int kRest = 345, kRestLen = 32;
 constexpr char kOldGnuMagic[] = "ustar ";
 
-bool hasNul(const uint8_t* field, int len) { return std::memchr(field, 0, static_cast<size_t>(len)) != nullptr; }
+bool hasNul(const uint8_t* field, int len) {
+  return std::memchr(field, 0, static_cast<size_t>(len)) != nullptr;
+}
 
 // An octal field: digits in all bytes but the last, which is NUL.
 int32_t readOctal(const uint8_t* field, int len, uint64_t* value) {
@@ -52,7 +54,8 @@ int32_t checkChecksum(const uint8_t* h) {
 }
 
 int32_t checkOldGnuFields(const uint8_t* h) {
-  if (!hasNul(h + kUser, kOwnerLen) || !hasNul(h + kGroup, kOwnerLen)) return QNNpipeError::kTarUnterminated;
+  if (!hasNul(h + kUser, kOwnerLen) || !hasNul(h + kGroup, kOwnerLen))
+    return QNNpipeError::kTarUnterminated;
   for (int at : {kDevMajor, kDevMinor}) {
     if (h[at] == 0) continue;
     if (int32_t r = readOctal(h + at, kIdLen, nullptr); r < 0) return r;
@@ -78,7 +81,9 @@ const uint8_t* QNTtarDecoderProc::takeNewHeader() {
 int32_t QNTtarDecoderProc::examineHeader() {
   const uint8_t* h = header_;
   if (h[kName] == 0) {
-    return std::all_of(h, h + kBlockSize, [](uint8_t c) { return c == 0; }) ? 1 : QNNpipeError::kTarBadHeader;
+    return std::all_of(h, h + kBlockSize, [](uint8_t c) { return c == 0; })
+               ? 1
+               : QNNpipeError::kTarBadHeader;
   }
   if (int32_t r = checkChecksum(h); r < 0) return r;
   if (!hasNul(h + kName, kNameLen)) return QNNpipeError::kTarUnterminated;
@@ -151,17 +156,13 @@ int32_t QNTtarDecoderProc::process(QNTpipeSrc& in, QNTpipeDst& out) {
   const int32_t a = in.sourceLen();
   if (a == 0) return 0;
   switch (state_) {
-    case kHeader:
-      return collectHeader(in, a);
-    case kData:
-      return passData(in, out, a);
-    case kPadding:
-      return skipPadding(in, a);
+    case kHeader: return collectHeader(in, a);
+    case kData: return passData(in, out, a);
+    case kPadding: return skipPadding(in, a);
     case kEnd:
       count_ += static_cast<uint64_t>(a);
       in.sourceRead(a);
       return a;
-    default:
-      return QNNpipeError::kTarBadState;
+    default: return QNNpipeError::kTarBadState;
   }
 }

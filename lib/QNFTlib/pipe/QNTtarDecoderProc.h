@@ -33,7 +33,9 @@ class QNTtarDecoderProc : public QNTpipeProcessor {
   uint64_t memberSize() const { return size_; }
   uint64_t padding() const { return padding_; }
   // The header's name field, which the header check has found NUL-terminated.
-  static const char* memberName(const uint8_t* header) { return reinterpret_cast<const char*>(header); }
+  static const char* memberName(const uint8_t* header) {
+    return reinterpret_cast<const char*>(header);
+  }
 
  private:
   int32_t collectHeader(QNTpipeSrc& in, int32_t a);

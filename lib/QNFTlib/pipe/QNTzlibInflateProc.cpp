@@ -13,8 +13,8 @@ constexpr int kFixedLength = 10;
 constexpr int kTrailerLength = 8;
 
 uint32_t littleEndian32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
 }  // namespace
@@ -49,20 +49,15 @@ int32_t QNTzlibInflateProc::init(int mode) {
 
 int32_t QNTzlibInflateProc::process(QNTpipeSrc& in, QNTpipeDst& out) {
   switch (state_) {
-    case kNone:
-      return QNNpipeError::kInflateNotInit;
-    case kFinished:
-      return in.sourceLen() == 0 ? 0 : QNNpipeError::kInflateAfterEnd;
-    case kGzipTrailer:
-      return readTrailer(in);
+    case kNone: return QNNpipeError::kInflateNotInit;
+    case kFinished: return in.sourceLen() == 0 ? 0 : QNNpipeError::kInflateAfterEnd;
+    case kGzipTrailer: return readTrailer(in);
     case kGzipHeader:
       if (int32_t r = readHeader(in); r < 0) return r;
       return state_ == kGzipHeader ? 0 : inflateBody(in, out);
     case kZlibBody:
-    case kGzipBody:
-      return inflateBody(in, out);
-    default:
-      return QNNpipeError::kInflateBadState;
+    case kGzipBody: return inflateBody(in, out);
+    default: return QNNpipeError::kInflateBadState;
   }
 }
 
@@ -81,8 +76,7 @@ QNTzlibInflateProc::HeaderPart QNTzlibInflateProc::partAfter(HeaderPart part) co
     case kComment:
       if (flags_ & kFlagHeaderCrc) return kHeaderCrc;
       [[fallthrough]];
-    default:
-      return kDone;
+    default: return kDone;
   }
 }
 
@@ -101,8 +95,7 @@ int32_t QNTzlibInflateProc::fixedByte(uint8_t c) {
 // 1 when the byte ends the current part of the header, 0 when more belong to it.
 int32_t QNTzlibInflateProc::headerByte(uint8_t c) {
   switch (headerPart_) {
-    case kFixed:
-      return fixedByte(c);
+    case kFixed: return fixedByte(c);
     case kExtraLength:
       extraLength_ |= static_cast<uint32_t>(c) << (8 * headerCount_);
       if (++headerCount_ < 2) return 0;
@@ -110,15 +103,11 @@ int32_t QNTzlibInflateProc::headerByte(uint8_t c) {
       headerPart_ = kExtra;
       headerCount_ = 0;
       return 0;
-    case kExtra:
-      return static_cast<uint32_t>(++headerCount_) == extraLength_ ? 1 : 0;
+    case kExtra: return static_cast<uint32_t>(++headerCount_) == extraLength_ ? 1 : 0;
     case kName:
-    case kComment:
-      return c == 0 ? 1 : 0;
-    case kHeaderCrc:
-      return ++headerCount_ == 2 ? 1 : 0;
-    default:
-      return 1;
+    case kComment: return c == 0 ? 1 : 0;
+    case kHeaderCrc: return ++headerCount_ == 2 ? 1 : 0;
+    default: return 1;
   }
 }
 
@@ -171,7 +160,8 @@ int32_t QNTzlibInflateProc::readTrailer(QNTpipeSrc& in) {
   in.sourceRead(a);
   if (trailerHave_ < kTrailerLength) return 0;
   const uint32_t length = littleEndian32(trailer_ + 4);
-  if (littleEndian32(trailer_) != static_cast<uint32_t>(crc_) || length != static_cast<uint32_t>(inflated_)) {
+  if (littleEndian32(trailer_) != static_cast<uint32_t>(crc_) ||
+      length != static_cast<uint32_t>(inflated_)) {
     return QNNpipeError::kInflateBadCheck;
   }
   size_ = length;

@@ -6,9 +6,8 @@
 // dropped (to measure it). Only one gzip member is read: bytes after it are an error.
 #pragma once
 
-#include <zlib.h>
-
 #include <cstdint>
+#include <zlib.h>
 
 #include "QNFTlib/pipe/QNTpipeProcessor.h"
 

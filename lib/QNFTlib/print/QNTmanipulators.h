@@ -10,14 +10,14 @@
 #include "QNFTlib/print/QNTmodifier2.h"
 #include "QNFTlib/print/QNTmodifier3.h"
 
-extern const QNTmodifier0 QNmNl;       // the printer's newline text
-extern const QNTmodifier0 QNmCrLf;     // "\r\n"
-extern const QNTmodifier0 QNmPlus;     // sign '+' for the next decimal number
-extern const QNTmodifier0 QNmSpace;    // sign ' '
-extern const QNTmodifier0 QNmFlush;    // flush(false)
-extern const QNTmodifier0 QNmSync;     // flush(true)
-extern const QNTmodifier0 QNmSticky;   // keep the format after each item
-extern const QNTmodifier0 QNmUnsticky; // stop keeping it; format and user formats reset
+extern const QNTmodifier0 QNmNl;        // the printer's newline text
+extern const QNTmodifier0 QNmCrLf;      // "\r\n"
+extern const QNTmodifier0 QNmPlus;      // sign '+' for the next decimal number
+extern const QNTmodifier0 QNmSpace;     // sign ' '
+extern const QNTmodifier0 QNmFlush;     // flush(false)
+extern const QNTmodifier0 QNmSync;      // flush(true)
+extern const QNTmodifier0 QNmSticky;    // keep the format after each item
+extern const QNTmodifier0 QNmUnsticky;  // stop keeping it; format and user formats reset
 // Radix only: precision and letter case stay as they are.
 extern const QNTmodifier0 QNmBin;
 extern const QNTmodifier0 QNmOct;

@@ -9,7 +9,8 @@
 
 class QNToutHandle : public QNTout {
  public:
-  constexpr explicit QNToutHandle(FILE* stream = nullptr, bool crlf = false) : stream(stream), crlf(crlf) {}
+  constexpr explicit QNToutHandle(FILE* stream = nullptr, bool crlf = false)
+      : stream(stream), crlf(crlf) {}
   ~QNToutHandle() override { leaveFanOuts(); }
   QNToutHandle(const QNToutHandle&) = delete;
   QNToutHandle& operator=(const QNToutHandle&) = delete;

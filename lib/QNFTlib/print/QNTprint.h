@@ -66,7 +66,9 @@ class QNTprint {
   // Returns the old precision; a negative one becomes 0, one above max becomes max.
   int clampPrecision(int max);
 
-  QNTprint& operator<<(int v) { return integer(static_cast<uint64_t>(static_cast<int64_t>(v)), 4, true); }
+  QNTprint& operator<<(int v) {
+    return integer(static_cast<uint64_t>(static_cast<int64_t>(v)), 4, true);
+  }
   QNTprint& operator<<(unsigned int v) { return integer(v, 4, false); }
   // 64-bit integers print in full whatever the size of long.
   QNTprint& operator<<(long v) { return integer(static_cast<uint64_t>(v), sizeof v, true); }

@@ -19,7 +19,8 @@ constexpr int kMaxFloatPrecision = 30;
 // Only the floating-point conversions: any other letter would make printf read the
 // double as something else.
 char conversionLetter(int32_t letter) {
-  return std::strchr("fFeEgGaA", letter) != nullptr && letter != 0 ? static_cast<char>(letter) : 'g';
+  return std::strchr("fFeEgGaA", letter) != nullptr && letter != 0 ? static_cast<char>(letter)
+                                                                   : 'g';
 }
 
 }  // namespace

@@ -28,14 +28,14 @@ class QNTprintFormat {
   static constexpr int32_t kFloatLetter = 'g';
   static constexpr int32_t kDecimalPoint = '.';
 
-  uint32_t flags = 0;    // free bits for format extensions
-  int16_t width = 0;     // > 0 right-aligned, < 0 left-aligned, 0 no padding
-  int16_t precision = 0; // numbers: minimum characters of sign plus digits, '0'-filled
-  uint16_t radix = 0;    // 0 or 10 decimal, 2, 8, 16; anything else hexadecimal
+  uint32_t flags = 0;     // free bits for format extensions
+  int16_t width = 0;      // > 0 right-aligned, < 0 left-aligned, 0 no padding
+  int16_t precision = 0;  // numbers: minimum characters of sign plus digits, '0'-filled
+  uint16_t radix = 0;     // 0 or 10 decimal, 2, 8, 16; anything else hexadecimal
   char fill = ' ';
-  bool upper = false;    // hexadecimal letters A-F
-  char sign = 0;         // '+' or ' ' before non-negative decimal numbers, 0 none
-  bool sticky = false;   // keep the format after each item
+  bool upper = false;   // hexadecimal letters A-F
+  char sign = 0;        // '+' or ' ' before non-negative decimal numbers, 0 none
+  bool sticky = false;  // keep the format after each item
   int32_t floatPrecision = kFloatPrecision;  // digits after the point ('f', 'e'), significant ('g')
   int32_t floatLetter = kFloatLetter;        // printf conversion letter of floating-point output
   int32_t decimalPoint = kDecimalPoint;      // replaces the point in floating-point output

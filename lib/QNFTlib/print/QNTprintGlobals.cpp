@@ -16,7 +16,8 @@ constinit NullDeviceOut gNullDevice;
 // does not exist yet.
 constinit QNToutHandle gStdOutDevice(nullptr, false);
 constinit QNToutHandle gStdErrDevice(nullptr, false);
-[[maybe_unused]] const bool gStreamsOpen = (gStdOutDevice.stream = stdout, gStdErrDevice.stream = stderr, true);
+[[maybe_unused]] const bool gStreamsOpen =
+    (gStdOutDevice.stream = stdout, gStdErrDevice.stream = stderr, true);
 
 }  // namespace
 

@@ -3,7 +3,8 @@
 #include "QNFTlib/print/QNTmanipulators.h"
 #include "QNFTlib/print/QNTprint.h"
 
-QNTvecPrt::QNTvecPrt(const void* data, int count, const char* prefix, const char* separator, int offset)
+QNTvecPrt::QNTvecPrt(const void* data, int count, const char* prefix, const char* separator,
+                     int offset)
     : data_(data != nullptr ? static_cast<const uint8_t*>(data) + offset : nullptr),
       count_(data != nullptr ? count : 0),
       prefix_(prefix != nullptr ? prefix : ""),

@@ -1,11 +1,10 @@
 #include "QNFTlib/process/QNTprocUtil.h"
 
-#include <signal.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
+#include <signal.h>
 #include <string>
+#include <sys/stat.h>
 
 #include "QNFTlib/files/QNTfilein.h"
 #include "QNFTlib/files/QNTlxProcPIDinfo.h"
@@ -65,9 +64,13 @@ bool QNTprocUtil::exeLink(int pid, QNTastr& target) const {
   return true;
 }
 
-bool QNTprocUtil::statLine(int pid, QNTastr& text) const { return readWhole(procPath(pid, "stat"), text); }
+bool QNTprocUtil::statLine(int pid, QNTastr& text) const {
+  return readWhole(procPath(pid, "stat"), text);
+}
 
-bool QNTprocUtil::cmdLine(int pid, QNTastr& text) const { return readWhole(procPath(pid, "cmdline"), text); }
+bool QNTprocUtil::cmdLine(int pid, QNTastr& text) const {
+  return readWhole(procPath(pid, "cmdline"), text);
+}
 
 bool QNTprocUtil::exists(int pid) const {
   struct stat st;

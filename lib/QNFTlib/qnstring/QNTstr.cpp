@@ -1,7 +1,5 @@
 #include "QNFTlib/qnstring/QNTstr.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -9,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <strings.h>
 #include <utility>
 
 #include "QNFTlib/base/QNFfailure.h"
@@ -40,7 +39,9 @@ constexpr Utf8Form kUtf8Umlauts[] = {{0x84, "Ae"}, {0x96, "Oe"}, {0x9C, "Ue"}, {
 constexpr unsigned char kUtf8Latin1[] = {0x80, 0x84, 0x88, 0x89, 0x96, 0x9C, 0x9F, 0xA4, 0xA8, 0xA9,
                                          0xAB, 0xAD, 0xAF, 0xB0, 0xB2, 0xB3, 0xB6, 0xBA, 0xBC};
 
-[[noreturn]] void outOfHeap(int line) { QNFlibError("Out of string heap space", line, kModule, nullptr); }
+[[noreturn]] void outOfHeap(int line) {
+  QNFlibError("Out of string heap space", line, kModule, nullptr);
+}
 
 // Index in a 7-character umlaut column, or -1.
 int umlautIndex(const char* column, char c) {
@@ -67,7 +68,8 @@ int digitValue(unsigned char c) {
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 int compareN(const char* a, const char* b, int n, bool cs) {
-  return cs ? std::strncmp(a, b, static_cast<size_t>(n)) : strncasecmp(a, b, static_cast<size_t>(n));
+  return cs ? std::strncmp(a, b, static_cast<size_t>(n))
+            : strncasecmp(a, b, static_cast<size_t>(n));
 }
 
 }  // namespace
@@ -87,7 +89,9 @@ QNTstr::Block* QNTstr::allocateCopy(const char* text, int length, int size) {
   return block;
 }
 
-QNTstr::Block* QNTstr::allocate(int length) { return allocateCopy(nullptr, length, blockSizeFor(length)); }
+QNTstr::Block* QNTstr::allocate(int length) {
+  return allocateCopy(nullptr, length, blockSizeFor(length));
+}
 
 void QNTstr::release() {
   if (block_ == nullptr) return;
@@ -134,7 +138,8 @@ char* QNTstr::reshape(int at, int removeCount, int insertCount, bool keepEmpty) 
   if (block_ != nullptr) {
     if (at > 0) std::memcpy(fresh->text(), text(), static_cast<size_t>(at));
     if (behind > 0)
-      std::memcpy(fresh->text() + at + insertCount, text() + at + removeCount, static_cast<size_t>(behind));
+      std::memcpy(fresh->text() + at + insertCount, text() + at + removeCount,
+                  static_cast<size_t>(behind));
   }
   adopt(fresh);
   return fresh->text() + at;
@@ -334,7 +339,8 @@ int QNTstr::findText(const QNTstr& what, int from, bool backwards, bool cs) cons
   const char* t = text();
   const char* needle = what.text();
   auto matches = [&](int i) {
-    return cs ? std::memcmp(t + i, needle, static_cast<size_t>(w)) == 0 : compareN(t + i, needle, w, false) == 0;
+    return cs ? std::memcmp(t + i, needle, static_cast<size_t>(w)) == 0
+              : compareN(t + i, needle, w, false) == 0;
   };
   if (backwards) {
     for (int i = std::min(start, n - w); i >= 0; --i)
@@ -346,7 +352,9 @@ int QNTstr::findText(const QNTstr& what, int from, bool backwards, bool cs) cons
   return -1;
 }
 
-int QNTstr::find(const QNTstr& what, int from, bool backwards) const { return findText(what, from, backwards, true); }
+int QNTstr::find(const QNTstr& what, int from, bool backwards) const {
+  return findText(what, from, backwards, true);
+}
 
 int QNTstr::findNoCase(const QNTstr& what, int from, bool backwards) const {
   return findText(what, from, backwards, false);
@@ -539,7 +547,8 @@ void QNTstr::replace(int from, int to, const QNTstr& s) {
   if (a < 0 || b < 0 || b < a) return;
   const QNTstr held = s;  // s may be this string
   char* room = reshape(a, b - a + 1, held.length());
-  if (room != nullptr && held.length() > 0) std::memcpy(room, held.text(), static_cast<size_t>(held.length()));
+  if (room != nullptr && held.length() > 0)
+    std::memcpy(room, held.text(), static_cast<size_t>(held.length()));
 }
 
 void QNTstr::setCharAt(int i, int c) {
@@ -603,12 +612,14 @@ void QNTstr::reverse() {
 
 void QNTstr::toUpper() {
   if (detach() == 0) return;
-  for (char* p = const_cast<char*>(cstr()); *p != 0; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+  for (char* p = const_cast<char*>(cstr()); *p != 0; ++p)
+    *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
 }
 
 void QNTstr::toLower() {
   if (detach() == 0) return;
-  for (char* p = const_cast<char*>(cstr()); *p != 0; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+  for (char* p = const_cast<char*>(cstr()); *p != 0; ++p)
+    *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
 }
 
 QNTstr QNTstr::fit(int width, char fill, const char* marker) const {
@@ -704,7 +715,8 @@ void QNTstr::utf8ToLatin1() {
     const auto lead = static_cast<unsigned char>(text()[i]);
     const auto next = static_cast<unsigned char>(text()[i + 1]);
     unsigned char single = 0;
-    if (lead == 0xC3 && std::find(std::begin(kUtf8Latin1), std::end(kUtf8Latin1), next) != std::end(kUtf8Latin1))
+    if (lead == 0xC3 &&
+        std::find(std::begin(kUtf8Latin1), std::end(kUtf8Latin1), next) != std::end(kUtf8Latin1))
       single = static_cast<unsigned char>(next + 0x40);
     else if (lead == 0xC2 && next == 0xB4)
       single = 0xB4;
@@ -734,7 +746,8 @@ void QNTstr::urlDecode() { urlDecodeEscapes(true); }
 void QNTstr::urlDecodeAmp() {
   urlDecodeEscapes(false);
   const QNTstr amp("&amp;");
-  for (int at = findNoCase(amp, 0, false); at >= 0; at = findNoCase(amp, at + 1, false)) erase(at + 1, at + 4);
+  for (int at = findNoCase(amp, 0, false); at >= 0; at = findNoCase(amp, at + 1, false))
+    erase(at + 1, at + 4);
 }
 
 void QNTstr::appendCounted(const QNTstr& s) {
@@ -800,7 +813,8 @@ int QNTstr::toInt64(long long* out, int radix) const {
     if (value > (limit - static_cast<uint64_t>(d)) / static_cast<uint64_t>(base)) return k - i + 1;
     value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
   }
-  if (out != nullptr) *out = negative ? static_cast<long long>(0 - value) : static_cast<long long>(value);
+  if (out != nullptr)
+    *out = negative ? static_cast<long long>(0 - value) : static_cast<long long>(value);
   return 0;
 }
 

@@ -5,8 +5,8 @@
 
 namespace QNNstrError {
 
-constexpr int kBadRadix = -7297;   // no prefix, and a radix outside 2..16
-constexpr int kLoneSign = -7298;   // a sign with nothing behind it
-constexpr int kEmpty = -7299;      // the null or an empty string
+constexpr int kBadRadix = -7297;  // no prefix, and a radix outside 2..16
+constexpr int kLoneSign = -7298;  // a sign with nothing behind it
+constexpr int kEmpty = -7299;     // the null or an empty string
 
 }  // namespace QNNstrError

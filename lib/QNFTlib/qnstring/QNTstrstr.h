@@ -29,5 +29,6 @@ class QNTstrstr : public QNTstr, public QNTprint {
 // number formatting. Null separators take their defaults: dateSep "/", "." or "-" by
 // the date order ("-" for durations), dateTimeSep " ", timeSep ":". A null t gives the
 // null string.
-void timeText(QNTstr& out, const long long* t, int flags, int fractionDigits, const char* dateSep = nullptr,
-              const char* dateTimeSep = nullptr, const char* timeSep = nullptr);
+void timeText(QNTstr& out, const long long* t, int flags, int fractionDigits,
+              const char* dateSep = nullptr, const char* dateTimeSep = nullptr,
+              const char* timeSep = nullptr);

@@ -1,11 +1,10 @@
 #include "QNFTlib/ring/QNTrecordRing.h"
 
-#include <unistd.h>
-
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "QNFTlib/ring/QNTringErrors.h"
 #include "platform/board/Board.h"

@@ -57,7 +57,9 @@ void QNTselFDSET::removeFd(QNTvector2<CliFd<P>>& table, P* object) {
   object->loop_ = nullptr;
 }
 
-int QNTselFDSET::addXmt(QNTselXmt* transmitter, int fd) { return addFd(transmitters_, transmitter, fd); }
+int QNTselFDSET::addXmt(QNTselXmt* transmitter, int fd) {
+  return addFd(transmitters_, transmitter, fd);
+}
 int QNTselFDSET::addRcv(QNTselRcv* receiver, int fd) { return addFd(receivers_, receiver, fd); }
 int QNTselFDSET::addErr(QNTselErr* watcher, int fd) { return addFd(watchers_, watcher, fd); }
 void QNTselFDSET::removeXmt(QNTselXmt* transmitter) { removeFd(transmitters_, transmitter); }
@@ -116,7 +118,8 @@ int64_t QNTselFDSET::earliestDeadline() {
       timers_.remove(i);
       continue;
     }
-    if (entry.deadline > 0 && (earliest < 0 || entry.deadline < earliest)) earliest = entry.deadline;
+    if (entry.deadline > 0 && (earliest < 0 || entry.deadline < earliest))
+      earliest = entry.deadline;
     ++i;
   }
   return earliest;

@@ -8,10 +8,9 @@
 // 1024-bit sets: a descriptor of 1024 or more is refused like a full table.
 #pragma once
 
-#include <sys/select.h>
-
 #include <cstdint>
 #include <functional>
+#include <sys/select.h>
 
 #include "QNFTlib/containers/QNTvector2.h"
 
@@ -24,7 +23,7 @@ class QNTselFDSET {
  public:
   template <class P>
   struct CliFd {
-    P* object;   // null once removed
+    P* object;  // null once removed
     int32_t fd;
   };
   using CliXmt = CliFd<QNTselXmt>;
@@ -32,7 +31,7 @@ class QNTselFDSET {
   using CliErr = CliFd<QNTselErr>;
   struct CliTim {
     QNTselTim* object;  // null once removed
-    int64_t deadline;  // 0 or less: not armed
+    int64_t deadline;   // 0 or less: not armed
   };
   // The clock handed to the handlers and used for "now" deadlines: QNFtickUs unless a
   // test injects another.

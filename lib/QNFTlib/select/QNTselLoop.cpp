@@ -1,8 +1,7 @@
 #include "QNFTlib/select/QNTselLoop.h"
 
-#include <sys/select.h>
-
 #include <ctime>
+#include <sys/select.h>
 
 #include "QNFTlib/select/QNTselFDSET.h"
 

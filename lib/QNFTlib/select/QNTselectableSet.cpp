@@ -1,8 +1,7 @@
 #include "QNFTlib/select/QNTselectableSet.h"
 
-#include <poll.h>
-
 #include <ctime>
+#include <poll.h>
 
 #include "QNFTlib/select/QNTselectable.h"
 

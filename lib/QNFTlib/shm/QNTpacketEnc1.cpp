@@ -13,9 +13,8 @@ int QNTpacketEnc1::appendRaw(const void* data, int n) {
 
 int QNTpacketEnc1::appendFrame(const void* payload, int n) {
   if (payload == nullptr || n < 1 || n > kFrameMaxPayload) return kFrameBadArgument;
-  const uint8_t header[kFrameHeaderSize] = {kFrameMarker0, kFrameMarker1,
-                                            static_cast<uint8_t>(n >> 8),
-                                            static_cast<uint8_t>(n & 0xFF)};
+  const uint8_t header[kFrameHeaderSize] = {
+      kFrameMarker0, kFrameMarker1, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n & 0xFF)};
   buffer_.append(header, kFrameHeaderSize);
   buffer_.append(static_cast<const uint8_t*>(payload), n);
   return buffer_.length();

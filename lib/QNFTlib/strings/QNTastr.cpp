@@ -35,7 +35,8 @@ int32_t add(Statistic which, int32_t amount) {
 }
 
 void raisePeak(Statistic peak, int32_t value) {
-  if (value > statistics[peak].load(std::memory_order_relaxed)) statistics[peak].store(value, std::memory_order_relaxed);
+  if (value > statistics[peak].load(std::memory_order_relaxed))
+    statistics[peak].store(value, std::memory_order_relaxed);
 }
 
 void countAllocation(int32_t size) {
@@ -443,13 +444,15 @@ void QNTastr::replaceRange(int pos, int count, const QNTastrc& with) {
   const int d = with.length() - n;
   makeWritable(d);
   char* p = chars();
-  if (d != 0) std::memmove(p + pos + n + d, p + pos + n, static_cast<size_t>(length_ - pos - n) + 1);
+  if (d != 0)
+    std::memmove(p + pos + n + d, p + pos + n, static_cast<size_t>(length_ - pos - n) + 1);
   std::memcpy(p + pos, with.text(), static_cast<size_t>(with.length()));
   length_ += d;
   check(kAtReplaceRange);
 }
 
-bool QNTastr::replaceFirst(const QNTastrc& what, const QNTastrc& with, bool caseSensitive, int from) {
+bool QNTastr::replaceFirst(const QNTastrc& what, const QNTastrc& with, bool caseSensitive,
+                           int from) {
   if (pointsInto(with.text())) {
     const QNTastr copy(with);
     return replaceFirst(what, copy, caseSensitive, from);
@@ -464,7 +467,9 @@ bool QNTastr::replaceFirst(const QNTastrc& what, const QNTastrc& with, bool case
   const int d = with.length() - removed;
   makeWritable(d);
   char* p = chars();
-  if (d != 0) std::memmove(p + at + removed + d, p + at + removed, static_cast<size_t>(length_ - at - removed) + 1);
+  if (d != 0)
+    std::memmove(p + at + removed + d, p + at + removed,
+                 static_cast<size_t>(length_ - at - removed) + 1);
   std::memcpy(p + at, with.text(), static_cast<size_t>(with.length()));
   length_ += d;
   check(kAtReplaceFirst);

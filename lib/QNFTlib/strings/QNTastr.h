@@ -219,7 +219,8 @@ class QNTastr : public QNTastrc {
   bool holdsInvariants() const {
     if (buffer_ == nullptr) return (text_ != nullptr) & (length_ == 0) && text_[0] == 0;
     const char* own = chars();
-    return (text_ == own) & (length_ >= 1) & (length_ < buffer_->capacity) & (buffer_->references >= 1) &&
+    return (text_ == own) & (length_ >= 1) & (length_ < buffer_->capacity) &
+               (buffer_->references >= 1) &&
            (own[0] != 0) & (own[length_] == 0);
   }
   // Whether the inline appends may grow the string to grown characters in its
@@ -269,9 +270,11 @@ class QNTastr : public QNTastrc {
   static QNTastr fromBytes(const char* p, int64_t n);
   static QNTastr plainDecimal(int64_t value);
   // Kept apart so that the plain case does not pay for its stack frame.
-  [[gnu::noinline]] static QNTastr formattedDecimal(int64_t value, char point, int decimals, char group,
-                                                    int width);
-  static char* charsOf(const Block* block) { return reinterpret_cast<char*>(const_cast<Block*>(block) + 1); }
+  [[gnu::noinline]] static QNTastr formattedDecimal(int64_t value, char point, int decimals,
+                                                    char group, int width);
+  static char* charsOf(const Block* block) {
+    return reinterpret_cast<char*>(const_cast<Block*>(block) + 1);
+  }
   char* chars() const { return charsOf(buffer_); }
   int32_t capacity() const { return buffer_->capacity; }
   void adopt(Block* block, int n);

@@ -291,7 +291,9 @@ QNTastr QNTastr::nextToken(QNTastr& source, const QNTastrc& separators, bool rem
   const char* start = source.text() + first;
   const int rest = source.length() - first;
   const void* nul = std::memchr(start, 0, static_cast<size_t>(rest));
-  const int limit = nul == nullptr ? source.length() : static_cast<int>(static_cast<const char*>(nul) - source.text());
+  const int limit = nul == nullptr
+                        ? source.length()
+                        : static_cast<int>(static_cast<const char*>(nul) - source.text());
   const int at = source.findFirstOf(separators, first);
   const int end = at < 0 || at > limit ? limit : at;
   QNTastr token = fromBytes(start, end - first);

@@ -47,7 +47,9 @@ bool matchesAt(const char* p, const QNTastrc& what, bool caseSensitive) {
   return true;
 }
 
-bool isWordSeparator(unsigned char c) { return c != 0 && std::strchr(" \r\n\";,.:'/", c) != nullptr; }
+bool isWordSeparator(unsigned char c) {
+  return c != 0 && std::strchr(" \r\n\";,.:'/", c) != nullptr;
+}
 
 int lastSeparator(const QNTastrc& s) {
   for (int i = s.length() - 1; i >= 0; --i) {
@@ -147,7 +149,8 @@ int QNTastrc::findFolded(const QNTastrc& what, int from) const {
 
 int QNTastrc::findLast(const QNTastrc& what, bool caseSensitive, int from) const {
   if (what.length_ == 0) return -1;
-  int start = (from >= 0 && int64_t{from} + what.length_ <= length_) ? from : length_ - what.length_;
+  int start =
+      (from >= 0 && int64_t{from} + what.length_ <= length_) ? from : length_ - what.length_;
   for (int p = start; p >= 0; --p) {
     if (matchesAt(text_ + p, what, caseSensitive)) return p;
   }
@@ -165,13 +168,21 @@ int QNTastrc::findWord(const QNTastrc& what, bool caseSensitive) const {
   return -1;
 }
 
-int QNTastrc::findFirstOf(const QNTastrc& set, int from) const { return scanForward(set, from, true); }
+int QNTastrc::findFirstOf(const QNTastrc& set, int from) const {
+  return scanForward(set, from, true);
+}
 
-int QNTastrc::findLastOf(const QNTastrc& set, int from) const { return scanBackward(set, from, true); }
+int QNTastrc::findLastOf(const QNTastrc& set, int from) const {
+  return scanBackward(set, from, true);
+}
 
-int QNTastrc::findFirstNotOf(const QNTastrc& set, int from) const { return scanForward(set, from, false); }
+int QNTastrc::findFirstNotOf(const QNTastrc& set, int from) const {
+  return scanForward(set, from, false);
+}
 
-int QNTastrc::findLastNotOf(const QNTastrc& set, int from) const { return scanBackward(set, from, false); }
+int QNTastrc::findLastNotOf(const QNTastrc& set, int from) const {
+  return scanBackward(set, from, false);
+}
 
 int QNTastrc::scanForward(const QNTastrc& set, int from, bool member) const {
   if (set.length_ == 0 || from < 0 || from >= length_) return -1;
@@ -198,7 +209,9 @@ bool QNTastrc::containsAny(bool control, bool space, bool high) const {
   return false;
 }
 
-bool QNTastrc::hasUtf8Bom() const { return length_ >= 3 && std::memcmp(text_, "\xEF\xBB\xBF", 3) == 0; }
+bool QNTastrc::hasUtf8Bom() const {
+  return length_ >= 3 && std::memcmp(text_, "\xEF\xBB\xBF", 3) == 0;
+}
 
 bool QNTastrc::hasMixedCase() const {
   bool lower = false;

@@ -92,7 +92,8 @@ class QNTastrc {
     const char* const last = text_ + (length_ - what.length_);
     const auto rest = static_cast<size_t>(what.length_ - 1);
     for (const char* p = text_ + from; p <= last; ++p) {
-      p = static_cast<const char*>(std::memchr(p, what.text_[0], static_cast<size_t>(last - p) + 1));
+      p = static_cast<const char*>(
+          std::memchr(p, what.text_[0], static_cast<size_t>(last - p) + 1));
       if (p == nullptr) return -1;
       if (std::memcmp(p + 1, what.text_ + 1, rest) == 0) return static_cast<int>(p - text_);
     }

@@ -1,8 +1,7 @@
 #include "QNFTlib/strings/QNTidTable.h"
 
-#include <strings.h>
-
 #include <cstring>
+#include <strings.h>
 
 const char* QNFidTableLookup(const QNTidTable& table, int id, const char* dflt) {
   if (table.pairs == nullptr) return dflt;

@@ -1,8 +1,7 @@
 #include "QNFTlib/strings/QNTidTextTable.h"
 
-#include <strings.h>
-
 #include <cstring>
+#include <strings.h>
 
 QNTidTextTable::~QNTidTextTable() {
   if (ownership_ >= 2) {
@@ -12,7 +11,8 @@ QNTidTextTable::~QNTidTextTable() {
 }
 
 void QNTidTextTable::grow() {
-  const int32_t capacity = growth_ > 0 ? capacity_ + growth_ : (capacity_ == 0 ? -growth_ : capacity_ * 2);
+  const int32_t capacity =
+      growth_ > 0 ? capacity_ + growth_ : (capacity_ == 0 ? -growth_ : capacity_ * 2);
   Record** items = new Record*[capacity]();
   for (int i = 0; i < count_; ++i) items[i] = items_[i];
   delete[] items_;
@@ -37,7 +37,8 @@ int QNTidTextTable::valueOf(const char* text, bool caseSensitive, int dflt) cons
   if (text == nullptr) return dflt;
   for (int i = 0; i < count_; ++i) {
     const char* candidate = items_[i]->text;
-    if ((caseSensitive ? std::strcmp(candidate, text) : strcasecmp(candidate, text)) == 0) return items_[i]->value;
+    if ((caseSensitive ? std::strcmp(candidate, text) : strcasecmp(candidate, text)) == 0)
+      return items_[i]->value;
   }
   return dflt;
 }

@@ -10,5 +10,5 @@ inline constexpr int kStrBlockButEmpty = -4;     // a block, but length < 1
 inline constexpr int kStrTextOutsideBlock = -5;  // a block, but text is not its characters
 inline constexpr int kStrLengthTooLarge = -6;    // length >= capacity
 inline constexpr int kStrBlockStartsWithNul = -7;
-inline constexpr int kStrBadReferences = -8;     // references < 1
+inline constexpr int kStrBadReferences = -8;  // references < 1
 inline constexpr int kStrNoNulAtLength = -9;

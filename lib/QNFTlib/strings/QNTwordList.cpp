@@ -1,10 +1,11 @@
 #include "QNFTlib/strings/QNTwordList.h"
 
+#include <cstring>
 #include <strings.h>
 
-#include <cstring>
-
-QNTwordList::QNTwordList(const char* list, int firstValue, int notFound) { set(list, firstValue, notFound); }
+QNTwordList::QNTwordList(const char* list, int firstValue, int notFound) {
+  set(list, firstValue, notFound);
+}
 
 QNTwordList::~QNTwordList() { delete[] data_; }
 
@@ -57,7 +58,8 @@ const char* QNTwordList::word(int value, const char* dflt) {
   restoreCut();
   if (value < firstValue_ || static_cast<int64_t>(value) - firstValue_ >= count_) return dflt;
   int at = 0;
-  for (int index = value - firstValue_; index > 0; --index) at += static_cast<signed char>(data_[at]);
+  for (int index = value - firstValue_; index > 0; --index)
+    at += static_cast<signed char>(data_[at]);
   cutAfter(at);
   return data_ + at + 1;
 }
@@ -69,7 +71,8 @@ int QNTwordList::find(const char* word, bool caseSensitive) {
   for (int index = 0; index < count_; ++index) {
     cutAfter(at);
     const char* candidate = data_ + at + 1;
-    const bool equal = caseSensitive ? std::strcmp(candidate, word) == 0 : strcasecmp(candidate, word) == 0;
+    const bool equal =
+        caseSensitive ? std::strcmp(candidate, word) == 0 : strcasecmp(candidate, word) == 0;
     const int next = cutPos_;
     restoreCut();
     if (equal) return firstValue_ + index;

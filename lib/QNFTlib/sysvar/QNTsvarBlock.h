@@ -12,7 +12,8 @@ class QNTsvarBlock : public QNTsvarfBlock {
   // initial: size bytes or null.
   QNTsvarBlock(const uint8_t* initial, int32_t size, int32_t id, const char* name);
   // Registers with manager at once.
-  QNTsvarBlock(QNTsvarManager* manager, int32_t id, int32_t size, const char* name, const uint8_t* initial);
+  QNTsvarBlock(QNTsvarManager* manager, int32_t id, int32_t size, const char* name,
+               const uint8_t* initial);
 
   // Compares size bytes; different bytes are copied and noted as a change.
   int set(const uint8_t* bytes) override;

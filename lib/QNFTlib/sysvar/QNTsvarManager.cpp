@@ -114,19 +114,22 @@ int QNTsvarManager::getString(int32_t id, QNTastr& out) {
   return getTyped<QNTsvarfString>(lookup(id), QNTsvarBase::kTypeString, out);
 }
 
-int QNTsvarManager::decode(QNTudpcommMsg& message, int32_t& badId, bool keepChanges, Vardesc* table) {
+int QNTsvarManager::decode(QNTudpcommMsg& message, int32_t& badId, bool keepChanges,
+                           Vardesc* table) {
   Report report{table, nullptr, false};
   return decodeItems(message, badId, keepChanges, report);
 }
 
-int QNTsvarManager::decode(QNTudpcommMsg& message, int32_t& badId, bool keepChanges, const Applied& applied) {
+int QNTsvarManager::decode(QNTudpcommMsg& message, int32_t& badId, bool keepChanges,
+                           const Applied& applied) {
   Report report{nullptr, applied ? &applied : nullptr, false};
   const int result = decodeItems(message, badId, keepChanges, report);
   if (result < 0) return result;
   return report.corrected ? QNNsvarError::kCorrected : 0;
 }
 
-int QNTsvarManager::decodeItems(QNTudpcommMsg& message, int32_t& badId, bool keepChanges, Report& report) {
+int QNTsvarManager::decodeItems(QNTudpcommMsg& message, int32_t& badId, bool keepChanges,
+                                Report& report) {
   int applied = 0;
   while (message.remaining() >= kSmallestItem) {
     int32_t id = -1;
@@ -150,7 +153,8 @@ int QNTsvarManager::decodeItems(QNTudpcommMsg& message, int32_t& badId, bool kee
 
 // The variable's id is the receiving id while it decodes, so that its change is
 // flagged but not queued; the flag is lowered afterwards unless changes are kept.
-int QNTsvarManager::applyKnown(QNTsvarBase& variable, QNTudpcommMsg& message, bool keepChanges, Report& report) {
+int QNTsvarManager::applyKnown(QNTsvarBase& variable, QNTudpcommMsg& message, bool keepChanges,
+                               Report& report) {
   if (!keepChanges) receivingId_ = variable.id();
   const int result = variable.decode(message);
   receivingId_ = -1;
@@ -182,7 +186,8 @@ int QNTsvarManager::skipUnknown(QNTudpcommMsg& message) {
     case QNTsvarBase::kTypeSigned:
     case QNTsvarBase::kTypeUnsigned: length = 4; break;
     case QNTsvarBase::kTypeString: {
-      const void* nul = std::memchr(message.getBlockPtr(0), 0, static_cast<size_t>(message.remaining()));
+      const void* nul =
+          std::memchr(message.getBlockPtr(0), 0, static_cast<size_t>(message.remaining()));
       length = nul == nullptr ? -1 : static_cast<const uint8_t*>(nul) - message.getBlockPtr(0) + 1;
       break;
     }

@@ -98,14 +98,16 @@ class QNTsvarManager {
   // the offending id in badId; items before a failing one stay applied. With
   // keepChanges a received change is queued like a local one. table: null or filled
   // in for the ids it lists.
-  [[nodiscard]] int decode(QNTudpcommMsg& message, int32_t& badId, bool keepChanges, Vardesc* table);
+  [[nodiscard]] int decode(QNTudpcommMsg& message, int32_t& badId, bool keepChanges,
+                           Vardesc* table);
   // Sees each variable decode applied, in message order (unknown ids skipped are not
   // seen).
   using Applied = std::function<void(QNTsvarBase&)>;
   // The same application, reporting each applied variable to applied (may be empty):
   // 0 when every item was applied unchanged, kCorrected when a variable stored a
   // corrected value, or a negative code with the offending id in badId.
-  [[nodiscard]] int decode(QNTudpcommMsg& message, int32_t& badId, bool keepChanges, const Applied& applied);
+  [[nodiscard]] int decode(QNTudpcommMsg& message, int32_t& badId, bool keepChanges,
+                           const Applied& applied);
 
   // Appends the items of the changed list in its order: their number.
   int encodeChanged(QNTudpcommMsg& message, bool clear);
@@ -143,7 +145,8 @@ class QNTsvarManager {
   };
   // The number of items applied, or a negative code with the id in badId.
   int decodeItems(QNTudpcommMsg& message, int32_t& badId, bool keepChanges, Report& report);
-  [[nodiscard]] int applyKnown(QNTsvarBase& variable, QNTudpcommMsg& message, bool keepChanges, Report& report);
+  [[nodiscard]] int applyKnown(QNTsvarBase& variable, QNTudpcommMsg& message, bool keepChanges,
+                               Report& report);
   [[nodiscard]] int skipUnknown(QNTudpcommMsg& message);
   static void noteInTable(Vardesc* table, QNTsvarBase& variable);
   bool isListed(const QNTsvarBase* variable) const;

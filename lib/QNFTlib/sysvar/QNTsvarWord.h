@@ -1,5 +1,6 @@
 // A 32-bit system variable that stores its own value (initially 0, or the initial
-// value given, which counts as no change) under the change rule. Use it through QNTsvarSlong and QNTsvarUlong.
+// value given, which counts as no change) under the change rule. Use it through QNTsvarSlong and
+// QNTsvarUlong.
 #pragma once
 
 #include <cstdint>

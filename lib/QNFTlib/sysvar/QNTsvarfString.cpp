@@ -5,7 +5,8 @@
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
 #include "QNFTlib/sysvar/QNTsvarErrors.h"
 
-QNTsvarfString::QNTsvarfString(int32_t id, const char* name) : QNTsvarBase(kTypeString, nullptr, id, name) {}
+QNTsvarfString::QNTsvarfString(int32_t id, const char* name)
+    : QNTsvarBase(kTypeString, nullptr, id, name) {}
 
 int QNTsvarfString::setText(const QNTastrc& text) {
   setValue(text);

@@ -1,8 +1,8 @@
 #include "QNFTlib/tessline/QNTrxStats.h"
 
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
-#include "QNFTlib/print/QNToutHandle.h"
 #include "QNFTlib/print/QNTmanipulators.h"
+#include "QNFTlib/print/QNToutHandle.h"
 #include "QNFTlib/print/QNTprint.h"
 
 namespace {
@@ -14,7 +14,8 @@ void take(QNTudpcommMsg& msg, int32_t& field) {
 
 QNTudpcommMsg& QNTrxStats::decode(QNTudpcommMsg& msg, int64_t timeUs) {
   int32_t skipped = 0;
-  for (int32_t* field : {&skipped, &lost, &buffered, &dropped, &concealed, &frames, &aux, &minBuffered}) {
+  for (int32_t* field :
+       {&skipped, &lost, &buffered, &dropped, &concealed, &frames, &aux, &minBuffered}) {
     take(msg, *field);
   }
   time = timeUs;
@@ -22,8 +23,8 @@ QNTudpcommMsg& QNTrxStats::decode(QNTudpcommMsg& msg, int64_t timeUs) {
 }
 
 void QNTrxStats::print(QNTprint& p) const {
-  p << QNmLock << "RAW: nfr=" << frames << " conc=" << concealed << " drop=" << dropped << " lost=" << lost
-    << " buffd=" << buffered << " minbuf=" << minBuffered << QNmNl << QNmUnlock;
+  p << QNmLock << "RAW: nfr=" << frames << " conc=" << concealed << " drop=" << dropped
+    << " lost=" << lost << " buffd=" << buffered << " minbuf=" << minBuffered << QNmNl << QNmUnlock;
 }
 
 void QNTrxStats::print(FILE* stream) const {

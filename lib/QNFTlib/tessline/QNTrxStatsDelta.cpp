@@ -1,7 +1,7 @@
 #include "QNFTlib/tessline/QNTrxStatsDelta.h"
 
-#include "QNFTlib/print/QNToutHandle.h"
 #include "QNFTlib/print/QNTmanipulators.h"
+#include "QNFTlib/print/QNToutHandle.h"
 #include "QNFTlib/print/QNTprint.h"
 
 int QNTrxStatsDelta::lossPercent() const {
@@ -11,8 +11,8 @@ int QNTrxStatsDelta::lossPercent() const {
 }
 
 void QNTrxStatsDelta::print(QNTprint& p) const {
-  p << QNmLock << "DIFF: dfr=" << frames << " lost=" << lost << " drop=" << dropped << " conc=" << concealed
-    << " buffd=" << buffered << QNmNl << QNmUnlock;
+  p << QNmLock << "DIFF: dfr=" << frames << " lost=" << lost << " drop=" << dropped
+    << " conc=" << concealed << " buffd=" << buffered << QNmNl << QNmUnlock;
 }
 
 void QNTrxStatsDelta::print(FILE* stream) const {

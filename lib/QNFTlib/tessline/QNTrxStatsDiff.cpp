@@ -20,8 +20,8 @@ bool QNTrxStatsDiff::update(const QNTrxStats& r) {
   const int64_t lost = int64_t{r.lost} - p.lost;
   const int64_t dropped = int64_t{r.dropped} - p.dropped;
   const int64_t concealed = int64_t{r.concealed} - p.concealed;
-  if (r.time <= p.time || interval > kMaxIntervalUs || !within(frames, kMaxFrames) || !within(lost, frames) ||
-      !within(dropped, frames) || !within(concealed, frames)) {
+  if (r.time <= p.time || interval > kMaxIntervalUs || !within(frames, kMaxFrames) ||
+      !within(lost, frames) || !within(dropped, frames) || !within(concealed, frames)) {
     return false;
   }
   delta.intervalUs = interval;

@@ -58,14 +58,10 @@ int QNTtlClockQuery::poll() {
 
 const char* QNTtlClockQuery::stateText(int result) {
   switch (result) {
-    case -1:
-      return "Multiple clocks";
-    case 0:
-      return "No clock";
-    case 1:
-      return "Good clock";
-    default:
-      return "Unknown";
+    case -1: return "Multiple clocks";
+    case 0: return "No clock";
+    case 1: return "Good clock";
+    default: return "Unknown";
   }
 }
 

@@ -1,12 +1,11 @@
 #include "QNFTlib/tessline/QNTtlStreamList.h"
 
-#include <arpa/inet.h>
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "QNFTlib/tessline/QNTtlErrors.h"
 #include "QNFTlib/tessline/QNTtlStreamAddr.h"
@@ -23,7 +22,8 @@ int lowerByte(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 
 int compareNoCase(const char* a, const char* b) {
   for (;; ++a, ++b) {
-    const int d = lowerByte(static_cast<unsigned char>(*a)) - lowerByte(static_cast<unsigned char>(*b));
+    const int d =
+        lowerByte(static_cast<unsigned char>(*a)) - lowerByte(static_cast<unsigned char>(*b));
     if (d != 0 || *a == '\0') return d;
   }
 }
@@ -89,7 +89,8 @@ int QNTtlStreamList::parseDotted(const char* line) {
   in_addr address{};
   if (inet_pton(AF_INET, text, &address) != 1) return 0;
   char name[kNameBytes] = {};
-  std::memcpy(name, open + 1, std::min<size_t>(static_cast<size_t>(close - open - 1), kNameBytes - 1));
+  std::memcpy(name, open + 1,
+              std::min<size_t>(static_cast<size_t>(close - open - 1), kNameBytes - 1));
   addByAddr(ntohl(address.s_addr), name);
   return 0;
 }

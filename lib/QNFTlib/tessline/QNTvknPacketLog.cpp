@@ -30,7 +30,9 @@ bool headerUsable(const void* image) {
   return readAt<uint32_t>(p) == 1 && readAt<uint32_t>(p + 4) != 0;
 }
 
-double deviation(double sum, double squares, double n) { return std::sqrt((squares - sum * sum / n) / (n - 1)); }
+double deviation(double sum, double squares, double n) {
+  return std::sqrt((squares - sum * sum / n) / (n - 1));
+}
 
 }  // namespace
 
@@ -43,7 +45,8 @@ int QNTvknPacketLog::attach(int key) {
     QNTsharedMem probe;
     if (int r = probe.open(key, kProbeBytes); r != 0) return r;
     if (!headerUsable(probe.address)) return kPacketLogUnusable;
-    bytes = kHeaderBytes + uint64_t{kRecordBytes} * readAt<uint32_t>(static_cast<const uint8_t*>(probe.address) + 4);
+    bytes = kHeaderBytes + uint64_t{kRecordBytes} *
+                               readAt<uint32_t>(static_cast<const uint8_t*>(probe.address) + 4);
   }
   if (bytes > UINT32_MAX) return kPacketLogUnusable;
   if (int r = shm_.open(key, static_cast<uint32_t>(bytes)); r != 0) return r;
@@ -79,11 +82,14 @@ uint32_t QNTvknPacketLog::headerWord(int i) const {
 
 uint32_t QNTvknPacketLog::capacity() const {
   if (header_ == nullptr) return 0;
-  const auto room = static_cast<uint32_t>(std::min<size_t>((size_ - kHeaderBytes) / kRecordBytes, UINT32_MAX));
+  const auto room =
+      static_cast<uint32_t>(std::min<size_t>((size_ - kHeaderBytes) / kRecordBytes, UINT32_MAX));
   return std::min(headerWord(1), room);
 }
 
-uint32_t QNTvknPacketLog::count() const { return header_ != nullptr ? std::min(headerWord(2), capacity()) : 0; }
+uint32_t QNTvknPacketLog::count() const {
+  return header_ != nullptr ? std::min(headerWord(2), capacity()) : 0;
+}
 
 uint32_t QNTvknPacketLog::usedSize() const {
   if (header_ == nullptr) return 0;
@@ -177,7 +183,9 @@ QNTvector2<QNTvknPacketLog::Call> QNTvknPacketLog::calls() const {
   int start = oldest();
   if (start < 0) return list;
   const int n = static_cast<int>(count());
-  auto length = [n](int first, int last) { return last - first + 1 + (last - first + 1 <= 0 ? n : 0); };
+  auto length = [n](int first, int last) {
+    return last - first + 1 + (last - first + 1 <= 0 ? n : 0);
+  };
   int cur = start;
   for (int steps = 0; steps < n; ++steps) {
     const int j = step(cur);
@@ -242,7 +250,8 @@ QNTvknPacketLog::Summary QNTvknPacketLog::summary(const QNTvector2<Diff>& list) 
   return s;
 }
 
-QNTvector2<QNTvknPacketLog::HI> QNTvknPacketLog::histogram(const QNTvector2<Diff>& list, int slices) {
+QNTvector2<QNTvknPacketLog::HI> QNTvknPacketLog::histogram(const QNTvector2<Diff>& list,
+                                                           int slices) {
   QNTvector2<HI> result;
   const int m = list.count();
   if (m == 0) return result;

@@ -10,6 +10,6 @@ class QNTextCharsToURL : public QNTstrConverter {
   QNTextCharsToURL() : QNTstrConverter(200) {}
   int convert(const char* text);
 
-  bool spaceAsPlus = false;   // a space becomes '+' instead of %20
-  bool escapeSlash = false;   // '/' becomes %2F
+  bool spaceAsPlus = false;  // a space becomes '+' instead of %20
+  bool escapeSlash = false;  // '/' becomes %2F
 };

@@ -15,11 +15,10 @@ struct UpgradeTable {
     const struct {
       unsigned char byte;
       uint32_t cp;
-    } rows[] = {{128, 0x20AC}, {129, 0xFC}, {252, 0xFC}, {132, 0xE4}, {228, 0xE4},
-                {148, 0xF6},   {246, 0xF6}, {153, 0xD6}, {214, 0xD6}, {154, 0xDC},
-                {220, 0xDC},   {223, 0xDF}, {225, 0xDF}, {196, 0xC4}, {201, 0xC9},
-                {224, 0xE0},   {231, 0xE7}, {232, 0xE8}, {233, 0xE9}, {237, 0xED},
-                {239, 0xEF},   {242, 0xF2}, {243, 0xF3}, {250, 0xFA}};
+    } rows[] = {{128, 0x20AC}, {129, 0xFC}, {252, 0xFC}, {132, 0xE4}, {228, 0xE4}, {148, 0xF6},
+                {246, 0xF6},   {153, 0xD6}, {214, 0xD6}, {154, 0xDC}, {220, 0xDC}, {223, 0xDF},
+                {225, 0xDF},   {196, 0xC4}, {201, 0xC9}, {224, 0xE0}, {231, 0xE7}, {232, 0xE8},
+                {233, 0xE9},   {237, 0xED}, {239, 0xEF}, {242, 0xF2}, {243, 0xF3}, {250, 0xFA}};
     for (const auto& r : rows) codePoint[r.byte] = r.cp;
   }
 };

@@ -42,7 +42,8 @@ void QNTrandastr::setCharset(int flags) {
   if (flags & 16) addRange(' ', ' ');
   for (int c = 128; c < 256; ++c) {
     const int cls = charInfo(c).cls;
-    if (((flags & 32) && cls == QNTcharInfo::kUpper) || ((flags & 64) && cls == QNTcharInfo::kLower)) {
+    if (((flags & 32) && cls == QNTcharInfo::kUpper) ||
+        ((flags & 64) && cls == QNTcharInfo::kLower)) {
       charset_.appendChar(c);
     }
   }

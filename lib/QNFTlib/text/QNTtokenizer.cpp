@@ -11,9 +11,12 @@ bool endsDigits(char c) { return c == 0 || c == ' ' || c == '\t'; }
 // The value of c as a digit of radix, or -1.
 int digitValue(char c, int radix) {
   int v = -1;
-  if (c >= '0' && c <= '9') v = c - '0';
-  else if (c >= 'a' && c <= 'z') v = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'Z') v = c - 'A' + 10;
+  if (c >= '0' && c <= '9')
+    v = c - '0';
+  else if (c >= 'a' && c <= 'z')
+    v = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'Z')
+    v = c - 'A' + 10;
   return v < radix ? v : -1;
 }
 
@@ -36,8 +39,7 @@ int chooseRadix(const char*& p) {
 
 }  // namespace
 
-QNTtokenizer::QNTtokenizer(const QNTastrc& text, const char* separators)
-    : position_(text.text()) {
+QNTtokenizer::QNTtokenizer(const QNTastrc& text, const char* separators) : position_(text.text()) {
   setSeparators(separators);
 }
 
@@ -101,8 +103,10 @@ bool QNTtokenizer::nextString(QNTastr& out, int quote) {
       while (*stop != 0 && !isSeparator(*stop)) ++stop;
       position_ = stop;
     }
-    if (stop == start) out.clear();
-    else out.assign(start, static_cast<int>(stop - start));
+    if (stop == start)
+      out.clear();
+    else
+      out.assign(start, static_cast<int>(stop - start));
     return true;
   });
 }

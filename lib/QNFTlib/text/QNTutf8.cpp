@@ -12,10 +12,14 @@ struct LeadForm {
 };
 
 bool leadForm(unsigned char lead, LeadForm* form) {
-  if ((lead & 0xE0) == 0xC0) *form = {1, 0x80, lead & 0x1Fu};
-  else if ((lead & 0xF0) == 0xE0) *form = {2, 0x800, lead & 0x0Fu};
-  else if ((lead & 0xF8) == 0xF0) *form = {3, 0x10000, lead & 0x07u};
-  else return false;
+  if ((lead & 0xE0) == 0xC0)
+    *form = {1, 0x80, lead & 0x1Fu};
+  else if ((lead & 0xF0) == 0xE0)
+    *form = {2, 0x800, lead & 0x0Fu};
+  else if ((lead & 0xF8) == 0xF0)
+    *form = {3, 0x10000, lead & 0x07u};
+  else
+    return false;
   return true;
 }
 

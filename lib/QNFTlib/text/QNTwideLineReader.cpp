@@ -42,9 +42,7 @@ wchar_t* QNTwideLineReader::readLine() {
   }
 }
 
-const wchar_t* QNTwideLineReader::line() {
-  return readLine() == nullptr ? nullptr : buffer_.get();
-}
+const wchar_t* QNTwideLineReader::line() { return readLine() == nullptr ? nullptr : buffer_.get(); }
 
 const wchar_t* QNTwideLineReader::lineNoCR() {
   wchar_t* end = readLine();

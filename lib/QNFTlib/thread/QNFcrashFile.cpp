@@ -1,13 +1,12 @@
 #include "QNFTlib/thread/QNFcrashFile.h"
 
-#include <execinfo.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <execinfo.h>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 
 #include "platform/board/Board.h"
 
@@ -58,7 +57,8 @@ void onSegfault(int) {
   const int fd = open(crashPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return;
   char line[2 * sizeof(void*) + 4];
-  for (int i = 0; i < count; ++i) writeAll(fd, line, static_cast<size_t>(formatPointer(frames[i], line)));
+  for (int i = 0; i < count; ++i)
+    writeAll(fd, line, static_cast<size_t>(formatPointer(frames[i], line)));
   writeAll(fd, exe, static_cast<size_t>(exeLength));
   writeAll(fd, "\n", 1);
   close(fd);
@@ -68,7 +68,7 @@ void installHandler() {
   // backtrace() loads its unwinder on first use; do that now, not inside the handler.
   void* warmUp[1];
   backtrace(warmUp, 1);
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = &onSegfault;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESETHAND;

@@ -1,8 +1,7 @@
 #include "QNFTlib/thread/QNFptClock.h"
 
-#include <sys/time.h>
-
 #include <ctime>
+#include <sys/time.h>
 
 int64_t QNFptnowUs() {
   timeval now{};

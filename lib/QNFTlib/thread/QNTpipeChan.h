@@ -14,7 +14,7 @@ class QNTpipeChan {
   int open();  // the system result
   void close();
   ssize_t write(const void* buffer, size_t length);  // the system result
-  ssize_t read(void* buffer, size_t length);          // the system result
+  ssize_t read(void* buffer, size_t length);         // the system result
 
   int readFd() const { return fd_[0]; }
   int writeFd() const { return fd_[1]; }

@@ -1,10 +1,9 @@
 #include "QNFTlib/thread/QNTpthreadBase.h"
 
-#include <sched.h>
-
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <sched.h>
 
 #include "QNFTlib/base/QNFfailure.h"
 #include "QNFTlib/thread/QNFptRegistry.h"

@@ -8,9 +8,8 @@
 // derived class whose body uses its own members should join in its own destructor.
 #pragma once
 
-#include <pthread.h>
-
 #include <atomic>
+#include <pthread.h>
 
 class QNTptmutex;
 

@@ -50,7 +50,8 @@ int QNTptmutex::lockTimeout(int64_t us) {
     return 1;
   }
   const int64_t deadline = QNFptnowUs() + us;
-  const timespec until{static_cast<time_t>(deadline / 1000000), static_cast<long>(deadline % 1000000 * 1000)};
+  const timespec until{static_cast<time_t>(deadline / 1000000),
+                       static_cast<long>(deadline % 1000000 * 1000)};
   self->waitingFor_ = this;
   const int rc = pthread_mutex_timedlock(&mutex_, &until);
   self->waitingFor_ = nullptr;

@@ -4,10 +4,9 @@
 // misuse ends the process. Not a reader-writer lock or a condition variable.
 #pragma once
 
-#include <pthread.h>
-
 #include <atomic>
 #include <cstdint>
+#include <pthread.h>
 
 class QNTpthreadBase;
 

@@ -1,8 +1,7 @@
 #include "QNFTlib/thread/QNTthread.h"
 
-#include <sched.h>
-
 #include <cstdlib>
+#include <sched.h>
 
 namespace {
 

@@ -9,7 +9,6 @@
 // that may still run while the object is destroyed must not use them.
 #pragma once
 
-
 #include <atomic>
 #include <cstdint>
 

@@ -20,7 +20,8 @@ class CfromHMS : public QNTdt64conv {
   int32_t seconds;
   int32_t microseconds;
 
-  CfromHMS(int32_t days, int32_t hours, int32_t minutes, int32_t seconds = 0, int32_t microseconds = 0)
+  CfromHMS(int32_t days, int32_t hours, int32_t minutes, int32_t seconds = 0,
+           int32_t microseconds = 0)
       : days(days), hours(hours), minutes(minutes), seconds(seconds), microseconds(microseconds) {}
   QNTdt64 value() const override;
 };
@@ -31,7 +32,8 @@ class CfromSec : public QNTdt64conv {
   uint32_t seconds;
   uint32_t microseconds;
 
-  explicit CfromSec(uint32_t seconds, uint32_t microseconds = 0) : seconds(seconds), microseconds(microseconds) {}
+  explicit CfromSec(uint32_t seconds, uint32_t microseconds = 0)
+      : seconds(seconds), microseconds(microseconds) {}
   QNTdt64 value() const override;
 };
 

@@ -18,7 +18,8 @@ class Ufmt : public QNTmodifierUser {
   int16_t digits;
 
   // flags 0 leaves the flags alone; a negative digits leaves the fraction digits alone.
-  constexpr Ufmt(uint32_t flags, uint32_t mask, int16_t digits) : flags(flags), mask(mask), digits(digits) {}
+  constexpr Ufmt(uint32_t flags, uint32_t mask, int16_t digits)
+      : flags(flags), mask(mask), digits(digits) {}
 
   const void* id() const override { return kind(); }
   QNTmodifierUserData* update(QNTmodifierUserData* existing) const override;

@@ -13,9 +13,15 @@ QNTti64 fromEpoch(int64_t seconds, uint32_t microseconds, int64_t epoch) {
 
 }  // namespace
 
-CfromParts::CfromParts(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second,
-                       int32_t microsecond)
-    : year(year), month(month), day(day), hour(hour), minute(minute), second(second), microsecond(microsecond) {}
+CfromParts::CfromParts(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
+                       int32_t second, int32_t microsecond)
+    : year(year),
+      month(month),
+      day(day),
+      hour(hour),
+      minute(minute),
+      second(second),
+      microsecond(microsecond) {}
 
 CfromParts::CfromParts(const QNTti64parts& p)
     : CfromParts(p.year, p.month, p.day, p.hour, p.minute, p.second, p.microsecond) {}

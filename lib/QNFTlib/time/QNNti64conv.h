@@ -25,8 +25,8 @@ class CfromParts : public QNTti64conv {
   int32_t second;
   int32_t microsecond;
 
-  CfromParts(int32_t year, int32_t month, int32_t day, int32_t hour = 0, int32_t minute = 0, int32_t second = 0,
-             int32_t microsecond = 0);
+  CfromParts(int32_t year, int32_t month, int32_t day, int32_t hour = 0, int32_t minute = 0,
+             int32_t second = 0, int32_t microsecond = 0);
   explicit CfromParts(const QNTti64parts& parts);
   QNTti64 value() const override;
 };
@@ -36,7 +36,8 @@ class Cfrom1970 : public QNTti64conv {
   int64_t seconds;
   uint32_t microseconds;
 
-  explicit Cfrom1970(int64_t seconds, uint32_t microseconds = 0) : seconds(seconds), microseconds(microseconds) {}
+  explicit Cfrom1970(int64_t seconds, uint32_t microseconds = 0)
+      : seconds(seconds), microseconds(microseconds) {}
   QNTti64 value() const override;
 };
 
@@ -45,7 +46,8 @@ class Cfrom1900 : public QNTti64conv {
   int64_t seconds;
   uint32_t microseconds;
 
-  explicit Cfrom1900(int64_t seconds, uint32_t microseconds = 0) : seconds(seconds), microseconds(microseconds) {}
+  explicit Cfrom1900(int64_t seconds, uint32_t microseconds = 0)
+      : seconds(seconds), microseconds(microseconds) {}
   QNTti64 value() const override;
 };
 

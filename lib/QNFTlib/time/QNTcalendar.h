@@ -12,9 +12,9 @@
 
 class QNTcalendar {
  public:
-  static constexpr int64_t kJulianDay1601 = 2305814;     // 1601-01-01, day 0 of QNTti64
-  static constexpr int64_t kJulianDay1970 = 2440588;     // the Unix epoch
-  static constexpr int64_t kFirstGregorianDay = 2299161; // 1582-10-15
+  static constexpr int64_t kJulianDay1601 = 2305814;      // 1601-01-01, day 0 of QNTti64
+  static constexpr int64_t kJulianDay1970 = 2440588;      // the Unix epoch
+  static constexpr int64_t kFirstGregorianDay = 2299161;  // 1582-10-15
   static constexpr int64_t kUsPerDay = 86400000000LL;
 
   struct Date {
@@ -44,6 +44,7 @@ class QNTcalendar {
     const int64_t r = a % b;
     return r < 0 ? r + b : r;
   }
+
  private:
   // fromJulianDay for day numbers within +-2^40.
   static Date fromNearJulianDay(int64_t julianDay);

@@ -4,10 +4,10 @@
 // Not for month names: the packed date has those (German only).
 #pragma once
 
-inline constexpr const char* germanWeekdayNames[7] = {"Montag",  "Dienstag", "Mittwoch", "Donnerstag",
-                                                      "Freitag", "Samstag",  "Sonntag"};
-inline constexpr const char* englishWeekdayNames[7] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
-                                                       "Friday", "Saturday", "Sunday"};
+inline constexpr const char* germanWeekdayNames[7] = {
+    "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag"};
+inline constexpr const char* englishWeekdayNames[7] = {
+    "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
 
 class QNTdayName {
  public:

@@ -46,8 +46,12 @@ class QNTdt64 {
   // The duration in seconds.
   double asSeconds() const { return static_cast<double>(d) / 1e6; }
 
-  friend constexpr QNTdt64 operator+(QNTdt64 a, QNTdt64 b) { return QNTdt64(QNNwrap64::add(a.d, b.d)); }
-  friend constexpr QNTdt64 operator-(QNTdt64 a, QNTdt64 b) { return QNTdt64(QNNwrap64::sub(a.d, b.d)); }
+  friend constexpr QNTdt64 operator+(QNTdt64 a, QNTdt64 b) {
+    return QNTdt64(QNNwrap64::add(a.d, b.d));
+  }
+  friend constexpr QNTdt64 operator-(QNTdt64 a, QNTdt64 b) {
+    return QNTdt64(QNNwrap64::sub(a.d, b.d));
+  }
   friend constexpr QNTdt64 operator-(QNTdt64 a) { return QNTdt64(QNNwrap64::sub(0, a.d)); }
   friend QNTdt64 operator+(QNTdt64 a, const QNTdt64conv& b);
   friend QNTdt64 operator-(QNTdt64 a, const QNTdt64conv& b);

@@ -46,11 +46,12 @@ int writeWhole(char* out, int size, const QNTdt64parts& p, Form form, int w, con
     case Form::minutes:
       return clip(std::snprintf(out, n, "%lld%s%0*d", d * 1440 + h * 60 + m, sep, w, as), size);
     case Form::hours:
-      return clip(std::snprintf(out, n, "%lld%s%0*d%s%0*d", d * 24 + h, sep, w, am, sep, w, as), size);
-    case Form::days:
-      break;
+      return clip(std::snprintf(out, n, "%lld%s%0*d%s%0*d", d * 24 + h, sep, w, am, sep, w, as),
+                  size);
+    case Form::days: break;
   }
-  return clip(std::snprintf(out, n, "%d-%0*d%s%0*d%s%0*d", p.days, w, std::abs(p.hours), sep, w, am, sep, w, as),
+  return clip(std::snprintf(out, n, "%d-%0*d%s%0*d%s%0*d", p.days, w, std::abs(p.hours), sep, w, am,
+                            sep, w, as),
               size);
 }
 
@@ -73,8 +74,9 @@ char* QNTdt64parts::formatDuration(char* buffer, uint32_t flags, int fracDigits,
                                    char fracSep) const {
   char* out = QNNtimeText::bufferOrOwn(buffer);
   const int w = (flags & kNoLeadingZeros) ? 0 : 2;
-  const int used = writeWhole(out, kTextSize, *this, chooseForm(*this, flags), w, QNNtimeText::Sep(timeSep).text);
-  QNNtimeText::appendFraction(out + used, kTextSize - used, QNNtimeText::Sep(fracSep).text, microseconds,
-                              fracDigits);
+  const int used = writeWhole(out, kTextSize, *this, chooseForm(*this, flags), w,
+                              QNNtimeText::Sep(timeSep).text);
+  QNNtimeText::appendFraction(out + used, kTextSize - used, QNNtimeText::Sep(fracSep).text,
+                              microseconds, fracDigits);
   return out;
 }

@@ -26,5 +26,6 @@ class QNTdt64parts {
   // shortest that holds the value) into buffer, which holds kTextSize bytes, and returns
   // it. Only the leading number carries the sign. A null buffer writes into a buffer of
   // the calling thread, which its next call overwrites.
-  char* formatDuration(char* buffer, uint32_t flags, int fracDigits, char timeSep, char fracSep) const;
+  char* formatDuration(char* buffer, uint32_t flags, int fracDigits, char timeSep,
+                       char fracSep) const;
 };

@@ -14,15 +14,18 @@ using namespace QNNtimeCode;
 namespace {
 
 // "M\xE4rz" is "März" in Windows-1252.
-constexpr const char* kGermanMonths[12] = {"Januar", "Februar", "M\xE4rz",   "April",   "Mai",      "Juni",
-                                           "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
+constexpr const char* kGermanMonths[12] = {"Januar",    "Februar", "M\xE4rz",  "April",
+                                           "Mai",       "Juni",    "Juli",     "August",
+                                           "September", "Oktober", "November", "Dezember"};
 
 // Larger numbers than this are out of every range; the cap keeps long digit runs bounded.
 constexpr int64_t kNumberCap = 99999;
 
 int sign(int64_t d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
 
-bool inYearRange(int64_t year) { return year >= QNTpackedDate::kFirstYear && year <= QNTpackedDate::kLastYear; }
+bool inYearRange(int64_t year) {
+  return year >= QNTpackedDate::kFirstYear && year <= QNTpackedDate::kLastYear;
+}
 
 QNTastr nameOf(const char* name, bool full) {
   QNTastr s;
@@ -109,12 +112,14 @@ void QNTpackedDate::setFromUnix(int64_t seconds, int offsetMinutes) {
   const int64_t minutes = QNTcalendar::floorDiv(seconds, 60) + offsetMinutes;
   const int64_t hours = QNTcalendar::floorDiv(minutes, 60);
   setFromJulianDay(QNTcalendar::floorDiv(hours, 24) + QNTcalendar::kJulianDay1970);
-  storeTime(static_cast<int>(QNTcalendar::floorMod(hours, 24)), static_cast<int>(QNTcalendar::floorMod(minutes, 60)));
+  storeTime(static_cast<int>(QNTcalendar::floorMod(hours, 24)),
+            static_cast<int>(QNTcalendar::floorMod(minutes, 60)));
   setField(0, 1, 0);
 }
 
 int64_t QNTpackedDate::toUnix() const {
-  return (julianDay() - QNTcalendar::kJulianDay1970) * 86400 + int64_t{hour()} * 3600 + int64_t{minute()} * 60;
+  return (julianDay() - QNTcalendar::kJulianDay1970) * 86400 + int64_t{hour()} * 3600 +
+         int64_t{minute()} * 60;
 }
 
 QNTpackedDate QNTpackedDate::now(bool dateOnly) {
@@ -122,7 +127,8 @@ QNTpackedDate QNTpackedDate::now(bool dateOnly) {
   struct tm local {};
   localtime_r(&t, &local);
   if (dateOnly) return QNTpackedDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-  return QNTpackedDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min);
+  return QNTpackedDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                       local.tm_min);
 }
 
 bool QNTpackedDate::isDstNow() {
@@ -228,13 +234,17 @@ bool QNTpackedDate::isLeapYear() const { return QNTcalendar::isLeapYear(year());
 
 int QNTpackedDate::daysInMonth() const { return QNTcalendar::daysInMonth(year(), month()); }
 
-int64_t QNTpackedDate::julianDay() const { return QNTcalendar::gregorianJulianDay(year(), month(), day()); }
+int64_t QNTpackedDate::julianDay() const {
+  return QNTcalendar::gregorianJulianDay(year(), month(), day());
+}
 
 int QNTpackedDate::dayOfYear() const {
   return static_cast<int>(julianDay() - QNTcalendar::gregorianJulianDay(year(), 1, 1) + 1);
 }
 
-int QNTpackedDate::weekday() const { return static_cast<int>(QNTcalendar::floorMod(julianDay(), 7)); }
+int QNTpackedDate::weekday() const {
+  return static_cast<int>(QNTcalendar::floorMod(julianDay(), 7));
+}
 
 int QNTpackedDate::validateDate() const {
   if (value_ == 0) return kDateEmpty;
@@ -250,7 +260,9 @@ int QNTpackedDate::validateTime() const {
   return 0;
 }
 
-QNTastr QNTpackedDate::weekdayName(bool full) const { return nameOf(germanWeekdayNames[weekday()], full); }
+QNTastr QNTpackedDate::weekdayName(bool full) const {
+  return nameOf(germanWeekdayNames[weekday()], full);
+}
 
 QNTastr QNTpackedDate::monthName(bool full) const {
   if (month() < 1 || month() > 12) return QNTastr();
@@ -302,7 +314,9 @@ QNTastr QNTpackedDate::format(uint32_t flags) const {
   return QNTastr(text);
 }
 
-void QNTpackedDate::stepHour(int delta) { setField(7, 5, QNTcalendar::floorMod(hour() + delta, 24)); }
+void QNTpackedDate::stepHour(int delta) {
+  setField(7, 5, QNTcalendar::floorMod(hour() + delta, 24));
+}
 
 namespace {
 
@@ -335,7 +349,9 @@ void QNTpackedDate::advance(int unit) {
     default: return;
   }
   // The stored years end at 3947; a step beyond them leaves the date as it is.
-  if (inYearRange(next.year)) storeDate(static_cast<int>(next.year), static_cast<int>(next.month), static_cast<int>(next.day));
+  if (inYearRange(next.year))
+    storeDate(static_cast<int>(next.year), static_cast<int>(next.month),
+              static_cast<int>(next.day));
 }
 
 void QNTpackedDate::retreat(int unit) {
@@ -359,6 +375,7 @@ void QNTpackedDate::retreat(int unit) {
     default: return;
   }
   if (inYearRange(previous.year)) {
-    storeDate(static_cast<int>(previous.year), static_cast<int>(previous.month), static_cast<int>(previous.day));
+    storeDate(static_cast<int>(previous.year), static_cast<int>(previous.month),
+              static_cast<int>(previous.day));
   }
 }

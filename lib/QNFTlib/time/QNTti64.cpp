@@ -1,8 +1,7 @@
 #include "QNFTlib/time/QNTti64.h"
 
-#include <sys/time.h>
-
 #include <ctime>
+#include <sys/time.h>
 
 #include "QNFTlib/base/QNFtickUs.h"
 #include "QNFTlib/time/QNTcalendar.h"
@@ -84,7 +83,8 @@ QNTti64 QNTti64::fromTickLocal(int64_t tick, int64_t* offset) {
 }
 
 int QNTti64::beatsAt(QNTti64 time) {
-  const int64_t ofDay = QNTcalendar::floorMod(QNNwrap64::add(time.t, 3600000000LL), QNTcalendar::kUsPerDay);
+  const int64_t ofDay =
+      QNTcalendar::floorMod(QNNwrap64::add(time.t, 3600000000LL), QNTcalendar::kUsPerDay);
   return static_cast<int>(ofDay / 86400000);
 }
 

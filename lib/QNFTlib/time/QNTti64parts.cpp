@@ -35,8 +35,10 @@ int appendDate(char* out, int size, const QNTti64parts& p, uint32_t flags, char 
   const int yw = shortYear ? 2 : 4;
   const QNNtimeText::Sep sep(dateSep == '?' ? kDefaultSep[order] : dateSep);
   const char* s = sep.text;
-  if (order == 1) return appendf(out, 0, size, "%0*d%s%0*d%s%0*d", w, p.month, s, w, p.day, s, yw, year);
-  if (order == 2) return appendf(out, 0, size, "%0*d%s%0*d%s%0*d", w, p.day, s, w, p.month, s, yw, year);
+  if (order == 1)
+    return appendf(out, 0, size, "%0*d%s%0*d%s%0*d", w, p.month, s, w, p.day, s, yw, year);
+  if (order == 2)
+    return appendf(out, 0, size, "%0*d%s%0*d%s%0*d", w, p.day, s, w, p.month, s, yw, year);
   return appendf(out, 0, size, "%0*d%s%0*d%s%0*d", yw, year, s, w, p.month, s, w, p.day);
 }
 
@@ -75,8 +77,8 @@ int QNTti64parts::validate(int maxYear) const {
   return 0;
 }
 
-char* QNTti64parts::format(char* buffer, uint32_t flags, int fracDigits, char dateSep, char dateTimeSep,
-                           char timeSep) const {
+char* QNTti64parts::format(char* buffer, uint32_t flags, int fracDigits, char dateSep,
+                           char dateTimeSep, char timeSep) const {
   char* out = QNNtimeText::bufferOrOwn(buffer);
   const int size = kTextSize;
   out[0] = 0;
@@ -102,7 +104,8 @@ char* QNTti64parts::format(char* buffer, uint32_t flags, int fracDigits, char da
   } else if (timeForm == kTimeMS) {
     used = appendf(out, used, size, "%0*d%s%0*d", w, minute, sep.text, w, second);
   } else {
-    used = appendf(out, used, size, "%0*d%s%0*d%s%0*d", w, h, sep.text, w, minute, sep.text, w, second);
+    used = appendf(out, used, size, "%0*d%s%0*d%s%0*d", w, h, sep.text, w, minute, sep.text, w,
+                   second);
     used += QNNtimeText::appendFraction(out + used, size - used, fracSep, microsecond, fracDigits);
   }
   if (twelve) appendf(out, used, size, "%s", afternoon ? "pm" : "am");

@@ -8,18 +8,19 @@
 namespace QNNtimeCode {
 
 // QNNti64conv::CfromText
-inline constexpr int kTextBadEnd = -1;          // the date is not followed by the end, a space or a TAB
-inline constexpr int kTextBadTimeEnd = -2;      // the time is not followed by the end, a space or a TAB
+inline constexpr int kTextBadEnd = -1;      // the date is not followed by the end, a space or a TAB
+inline constexpr int kTextBadTimeEnd = -2;  // the time is not followed by the end, a space or a TAB
 inline constexpr int kTextNoText = -10;
-inline constexpr int kTextTimeFirst = -11;      // the first number is followed by ':'
-inline constexpr int kTextBadFirst = -12;       // neither a number with '/', '-', '.' nor a month name
+inline constexpr int kTextTimeFirst = -11;  // the first number is followed by ':'
+inline constexpr int kTextBadFirst = -12;   // neither a number with '/', '-', '.' nor a month name
 inline constexpr int kTextSlashMismatch = -13;  // second separator '/' after another first one
 inline constexpr int kTextDotMismatch = -14;
 inline constexpr int kTextDashMismatch = -15;
-inline constexpr int kTextBadSecond = -16;      // second number too large or followed by another character
-inline constexpr int kTextOutOfRange = -17;     // date and time lie beyond a signed 64-bit count
-inline constexpr int kTextBadHours = -21;       // the hours are not followed by ':'
-inline constexpr int kTextBadMarker = -22;      // am/pm with hours outside 1-12
+inline constexpr int kTextBadSecond =
+    -16;  // second number too large or followed by another character
+inline constexpr int kTextOutOfRange = -17;  // date and time lie beyond a signed 64-bit count
+inline constexpr int kTextBadHours = -21;    // the hours are not followed by ':'
+inline constexpr int kTextBadMarker = -22;   // am/pm with hours outside 1-12
 
 // QNTti64parts::validate, tested in this order
 inline constexpr int kPartsYear = -1;

@@ -16,8 +16,12 @@ constexpr uint32_t k12h = 256;
 class Renderer {
  public:
   Renderer(QNTtimeForm::Sink& sink, uint32_t flags, int digits, const QNTtimeForm::Separators& s)
-      : sink_(sink), flags_(flags), digits_(digits > 6 ? 6 : digits), dateTime_(s.dateTime ? s.dateTime : " "),
-        time_(s.time ? s.time : ":"), date_(s.date) {}
+      : sink_(sink),
+        flags_(flags),
+        digits_(digits > 6 ? 6 : digits),
+        dateTime_(s.dateTime ? s.dateTime : " "),
+        time_(s.time ? s.time : ":"),
+        date_(s.date) {}
 
   void point(int64_t t) {
     const QNTti64parts p{QNTti64(t)};
@@ -45,7 +49,8 @@ class Renderer {
       case 0x14: lead(t / kHour, sep), field(minutes); break;
       case 0x15: lead(t / kDay, daySep), field(hours), sink_.text(sep), field(minutes); break;
       default:
-        lead(t / kDay, daySep), field(hours), sink_.text(sep), field(minutes), sink_.text(sep), field(seconds);
+        lead(t / kDay, daySep), field(hours), sink_.text(sep), field(minutes), sink_.text(sep),
+            field(seconds);
         break;
     }
     fraction(t % kSecond);
@@ -118,7 +123,8 @@ class Renderer {
 
 }  // namespace
 
-void QNTtimeForm::render(Sink& sink, int64_t t, uint32_t flags, int fractionDigits, const Separators& separators) {
+void QNTtimeForm::render(Sink& sink, int64_t t, uint32_t flags, int fractionDigits,
+                         const Separators& separators) {
   Renderer r(sink, flags, fractionDigits, separators);
   if ((flags & kDuration) != 0 || (flags & 0xF) == 0) {
     r.duration(t);

@@ -35,5 +35,6 @@ class QNTtimeForm {
   };
 
   // t in microseconds (a point in time counts from 1601); fraction digits limited to 6.
-  static void render(Sink& sink, int64_t t, uint32_t flags, int fractionDigits, const Separators& separators);
+  static void render(Sink& sink, int64_t t, uint32_t flags, int fractionDigits,
+                     const Separators& separators);
 };

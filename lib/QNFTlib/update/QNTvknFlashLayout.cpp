@@ -10,7 +10,6 @@
 #include "QNFTlib/mount/QNTlinuxMount.h"
 #include "QNFTlib/update/QNTupdateErrors.h"
 #include "QNFTlib/update/QNTvknSwUpdate.h"
-#include "platform/system/System.h"
 #include "platform/board/Board.h"
 #include "platform/command/Command.h"
 #include "platform/system/System.h"
@@ -94,7 +93,8 @@ int QNTvknFlashLayout::findDevice(const char* deviceName, const Mounted& m) {
 // The mounts seen must belong to the layout; sets the executing bank when it is mounted.
 int QNTvknFlashLayout::checkMounted(const Mounted& m, const QNTastr* dev) {
   auto foreign = [&](int partitionIndex, const QNTastr& node) {
-    errorText_ << "Invalid device for partition " << partitions_[partitionIndex] << ": " << node.text();
+    errorText_ << "Invalid device for partition " << partitions_[partitionIndex] << ": "
+               << node.text();
     return QNNupdateError::kForeignDevice;
   };
   for (int i : {kMountedBoot, kMountedConf}) {
@@ -110,7 +110,8 @@ int QNTvknFlashLayout::checkMounted(const Mounted& m, const QNTastr* dev) {
     }
   }
   const QNTastr& alt = m.node[kMountedAlt];
-  if (m.present[kMountedAlt] && !alt.equals(dev[kBankA]) && !alt.equals(dev[kBankB])) return foreign(kBankB, alt);
+  if (m.present[kMountedAlt] && !alt.equals(dev[kBankA]) && !alt.equals(dev[kBankB]))
+    return foreign(kBankB, alt);
   return 0;
 }
 
@@ -138,7 +139,8 @@ int QNTvknFlashLayout::mountMissing(const Mounted& m, const QNTastr* dev) {
   for (int i = kMountedBoot; i <= kMountedExec; ++i) {
     if (m.present[i]) continue;
     if (const int r = mounts.mount(nodes[i]->text(), kMountPoints[i], i == kMountedConf); r < 0) {
-      errorText_ << "Cannot mount " << kWhat[i] << " partition " << nodes[i]->text() << " -> " << kMountPoints[i];
+      errorText_ << "Cannot mount " << kWhat[i] << " partition " << nodes[i]->text() << " -> "
+                 << kMountPoints[i];
       return r;
     }
   }
@@ -175,10 +177,12 @@ int QNTvknFlashLayout::examine(const char* deviceName, const int32_t* partitions
   }
   if (const int r = findDevice(deviceName, m); r < 0) return r;
   QNTastr dev[kPartitionCount];
-  for (int i = 0; i < kPartitionCount; ++i) dev[i] = QNTlinuxMount::partitionDevice(device_, partitions_[i]);
+  for (int i = 0; i < kPartitionCount; ++i)
+    dev[i] = QNTlinuxMount::partitionDevice(device_, partitions_[i]);
   if (const int r = chooseExecBank(m, dev, execBank); r < 0) return r;
   if (const int r = mountMissing(m, dev); r < 0) return r;
-  FILE* marker = std::fopen(platform::unitPath(joined(kConfMount, kMarkerFile).text()).c_str(), "re");
+  FILE* marker =
+      std::fopen(platform::unitPath(joined(kConfMount, kMarkerFile).text()).c_str(), "re");
   bootBank_ = marker != nullptr ? kBankB : kBankA;
   if (marker != nullptr) std::fclose(marker);
   executingVersion_.readBank(0);
@@ -190,7 +194,8 @@ int QNTvknFlashLayout::examine(const char* deviceName, const int32_t* partitions
 int QNTvknFlashLayout::reexamine(int execBank) {
   if (!initialised_) return QNNupdateError::kNotReady;
   const QNTastr device = device_;
-  const int32_t partitions[kPartitionCount] = {partitions_[0], partitions_[1], partitions_[2], partitions_[3]};
+  const int32_t partitions[kPartitionCount] = {partitions_[0], partitions_[1], partitions_[2],
+                                               partitions_[3]};
   return examine(device.text(), partitions, execBank);
 }
 
@@ -211,9 +216,13 @@ QNTastr QNTvknFlashLayout::bankDevice(int bank) const {
   return QNTlinuxMount::partitionDevice(device_, partitions_[bank]);
 }
 
-QNTastr QNTvknFlashLayout::execBankDevice() const { return bankDevice(executingBank_ == kBankA ? kBankA : kBankB); }
+QNTastr QNTvknFlashLayout::execBankDevice() const {
+  return bankDevice(executingBank_ == kBankA ? kBankA : kBankB);
+}
 
-QNTastr QNTvknFlashLayout::altBankDevice() const { return bankDevice(executingBank_ == kBankA ? kBankB : kBankA); }
+QNTastr QNTvknFlashLayout::altBankDevice() const {
+  return bankDevice(executingBank_ == kBankA ? kBankB : kBankA);
+}
 
 QNTastr QNTvknFlashLayout::deviceNode() const {
   return initialised_ ? QNTlinuxMount::devicePath(device_) : QNTastr();
@@ -222,14 +231,10 @@ QNTastr QNTvknFlashLayout::deviceNode() const {
 QNTastr QNTvknFlashLayout::targetFor(const QNTvknSwUpdate& engine) const {
   if (!initialised_) return QNTastr();
   switch (engine.record().kind) {
-    case QNTvknSwVersion::kFullImage:
-      return deviceNode();
-    case QNTvknSwVersion::kPartition:
-      return altBankDevice();
-    case QNTvknSwVersion::kAppFiles:
-      return QNTastr(kAltMount);
-    default:
-      return QNTastr();
+    case QNTvknSwVersion::kFullImage: return deviceNode();
+    case QNTvknSwVersion::kPartition: return altBankDevice();
+    case QNTvknSwVersion::kAppFiles: return QNTastr(kAltMount);
+    default: return QNTastr();
   }
 }
 
@@ -237,7 +242,8 @@ bool QNTvknFlashLayout::allPartitionsPresent(const char* deviceName) const {
   const QNTastr disk = deviceName != nullptr && *deviceName != '\0' ? QNTastr(deviceName) : device_;
   if (disk.isEmpty()) return false;
   for (int32_t partition : partitions_) {
-    if (!QNTlinuxMount::exists(QNTlinuxMount::partitionDevice(disk, partition).text())) return false;
+    if (!QNTlinuxMount::exists(QNTlinuxMount::partitionDevice(disk, partition).text()))
+      return false;
   }
   return true;
 }
@@ -267,7 +273,8 @@ int QNTvknFlashLayout::bootConfigState() {
   std::fclose(f);
   text[n] = '\0';
   int64_t value = 0;
-  if (n == kMaxConfigVersionText || parseCount(text, value) < 0 || value > INT32_MAX) return QNNupdateError::kMalformed;
+  if (n == kMaxConfigVersionText || parseCount(text, value) < 0 || value > INT32_MAX)
+    return QNNupdateError::kMalformed;
   bootConfigVersion_ = static_cast<int32_t>(value);
   return value == 0 ? 1 : 0;
 }
@@ -281,10 +288,13 @@ int QNTvknFlashLayout::selectBootConfig(int which, bool remountReadOnly) {
   const bool bankA = primary == (bootBank_ == kBankA);
   const int32_t n = partitions_[bankA ? kBankA : kBankB];
   const QNTfileSystem fs;
-  if (fs.copy(grubFile(kBootMount, n), bootFile(kTempConfig), &errorText_) < 0) return QNNupdateError::kCopyFailed;
-  if (fs.rename(bootFile(kTempConfig), bootFile(kActiveConfig)) < 0) return QNNupdateError::kBootRenameFailed;
+  if (fs.copy(grubFile(kBootMount, n), bootFile(kTempConfig), &errorText_) < 0)
+    return QNNupdateError::kCopyFailed;
+  if (fs.rename(bootFile(kTempConfig), bootFile(kActiveConfig)) < 0)
+    return QNNupdateError::kBootRenameFailed;
   syncDisks();
-  if (remountReadOnly && mounts.remount(kBootMount, false) < 0) return QNNupdateError::kRemountFailed;
+  if (remountReadOnly && mounts.remount(kBootMount, false) < 0)
+    return QNNupdateError::kRemountFailed;
   return 0;
 }
 
@@ -295,7 +305,8 @@ int QNTvknFlashLayout::installBootConfig() {
   const QNTfileSystem fs;
   const QNTastr carried = joined(kExecMount, "/boot");
   for (int bank : {kBankA, kBankB}) {
-    if (fs.copy(grubFile(carried.text(), partitions_[bank]), grubFile(kBootMount, partitions_[bank]), &errorText_) < 0) {
+    if (fs.copy(grubFile(carried.text(), partitions_[bank]),
+                grubFile(kBootMount, partitions_[bank]), &errorText_) < 0) {
       return QNNupdateError::kCopyFailed;
     }
   }
@@ -312,7 +323,8 @@ int QNTvknFlashLayout::installBootConfig() {
 }
 
 int QNTvknFlashLayout::writeAltVersion(const QNTvknSwUpdate& engine) {
-  if (!initialised_ || engine.record().kind == QNTvknSwVersion::kNone) return QNNupdateError::kNotReady;
+  if (!initialised_ || engine.record().kind == QNTvknSwVersion::kNone)
+    return QNNupdateError::kNotReady;
   const QNTlinuxMount mounts;
   if (mounts.remount(kAltMount, true) < 0) return QNNupdateError::kRemountFailed;
   if (const int r = engine.record().writeFile(kAltMount); r < 0) return r;

@@ -1,9 +1,8 @@
 #include "QNFTlib/update/QNTvknSwUpdPrg.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
+#include <unistd.h>
 
 #include "QNFTlib/update/QNTupdateErrors.h"
 #include "QNFTlib/update/QNTvknSwUpdate.h"
@@ -35,7 +34,8 @@ int32_t QNTvknSwUpdPrg::writeBlock(const void* data, int len) {
     return QNNupdateError::kWriteFailed;
   }
   const int64_t done = static_cast<int64_t>(written()) + len;
-  const int32_t percent = imageSize > 0 ? static_cast<int32_t>(std::min<int64_t>(done * 100 / imageSize, 100)) : 100;
+  const int32_t percent =
+      imageSize > 0 ? static_cast<int32_t>(std::min<int64_t>(done * 100 / imageSize, 100)) : 100;
   engine_->percent_ = percent;
   engine_->progress(percent);
   return 0;

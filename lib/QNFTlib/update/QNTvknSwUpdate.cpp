@@ -1,8 +1,7 @@
 #include "QNFTlib/update/QNTvknSwUpdate.h"
 
-#include <unistd.h>
-
 #include <cstring>
+#include <unistd.h>
 
 #include "QNFTlib/base/QNFtickUs.h"
 #include "QNFTlib/files/QNTfileSystem.h"
@@ -38,7 +37,8 @@ struct ArchiveReader {
   // Selects the member that begins now when it has the given name; the header, or null.
   const uint8_t* selectIfNamed(const char* name) {
     const uint8_t* header = tar.takeNewHeader();
-    if (header != nullptr && std::strcmp(QNTtarDecoderProc::memberName(header), name) == 0) tar.selected = true;
+    if (header != nullptr && std::strcmp(QNTtarDecoderProc::memberName(header), name) == 0)
+      tar.selected = true;
     return tar.selected ? header : nullptr;
   }
 
@@ -225,12 +225,9 @@ int QNTvknSwUpdate::programFullImage(const char* target) {
   platform::systemControl().syncDisks();
   if (r != 0) return r;
   switch (platform::blockDevices().rereadPartitions(target)) {
-    case platform::PartitionReread::cannotOpen:
-      return QNNupdateError::kCannotOpenDevice;
-    case platform::PartitionReread::refused:
-      return QNNupdateError::kRereadRefused;
-    default:
-      return 0;
+    case platform::PartitionReread::cannotOpen: return QNNupdateError::kCannotOpenDevice;
+    case platform::PartitionReread::refused: return QNNupdateError::kRereadRefused;
+    default: return 0;
   }
 }
 
@@ -238,19 +235,16 @@ int QNTvknSwUpdate::programTarget(const char* target) {
   if (archivePath_.isEmpty()) return QNNupdateError::kNotReady;
   if (isEmpty(target)) return QNNupdateError::kBadArgument;
   switch (record_.kind) {
-    case QNTvknSwVersion::kPartition:
-      return programPartition(target);
-    case QNTvknSwVersion::kFullImage:
-      return programFullImage(target);
-    case QNTvknSwVersion::kAppFiles:
-      return QNNupdateError::kAppFiles;
-    default:
-      return QNNupdateError::kNotReady;
+    case QNTvknSwVersion::kPartition: return programPartition(target);
+    case QNTvknSwVersion::kFullImage: return programFullImage(target);
+    case QNTvknSwVersion::kAppFiles: return QNNupdateError::kAppFiles;
+    default: return QNNupdateError::kNotReady;
   }
 }
 
 int QNTvknSwUpdate::programAppFiles(const char* target) {
   if (archivePath_.isEmpty()) return QNNupdateError::kNotReady;
   if (isEmpty(target)) return QNNupdateError::kBadArgument;
-  return record_.kind == QNTvknSwVersion::kAppFiles ? QNNupdateError::kAppFiles : QNNupdateError::kWrongKind;
+  return record_.kind == QNTvknSwVersion::kAppFiles ? QNNupdateError::kAppFiles
+                                                    : QNNupdateError::kWrongKind;
 }

@@ -22,7 +22,8 @@ class LineCursor {
     const size_t end = rest_.find('\n');
     std::string_view line = rest_.substr(0, end);
     rest_ = end == std::string_view::npos ? std::string_view() : rest_.substr(end + 1);
-    if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (end != std::string_view::npos && !line.empty() && line.back() == '\r')
+      line.remove_suffix(1);
     return std::string(line);
   }
 
@@ -71,7 +72,8 @@ int QNTvknSwVersion::parse(const char* text) {
 }
 
 QNTastr QNTvknSwVersion::dateText() const {
-  QNTastr text = date.format(QNTpackedDate::kDate | QNTpackedDate::kWithYear | QNTpackedDate::kIsoOrder);
+  QNTastr text =
+      date.format(QNTpackedDate::kDate | QNTpackedDate::kWithYear | QNTpackedDate::kIsoOrder);
   // A time is written only when both its hour and its minute are non-zero: the other
   // units' updaters read the record in that form.
   if (date.hour() != 0 && date.minute() != 0) {
@@ -106,7 +108,8 @@ int QNTvknSwVersion::readBank(int bank) {
 
 QNTastr QNTvknSwVersion::fileText() const {
   QNTastr text;
-  for (const QNTastrc& line : {QNTastr(kFirstLine), product, version, dateText(), QNTastr(kKindWords[kind])}) {
+  for (const QNTastrc& line :
+       {QNTastr(kFirstLine), product, version, dateText(), QNTastr(kKindWords[kind])}) {
     text.append(line);
     text.appendChar('\n');
   }

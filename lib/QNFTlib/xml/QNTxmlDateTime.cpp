@@ -31,7 +31,8 @@ int QNTxmlDateTime::parse(const char* t) {
     if (separator - t != kTimeSeparatorAt) return 0;
     kind = kDateTime;
     if (std::sscanf(t, "%4d-%2d-%2d", &year, &month, &day) != 3 ||
-        std::sscanf(separator + 1, "%2d:%2d:%2d%n", &hour, &minute, &second, &used) != 3 || used < 0) {
+        std::sscanf(separator + 1, "%2d:%2d:%2d%n", &hour, &minute, &second, &used) != 3 ||
+        used < 0) {
       clear();
       return 0;
     }
@@ -79,7 +80,8 @@ const char* QNTxmlDateTime::text() const {
     return buffer;
   }
   int n = 0;
-  if (kind == kDateTime) n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT", year, month, day);
+  if (kind == kDateTime)
+    n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT", year, month, day);
   if (n < 0 || static_cast<size_t>(n) >= sizeof buffer) return buffer;
   n += std::snprintf(buffer + n, sizeof buffer - n, "%02d:%02d:%02d", hour, minute, second);
   if (n < 0 || static_cast<size_t>(n) >= sizeof buffer) return buffer;

@@ -5,7 +5,8 @@
 #include "QNFTlib/xml/QNTxmlErrors.h"
 #include "platform/board/Board.h"
 
-QNTxmlFileSrc::QNTxmlFileSrc(const char* path, int chunkSize) : chunkSize_(std::max(chunkSize, kMinChunk)) {
+QNTxmlFileSrc::QNTxmlFileSrc(const char* path, int chunkSize)
+    : chunkSize_(std::max(chunkSize, kMinChunk)) {
   if (path == nullptr) return;
   file_ = std::fopen(platform::unitPath(path).c_str(), "rbe");
   if (file_ != nullptr) buffer_.reset(new char[static_cast<size_t>(chunkSize_) + 1]);

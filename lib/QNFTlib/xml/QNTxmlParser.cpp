@@ -18,7 +18,9 @@ int indexIn(const char* const* list, const char* token) {
 
 }  // namespace
 
-QNTxmlParser::QNTxmlParser(QNTxmlSource* source) : source_(source) { setTokenCapacity(kInitialTokenCapacity); }
+QNTxmlParser::QNTxmlParser(QNTxmlSource* source) : source_(source) {
+  setTokenCapacity(kInitialTokenCapacity);
+}
 
 void QNTxmlParser::reset(QNTxmlSource* source) {
   source_ = source;
@@ -107,8 +109,7 @@ int QNTxmlParser::readTag(QNTxmlData* sink) {
   const bool slashBefore = p[-1] == '/';
   int type = kStart;
   switch (open[1]) {
-    case '!':
-      fail(kXmlDeclaration);
+    case '!': fail(kXmlDeclaration);
     case '?':
       type = kPiStart;
       state_ = kInInstruction;

@@ -18,5 +18,7 @@ class QNTxmlSource {
   virtual QNTxmlChunk next() = 0;
 
   // Whether c may end a chunk.
-  static bool endsChunk(char c) { return c == '\r' || c == ' ' || c == '\t' || c == '\n' || c == '>'; }
+  static bool endsChunk(char c) {
+    return c == '\r' || c == ' ' || c == '\t' || c == '\n' || c == '>';
+  }
 };

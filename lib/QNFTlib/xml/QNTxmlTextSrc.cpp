@@ -10,6 +10,7 @@ QNTxmlChunk QNTxmlTextSrc::next() {
   text_ = nullptr;
   if (text == nullptr) return {};
   const size_t n = std::strlen(text);
-  if (n > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return {nullptr, kXmlSrcReadFailed};
+  if (n > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+    return {nullptr, kXmlSrcReadFailed};
   return {text, static_cast<int32_t>(n)};
 }

@@ -1,7 +1,7 @@
 #include "QNFTlib/zip/QNFzipEntry.h"
 
-bool QNFzipOpenEntry(zipFile zip, const char* name, std::time_t when, int level, uLong externalAttributes,
-                     bool large) {
+bool QNFzipOpenEntry(zipFile zip, const char* name, std::time_t when, int level,
+                     uLong externalAttributes, bool large) {
   zip_fileinfo info{};
   std::tm local{};
   localtime_r(&when, &local);
@@ -13,14 +13,16 @@ bool QNFzipOpenEntry(zipFile zip, const char* name, std::time_t when, int level,
   info.tmz_date.tm_year = static_cast<uInt>(local.tm_year + 1900);
   info.external_fa = externalAttributes;
   const int method = level == 0 ? 0 : Z_DEFLATED;
-  return zipOpenNewFileInZip3_64(zip, name, &info, nullptr, 0, nullptr, 0, nullptr, method, level, 0, -MAX_WBITS,
-                                 DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, large ? 1 : 0) == ZIP_OK;
+  return zipOpenNewFileInZip3_64(zip, name, &info, nullptr, 0, nullptr, 0, nullptr, method, level,
+                                 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
+                                 large ? 1 : 0) == ZIP_OK;
 }
 
 QNTzipCopyResult QNFzipCopyFile(zipFile zip, std::FILE* file, void* buffer, size_t blockSize) {
   size_t n = 0;
   while ((n = std::fread(buffer, 1, blockSize, file)) > 0) {
-    if (zipWriteInFileInZip(zip, buffer, static_cast<unsigned>(n)) != ZIP_OK) return QNTzipCopyResult::writeFailed;
+    if (zipWriteInFileInZip(zip, buffer, static_cast<unsigned>(n)) != ZIP_OK)
+      return QNTzipCopyResult::writeFailed;
     if (n < blockSize) break;
   }
   return std::ferror(file) != 0 ? QNTzipCopyResult::readFailed : QNTzipCopyResult::done;

@@ -1,11 +1,10 @@
 #include "QNFTlib/zip/QNTunzipfile.h"
 
-#include <unzip.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <unzip.h>
 
 #include "QNFTlib/zip/QNTzipErrors.h"
 #include "platform/board/Board.h"
@@ -17,7 +16,9 @@ struct ArchiveCloser {
 };
 using Archive = std::unique_ptr<void, ArchiveCloser>;
 
-Archive openArchive(const QNTastrc& path) { return Archive(unzOpen64(platform::unitPath(path.text()).c_str())); }
+Archive openArchive(const QNTastrc& path) {
+  return Archive(unzOpen64(platform::unitPath(path.text()).c_str()));
+}
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -46,7 +47,8 @@ int QNTunzipfile::readEntries(void* zip) {
   char name[kNameBuffer];
   for (;;) {
     unz_file_info64 info{};
-    if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK) {
+    if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0) !=
+        UNZ_OK) {
       entries_.clear();
       return kZipReadFailed;
     }
@@ -129,7 +131,8 @@ int QNTunzipfile::extractAll(const QNTvector<QNTastr>& names, const QNTastrc& fo
 
 int QNTunzipfile::copyEntryToFile(void* zip, const char* target) {
   if (unzOpenCurrentFile(zip) != UNZ_OK) return kZipReadFailed;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(platform::unitPath(target).c_str(), "wbe"));
+  std::unique_ptr<std::FILE, FileCloser> file(
+      std::fopen(platform::unitPath(target).c_str(), "wbe"));
   if (!file) {
     unzCloseCurrentFile(zip);
     return kZipCannotCreate;
@@ -142,7 +145,8 @@ int QNTunzipfile::copyEntryToFile(void* zip, const char* target) {
       result = kZipReadFailed;
       break;
     }
-    if (std::fwrite(buffer_.get(), 1, static_cast<size_t>(n), file.get()) != static_cast<size_t>(n)) {
+    if (std::fwrite(buffer_.get(), 1, static_cast<size_t>(n), file.get()) !=
+        static_cast<size_t>(n)) {
       result = kZipCannotCreate;
       break;
     }

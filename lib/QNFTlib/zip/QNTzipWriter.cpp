@@ -1,11 +1,10 @@
 #include "QNFTlib/zip/QNTzipWriter.h"
 
-#include <zip.h>
-
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <zip.h>
 
 #include "QNFTlib/zip/QNFzipEntry.h"
 #include "platform/board/Board.h"

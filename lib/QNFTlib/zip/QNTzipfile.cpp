@@ -1,12 +1,11 @@
 #include "QNFTlib/zip/QNTzipfile.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-#include <zip.h>
-
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
 
 #include "QNFTlib/zip/QNFzipEntry.h"
 #include "QNFTlib/zip/QNTzipErrors.h"
@@ -74,7 +73,8 @@ int QNTzipfile::write(const QNTastrc& path, bool failOnMissing) {
   if (zip == nullptr) return kZipCannotCreate;
 
   int result = 0;
-  for (int i = 0; i < members_.count() && result == 0; ++i) result = writeMember(zip, *members_.at(i), failOnMissing);
+  for (int i = 0; i < members_.count() && result == 0; ++i)
+    result = writeMember(zip, *members_.at(i), failOnMissing);
   members_.clear();
   const bool closed = zipClose(zip, nullptr) == ZIP_OK;
   if (result == 0 && !closed) result = kZipCannotFinish;
@@ -86,22 +86,27 @@ int QNTzipfile::writeMember(void* archive, const R& member, bool failOnMissing) 
   auto* zip = static_cast<zipFile>(archive);
   const char* archiveName = archiveNameOf(member.name, stripFolders != 0);
   if (member.data == nullptr) return writeFileMember(zip, archiveName, member, failOnMissing);
-  if (!QNFzipOpenEntry(zip, archiveName, std::time(nullptr), usedLevel(level), 0, false)) return kZipCannotStartEntry;
+  if (!QNFzipOpenEntry(zip, archiveName, std::time(nullptr), usedLevel(level), 0, false))
+    return kZipCannotStartEntry;
   int result = 0;
-  if (member.length != 0 && zipWriteInFileInZip(zip, member.data, static_cast<unsigned>(member.length)) != ZIP_OK)
+  if (member.length != 0 &&
+      zipWriteInFileInZip(zip, member.data, static_cast<unsigned>(member.length)) != ZIP_OK)
     result = kZipCannotWriteEntry;
   if (zipCloseFileInZip(zip) != ZIP_OK && result == 0) result = kZipCannotCloseEntry;
   return result;
 }
 
-int QNTzipfile::writeFileMember(void* archive, const char* archiveName, const R& member, bool failOnMissing) {
+int QNTzipfile::writeFileMember(void* archive, const char* archiveName, const R& member,
+                                bool failOnMissing) {
   auto* zip = static_cast<zipFile>(archive);
   QNTastr source = baseFolder;
   source += member.name;
   const std::string real = platform::unitPath(source.text());
   struct stat st {};
-  if (stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return failOnMissing ? kZipCannotOpen : 0;
-  if (!QNFzipOpenEntry(zip, archiveName, st.st_mtime, usedLevel(level), 0, st.st_size >= kLargeEntry))
+  if (stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return failOnMissing ? kZipCannotOpen : 0;
+  if (!QNFzipOpenEntry(zip, archiveName, st.st_mtime, usedLevel(level), 0,
+                       st.st_size >= kLargeEntry))
     return kZipCannotStartEntry;
   int result = 0;
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(real.c_str(), "rbe"));
@@ -109,14 +114,9 @@ int QNTzipfile::writeFileMember(void* archive, const char* archiveName, const R&
     result = kZipCannotOpen;
   } else {
     switch (QNFzipCopyFile(zip, file.get(), buffer_.get(), kReadBlock)) {
-      case QNTzipCopyResult::done:
-        break;
-      case QNTzipCopyResult::readFailed:
-        result = kZipReadFailed;
-        break;
-      case QNTzipCopyResult::writeFailed:
-        result = kZipCannotWriteEntry;
-        break;
+      case QNTzipCopyResult::done: break;
+      case QNTzipCopyResult::readFailed: result = kZipReadFailed; break;
+      case QNTzipCopyResult::writeFailed: result = kZipCannotWriteEntry; break;
     }
     file.reset();
   }

@@ -1,10 +1,9 @@
 #include "platform/blockdev/sim/SimBlockDevices.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 #include "platform/base/UniqueFd.h"
 #include "platform/board/Board.h"

@@ -1,11 +1,10 @@
 #include "platform/blockdev/unit/UnitBlockDevices.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 #include "platform/base/UniqueFd.h"
 

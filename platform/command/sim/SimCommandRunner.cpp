@@ -1,14 +1,13 @@
 #include "platform/command/sim/SimCommandRunner.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/board/Board.h"
 
@@ -17,19 +16,22 @@ namespace {
 
 // Commands that only read, or only write files they are given.
 constexpr std::string_view kReadOnly[] = {
-    "cat", "ls", "ps", "fuser", "true", "false", "echo", "sleep", "md5sum", "sha256sum",
-    "wc", "head", "tail", "cmp", "uname", "df", "uptime", "free", "zcat", "printf",
+    "cat", "ls",   "ps",   "fuser", "true",  "false", "echo",   "sleep", "md5sum", "sha256sum",
+    "wc",  "head", "tail", "cmp",   "uname", "df",    "uptime", "free",  "zcat",   "printf",
 };
-constexpr std::string_view kFileWriters[] = {"gzip", "gunzip", "cp", "mv", "rm", "tar", "touch", "mkdir"};
+constexpr std::string_view kFileWriters[] = {"gzip", "gunzip", "cp",    "mv",
+                                             "rm",   "tar",    "touch", "mkdir"};
 
 // The machine's folders that a confined command sees as they are (read-only).
-constexpr std::string_view kMachineDirs[] = {"/usr", "/bin", "/sbin", "/lib", "/lib64", "/lib32", "/libx32"};
+constexpr std::string_view kMachineDirs[] = {"/usr",   "/bin",   "/sbin",  "/lib",
+                                             "/lib64", "/lib32", "/libx32"};
 // The entries bubblewrap puts into the private /dev itself.
-constexpr std::string_view kOwnDevEntries[] = {"null", "zero", "full", "random", "urandom", "tty", "pts", "ptmx",
-                                               "shm", "console", "fd", "stdin", "stdout", "stderr", "core", "mqueue"};
+constexpr std::string_view kOwnDevEntries[] = {
+    "null", "zero",    "full", "random", "urandom", "tty",    "pts",  "ptmx",
+    "shm",  "console", "fd",   "stdin",  "stdout",  "stderr", "core", "mqueue"};
 // What a confined command may still do as root: own, read and write the files it sees.
-constexpr std::string_view kFileCapabilities[] = {"CAP_CHOWN", "CAP_DAC_OVERRIDE", "CAP_DAC_READ_SEARCH",
-                                                  "CAP_FOWNER", "CAP_FSETID"};
+constexpr std::string_view kFileCapabilities[] = {
+    "CAP_CHOWN", "CAP_DAC_OVERRIDE", "CAP_DAC_READ_SEARCH", "CAP_FOWNER", "CAP_FSETID"};
 
 // The machine's programs that need more than the files: ps and fuser look at the
 // machine's processes, dmesg reads the kernel's log.
@@ -38,7 +40,8 @@ struct Extra {
   bool machineProcesses;
   std::string_view capability;
 };
-constexpr Extra kExtras[] = {{"ps", true, ""}, {"fuser", true, "CAP_SYS_PTRACE"}, {"dmesg", false, "CAP_SYSLOG"}};
+constexpr Extra kExtras[] = {
+    {"ps", true, ""}, {"fuser", true, "CAP_SYS_PTRACE"}, {"dmesg", false, "CAP_SYSLOG"}};
 
 std::string_view baseName(std::string_view path) {
   size_t slash = path.rfind('/');
@@ -79,7 +82,8 @@ std::string insideWorkingDir() {
 bool isProgram(const std::string& inside) {
   struct stat st;
   const std::string outside = outsidePath(inside);
-  return stat(outside.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(outside.c_str(), X_OK) == 0;
+  return stat(outside.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         access(outside.c_str(), X_OK) == 0;
 }
 
 bool dateOnlyReads(const std::vector<std::string>& argv) {
@@ -129,13 +133,15 @@ void addMachineLinks(std::vector<std::string>& args, const std::string& root) {
     struct stat st;
     if (lstat(machine.c_str(), &st) != 0) continue;
     char target[4096];
-    const ssize_t n = S_ISLNK(st.st_mode) ? readlink(machine.c_str(), target, sizeof target - 1) : -1;
+    const ssize_t n =
+        S_ISLNK(st.st_mode) ? readlink(machine.c_str(), target, sizeof target - 1) : -1;
     if (n > 0) {
       target[n] = '\0';
       char own[4096];
       const std::string inRoot = root + machine;
       const ssize_t m = readlink(inRoot.c_str(), own, sizeof own - 1);
-      const bool free = lstat(inRoot.c_str(), &st) != 0 || (m == n && std::string_view(own, m) == target);
+      const bool free =
+          lstat(inRoot.c_str(), &st) != 0 || (m == n && std::string_view(own, m) == target);
       if (free) {
         add(args, {"--symlink", target, machine});
         continue;
@@ -206,8 +212,8 @@ std::vector<std::string> SimCommandRunner::confined(const std::vector<std::strin
   } else {
     add(args, {"--unshare-pid", "--proc", "/proc"});
   }
-  add(args, {"--unshare-net", "--unshare-ipc", "--unshare-uts", "--unshare-cgroup-try", "--new-session",
-             "--die-with-parent", "--cap-drop", "ALL"});
+  add(args, {"--unshare-net", "--unshare-ipc", "--unshare-uts", "--unshare-cgroup-try",
+             "--new-session", "--die-with-parent", "--cap-drop", "ALL"});
   for (std::string_view cap : kFileCapabilities) add(args, {"--cap-add", cap});
   if (extra != nullptr && !extra->capability.empty()) add(args, {"--cap-add", extra->capability});
   add(args, {"--chdir", insideWorkingDir(), "--", program});
@@ -215,7 +221,8 @@ std::vector<std::string> SimCommandRunner::confined(const std::vector<std::strin
   return args;
 }
 
-CommandResult SimCommandRunner::run(const std::vector<std::string>& argv, const CommandOptions& options) {
+CommandResult SimCommandRunner::run(const std::vector<std::string>& argv,
+                                    const CommandOptions& options) {
   CommandResult result;
   if (argv.empty()) {
     result.errorNumber = EINVAL;
@@ -231,7 +238,9 @@ CommandResult SimCommandRunner::run(const std::vector<std::string>& argv, const 
   if (access(kBwrap, X_OK) != 0) {
     static bool told = false;
     if (!told) {
-      std::fprintf(stderr, "simulated board: %s (bubblewrap) is missing, no command can run confined\n", kBwrap);
+      std::fprintf(stderr,
+                   "simulated board: %s (bubblewrap) is missing, no command can run confined\n",
+                   kBwrap);
     }
     told = true;
     result.errorNumber = ENOENT;

@@ -24,7 +24,8 @@ class SimCommandRunner : public CommandRunner {
  public:
   static constexpr const char* kBwrap = "/usr/bin/bwrap";
 
-  [[nodiscard]] CommandResult run(const std::vector<std::string>& argv, const CommandOptions& options) override;
+  [[nodiscard]] CommandResult run(const std::vector<std::string>& argv,
+                                  const CommandOptions& options) override;
 
   // Whether argv would run (confined) on the simulated board rather than be recorded.
   static bool runsForReal(const std::vector<std::string>& argv);
@@ -35,7 +36,8 @@ class SimCommandRunner : public CommandRunner {
 
   // The bubblewrap command line that runs argv, whose program is at program (from
   // findProgram), confined to the unit root.
-  static std::vector<std::string> confined(const std::vector<std::string>& argv, const std::string& program);
+  static std::vector<std::string> confined(const std::vector<std::string>& argv,
+                                           const std::string& program);
 };
 
 }  // namespace platform

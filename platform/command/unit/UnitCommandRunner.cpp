@@ -2,7 +2,8 @@
 
 namespace platform {
 
-CommandResult UnitCommandRunner::run(const std::vector<std::string>& argv, const CommandOptions& options) {
+CommandResult UnitCommandRunner::run(const std::vector<std::string>& argv,
+                                     const CommandOptions& options) {
   return executeCommand(argv, options);
 }
 

@@ -7,7 +7,8 @@ namespace platform {
 
 class UnitCommandRunner : public CommandRunner {
  public:
-  [[nodiscard]] CommandResult run(const std::vector<std::string>& argv, const CommandOptions& options) override;
+  [[nodiscard]] CommandResult run(const std::vector<std::string>& argv,
+                                  const CommandOptions& options) override;
 };
 
 }  // namespace platform

@@ -11,7 +11,7 @@ namespace platform {
 
 namespace {
 uint64_t fileSize(int fd) {
-  struct stat st{};
+  struct stat st {};
   return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
 }
 }  // namespace
@@ -52,7 +52,8 @@ uint8_t* SimDirectAccess::map(int fd, uint32_t size) {
   const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
   const uint64_t offset = found->second.start / page * page;
   const size_t length = static_cast<size_t>(found->second.start - offset + size);
-  void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, static_cast<off_t>(offset));
+  void* base =
+      mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, static_cast<off_t>(offset));
   if (base == MAP_FAILED) return nullptr;
   uint8_t* window = static_cast<uint8_t*>(base) + (found->second.start - offset);
   mappings_[window] = Mapping{base, length};

@@ -1,13 +1,12 @@
 #include "platform/mount/sim/SimMountControl.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/board/Board.h"
@@ -79,7 +78,8 @@ std::vector<Entry> readEntries() {
 // Writes a fresh file and renames it over the table, so a reader never sees half a table.
 bool writeEntries(const std::vector<Entry>& entries) {
   std::string text;
-  for (const Entry& e : entries) text += escapeField(e.device) + ' ' + escapeField(e.dir) + ' ' + e.rest + '\n';
+  for (const Entry& e : entries)
+    text += escapeField(e.device) + ' ' + escapeField(e.dir) + ' ' + e.rest + '\n';
   const std::string path = unitPath(kMountTablePath);
   const std::string temp = path + ".sim-new";
   int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -89,7 +89,9 @@ bool writeEntries(const std::vector<Entry>& entries) {
   return ok && rename(temp.c_str(), path.c_str()) == 0;
 }
 
-std::string entryRest(bool readWrite) { return std::string("ext3 ") + (readWrite ? "rw" : "ro") + " 0 0"; }
+std::string entryRest(bool readWrite) {
+  return std::string("ext3 ") + (readWrite ? "rw" : "ro") + " 0 0";
+}
 
 bool isBusy(const std::string& name) {
   std::ifstream in(unitPath(kSimBusyMountsPath));
@@ -141,7 +143,8 @@ int SimMountControl::umount(const std::string& name) {
   recordAction("umount " + name);
   std::vector<Entry> entries = readEntries();
   int i = lastEntryOf(entries, name, false);
-  if (i < 0 || isBusy(name) || isBusy(entries[i].device) || isBusy(entries[i].dir)) return kFailureStatus;
+  if (i < 0 || isBusy(name) || isBusy(entries[i].device) || isBusy(entries[i].dir))
+    return kFailureStatus;
   entries.erase(entries.begin() + i);
   return writeEntries(entries) ? 0 : kFailureStatus;
 }

@@ -1,19 +1,18 @@
 #include "platform/netif/sim/SimNetControl.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <linux/ethtool.h>
 #include <linux/sockios.h>
 #include <netinet/in.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "platform/base/UniqueFd.h"
 #include "platform/board/Board.h"
@@ -108,7 +107,8 @@ int SimNetControl::writeField(ifreq& record, const std::string& name, const char
   std::string line;
   if (std::strcmp(field, "flags") == 0) {
     uint32_t flags = static_cast<uint16_t>(record.ifr_flags);
-    flags = (flags & IFF_UP) ? (flags | IFF_RUNNING) : (flags & ~static_cast<uint32_t>(IFF_RUNNING));
+    flags =
+        (flags & IFF_UP) ? (flags | IFF_RUNNING) : (flags & ~static_cast<uint32_t>(IFF_RUNNING));
     state[field] = flags;
     line = "ifflags " + name + ((flags & IFF_UP) ? " up " : " down ") + hex(flags);
   } else {
@@ -129,7 +129,8 @@ int SimNetControl::ethtool(int fd, ifreq& record, const std::string& name) {
     case ETHTOOL_GLINK: return ::ioctl(fd, SIOCETHTOOL, &record) < 0 ? -errno : 0;
     case ETHTOOL_GDRVINFO: {
       struct stat st;
-      if (::stat(unitPath(simEepromPath(name)).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -EOPNOTSUPP;
+      if (::stat(unitPath(simEepromPath(name)).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -EOPNOTSUPP;
       ethtool_drvinfo info{};
       info.cmd = command;
       std::snprintf(info.driver, sizeof info.driver, "sim-eeprom");
@@ -157,8 +158,8 @@ int SimNetControl::eeprom(ifreq& record, const std::string& name, bool write) {
       static_cast<uint64_t>(header.offset) + header.len > static_cast<uint64_t>(st.st_size)) {
     result = -EINVAL;
   } else {
-    ssize_t n =
-        write ? ::pwrite(fd.get(), data, header.len, header.offset) : ::pread(fd.get(), data, header.len, header.offset);
+    ssize_t n = write ? ::pwrite(fd.get(), data, header.len, header.offset)
+                      : ::pread(fd.get(), data, header.len, header.offset);
     result = n == static_cast<ssize_t>(header.len) ? 0 : -EIO;
   }
   if (result == 0 && write)

@@ -19,7 +19,8 @@ class SimNetControl : public NetControl {
 
   static State load(const std::string& name);
   [[nodiscard]] static int store(const std::string& name, const State& state);
-  static int readField(int fd, unsigned long code, ifreq& record, const std::string& name, const char* field);
+  static int readField(int fd, unsigned long code, ifreq& record, const std::string& name,
+                       const char* field);
   static int writeField(ifreq& record, const std::string& name, const char* field);
   [[nodiscard]] static int ethtool(int fd, ifreq& record, const std::string& name);
   [[nodiscard]] static int eeprom(ifreq& record, const std::string& name, bool write);

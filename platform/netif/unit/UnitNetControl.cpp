@@ -1,8 +1,7 @@
 #include "platform/netif/unit/UnitNetControl.h"
 
-#include <sys/ioctl.h>
-
 #include <cerrno>
+#include <sys/ioctl.h>
 
 namespace platform {
 

@@ -1,12 +1,11 @@
 #include "platform/netif/unit/UnitNetInterfaces.h"
 
+#include <cerrno>
+#include <cstring>
 #include <net/if.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 #include "platform/base/UniqueFd.h"
 

@@ -72,14 +72,10 @@ uint8_t SimFrontPanel::read(uint16_t port) {
       if (offset == kMasterControl) return has(SimPanel::kMasterBusyStuck) ? 0xA0 : 0x00;
       if (offset == kMasterReceive) return readMasterByte();
       [[fallthrough]];
-    case Kind::lines:
-      return offset == kLinesReg ? readLines() : 0xFF;
-    case Kind::link:
-      return offset < kOutputs ? readLink(offset) : 0xFF;
-    case Kind::linkWithOutputs:
-      return readLink(offset);
-    case Kind::none:
-      break;
+    case Kind::lines: return offset == kLinesReg ? readLines() : 0xFF;
+    case Kind::link: return offset < kOutputs ? readLink(offset) : 0xFF;
+    case Kind::linkWithOutputs: return readLink(offset);
+    case Kind::none: break;
   }
   return 0xFF;
 }
@@ -96,20 +92,13 @@ void SimFrontPanel::write(uint16_t port, uint8_t value) {
     return;
   }
   switch (kind) {
-    case Kind::master:
-      writeMaster(offset, value);
-      [[fallthrough]];
-    case Kind::lines:
-      writeLines(offset, value);
-      break;
+    case Kind::master: writeMaster(offset, value); [[fallthrough]];
+    case Kind::lines: writeLines(offset, value); break;
     case Kind::link:
       if (offset < kOutputs) writeLink(offset, value);
       break;
-    case Kind::linkWithOutputs:
-      writeLink(offset, value);
-      break;
-    case Kind::none:
-      break;
+    case Kind::linkWithOutputs: writeLink(offset, value); break;
+    case Kind::none: break;
   }
 }
 
@@ -156,7 +145,9 @@ void SimFrontPanel::writeMaster(int offset, uint8_t value) {
   if (offset != kMasterTransmit) return;
   if (master_ == Master::address) {
     const bool reading = (value & 1) != 0;
-    master_ = !start(value >> 1, reading) ? Master::idle : reading ? Master::reading : Master::writing;
+    master_ = !start(value >> 1, reading) ? Master::idle
+              : reading                   ? Master::reading
+                                          : Master::writing;
     return;
   }
   if (master_ != Master::writing) return;
@@ -197,14 +188,10 @@ bool SimFrontPanel::writeByte(uint8_t byte) {
 uint8_t SimFrontPanel::readByte() {
   const SimPanelConfig c = SimPanel::config();
   switch (selector_) {
-    case kSelController:
-      return c.controllerId;
-    case kSelPanel:
-      return c.panelId;
-    case kSelInputs:
-      return static_cast<uint8_t>(SimPanel::inputs() >> (8 * (index_++ & 3)));
-    default:
-      return 0xFF;
+    case kSelController: return c.controllerId;
+    case kSelPanel: return c.panelId;
+    case kSelInputs: return static_cast<uint8_t>(SimPanel::inputs() >> (8 * (index_++ & 3)));
+    default: return 0xFF;
   }
 }
 

@@ -51,15 +51,12 @@ void SimI2cBus::clockRises() {
         ++bits_;
       }
       break;
-    case State::read:
-      ++bits_;
-      break;
+    case State::read: ++bits_; break;
     case State::ackIn:
       // The master acknowledges by pulling SDA low; a high level ends the read.
       afterAck_ = sda() == 0 ? State::read : State::idle;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -104,8 +101,7 @@ void SimI2cBus::clockFalls() {
         afterAck_ = State::idle;
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -11,11 +11,17 @@ constexpr int kFirstColumnOEL = 28;
 
 bool takesArgumentTOD(uint8_t c) {
   switch (c) {
-    case 0x81: case 0xA8: case 0xAD: case 0xB0: case 0xB3:
-    case 0xD3: case 0xD5: case 0xD9: case 0xDA: case 0xDB:
-      return true;
-    default:
-      return false;
+    case 0x81:
+    case 0xA8:
+    case 0xAD:
+    case 0xB0:
+    case 0xB3:
+    case 0xD3:
+    case 0xD5:
+    case 0xD9:
+    case 0xDA:
+    case 0xDB: return true;
+    default: return false;
   }
 }
 

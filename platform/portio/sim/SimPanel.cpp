@@ -1,9 +1,8 @@
 #include "platform/portio/sim/SimPanel.h"
 
-#include <png.h>
-
 #include <cstdio>
 #include <cstring>
+#include <png.h>
 #include <random>
 #include <span>
 #include <vector>
@@ -89,15 +88,19 @@ bool writeGreyPng(FILE* f, const uint8_t* rows, int width, int height) {
   }
   png_init_io(png, f);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  for (int y = 0; y < height; ++y) png_write_row(png, rows + static_cast<size_t>(y) * static_cast<size_t>(width));
+  for (int y = 0; y < height; ++y)
+    png_write_row(png, rows + static_cast<size_t>(y) * static_cast<size_t>(width));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
 }
 
-bool onPanel(int x, int y) { return x >= 0 && x < SimPanel::kWidth && y >= 0 && y < SimPanel::kHeight; }
+bool onPanel(int x, int y) {
+  return x >= 0 && x < SimPanel::kWidth && y >= 0 && y < SimPanel::kHeight;
+}
 
 }  // namespace
 
@@ -180,12 +183,15 @@ int SimPanel::pixel(int x, int y) {
 }
 
 void SimPanel::setPixel(int x, int y, int level) {
-  if (onPanel(x, y)) put8(kImage + static_cast<size_t>(y * kWidth + x), static_cast<uint8_t>(level & 0x0F));
+  if (onPanel(x, y))
+    put8(kImage + static_cast<size_t>(y * kWidth + x), static_cast<uint8_t>(level & 0x0F));
 }
 
 bool SimPanel::displayOn() { return (get8(kDisplayFlags, 0) & 1) != 0; }
 bool SimPanel::allPixelsOn() { return (get8(kDisplayFlags, 0) & 2) != 0; }
-void SimPanel::setDisplay(bool on, bool allOn) { put8(kDisplayFlags, static_cast<uint8_t>(on | allOn << 1)); }
+void SimPanel::setDisplay(bool on, bool allOn) {
+  put8(kDisplayFlags, static_cast<uint8_t>(on | allOn << 1));
+}
 int SimPanel::brightness() { return get8(kBrightness, 0); }
 void SimPanel::setBrightness(int value) { put8(kBrightness, static_cast<uint8_t>(value)); }
 

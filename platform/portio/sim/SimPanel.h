@@ -41,11 +41,11 @@ class SimPanel {
   static constexpr uint32_t kNothingPressed = 0x0000FFFF;
 
   // Faults a test can inject.
-  static constexpr uint8_t kLinkBusyStuck = 0x01;      // link status bit 7 never clears
-  static constexpr uint8_t kMasterBusyStuck = 0x02;    // I2C master bits 7 and 5 never clear
-  static constexpr uint8_t kSdaHeldLow = 0x04;         // something holds SDA low
-  static constexpr uint8_t kSdaStuckHigh = 0x08;       // SDA cannot be pulled low
-  static constexpr uint8_t kPanelAbsent = 0x10;        // nothing answers at the panel's address
+  static constexpr uint8_t kLinkBusyStuck = 0x01;    // link status bit 7 never clears
+  static constexpr uint8_t kMasterBusyStuck = 0x02;  // I2C master bits 7 and 5 never clear
+  static constexpr uint8_t kSdaHeldLow = 0x04;       // something holds SDA low
+  static constexpr uint8_t kSdaStuckHigh = 0x08;     // SDA cannot be pulled low
+  static constexpr uint8_t kPanelAbsent = 0x10;      // nothing answers at the panel's address
 
   // Replaces the configuration and starts a fresh panel (image dark, display off).
   static void configure(const SimPanelConfig& config);

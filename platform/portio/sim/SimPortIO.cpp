@@ -1,12 +1,11 @@
 #include "platform/portio/sim/SimPortIO.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <algorithm>
-#include <cstdio>
 
 #include "platform/base/UniqueFd.h"
 #include "platform/board/Board.h"

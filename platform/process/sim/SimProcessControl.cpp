@@ -1,13 +1,12 @@
 #include "platform/process/sim/SimProcessControl.h"
 
+#include <cerrno>
 #include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string>
 #include <sys/syscall.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <string>
 
 #include "platform/base/UniqueFd.h"
 #include "platform/board/Board.h"
@@ -17,7 +16,8 @@ namespace {
 
 bool isUnder(const std::string& path, const std::string& dir) {
   if (dir.empty() || dir == "/") return false;
-  return path.size() > dir.size() && path.compare(0, dir.size(), dir) == 0 && path[dir.size()] == '/';
+  return path.size() > dir.size() && path.compare(0, dir.size(), dir) == 0 &&
+         path[dir.size()] == '/';
 }
 
 std::string resolved(const std::string& path) {
@@ -60,7 +60,8 @@ int SimProcessControl::sendSignal(int pid, int signal) {
     return -1;
   }
   recordAction(what + " " + exe);
-  if (handle.fd() >= 0) return static_cast<int>(syscall(SYS_pidfd_send_signal, handle.fd(), signal, nullptr, 0));
+  if (handle.fd() >= 0)
+    return static_cast<int>(syscall(SYS_pidfd_send_signal, handle.fd(), signal, nullptr, 0));
   return ::kill(pid, signal);
 }
 

@@ -1,13 +1,12 @@
 #include "platform/shadow/sim/SimShadowDatabase.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/board/Board.h"
 
@@ -30,7 +29,8 @@ ShadowEntry entryOf(const std::string& line) {
   if (first == std::string::npos || first == 0) return entry;
   entry.name = line.substr(0, first);
   const size_t second = line.find(':', first + 1);
-  entry.password = line.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+  entry.password =
+      line.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
   return entry;
 }
 
@@ -50,7 +50,8 @@ int SimShadowDatabase::lock() {
   struct flock whole {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kLockTimeoutSeconds);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(kLockTimeoutSeconds);
   while (fcntl(fd.get(), F_SETLK, &whole) != 0) {
     if (std::chrono::steady_clock::now() >= deadline) return -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -1,9 +1,8 @@
 #include "platform/shadow/unit/UnitShadowDatabase.h"
 
-#include <shadow.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <shadow.h>
 
 namespace platform {
 
@@ -35,6 +34,8 @@ bool UnitShadowDatabase::next(ShadowEntry& entry) {
 
 void UnitShadowDatabase::endWalk() { endspent(); }
 
-std::string UnitShadowDatabase::filePath(std::string_view unitPath) { return std::string(unitPath); }
+std::string UnitShadowDatabase::filePath(std::string_view unitPath) {
+  return std::string(unitPath);
+}
 
 }  // namespace platform

@@ -1,12 +1,11 @@
 #include "platform/system/unit/UnitSystemControl.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/reboot.h>
-#include <sys/wait.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 #include "platform/base/UniqueFd.h"
 
@@ -50,8 +49,7 @@ int UnitSystemControl::rebootAfter(int seconds) {
     _exit(127);
   }
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
   return 0;
 }
 

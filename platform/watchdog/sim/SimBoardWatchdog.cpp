@@ -29,7 +29,9 @@ bool SimBoardWatchdog::call(const std::string& name, const std::string& argument
 }
 
 bool SimBoardWatchdog::libInitialize() { return call("cgos initialize", ""); }
-bool SimBoardWatchdog::libInstall(int install) { return call("cgos install", std::to_string(install)); }
+bool SimBoardWatchdog::libInstall(int install) {
+  return call("cgos install", std::to_string(install));
+}
 bool SimBoardWatchdog::libIsAvailable() { return call("cgos available", ""); }
 void SimBoardWatchdog::libUninitialize() { call("cgos uninitialize", ""); }
 
@@ -47,11 +49,12 @@ bool SimBoardWatchdog::watchdogIsAvailable(int32_t handle, int unit) {
   return call("cgos watchdog available", std::to_string(unit), isSimWatchdog(handle, unit));
 }
 
-bool SimBoardWatchdog::watchdogSetConfig(int32_t handle, int unit, uint32_t timeoutMs, uint32_t delayMs,
-                                         uint32_t mode) {
+bool SimBoardWatchdog::watchdogSetConfig(int32_t handle, int unit, uint32_t timeoutMs,
+                                         uint32_t delayMs, uint32_t mode) {
   // The arm line keeps its seconds first: readers of the action log look for it.
-  return call("watchdog arm", std::to_string(timeoutMs / 1000) + " " + std::to_string(timeoutMs) + " " +
-                                  std::to_string(delayMs) + " " + std::to_string(mode),
+  return call("watchdog arm",
+              std::to_string(timeoutMs / 1000) + " " + std::to_string(timeoutMs) + " " +
+                  std::to_string(delayMs) + " " + std::to_string(mode),
               isSimWatchdog(handle, unit));
 }
 

@@ -1,11 +1,10 @@
-#include "app/common/BuddyList.h"
-
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
+#include "app/common/BuddyList.h"
 #include "app/common/RecordModel.h"
 
 namespace {
@@ -30,10 +29,10 @@ std::string linesOf(const BuddyList& list) {
   for (int i = 0; i < list.count(); ++i) {
     const Buddy& b = *list.at(i);
     out += std::string(b.name.text()) + "|" + b.group.text() + "|" + b.groupPassword.text() + "|" +
-           b.nickname.text() + "|" + std::to_string(b.protocol) + "|" + std::to_string(b.panic) + "|" +
-           std::to_string(b.redial) + "|" + std::to_string(b.codecMode) + "|" + std::to_string(b.minBitrate) + "|" +
-           std::to_string(b.maxBitrate) + "|" + std::to_string(b.minDecoderBuffer) + "|" +
-           std::to_string(b.maxDecoderBuffer) + "\n";
+           b.nickname.text() + "|" + std::to_string(b.protocol) + "|" + std::to_string(b.panic) +
+           "|" + std::to_string(b.redial) + "|" + std::to_string(b.codecMode) + "|" +
+           std::to_string(b.minBitrate) + "|" + std::to_string(b.maxBitrate) + "|" +
+           std::to_string(b.minDecoderBuffer) + "|" + std::to_string(b.maxDecoderBuffer) + "\n";
   }
   return out;
 }
@@ -185,7 +184,8 @@ TEST(BuddyList, MessageTwentyFiveReadByTheModel) {
   QNTudpcommMsg msg(0, 16);
   list.encode(msg);
   qntest::RecordModel model;
-  EXPECT_EQ(linesOf(list), model.decode("decode-25", msg.payload(), static_cast<size_t>(msg.length())));
+  EXPECT_EQ(linesOf(list),
+            model.decode("decode-25", msg.payload(), static_cast<size_t>(msg.length())));
   EXPECT_EQ(
       "studio|news|pw|News|1|1|3|3|112|320|100|5000\n"
       "alice@example.org||||2|0|-1|-1|0|0|0|0\n"
@@ -203,10 +203,12 @@ TEST(BuddyList, MessageTwentyFiveWrittenByTheModel) {
   const ModelCase cases[] = {
       {"", 0, 0, ""},
       {" studio |news|||1|0|1|-1|7|7|7|7\n", 0, 0, "studio|news|lumbra||1|0|1|-1|7|7|7|7\n"},
-      {"studio|public|secret||1|0|0|2|48|64|0|0\n", 0, 0, "studio|public|lumbra||1|0|0|2|48|64|0|0\n"},
+      {"studio|public|secret||1|0|0|2|48|64|0|0\n", 0, 0,
+       "studio|public|lumbra||1|0|0|2|48|64|0|0\n"},
       {"a|g|pw|A|1|0|0|0|0|0|0|0\nb@c||x|B|2|3|0|0|0|0|0|0\n", 0, 0,
        "a|g|pw|A|1|0|0|0|0|0|0|0\nb@c||x|B|2|3|0|0|0|0|0|0\n"},
-      {"a|g|pw|A|1|0|0|0|0|0|0|0\na|g|pw|B|1|0|0|0|0|0|0|0\n", 0, -188, "a|g|pw|A|1|0|0|0|0|0|0|0\n"},
+      {"a|g|pw|A|1|0|0|0|0|0|0|0\na|g|pw|B|1|0|0|0|0|0|0|0\n", 0, -188,
+       "a|g|pw|A|1|0|0|0|0|0|0|0\n"},
       {"a|g|pw||1|0|0|0|0|0|0|0\nb||||2|0|0|0|0|0|0|0\n", 0, -187, "a|g|pw||1|0|0|0|0|0|0|0\n"},
       {"a|g|pw|A|1|0|0|0|0|0|0|0\nb||||7|0|0|0|0|0|0|0\n", 0, -197, "a|g|pw|A|1|0|0|0|0|0|0|0\n"},
       {"a||||0|0|0|0|0|0|0|0\n", 0, -197, ""},
@@ -214,7 +216,8 @@ TEST(BuddyList, MessageTwentyFiveWrittenByTheModel) {
       // Entries cut short: in the numbers, and inside a text (no NUL).
       {"a|g|pw|A|1|0|0|0|0|0|0|0\nb||||2|0|0|0|0|0|0|0\n", 1, -190, "a|g|pw|A|1|0|0|0|0|0|0|0\n"},
       {"a|g|pw|A|1|0|0|0|0|0|0|0\nb||||2|0|0|0|0|0|0|0\n", 31, -190, "a|g|pw|A|1|0|0|0|0|0|0|0\n"},
-      {"a|g|pw|A|1|0|0|0|0|0|0|0\nlongname||||2|0|0|0|0|0|0|0\n", 38, -190, "a|g|pw|A|1|0|0|0|0|0|0|0\n"},
+      {"a|g|pw|A|1|0|0|0|0|0|0|0\nlongname||||2|0|0|0|0|0|0|0\n", 38, -190,
+       "a|g|pw|A|1|0|0|0|0|0|0|0\n"},
       // Fewer than five bytes left are no entry.
       {"a|g|pw|A|1|0|0|0|0|0|0|0\nb||||2|0|0|0|0|0|0|0\n", 36, 0, "a|g|pw|A|1|0|0|0|0|0|0|0\n"},
   };
@@ -226,7 +229,8 @@ TEST(BuddyList, MessageTwentyFiveWrittenByTheModel) {
 
 TEST(BuddyList, IdsGrowAcrossDecodes) {
   BuddyList list;
-  const std::vector<uint8_t> body = qntest::RecordModel().encode("encode-25", "a|g|pw|A|1|0|0|0|0|0|0|0\n");
+  const std::vector<uint8_t> body =
+      qntest::RecordModel().encode("encode-25", "a|g|pw|A|1|0|0|0|0|0|0|0\n");
   ASSERT_EQ(0, decodeBytes(list, body));
   const int32_t first = list.at(0)->id;
   ASSERT_EQ(0, decodeBytes(list, body));
@@ -259,8 +263,10 @@ TEST(BuddyList, VersionTwoFileWrittenByTheModel) {
   const ModelCase cases[] = {
       {"2\n", 0, 0, ""},
       {"1\na|g|pw|A|1|0\n", 0, -1, ""},
-      {"2\na|g|pw|A|1|4\nb@c||x|B|2|0\n", 0, 0, "a|g|pw|A|1|4|-1|-1|0|0|0|0\nb@c||x|B|2|0|-1|-1|0|0|0|0\n"},
-      {"2\na|g||A|1|0\nd|public|x|D|1|0\n", 0, 0, "a|g|lumbra|A|1|0|-1|-1|0|0|0|0\nd|public|lumbra|D|1|0|-1|-1|0|0|0|0\n"},
+      {"2\na|g|pw|A|1|4\nb@c||x|B|2|0\n", 0, 0,
+       "a|g|pw|A|1|4|-1|-1|0|0|0|0\nb@c||x|B|2|0|-1|-1|0|0|0|0\n"},
+      {"2\na|g||A|1|0\nd|public|x|D|1|0\n", 0, 0,
+       "a|g|lumbra|A|1|0|-1|-1|0|0|0|0\nd|public|lumbra|D|1|0|-1|-1|0|0|0|0\n"},
       {"2\na|g|pw|A|1|4\na|g|pw|B|1|0\n", 0, -188, "a|g|pw|A|1|4|-1|-1|0|0|0|0\n"},
       {"2\na|g|pw|A|1|4\nb||||9|0\n", 0, -197, "a|g|pw|A|1|4|-1|-1|0|0|0|0\n"},
       {"2\na|g|pw|A|1|4\nb||||2|0\n", 1, -190, "a|g|pw|A|1|4|-1|-1|0|0|0|0\n"},

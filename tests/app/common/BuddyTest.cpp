@@ -1,11 +1,10 @@
-#include "app/common/Buddy.h"
-
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
+#include "app/common/Buddy.h"
 #include "app/common/BuddyErrors.h"
 #include "app/common/PublicGroup.h"
 
@@ -20,7 +19,8 @@ TEST(BuddyProtocol, NamesSchemesAndParse) {
     EXPECT_EQ(p, BuddyProtocol::parse(schemes[p]));
   }
   EXPECT_EQ(nullptr, BuddyProtocol::name(5));
-  for (const char* other : {"RVCP", "Sip", "rtp ", "ftp", "rvcpd:"}) EXPECT_EQ(5u, BuddyProtocol::parse(other)) << other;
+  for (const char* other : {"RVCP", "Sip", "rtp ", "ftp", "rvcpd:"})
+    EXPECT_EQ(5u, BuddyProtocol::parse(other)) << other;
   BuddyProtocol p;
   for (int v : {0, 1, 4}) {
     p.set(v);
@@ -220,7 +220,9 @@ TEST(Buddy, ErrorTexts) {
   EXPECT_STREQ("Unknown buddy error", buddyErrorText(0));
 }
 
-std::vector<uint8_t> bytesOf(const QNTudpcommMsg& m) { return std::vector<uint8_t>(m.payload(), m.payload() + m.length()); }
+std::vector<uint8_t> bytesOf(const QNTudpcommMsg& m) {
+  return std::vector<uint8_t>(m.payload(), m.payload() + m.length());
+}
 
 void le32(std::vector<uint8_t>& v, uint32_t x) {
   for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
@@ -248,7 +250,8 @@ TEST(Buddy, CallRequests) {
     text(v, "alice@example.org");
     cases.push_back({"sip:alice@example.org", 8, v});
   }
-  for (auto [uri, port] : {std::pair{"rtp:10.1.2.3:5004", 5004u}, {"rtp:10.1.2.3", 9150u}, {"rtp:10.1.2.3:0", 0u}}) {
+  for (auto [uri, port] :
+       {std::pair{"rtp:10.1.2.3:5004", 5004u}, {"rtp:10.1.2.3", 9150u}, {"rtp:10.1.2.3:0", 0u}}) {
     std::vector<uint8_t> v;
     le32(v, 91);
     le32(v, 1);
@@ -268,7 +271,8 @@ TEST(Buddy, CallRequests) {
     le32(v, 0);
     cases.push_back({uri, 6, v});
   }
-  for (auto [uri, port] : {std::pair{"rvcpd:192.168.0.7", 9150}, {"rvcpd:192.168.0.7:9200", 9200}}) {
+  for (auto [uri, port] :
+       {std::pair{"rvcpd:192.168.0.7", 9150}, {"rvcpd:192.168.0.7:9200", 9200}}) {
     std::vector<uint8_t> v;
     le32(v, 72);
     le32(v, 0xC0A80007);
@@ -276,9 +280,16 @@ TEST(Buddy, CallRequests) {
     v.push_back(static_cast<uint8_t>(port >> 8));
     cases.push_back({uri, 6, v});
   }
-  for (auto [uri, code] : {std::pair{"rtp:host:0", -2}, {"rtp:host:70000", -2}, {"rtp:host:x1", -1}, {"rtp:host:", -1},
-                           {"rtp:host:12a", -1}, {"rtp:10.1.2.3:70000", -3}, {"rtp:10.1.2", -3},
-                           {"rvcpd:studio", -185}, {"rvcpd:10.0.0.1:0", -2}, {"rvcpd:10.0.0.1:p", -1},
+  for (auto [uri, code] : {std::pair{"rtp:host:0", -2},
+                           {"rtp:host:70000", -2},
+                           {"rtp:host:x1", -1},
+                           {"rtp:host:", -1},
+                           {"rtp:host:12a", -1},
+                           {"rtp:10.1.2.3:70000", -3},
+                           {"rtp:10.1.2", -3},
+                           {"rvcpd:studio", -185},
+                           {"rvcpd:10.0.0.1:0", -2},
+                           {"rvcpd:10.0.0.1:p", -1},
                            {"rvcpd:10.0.0.256", -185}}) {
     cases.push_back({uri, code, {}});
   }

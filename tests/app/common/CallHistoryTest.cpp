@@ -1,15 +1,14 @@
-#include "app/common/CallHistoryBase.h"
-
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/base/QNFtickUs.h"
 #include "app/common/BuddyList.h"
+#include "app/common/CallHistoryBase.h"
 #include "app/common/RecordModel.h"
 #include "support/HandTicks.h"
 #include "support/UnitRoot.h"
@@ -59,7 +58,8 @@ TEST_F(CallHistory, FileWrittenReadsBackInTheModel) {
   EXPECT_EQ(1, h.add(peer("rvcp:studio@news"), true, false));
   EXPECT_EQ(1, h.add(peer("sip:alice@example.org"), false, false));
   EXPECT_EQ(1, h.add(peer("rtp:10.0.0.1:5004"), true, true));
-  EXPECT_EQ("version 1\n10.0.0.1:5004||3|1\nalice@example.org||2|0\nstudio|news|1|1\n", fileLines());
+  EXPECT_EQ("version 1\n10.0.0.1:5004||3|1\nalice@example.org||2|0\nstudio|news|1|1\n",
+            fileLines());
   EXPECT_FALSE(std::ifstream(root.real("/flash/conf/history.conf.tmp")).good());
   CallHistoryBase again;
   EXPECT_EQ(linesOf(h), linesOf(again));
@@ -76,8 +76,8 @@ TEST_F(CallHistory, FileWrittenByTheModel) {
   const Case cases[] = {
       {"1\nstudio|news|1|1\n10.0.0.1||4|0\n", 0, "rvcp:studio@news out\nrvcpd:10.0.0.1 in\n"},
       {"2\nstudio|news|1|1\n", 0, ""},
-      {"1\nstudio||1|1\nb@c||2|7\n", 0, "sip:b@c out\n"},         // RVCP without group skipped
-      {"1\n x ||9|0\nh||3|0\n", 0, "rtp:h in\n"},                  // protocol 9 is 0: skipped
+      {"1\nstudio||1|1\nb@c||2|7\n", 0, "sip:b@c out\n"},  // RVCP without group skipped
+      {"1\n x ||9|0\nh||3|0\n", 0, "rtp:h in\n"},          // protocol 9 is 0: skipped
       {"1\nstudio|news|1|1\nb@c||2|0\n", 1, "rvcp:studio@news out\n"},  // last record cut short
       {"1\nstudio|news|1|1\nb@c||2|0\n", 8, "rvcp:studio@news out\n"},
       {"1\n", 0, ""},

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
 #include "QNFTlib/print/QNTastrs.h"
@@ -14,17 +14,40 @@
 namespace {
 
 TEST(CodecTables, NamesFramesAndLimits) {
-  const char* names[] = {"AAC-ELD", "AAC-HEV2", "AAC-HE", "AAC-LD", "AAC", "AAC-MPEG2", "G722",
-                         "G711-U",  "G711-A",   "PCM-16", "PCM-20", "PCM-24", "Layer-2", "Enh-APTX"};
-  const int32_t samples[] = {960, 2048, 2048, 480, 1024, 1024, 960, 960, 960, 192, 240, 240, 1152, 960};
+  const char* names[] = {"AAC-ELD",   "AAC-HEV2", "AAC-HE",  "AAC-LD",  "AAC",
+                         "AAC-MPEG2", "G722",     "G711-U",  "G711-A",  "PCM-16",
+                         "PCM-20",    "PCM-24",   "Layer-2", "Enh-APTX"};
+  const int32_t samples[] = {960, 2048, 2048, 480, 1024, 1024, 960,
+                             960, 960,  192,  240, 240,  1152, 960};
   // minimum, maximum, optimum: mono then stereo.
-  const int32_t limits[2][14][3] = {
-      {{32, 40, 40}, {0, 0, 56}, {8, 56, 56}, {32, 160, 128}, {56, 160, 128}, {56, 128, 128}, {64, 64, 64},
-       {64, 64, 64}, {64, 64, 64}, {1536, 1536, 768}, {1920, 1920, 960}, {2304, 2304, 1152}, {56, 192, 128},
-       {192, 288, 0}},
-      {{48, 64, 64}, {16, 56, 64}, {16, 96, 64}, {112, 320, 128}, {80, 320, 128}, {80, 256, 128}, {64, 64, 64},
-       {64, 64, 64}, {64, 64, 64}, {1536, 1536, 1536}, {1920, 1920, 1920}, {2304, 2304, 2304}, {112, 384, 128},
-       {384, 576, 0}}};
+  const int32_t limits[2][14][3] = {{{32, 40, 40},
+                                     {0, 0, 56},
+                                     {8, 56, 56},
+                                     {32, 160, 128},
+                                     {56, 160, 128},
+                                     {56, 128, 128},
+                                     {64, 64, 64},
+                                     {64, 64, 64},
+                                     {64, 64, 64},
+                                     {1536, 1536, 768},
+                                     {1920, 1920, 960},
+                                     {2304, 2304, 1152},
+                                     {56, 192, 128},
+                                     {192, 288, 0}},
+                                    {{48, 64, 64},
+                                     {16, 56, 64},
+                                     {16, 96, 64},
+                                     {112, 320, 128},
+                                     {80, 320, 128},
+                                     {80, 256, 128},
+                                     {64, 64, 64},
+                                     {64, 64, 64},
+                                     {64, 64, 64},
+                                     {1536, 1536, 1536},
+                                     {1920, 1920, 1920},
+                                     {2304, 2304, 2304},
+                                     {112, 384, 128},
+                                     {384, 576, 0}}};
   for (int mode = 0; mode < 14; ++mode) {
     SCOPED_TRACE(mode);
     EXPECT_STREQ(names[mode], codecModeName(mode));
@@ -103,8 +126,9 @@ TEST(CodingProfiles, TableLookupAndMatching) {
 
 // The update a profile gives, as the model prints it: "code 15", then "id letter value".
 std::string expectedUpdate(int32_t minbr, int32_t maxbr, const std::vector<int32_t>& words) {
-  std::string out = "code 15\n57 u " + std::to_string(minbr) + "\n58 u " + std::to_string(maxbr) + "\n56 u " +
-                    std::to_string(words[1]) + "\n59 l 0\n68 u " + std::to_string(words[10]) + "\n";
+  std::string out = "code 15\n57 u " + std::to_string(minbr) + "\n58 u " + std::to_string(maxbr) +
+                    "\n56 u " + std::to_string(words[1]) + "\n59 l 0\n68 u " +
+                    std::to_string(words[10]) + "\n";
   for (int id : {62, 63, 64, 65, 66, 67, 69, 70, 71, 72, 73, 74, 75}) {
     out += std::to_string(id) + " u " + std::to_string(words[static_cast<size_t>(id - 58)]) + "\n";
   }
@@ -128,10 +152,11 @@ TEST(CodingProfiles, EncodeVarsForEveryProfileAndChannelCount) {
       msg.putU32(99);
       CodingProfiles::encodeVars(*profiles.at(i), channels, msg);
       // Mono AAC-ELD goes up to 40 kbit/s only.
-      const std::string expected =
-          channels == 2 ? expectedUpdate(48, 64, sheet[static_cast<size_t>(i)])
-                        : expectedUpdate(40, 40, sheet[static_cast<size_t>(i)]);
-      EXPECT_EQ(expected, model.decode("decode-15", msg.payload(), static_cast<size_t>(msg.length())));
+      const std::string expected = channels == 2
+                                       ? expectedUpdate(48, 64, sheet[static_cast<size_t>(i)])
+                                       : expectedUpdate(40, 40, sheet[static_cast<size_t>(i)]);
+      EXPECT_EQ(expected,
+                model.decode("decode-15", msg.payload(), static_cast<size_t>(msg.length())));
     }
   }
 }
@@ -146,9 +171,9 @@ TEST(CodingProfiles, MaximumBitRateHeldToTheList) {
     uint32_t sentMax;
   };
   const Case cases[] = {
-      {0, 2, 48, 60, 48, 56},   {0, 2, 48, 100, 48, 64}, {0, 2, 48, 10, 48, 48},  {0, 2, 30, 56, 30, 56},
-      {3, 1, 64, 100, 64, 96},  {1, 1, 48, 77, 48, 77},  {0, 3, 48, 60, 48, 56},  {0, 0, 48, 100, 48, 64},
-      {3, 2, 200, 150, 128, 128},
+      {0, 2, 48, 60, 48, 56}, {0, 2, 48, 100, 48, 64}, {0, 2, 48, 10, 48, 48},
+      {0, 2, 30, 56, 30, 56}, {3, 1, 64, 100, 64, 96}, {1, 1, 48, 77, 48, 77},
+      {0, 3, 48, 60, 48, 56}, {0, 0, 48, 100, 48, 64}, {3, 2, 200, 150, 128, 128},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode * 1000 + c.maxbr);
@@ -205,7 +230,8 @@ TEST(CodecJson, BothTextsByteForByteAndAcceptedByJq) {
   for (const Check& c : checks) {
     SCOPED_TRACE(c.filter);
     const std::string file = model.path("check.json");
-    qntest::writeBytes(file, reinterpret_cast<const uint8_t*>(c.text->text()), static_cast<size_t>(c.text->length()));
+    qntest::writeBytes(file, reinterpret_cast<const uint8_t*>(c.text->text()),
+                       static_cast<size_t>(c.text->length()));
     int status = 0;
     const std::string out = qntest::commandOutput({"jq", "-e", c.filter, file}, &status);
     EXPECT_EQ(0, status);

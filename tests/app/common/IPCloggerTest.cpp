@@ -1,25 +1,24 @@
-#include "app/common/IPClogger.h"
-
 #include <arpa/inet.h>
-#include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <ctime>
+#include <netinet/in.h>
+#include <poll.h>
 #include <regex>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "LogCollector.h"
 #include "QNFTlib/print/QNTastrs.h"
 #include "QNFTlib/print/QNTmanipulators.h"
+#include "app/common/IPClogger.h"
 #include "app/common/MyApplication.h"
 #include "app/common/QNFreadIoPort2.h"
 #include "support/UnitRoot.h"
-#include "LogCollector.h"
 
 namespace {
 
@@ -121,7 +120,8 @@ TEST(IPClogger, StampsInUtcOrLocalTimeByProcessSetting) {
     IPClogger::StampClock clock;
     long aheadOfUtc;
   };
-  for (const Case& c : {Case{IPClogger::StampClock::utc, 0}, Case{IPClogger::StampClock::local, 5 * 3600}}) {
+  for (const Case& c :
+       {Case{IPClogger::StampClock::utc, 0}, Case{IPClogger::StampClock::local, 5 * 3600}}) {
     IPClogger::setStampClock(c.clock);
     const time_t before = time(nullptr);
     log << QNmLock << "x" << QNmEnd;
@@ -130,7 +130,8 @@ TEST(IPClogger, StampsInUtcOrLocalTimeByProcessSetting) {
     tm parts{};
     ASSERT_NE(nullptr, strptime(datagram.substr(0, 19).c_str(), "%Y-%m-%d %H:%M:%S", &parts));
     const long shown = static_cast<long>(timegm(&parts));
-    EXPECT_NEAR(static_cast<double>(before + c.aheadOfUtc), static_cast<double>(shown), 2.0) << datagram;
+    EXPECT_NEAR(static_cast<double>(before + c.aheadOfUtc), static_cast<double>(shown), 2.0)
+        << datagram;
   }
   IPClogger::setStampClock(IPClogger::StampClock::local);
   if (previous != nullptr) {
@@ -150,7 +151,9 @@ TEST(IPClogger, StatementsOfThreadsNeverMix) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&log, t] {
-      for (int n = 0; n < kLines; ++n) log << QNmLock << "T" << t << " " << n << " " << "end" << QNmEnd;
+      for (int n = 0; n < kLines; ++n)
+        log << QNmLock << "T" << t << " " << n << " "
+            << "end" << QNmEnd;
     });
   }
   // Read while the threads write, so the socket's buffer never overflows.
@@ -177,15 +180,18 @@ TEST(IPClogger, BannerWithVersionFromTheUnit) {
   log.start(app, nullptr);
   std::string datagram;
   ASSERT_TRUE(collector.receive(datagram));
-  const std::string expected = std::string(" Core-1: ***** Orvane Core 1.2.3 - ") + IPClogger::buildDate() + " *****\n";
+  const std::string expected =
+      std::string(" Core-1: ***** Orvane Core 1.2.3 - ") + IPClogger::buildDate() + " *****\n";
   EXPECT_EQ(expected + '\0', withoutStamp(datagram));
-  EXPECT_TRUE(std::regex_match(IPClogger::buildDate(), std::regex(R"([A-Z][a-z]{2} [ 123]\d \d{4})")));
+  EXPECT_TRUE(
+      std::regex_match(IPClogger::buildDate(), std::regex(R"([A-Z][a-z]{2} [ 123]\d \d{4})")));
 
   // Read once: a later change of the file is not seen.
   root.writeFile("/flash/dovuvez/version.txt", "a\nb\n9.9\n");
   QNTastrs printed;
   log.start(app, &printed);
-  EXPECT_EQ(std::string("***** Orvane Core 1.2.3 - ") + IPClogger::buildDate() + " *****\n", printed.text());
+  EXPECT_EQ(std::string("***** Orvane Core 1.2.3 - ") + IPClogger::buildDate() + " *****\n",
+            printed.text());
 }
 
 TEST(IPClogger, VersionFileFaults) {
@@ -193,7 +199,10 @@ TEST(IPClogger, VersionFileFaults) {
     const char* content;  // null: no file
     const char* version;
   };
-  const Case cases[] = {{nullptr, "not-found"}, {"a\nb\n", "invalid"}, {"a\nb\n\nd\n", "invalid"}, {"a\nb\n2.0", "2.0"}};
+  const Case cases[] = {{nullptr, "not-found"},
+                        {"a\nb\n", "invalid"},
+                        {"a\nb\n\nd\n", "invalid"},
+                        {"a\nb\n2.0", "2.0"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
     qntest::UnitRoot root;

@@ -3,13 +3,12 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <cstdint>
 #include <netinet/in.h>
 #include <poll.h>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <cstdint>
-#include <string>
 
 #include "QNFTlib/net/QNTinetAddr.h"
 

@@ -1,9 +1,9 @@
-#include "app/common/MyApplication.h"
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
+#include "app/common/MyApplication.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ TEST(MyApplication, NoArgumentsKeepsTheDefaults) {
 
 TEST(MyApplication, OptionsSetTheirFields) {
   MyApplication app;
-  ASSERT_EQ(0, parse(app, {"-CORE", "10.1.2.3", "-LOG", "Both", "-corelog", "2", "-framebuf", "0x1000",
-                           "-noflip", "-FPGA", "-NONETSETUP", "-logudp", "127.0.0.9"})
+  ASSERT_EQ(0, parse(app, {"-CORE", "10.1.2.3", "-LOG", "Both", "-corelog", "2", "-framebuf",
+                           "0x1000", "-noflip", "-FPGA", "-NONETSETUP", "-logudp", "127.0.0.9"})
                    .result);
   EXPECT_STREQ("10.1.2.3", app.coreHost.text());
   EXPECT_EQ(3, app.logMode);
@@ -96,7 +96,8 @@ TEST(MyApplication, FailuresAndHelp) {
   const Parsed shown = parse(help, {"-?"});
   EXPECT_EQ(-1, shown.result);
   EXPECT_EQ(0u, shown.output.rfind("Parameters:\n  -core <host>\n", 0));
-  EXPECT_NE(std::string::npos, shown.output.find("     display. Use this to see graphics on a regular monitor.\n"));
+  EXPECT_NE(std::string::npos,
+            shown.output.find("     display. Use this to see graphics on a regular monitor.\n"));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
 #include "app/common/AESinfo.h"
@@ -12,19 +12,19 @@
 
 namespace {
 
-
 uint32_t quad(int a, int b, int c, int d) {
-  return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(b) << 16 | static_cast<uint32_t>(c) << 8 |
-         static_cast<uint32_t>(d);
+  return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(b) << 16 |
+         static_cast<uint32_t>(c) << 8 | static_cast<uint32_t>(d);
 }
 
 TEST(IfcStatus, MessageThirtyEightWrittenByTheModel) {
   qntest::RecordModel model;
-  const std::vector<uint8_t> bytes = model.encode("encode-38",
-                                                  "192.168.1.5|255.255.255.0|192.168.1.1|0a0b0c0d0e0f|1|1|0\n"
-                                                  "10.0.0.2|255.0.0.0|0.0.0.0|ffffffffffff|0|0|1\n"
-                                                  "0.0.0.0|0.0.0.0|0.0.0.0|0|0|0|0\n"
-                                                  "1.2.3.4|255.255.0.0|1.2.0.1|1|1|1|1\n");
+  const std::vector<uint8_t> bytes =
+      model.encode("encode-38",
+                   "192.168.1.5|255.255.255.0|192.168.1.1|0a0b0c0d0e0f|1|1|0\n"
+                   "10.0.0.2|255.0.0.0|0.0.0.0|ffffffffffff|0|0|1\n"
+                   "0.0.0.0|0.0.0.0|0.0.0.0|0|0|0|0\n"
+                   "1.2.3.4|255.255.0.0|1.2.0.1|1|1|1|1\n");
   ASSERT_EQ(4u + 4 * 23, bytes.size());
   QNTudpcommMsg msg(0, 128);
   msg.setPayload(bytes.data(), static_cast<int>(bytes.size()));
@@ -99,10 +99,22 @@ TEST(IfcStatus, Evaluate) {
       {"index -1", {good, other, absent, absent}, -1, false, 1},
       {"dhcp without address", {dhcpWaiting, absent, absent, absent}, 0, false, 4},
       {"configuring", {configuring, absent, absent, absent}, 0, false, 5},
-      {"zero host part", {up(quad(192, 168, 1, 0), mask, quad(192, 168, 1, 1)), absent, absent, absent}, 0, false, 9},
-      {"no gateway, optional", {up(quad(192, 168, 1, 10), mask, 0), absent, absent, absent}, 0, true, 0},
+      {"zero host part",
+       {up(quad(192, 168, 1, 0), mask, quad(192, 168, 1, 1)), absent, absent, absent},
+       0,
+       false,
+       9},
+      {"no gateway, optional",
+       {up(quad(192, 168, 1, 10), mask, 0), absent, absent, absent},
+       0,
+       true,
+       0},
       {"no gateway", {up(quad(192, 168, 1, 10), mask, 0), absent, absent, absent}, 0, false, 6},
-      {"gateway outside", {up(quad(192, 168, 1, 10), mask, quad(192, 168, 2, 1)), absent, absent, absent}, 0, false, 7},
+      {"gateway outside",
+       {up(quad(192, 168, 1, 10), mask, quad(192, 168, 2, 1)), absent, absent, absent},
+       0,
+       false,
+       7},
       {"up", {good, other, absent, absent}, 0, false, 0},
       {"other up", {good, other, absent, absent}, 1, false, 0},
       {"gateways in one subnet, first", {good, sameGatewayNet, absent, absent}, 0, false, 9},
@@ -119,7 +131,8 @@ TEST(IfcStatus, Evaluate) {
 std::string listed(const QNTvector<WifiScanResult>& list) {
   std::string out;
   for (int i = 0; i < list.count(); ++i) {
-    out += std::string(list.at(i)->ssid.text()) + " " + std::to_string(list.at(i)->encryption) + ";";
+    out +=
+        std::string(list.at(i)->ssid.text()) + " " + std::to_string(list.at(i)->encryption) + ";";
   }
   return out;
 }

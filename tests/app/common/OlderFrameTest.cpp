@@ -1,12 +1,12 @@
 // The frame as the processes on the older string class see it: the option texts, the
 // version and the last log line as QNTstr, and UTC stamps in a program started in a
 // time zone far from UTC.
-#include <gtest/gtest.h>
-
 #include <ctime>
 #include <regex>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/print/QNTmanipulators.h"
 #include "QNFTlib/qnstring/QNTstr.h"
@@ -32,7 +32,8 @@ TEST(OlderFrame, OptionTextsAsOlderStrings) {
   const struct {
     std::vector<const char*> args;
     const char* alsa;
-  } cases[] = {{{"-alsa", "x", "-cmd", "y"}, "y"}, {{"-cmd", "y", "-alsa", "x"}, "x"},
+  } cases[] = {{{"-alsa", "x", "-cmd", "y"}, "y"},
+               {{"-cmd", "y", "-alsa", "x"}, "x"},
                {{"-cmd", "\"hw:1\"", "-core", "10.0.0.7"}, "hw:1"}};
   for (const auto& c : cases) {
     MyApplication app;
@@ -82,13 +83,17 @@ TEST(OlderFrame, ProgramStampsItsLinesInUtc) {
     };
     utcHours.push_back(utcHour());
     int status = -1;
-    output = qntest::commandOutput({"env", "TZ=" + std::string(zone), program, "-core", "10.1.2.3", "-alsa", "hw:0"},
-                                   &status, {}, true);
+    output = qntest::commandOutput(
+        {"env", "TZ=" + std::string(zone), program, "-core", "10.1.2.3", "-alsa", "hw:0"}, &status,
+        {}, true);
     utcHours.push_back(utcHour());
     ASSERT_EQ(0, status) << output;
     hour = stampHour(output);
     EXPECT_TRUE(hour == utcHours[0] || hour == utcHours[1]) << output;
-    EXPECT_NE(std::string::npos, output.find("Shell-1: core 10.1.2.3 alsa [hw:0] version not-found third 0.33333333\n")) << output;
+    EXPECT_NE(
+        std::string::npos,
+        output.find("Shell-1: core 10.1.2.3 alsa [hw:0] version not-found third 0.33333333\n"))
+        << output;
   }
 }
 

@@ -1,12 +1,12 @@
 #include "app/common/RecordModel.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+
+#include <gtest/gtest.h>
 
 #include "support/UnitRoot.h"
 
@@ -38,13 +38,16 @@ std::string RecordModel::decode(const std::string& command, const uint8_t* data,
   return out;
 }
 
-std::vector<uint8_t> RecordModel::encode(const std::string& command, const std::string& lines, int cut) {
+std::vector<uint8_t> RecordModel::encode(const std::string& command, const std::string& lines,
+                                         int cut) {
   {
     std::ofstream text(path("in.txt"), std::ios::binary);
     text << lines;
   }
   int status = 0;
-  commandOutput({"python3", script(), command, path("out.bin"), path("in.txt"), std::to_string(cut)}, &status);
+  commandOutput(
+      {"python3", script(), command, path("out.bin"), path("in.txt"), std::to_string(cut)},
+      &status);
   EXPECT_EQ(0, status) << command;
   return readBytes(path("out.bin"));
 }

@@ -1,10 +1,9 @@
-#include "app/common/SharedNames.h"
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "app/common/QNFsanitizeName.h"
+#include "app/common/SharedNames.h"
 
 namespace {
 
@@ -15,9 +14,11 @@ TEST(SharedNames, WordsByValue) {
     const char* name;
   };
   const Case cases[] = {
-      {&clientTypeNames, 6, "Telephony"}, {&clientTypeNames, 0, "Core"},  {&clientTypeNames, 11, "CGI"},
-      {&clientTypeNames, 12, "dflt"},     {&clientTypeNames, -1, "dflt"}, {&callStateNames, 6, "Alert"},
-      {&callStateNames, 7, "dflt"},       {&discReasonNames, 17, "connServer"}, {&discReasonNames, 18, "dflt"},
+      {&clientTypeNames, 6, "Telephony"}, {&clientTypeNames, 0, "Core"},
+      {&clientTypeNames, 11, "CGI"},      {&clientTypeNames, 12, "dflt"},
+      {&clientTypeNames, -1, "dflt"},     {&callStateNames, 6, "Alert"},
+      {&callStateNames, 7, "dflt"},       {&discReasonNames, 17, "connServer"},
+      {&discReasonNames, 18, "dflt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

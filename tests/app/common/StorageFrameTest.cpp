@@ -1,18 +1,18 @@
 // The process frame as the configuration store starts it: options, banner of the
 // "Storage" channel and log lines stamped in the unit's local time.
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "LogCollector.h"
 #include "QNFTlib/print/QNTmanipulators.h"
 #include "app/common/IPClogger.h"
 #include "app/common/MyApplication.h"
 #include "support/UnitRoot.h"
-#include "LogCollector.h"
 
 namespace {
 
@@ -111,13 +111,15 @@ TEST(StorageFrame, StorageChannelLogsInLocalTime) {
     ASSERT_TRUE(collector.receive(banner));
     ASSERT_TRUE(collector.receive(line));
     ASSERT_GT(banner.size(), 23u);
-    EXPECT_EQ(banner.substr(23), std::string(" Storage-1: ***** Orvane Storage 4.11.2 - ") + IPClogger::buildDate() +
-                                     " *****\n" + '\0');
+    EXPECT_EQ(banner.substr(23), std::string(" Storage-1: ***** Orvane Storage 4.11.2 - ") +
+                                     IPClogger::buildDate() + " *****\n" + '\0');
     ASSERT_GT(line.size(), 23u);
     EXPECT_EQ(line.substr(23), std::string(" Storage-1: ready\n") + '\0');
     tm parts{};
     ASSERT_NE(strptime(line.substr(0, 19).c_str(), "%Y-%m-%d %H:%M:%S", &parts), nullptr) << line;
-    EXPECT_NEAR(static_cast<double>(timegm(&parts)), static_cast<double>(before + c.aheadOfUtc), 2.0) << line;
+    EXPECT_NEAR(static_cast<double>(timegm(&parts)), static_cast<double>(before + c.aheadOfUtc),
+                2.0)
+        << line;
   }
 }
 

@@ -1,13 +1,12 @@
 // The call manager against a stand-in hub and a hand-driven clock: commands, the busy
 // rule, push targets and the target file, the translations of both call engines,
 // autoanswer, redial, autodisconnect, the start-up redial and the codec override.
-#include <sys/select.h>
-
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
+#include <sys/select.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/corelink/QNTudpcommHeader.h"
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
@@ -57,7 +56,8 @@ class StubHost : public CallHost {
   const BuddyList& phonebook() override { return book; }
 
   static std::string payload(const QNTudpcommMsg& msg) {
-    return std::string(reinterpret_cast<const char*>(msg.payload()), static_cast<size_t>(msg.length()));
+    return std::string(reinterpret_cast<const char*>(msg.payload()),
+                       static_cast<size_t>(msg.length()));
   }
   bool logged(const std::string& t) const {
     for (const std::string& l : lines)
@@ -105,14 +105,22 @@ class CallManagerTest : public ::testing::Test {
     msg->getU32(skipped);
     return msg;
   }
-  void command(uint32_t c, const std::string& uri = "") { calls->onCommand(*message(39, u32(c) + text(uri))); }
+  void command(uint32_t c, const std::string& uri = "") {
+    calls->onCommand(*message(39, u32(c) + text(uri)));
+  }
   void dial(const std::string& uri) { command(0, uri); }
-  void rvcp(int32_t s, int32_t r = 0) { calls->onRvcpStatus(*message(33, u32(s) + u32(static_cast<uint32_t>(r)))); }
-  void sip(uint32_t s, const std::string& rest = "") { calls->onSipStatus(*message(164, u32(s) + rest)); }
+  void rvcp(int32_t s, int32_t r = 0) {
+    calls->onRvcpStatus(*message(33, u32(s) + u32(static_cast<uint32_t>(r))));
+  }
+  void sip(uint32_t s, const std::string& rest = "") {
+    calls->onSipStatus(*message(164, u32(s) + rest));
+  }
   void ring(const std::string& name, const std::string& group, const std::string& tail = "") {
     calls->onRing(*message(5, text(name) + text(group) + tail));
   }
-  void setVar(int32_t id, uint32_t v) { host.store.findById(id)->setText(QNTastr(std::to_string(v).c_str())); }
+  void setVar(int32_t id, uint32_t v) {
+    host.store.findById(id)->setText(QNTastr(std::to_string(v).c_str()));
+  }
   void setText(int32_t id, const char* t) { host.store.findById(id)->setText(QNTastr(t)); }
   // Connects an outgoing RVCP call and forgets what it sent.
   void connectRvcp(const std::string& uri = "rvcp:studio2@radio") {
@@ -171,9 +179,11 @@ TEST_F(CallManagerTest, UnparsableUriIsSyntaxError) {
   const int e = b.parseUri("ftp:host");
   ASSERT_LT(e, 0);
   dial("ftp:host");
-  const std::vector<Sent> expected = {{kAll, status(12, 0, 13, "Bad buddy syntax 1: " + std::to_string(e))}};
+  const std::vector<Sent> expected = {
+      {kAll, status(12, 0, 13, "Bad buddy syntax 1: " + std::to_string(e))}};
   EXPECT_EQ(expected, host.take());
-  EXPECT_TRUE(host.logged("CALLMGR error: Cannot convert to buddy: <ftp:host> error " + std::to_string(e)));
+  EXPECT_TRUE(
+      host.logged("CALLMGR error: Cannot convert to buddy: <ftp:host> error " + std::to_string(e)));
 }
 
 TEST_F(CallManagerTest, RequestThatCannotBeBuiltIsSyntaxError2) {
@@ -192,8 +202,11 @@ TEST_F(CallManagerTest, BusyRuleRefusesAllButFurtherPushTargets) {
     bool accepted;
   };
   const Case cases[] = {
-      {"rvcp:a@g", "sip:b@x", false}, {"sip:b@x", "rvcp:a@g", false}, {"rtp:10.0.0.1", "sip:b@x", false},
-      {"rvcp:a@g", "rtp:10.0.0.1", false}, {"rvcpd:10.0.0.2", "rvcpd:10.0.0.3", false},
+      {"rvcp:a@g", "sip:b@x", false},
+      {"sip:b@x", "rvcp:a@g", false},
+      {"rtp:10.0.0.1", "sip:b@x", false},
+      {"rvcp:a@g", "rtp:10.0.0.1", false},
+      {"rvcpd:10.0.0.2", "rvcpd:10.0.0.3", false},
       {"rtp:10.0.0.1", "rtp:10.0.0.2", true},
   };
   for (const Case& c : cases) {
@@ -217,10 +230,11 @@ TEST_F(CallManagerTest, BusyRuleRefusesAllButFurtherPushTargets) {
 }
 
 TEST_F(CallManagerTest, PushTargetsAreSortedUniqueAndAtMostFive) {
-  for (const char* uri : {"rtp:10.0.0.7", "rtp:10.0.0.3", "rtp:10.0.0.3", "rtp:10.0.0.5", "rtp:10.0.0.1",
-                          "rtp:10.0.0.9", "rtp:10.0.0.2"})
+  for (const char* uri : {"rtp:10.0.0.7", "rtp:10.0.0.3", "rtp:10.0.0.3", "rtp:10.0.0.5",
+                          "rtp:10.0.0.1", "rtp:10.0.0.9", "rtp:10.0.0.2"})
     dial(uri);
-  EXPECT_EQ("rtp:10.0.0.1\nrtp:10.0.0.3\nrtp:10.0.0.5\nrtp:10.0.0.7\nrtp:10.0.0.9\n", file(CallManager::kTargetFile));
+  EXPECT_EQ("rtp:10.0.0.1\nrtp:10.0.0.3\nrtp:10.0.0.5\nrtp:10.0.0.7\nrtp:10.0.0.9\n",
+            file(CallManager::kTargetFile));
   EXPECT_EQ(5u, calls->targets().size());
   const std::vector<std::string> actions = root.actions();
   EXPECT_NE(std::find(actions.begin(), actions.end(), "sync"), actions.end());
@@ -373,7 +387,9 @@ TEST_F(CallManagerTest, SipStatusTranslation) {
     std::vector<Sent> sent;
   };
   const Case cases[] = {
-      {0, u32(0) + text("Busy here") + u32(4), {{kHw, melody("c5a5")}, {kAll, status(12, 0, 4, "Busy here")}}},
+      {0,
+       u32(0) + text("Busy here") + u32(4),
+       {{kHw, melody("c5a5")}, {kAll, status(12, 0, 4, "Busy here")}}},
       {2, "", {{kAll, status(8, 2, 12, "")}}},
       {3, "", {{kAll, status(5, 2, 12, "")}}},
       {4, "", {{kAll, status(5, 2, 12, "")}}},
@@ -516,13 +532,14 @@ TEST_F(CallManagerTest, CodecOverrideAndRestoreAreOneMessageEach) {
   b.minDecoderBuffer = 100;
   b.maxDecoderBuffer = 400;
   host.book.add(b);
-  const int32_t ids[] = {QNNsysvar::sENCMODE, QNNsysvar::sMINBR, QNNsysvar::sMAXBR, QNNsysvar::sMINDECBUF,
-                         QNNsysvar::sMAXDECBUF};
+  const int32_t ids[] = {QNNsysvar::sENCMODE, QNNsysvar::sMINBR, QNNsysvar::sMAXBR,
+                         QNNsysvar::sMINDECBUF, QNNsysvar::sMAXDECBUF};
   const uint32_t before[] = {7, 32, 256, 60, 600};
   for (int i = 0; i < 5; ++i) setVar(ids[i], before[i]);
   host.take();
   dial("rvcp:studio2@radio");
-  const std::string applied = u32(15) + item(56, 3) + item(57, 64) + item(58, 128) + item(66, 100) + item(68, 400);
+  const std::string applied =
+      u32(15) + item(56, 3) + item(57, 64) + item(58, 128) + item(66, 100) + item(68, 400);
   std::vector<Sent> expected = {{kAll, status(4, 1, 12, "rvcp:studio2@radio")},
                                 {kAll, applied},
                                 {kTel, u32(73) + text("studio2") + text("radio")}};
@@ -531,7 +548,8 @@ TEST_F(CallManagerTest, CodecOverrideAndRestoreAreOneMessageEach) {
   rvcp(3);
   host.take();
   rvcp(0, 0);
-  const std::string restored = u32(15) + item(56, 7) + item(57, 32) + item(58, 256) + item(66, 60) + item(68, 600);
+  const std::string restored =
+      u32(15) + item(56, 7) + item(57, 32) + item(58, 256) + item(66, 60) + item(68, 600);
   expected = {{kAll, status(12, 0, 0, "")}, {kAll, restored}, {kHw, melody("c5a5")}};
   EXPECT_EQ(expected, host.take());
   EXPECT_TRUE(host.logged("CALLMGR Codec mode restored to 7"));
@@ -560,7 +578,8 @@ TEST_F(CallManagerTest, AutodisconnectFileCases) {
       EXPECT_EQ(0, calls->autodiscTimer().deadline());
     } else {
       EXPECT_EQ(calls->connectTime() + c.seconds * 1'000'000, calls->autodiscTimer().deadline());
-      EXPECT_TRUE(host.logged("CALLMGR autodisc timer started: " + std::to_string(c.seconds) + " sec"));
+      EXPECT_TRUE(
+          host.logged("CALLMGR autodisc timer started: " + std::to_string(c.seconds) + " sec"));
     }
     command(3);
     rvcp(0);
@@ -590,7 +609,9 @@ TEST_F(CallManagerTest, StartupRedialPerProtocolAndCondition) {
     int firstMatching;  // the lowest condition that starts it
   };
   const Case cases[] = {
-      {"rvcp:studio2@radio\n", "", 2}, {"sip:bob@x\n", "proxy.example", 1}, {"sip:bob@x\n", "", 0},
+      {"rvcp:studio2@radio\n", "", 2},
+      {"sip:bob@x\n", "proxy.example", 1},
+      {"sip:bob@x\n", "", 0},
       {"rvcpd:10.0.0.7\n", "", 0},
   };
   for (const Case& c : cases) {
@@ -636,7 +657,8 @@ TEST_F(CallManagerTest, StartupRedialPerProtocolAndCondition) {
   ASSERT_EQ(4u, sent.size());
   EXPECT_EQ(status(4, 3, 12, "rtp:10.0.0.1"), sent[0].bytes);
   EXPECT_EQ(status(4, 3, 12, "rtp:10.0.0.2"), sent[2].bytes);
-  EXPECT_EQ("rtp:10.0.0.2\nrtp:10.0.0.1\n", file(CallManager::kTargetFile)) << "known targets: not rewritten";
+  EXPECT_EQ("rtp:10.0.0.2\nrtp:10.0.0.1\n", file(CallManager::kTargetFile))
+      << "known targets: not rewritten";
 }
 
 TEST_F(CallManagerTest, PushStopAndPanicDial) {

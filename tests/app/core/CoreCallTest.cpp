@@ -2,14 +2,13 @@
 // front panel, the call engine, the SIP agent, the hardware process and storage: a
 // call placed, connected and ended, an incoming call answered automatically and a
 // lost call redialled.
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "CoreMessages.h"
 #include "support/CoreUnit.h"
@@ -54,13 +53,16 @@ struct CallUnit {
     sip = unit.attach(kSip);
     hardware = unit.attach(kHardware);
     storage = unit.attach(kStorage);
-    for (QNTudpClient* c : {ui.get(), telephony.get(), sip.get(), hardware.get(), storage.get()}) drainGreeting(*c);
+    for (QNTudpClient* c : {ui.get(), telephony.get(), sip.get(), hardware.get(), storage.get()})
+      drainGreeting(*c);
   }
   // Storage's first set with the two call settings.
   void settings(uint32_t autoanswer, uint32_t autoredial) {
-    ASSERT_EQ(0, send(*storage, 0, u32(15) + unsignedItem(17, autoanswer) + unsignedItem(38, autoredial)));
+    ASSERT_EQ(0, send(*storage, 0,
+                      u32(15) + unsignedItem(17, autoanswer) + unsignedItem(38, autoredial)));
     ASSERT_TRUE(unit.log().waitFor("Initial set of system variables received from 'storage'"));
-    for (QNTudpClient* c : {ui.get(), telephony.get(), sip.get(), hardware.get(), storage.get()}) drainGreeting(*c);
+    for (QNTudpClient* c : {ui.get(), telephony.get(), sip.get(), hardware.get(), storage.get()})
+      drainGreeting(*c);
   }
   bool targetFileExists() { return access(unit.root().real(kTargetFile).c_str(), F_OK) == 0; }
 
@@ -80,7 +82,8 @@ TEST(CoreCall, CallPlacedConnectedAndEnded) {
   EXPECT_EQ(kRequest, nextMessage(*u.telephony));
   ASSERT_EQ(0, send(*u.telephony, 0, u32(33) + u32(3) + u32(0)));
   EXPECT_EQ(connected, nextMessage(*u.telephony));
-  EXPECT_TRUE(u.unit.log().waitFor("CALLMGR xmt: Connected RVCP cause(connDirect) info(rvcp:studio2@radio)"));
+  EXPECT_TRUE(u.unit.log().waitFor(
+      "CALLMGR xmt: Connected RVCP cause(connDirect) info(rvcp:studio2@radio)"));
   // The file is written after the status has gone out: the next command finds it there.
   ASSERT_EQ(0, send(*u.ui, 0, u32(39) + u32(7)));
   EXPECT_TRUE(u.unit.log().waitFor("CALLMGR cmd: unknown command 7"));
@@ -92,11 +95,12 @@ TEST(CoreCall, CallPlacedConnectedAndEnded) {
   ASSERT_EQ(0, send(*u.telephony, 0, u32(33) + u32(0) + u32(0)));
   EXPECT_EQ(idle, nextMessage(*u.telephony));
 
-  const std::vector<std::string> toHardware = {accepted, u32(62) + text("A5E5"), connected, discAccepted, idle,
-                                               u32(62) + text("c5a5")};
+  const std::vector<std::string> toHardware = {
+      accepted, u32(62) + text("A5E5"), connected, discAccepted, idle, u32(62) + text("c5a5")};
   for (const std::string& expected : toHardware) EXPECT_EQ(expected, nextMessage(*u.hardware));
   for (QNTudpClient* c : {u.ui.get(), u.sip.get(), u.storage.get()}) {
-    for (const std::string& expected : {accepted, connected, discAccepted, idle}) EXPECT_EQ(expected, nextMessage(*c));
+    for (const std::string& expected : {accepted, connected, discAccepted, idle})
+      EXPECT_EQ(expected, nextMessage(*c));
   }
   EXPECT_FALSE(u.targetFileExists());
 
@@ -115,7 +119,8 @@ TEST(CoreCall, IncomingRingAnsweredAutomatically) {
   EXPECT_EQ(status(14, 1, 12, "rvcp:caller@radio"), nextMessage(*u.telephony));
   EXPECT_EQ(status(14, 1, 12, "rvcp:caller@radio"), nextWithCode(*u.ui, 39));
   EXPECT_EQ(ring, nextMessage(*u.ui)) << "the ring itself is passed on after the status";
-  EXPECT_TRUE(u.unit.log().waitFor("CALLMGR rcv: RVCP ring from (rvcp:caller@radio) - autoanswered"));
+  EXPECT_TRUE(
+      u.unit.log().waitFor("CALLMGR rcv: RVCP ring from (rvcp:caller@radio) - autoanswered"));
 }
 
 TEST(CoreCall, LostCallIsRedialledOnce) {

@@ -1,13 +1,12 @@
 // The built core's ends of the process family: the diagnostic dump on a shutdown
 // request, the updater start (message 30), the update mode (message 31), and the
 // notices every client may raise.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <chrono>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "CoreMessages.h"
 #include "QNFTlib/corelink/QNTudpcommHeader.h"
@@ -31,7 +30,9 @@ bool hasAction(const std::vector<std::string>& actions, const std::string& line)
 }
 
 // A notice as the hub sends it, without its time.
-std::string noticeHead(const std::string& body, uint32_t code) { return u32(40) + text(body) + u32(code); }
+std::string noticeHead(const std::string& body, uint32_t code) {
+  return u32(40) + text(body) + u32(code);
+}
 
 TEST(CoreDiagnostics, AShutdownRequestWritesTheDumpWithTheRebootNamesThenClosesTheServer) {
   QN_IN_PRIVATE_NETWORK();
@@ -43,7 +44,8 @@ TEST(CoreDiagnostics, AShutdownRequestWritesTheDumpWithTheRebootNamesThenClosesT
   RemoteShell shell(kLocalHost);
   ASSERT_TRUE(shell.connect());
   shell.sendData(u32(1));
-  EXPECT_EQ(u32(100) + text("/flash/conf/telephonyReboot.log.gz"), qntest::messageWithCode(*telephony, 100));
+  EXPECT_EQ(u32(100) + text("/flash/conf/telephonyReboot.log.gz"),
+            qntest::messageWithCode(*telephony, 100));
   EXPECT_TRUE(shell.waitPacket(QNTudpcommHeader::kServerClosed, 2000));
   EXPECT_EQ(0, unit.program().wait(std::chrono::seconds(10)));
   EXPECT_TRUE(unit.log().waitFor("Server received shutdown request from client type 5"));
@@ -52,8 +54,9 @@ TEST(CoreDiagnostics, AShutdownRequestWritesTheDumpWithTheRebootNamesThenClosesT
   EXPECT_TRUE(hasAction(unit.root().actions(), "dmesg -s 96000"));
   EXPECT_EQ("configuration record", unit.root().readFile("/flash/conf/dovuvezReboot.conf"));
   EXPECT_EQ("boot log", unit.root().readFile("/flash/conf/boot.last"));
-  EXPECT_NE(std::string::npos,
-            unit.output().find("cmd (cp /flash/conf/dovuvez.conf /flash/conf/dovuvezReboot.conf)\r\n"));
+  EXPECT_NE(
+      std::string::npos,
+      unit.output().find("cmd (cp /flash/conf/dovuvez.conf /flash/conf/dovuvezReboot.conf)\r\n"));
 }
 
 TEST(CoreDiagnostics, WithoutTheFilesOrTelephonyTheDumpStillEndsInTheShutdown) {
@@ -64,7 +67,8 @@ TEST(CoreDiagnostics, WithoutTheFilesOrTelephonyTheDumpStillEndsInTheShutdown) {
   shell.sendData(u32(1));
   EXPECT_TRUE(shell.waitPacket(QNTudpcommHeader::kServerClosed, 2000));
   EXPECT_EQ(0, unit.program().wait(std::chrono::seconds(10)));
-  EXPECT_TRUE(unit.log().waitFor("Special-dump-to-compressed-file-remote-command: /flash/conf/loggerReboot.txt"));
+  EXPECT_TRUE(unit.log().waitFor(
+      "Special-dump-to-compressed-file-remote-command: /flash/conf/loggerReboot.txt"));
   EXPECT_EQ("", unit.root().readFile("/flash/conf/dovuvezReboot.conf"));
 }
 
@@ -73,7 +77,8 @@ TEST(CoreDiagnostics, WithoutTheFilesOrTelephonyTheDumpStillEndsInTheShutdown) {
 TEST(CoreDiagnostics, AnUpdateStartsTheUpdaterFromTmpWithThreeArgumentsThenShutsDown) {
   QN_IN_PRIVATE_NETWORK();
   const char* const archives[] = {"/tmp/update.tar", "/tmp/my update 'v2'.tar",
-                                  "/tmp/x\"; touch /tmp/injected; echo \"", "/tmp/a';touch /tmp/injected;'b"};
+                                  "/tmp/x\"; touch /tmp/injected; echo \"",
+                                  "/tmp/a';touch /tmp/injected;'b"};
   for (const char* archive : archives) {
     SCOPED_TRACE(archive);
     char previous[4096];
@@ -94,7 +99,8 @@ TEST(CoreDiagnostics, AnUpdateStartsTheUpdaterFromTmpWithThreeArgumentsThenShuts
       EXPECT_EQ(u32(66) + std::string(1, '\1'), qntest::messageWithCode(*hardware, 66));
       EXPECT_TRUE(shell.waitPacket(QNTudpcommHeader::kServerClosed, 2000));
       EXPECT_EQ(0, unit.program().wait(std::chrono::seconds(10)));
-      EXPECT_TRUE(unit.log().waitFor(std::string("System update request, shutting down, file ") + archive));
+      EXPECT_TRUE(
+          unit.log().waitFor(std::string("System update request, shutting down, file ") + archive));
       EXPECT_EQ(0, chdir(previous));
       EXPECT_EQ("updater", rootOfUnit->readFile("/tmp/renewer"));
       EXPECT_EQ("", rootOfUnit->readFile("/tmp/injected"));
@@ -138,7 +144,7 @@ TEST(CoreDiagnostics, UpdateModeBitsFollowValueAndMask) {
     uint32_t value, mask;
     const char* logged;  // null: ignored
   };
-  const Step steps[] = {{5, 4, "007"}, {0, 2, "005"}, {8, 1, nullptr}, {1, 0, nullptr},
+  const Step steps[] = {{5, 4, "007"},   {0, 2, "005"}, {8, 1, nullptr}, {1, 0, nullptr},
                         {0, 8, nullptr}, {0, 1, "004"}, {7, 7, "007"}};
   for (const Step& s : steps) shell.sendData(u32(31) + u32(s.value) + u32(s.mask));
   shell.sendData(u32(1));
@@ -175,7 +181,8 @@ TEST(CoreNotices, ANoticeGoesToEveryClientIncludingItsSenderAndTheHistoryIsRepla
   const std::string empty = qntest::messageWithCode(*ui, 40);
   EXPECT_EQ(noticeHead("", 0).size() + 8, empty.size());
   EXPECT_EQ(noticeHead("", 0), empty.substr(0, 9));
-  for (int i = 2; i <= 21; ++i) qntest::send(*telephony, 0, u32(40) + text("n" + std::to_string(i)));
+  for (int i = 2; i <= 21; ++i)
+    qntest::send(*telephony, 0, u32(40) + text("n" + std::to_string(i)));
   qntest::send(*telephony, 0, u32(40) + text("n21"));
   qntest::drainGreeting(*ui);
   qntest::drainGreeting(*telephony);

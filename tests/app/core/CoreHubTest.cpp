@@ -1,26 +1,26 @@
 // The built core on a fresh unit, spoken to by real core-link clients.
-#include <gtest/gtest.h>
-
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "CoreMessages.h"
-#include "support/CoreUnit.h"
 #include "QNFTlib/corelink/QNTcorelinkErrors.h"
 #include "QNFTlib/corelink/QNTudpcommHeader.h"
 #include "QNFTlib/sysvar/QNTsvarManager.h"
 #include "QNFTlib/sysvar/QNTsvarSlong.h"
 #include "QNFTlib/sysvar/QNTsvarString.h"
+#include "support/CoreUnit.h"
 
 namespace {
 
 using qntest::CoreUnit;
+using qntest::drainGreeting;
+using qntest::messageWithCode;
 using qntest::nextMessage;
 using qntest::quiet;
 using qntest::RemoteShell;
-using qntest::u32;
-using qntest::drainGreeting;
-using qntest::messageWithCode;
 using qntest::send;
+using qntest::u32;
 
 constexpr int kHardware = 1;
 constexpr int kUI = 3;
@@ -129,7 +129,8 @@ TEST(CoreHub, UnknownCodesAreLoggedAndDropped) {
   for (uint32_t code : {2u, 3u, 179u, 100000u}) {
     SCOPED_TRACE(code);
     ASSERT_EQ(0, send(*shell, 0, u32(code)));
-    EXPECT_TRUE(unit.log().waitFor("Core-3: Unknown message, ID " + std::to_string(code) + " from cleient type 5"));
+    EXPECT_TRUE(unit.log().waitFor("Core-3: Unknown message, ID " + std::to_string(code) +
+                                   " from cleient type 5"));
     EXPECT_TRUE(quiet(*ui, 100));
   }
 }
@@ -202,7 +203,8 @@ TEST(CoreHub, NetworkStickEventsOfTheStreamingInterface) {
   const std::string empty = nextMessage(*ui);
   EXPECT_EQ(u32(40) + std::string(1, '\0') + u32(203), empty.substr(0, 9));
   const std::string kept = nextMessage(*ui);
-  EXPECT_EQ(0u, kept.find(u32(40) + "UMTS device\nStick\ninstalled & usable\nNetwork link successfully"));
+  EXPECT_EQ(
+      0u, kept.find(u32(40) + "UMTS device\nStick\ninstalled & usable\nNetwork link successfully"));
   EXPECT_TRUE(quiet(*ui));  // no {45}
   EXPECT_TRUE(unit.log().waitFor("Eth info: UMTS: installed & usable, streamIfc=UMTS"));
 
@@ -257,7 +259,9 @@ TEST(CoreHub, ANameAssignedByTheDirectoryServerBecomesAnUpdate) {
   drainGreeting(*ui);
   ASSERT_EQ(0, send(*telephony, 0, u32(160) + std::string("studio-2\0", 9)));
   EXPECT_EQ(u32(15) + u32(2) + u32('s') + std::string("studio-2\0", 9), nextMessage(*ui));
-  EXPECT_EQ(0u, nextMessage(*ui).find(u32(40) + "Device name already taken!\nTAVIX server assigned a new name:\nstudio-2"));
+  EXPECT_EQ(
+      0u, nextMessage(*ui).find(
+              u32(40) + "Device name already taken!\nTAVIX server assigned a new name:\nstudio-2"));
   EXPECT_TRUE(unit.log().waitFor("TAVIX assigns new name: studio-2"));
 }
 
@@ -268,7 +272,8 @@ TEST(CoreHub, RemoteLoginIsLockedAfterRepeatedFailures) {
   setPassword(unit, *storage, "s3cret");
   RemoteShell remote;
   ASSERT_TRUE(remote.connect());
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(u32(1), remote.ask(u32(2) + std::string("guess\0", 6))) << i;
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(u32(1), remote.ask(u32(2) + std::string("guess\0", 6))) << i;
   EXPECT_EQ(u32(1), remote.ask(u32(2) + std::string("s3cret\0", 7)));
   EXPECT_TRUE(unit.log().waitFor("refused: address locked after failed logins"));
 }
@@ -293,7 +298,8 @@ TEST(CoreHub, RemoteClientsHoldNoTypeUntilTheyLogInAndFewMayWait) {
   EXPECT_EQ(u32(8) + u32(7), nextMessage(*storage));
   // A stranger's correct login cannot take a type that is held.
   EXPECT_EQ(u32(1), strangers[0]->ask(u32(2) + std::string("s3cret\0", 7)));
-  EXPECT_TRUE(unit.log().waitFor("Login of client type 4 from 127.0.0.2 refused: a client of the type is attached"));
+  EXPECT_TRUE(unit.log().waitFor(
+      "Login of client type 4 from 127.0.0.2 refused: a client of the type is attached"));
 }
 
 TEST(CoreHub, RemoteLoginIsRefusedWhileThePasswordIsEmpty) {
@@ -324,7 +330,8 @@ TEST(CoreHub, ClientsThatStopAnsweringAreKilled) {
   while (!noticed && std::chrono::steady_clock::now() < limit) {
     const std::string msg = nextMessage(*ui, 500);
     noticed = qntest::readU32(msg) == 40 &&
-              msg.find("Internal error detected:\nHardware malfunction\nReboot in 30 seconds!!") != std::string::npos;
+              msg.find("Internal error detected:\nHardware malfunction\nReboot in 30 seconds!!") !=
+                  std::string::npos;
   }
   EXPECT_TRUE(noticed);
   EXPECT_TRUE(unit.log().waitFor("Core-1: Fatal: Client Hardware died!"));
@@ -342,7 +349,9 @@ TEST(CoreHub, ASecondCoreCannotListen) {
   EXPECT_NE(0, status);
   EXPECT_NE(-1, status);
   const std::string text = qntest::commandOutput({"cat", out});
-  EXPECT_NE(std::string::npos, text.find(" Core-4: Cannot listen at port 7999 - 'core' already running?\n")) << text;
+  EXPECT_NE(std::string::npos,
+            text.find(" Core-4: Cannot listen at port 7999 - 'core' already running?\n"))
+      << text;
   EXPECT_TRUE(unit.program().running());
 }
 
@@ -356,17 +365,18 @@ TEST(CoreHub, MalformedDatagramsLeaveTheHubServing) {
   const std::string datagrams[] = {
       std::string("\x01", 1),
       std::string("\x00\x00\x00\x00\x00\x00\x00", 7),
-      std::string("\x00\x00\x00\x00\x05\x00\xff\xff", 8),                         // connect without type
-      std::string("\x00\x00\x00\x00\x05\x00\xff\xff\x05\x00", 10),                 // connect, 2-byte type
-      std::string("\x00\x04\x01\x00\x05\x00\x00\x00\x11\x00\x00\x00", 12),         // data for another's slot
-      std::string("\x07\x04\x01\x00\x05\x00\x00\x00\x11\x00\x00\x00", 12),         // data for a free slot
-      std::string("\xff\x09\x00\x00\x05\x00\x00\x00", 8),                         // unknown packet type
+      std::string("\x00\x00\x00\x00\x05\x00\xff\xff", 8),           // connect without type
+      std::string("\x00\x00\x00\x00\x05\x00\xff\xff\x05\x00", 10),  // connect, 2-byte type
+      std::string("\x00\x04\x01\x00\x05\x00\x00\x00\x11\x00\x00\x00",
+                  12),  // data for another's slot
+      std::string("\x07\x04\x01\x00\x05\x00\x00\x00\x11\x00\x00\x00", 12),  // data for a free slot
+      std::string("\xff\x09\x00\x00\x05\x00\x00\x00", 8),                   // unknown packet type
       std::string(65000, '\x04'),
   };
   for (const std::string& d : datagrams) raw.sendDatagram(d.data(), static_cast<int>(d.size()));
   // Messages of the shell's own that lie about their contents.
-  ASSERT_EQ(0, send(*shell, 0, "\x0f\x00"));                                      // shorter than a code
-  ASSERT_EQ(0, send(*shell, 0, u32(15) + u32(0) + u32('s') + "no end"));          // text without NUL
+  ASSERT_EQ(0, send(*shell, 0, "\x0f\x00"));                              // shorter than a code
+  ASSERT_EQ(0, send(*shell, 0, u32(15) + u32(0) + u32('s') + "no end"));  // text without NUL
   ASSERT_EQ(0, send(*shell, 0, u32(4)));
   const std::string stats = nextMessage(*shell);
   EXPECT_NE(std::string::npos, stats.find("Shell      ")) << stats;

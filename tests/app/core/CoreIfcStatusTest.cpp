@@ -1,11 +1,11 @@
 // The built core given the network configurator's interface report (message 38).
-#include <gtest/gtest.h>
-
 #include <string>
 
-#include "support/CoreUnit.h"
+#include <gtest/gtest.h>
+
 #include "QNFTlib/sysvar/QNTsvarManager.h"
 #include "QNFTlib/sysvar/QNTsvarSlong.h"
+#include "support/CoreUnit.h"
 
 namespace {
 
@@ -38,8 +38,8 @@ void setStreamingInterface(QNTudpClient& storage, int32_t interface) {
 // One interface record in wire order: address, netmask, gateway, MAC (u64), DHCP,
 // configured, present.
 std::string record(uint32_t address, uint8_t configured, uint8_t present) {
-  std::string r = u32(address) + u32(0xFFFFFF00u) + u32((address & 0xFFFFFF00u) | 1) + u32(0x33221100u) +
-                  u32(0x5544u);
+  std::string r = u32(address) + u32(0xFFFFFF00u) + u32((address & 0xFFFFFF00u) | 1) +
+                  u32(0x33221100u) + u32(0x5544u);
   r.push_back(0);
   r.push_back(static_cast<char>(configured));
   r.push_back(static_cast<char>(present));
@@ -54,8 +54,7 @@ TEST(CoreIfcStatus, StreamingInterfaceDownAlsoTellsTheUnitIsUnregistered) {
   auto ui = unit.attach(kUI);
   setStreamingInterface(*storage, 1);
   for (auto* client : {storage.get(), netkeeper.get(), ui.get()}) {
-    while (!quiet(*client, 150)) {
-    }
+    while (!quiet(*client, 150)) {}
   }
   struct Case {
     uint8_t configured;
@@ -65,8 +64,9 @@ TEST(CoreIfcStatus, StreamingInterfaceDownAlsoTellsTheUnitIsUnregistered) {
   const Case cases[] = {{1, 1, false}, {0, 1, true}, {1, 0, true}, {0, 0, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.configured * 10 + c.present);
-    const std::string report = u32(38) + record(0xC0A80005u, 0, 0) + record(0x0A000005u, c.configured, c.present) +
-                               record(0, 0, 0) + record(0, 0, 0);
+    const std::string report = u32(38) + record(0xC0A80005u, 0, 0) +
+                               record(0x0A000005u, c.configured, c.present) + record(0, 0, 0) +
+                               record(0, 0, 0);
     ASSERT_EQ(4u + 4 * 23, report.size());
     sendPayload(*netkeeper, report);
     EXPECT_EQ(report, nextMessage(*ui));
@@ -80,10 +80,9 @@ TEST(CoreIfcStatus, StreamingInterfaceDownAlsoTellsTheUnitIsUnregistered) {
   }
   // Another interface down does not matter while the streaming one is up.
   setStreamingInterface(*storage, 0);
-  while (!quiet(*ui, 150)) {
-  }
-  const std::string report = u32(38) + record(0xC0A80005u, 1, 1) + record(0x0A000005u, 0, 0) + record(0, 0, 0) +
-                             record(0, 0, 0);
+  while (!quiet(*ui, 150)) {}
+  const std::string report = u32(38) + record(0xC0A80005u, 1, 1) + record(0x0A000005u, 0, 0) +
+                             record(0, 0, 0) + record(0, 0, 0);
   sendPayload(*netkeeper, report);
   EXPECT_EQ(report, nextMessage(*ui));
   EXPECT_TRUE(quiet(*ui));

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "support/CoreUnit.h"
 #include "QNFTlib/corelink/QNTudpClient.h"
+#include "support/CoreUnit.h"
 
 namespace qntest {
 
@@ -26,12 +26,15 @@ inline std::string messageWithCode(QNTudpClient& client, uint32_t code) {
 }
 
 inline void drainGreeting(QNTudpClient& client) {
-  while (!quiet(client, 150)) {
-  }
+  while (!quiet(client, 150)) {}
 }
 
-inline std::string signedItem(int32_t id, int32_t v) { return u32(id) + u32('l') + u32(static_cast<uint32_t>(v)); }
+inline std::string signedItem(int32_t id, int32_t v) {
+  return u32(id) + u32('l') + u32(static_cast<uint32_t>(v));
+}
 inline std::string unsignedItem(int32_t id, uint32_t v) { return u32(id) + u32('u') + u32(v); }
-inline std::string textItem(int32_t id, const std::string& text) { return u32(id) + u32('s') + text + '\0'; }
+inline std::string textItem(int32_t id, const std::string& text) {
+  return u32(id) + u32('s') + text + '\0';
+}
 
 }  // namespace qntest

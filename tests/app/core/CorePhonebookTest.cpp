@@ -1,11 +1,11 @@
 // The hub's master phonebook through the built core: message 25 relayed to the
 // processes that show or store it and kept, message 26 answered from the copy, and the
 // RVCP entries handed to the call engine as message 97.
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "CoreMessages.h"
 #include "support/CoreUnit.h"
@@ -30,8 +30,8 @@ constexpr int kPortman = 10;
 std::string text(const std::string& s) { return s + '\0'; }
 
 // One entry of a message-25 body, written field by field.
-std::string entry(const std::string& name, const std::string& group, const std::string& password, uint32_t protocol,
-                  const std::string& nickname) {
+std::string entry(const std::string& name, const std::string& group, const std::string& password,
+                  uint32_t protocol, const std::string& nickname) {
   std::string e = text(name) + text(group) + text(password) + text(nickname) + u32(protocol);
   e += u32(0) + u32(0xFFFFFFFF) + u32(0xFFFFFFFF);  // panic, redial, codec mode
   for (int i = 0; i < 4; ++i) e += u32(0);
@@ -51,15 +51,16 @@ TEST(CorePhonebook, AListIsRelayedKeptAndGivenToTheCallEngine) {
   auto portman = unit.attach(kPortman);
   auto telephony = unit.attach(kTelephony);
   auto shell = unit.attach(kShell);
-  const std::vector<QNTudpClient*> all = {ui.get(), storage.get(), html.get(), portman.get(), telephony.get(),
-                                          shell.get()};
+  const std::vector<QNTudpClient*> all = {ui.get(),      storage.get(),   html.get(),
+                                          portman.get(), telephony.get(), shell.get()};
   for (QNTudpClient* client : all) drainGreeting(*client);
 
   const std::string list = u32(25) + kPublic + kSip + kGroup;
   ASSERT_EQ(0, send(*ui, 0, list));
-  for (QNTudpClient* client : {storage.get(), html.get(), portman.get()}) EXPECT_EQ(list, nextMessage(*client));
-  EXPECT_EQ(u32(97) + text("studio-a") + text("public") + text("lumbra") + text("van-3") + text("outside") +
-                text("x9"),
+  for (QNTudpClient* client : {storage.get(), html.get(), portman.get()})
+    EXPECT_EQ(list, nextMessage(*client));
+  EXPECT_EQ(u32(97) + text("studio-a") + text("public") + text("lumbra") + text("van-3") +
+                text("outside") + text("x9"),
             nextMessage(*telephony));
   EXPECT_TRUE(quiet(*ui));
   EXPECT_TRUE(quiet(*shell));
@@ -67,7 +68,8 @@ TEST(CorePhonebook, AListIsRelayedKeptAndGivenToTheCallEngine) {
   EXPECT_TRUE(unit.log().waitFor("Stored buddy list, 3 buddies , result = 0"));
 
   // The copy as the hub holds it: the public group's entry carries the public password.
-  const std::string copy = u32(25) + entry("studio-a", "public", "lumbra", 1, "Studio A") + kSip + kGroup;
+  const std::string copy =
+      u32(25) + entry("studio-a", "public", "lumbra", 1, "Studio A") + kSip + kGroup;
   ASSERT_EQ(0, send(*html, 0, u32(26)));
   EXPECT_EQ(copy, nextMessage(*html));
   for (QNTudpClient* client : all) EXPECT_TRUE(quiet(*client, 100));
@@ -101,7 +103,8 @@ TEST(CorePhonebook, RequestsAndAttachingClientsGetTheCopy) {
   EXPECT_EQ(u32(25) + kGroup + kSip, messageWithCode(*html, 25));
 
   auto telephony = unit.attach(kTelephony);
-  EXPECT_EQ(u32(97) + text("van-3") + text("outside") + text("x9"), messageWithCode(*telephony, 97));
+  EXPECT_EQ(u32(97) + text("van-3") + text("outside") + text("x9"),
+            messageWithCode(*telephony, 97));
   auto ui = unit.attach(kUI);
   EXPECT_EQ(u32(25) + kGroup + kSip, messageWithCode(*ui, 25));
   EXPECT_TRUE(unit.log().waitFor("Buddy list sent to newly attached client ID 3"));

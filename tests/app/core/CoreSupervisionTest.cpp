@@ -1,16 +1,15 @@
 // The built core's timing against silent clients and its shutdown, whether a client asks
 // for it or the unit is stopped from outside by a signal.
-#include <gtest/gtest.h>
-
-#include <signal.h>
-
 #include <chrono>
 #include <functional>
+#include <signal.h>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "CoreMessages.h"
-#include "support/CoreUnit.h"
 #include "QNFTlib/corelink/QNTudpcommHeader.h"
+#include "support/CoreUnit.h"
 
 namespace {
 
@@ -78,8 +77,9 @@ TEST(CoreSupervision, ShutdownEndsThreeSecondsAfterTheRequestWhateverItsOrigin) 
 
 // Keeps the clients answering keep-alives while waiting for a log line; every data
 // message they receive is kept, per client.
-bool pumpUntil(CoreUnit& unit, std::vector<QNTudpClient*> clients, std::vector<std::vector<std::string>>& received,
-               const std::string& logLine, std::chrono::seconds deadline) {
+bool pumpUntil(CoreUnit& unit, std::vector<QNTudpClient*> clients,
+               std::vector<std::vector<std::string>>& received, const std::string& logLine,
+               std::chrono::seconds deadline) {
   received.resize(clients.size());
   const Clock::time_point limit = Clock::now() + deadline;
   while (Clock::now() < limit) {
@@ -117,14 +117,17 @@ TEST(CoreSupervision, AnEssentialDeathAsksHtmlForTheRebootThirtySecondsLater) {
   RemoteShell ui(kLocalHost, kUIType);
   ASSERT_TRUE(ui.connect());
   std::vector<std::vector<std::string>> received;
-  ASSERT_TRUE(pumpUntil(unit, {html.get()}, received, "Core-1: Fatal: Client UI died!", std::chrono::seconds(25)));
+  ASSERT_TRUE(pumpUntil(unit, {html.get()}, received, "Core-1: Fatal: Client UI died!",
+                        std::chrono::seconds(25)));
   const Clock::time_point died = Clock::now();
-  ASSERT_TRUE(pumpUntil(unit, {html.get()}, received, "Core-4: Missing processes: Reboot request sent to HTML",
+  ASSERT_TRUE(pumpUntil(unit, {html.get()}, received,
+                        "Core-4: Missing processes: Reboot request sent to HTML",
                         std::chrono::seconds(45)));
   const double delay = secondsSince(died);
   EXPECT_GT(delay, 29.0);
   EXPECT_LT(delay, 37.0);
-  const std::string notice = qntest::u32(40) + "Internal error detected:\nUI malfunction\nReboot in 30 seconds!!";
+  const std::string notice =
+      qntest::u32(40) + "Internal error detected:\nUI malfunction\nReboot in 30 seconds!!";
   EXPECT_TRUE(holdsMessage(received[0], notice + std::string(1, '\0') + qntest::u32(0)));
   // The request is the last thing html heard.
   pumpUntil(unit, {html.get()}, received, "never logged", std::chrono::seconds(1));
@@ -137,7 +140,8 @@ TEST(CoreSupervision, AnEssentialDeathAsksHtmlForTheRebootThirtySecondsLater) {
   EXPECT_EQ(0, unit.program().wait(std::chrono::seconds(10)));
   EXPECT_EQ(0u, countActions(unit.root().actions(), "watchdog disable"));
   // A dump after an essential death writes the crash names.
-  EXPECT_TRUE(unit.log().waitFor("Special-dump-to-compressed-file-remote-command: /flash/conf/loggercrash.txt"));
+  EXPECT_TRUE(unit.log().waitFor(
+      "Special-dump-to-compressed-file-remote-command: /flash/conf/loggercrash.txt"));
 }
 
 // Without html the hub cannot hand the reboot on: it writes the crash dump itself and
@@ -149,8 +153,10 @@ TEST(CoreSupervision, AnEssentialDeathWithoutHtmlEndsInTheCrashDump) {
   RemoteShell ui(kLocalHost, kUIType);
   ASSERT_TRUE(ui.connect());
   ASSERT_TRUE(unit.log().waitFor("Core-1: Fatal: Client UI died!", std::chrono::seconds(25)));
-  ASSERT_TRUE(unit.log().waitFor("Core-4: Cannot trigger reboot: HTML not found - died?", std::chrono::seconds(40)));
-  EXPECT_TRUE(unit.log().waitFor("Special-dump-to-compressed-file-remote-command: /flash/conf/loggercrash.txt"));
+  ASSERT_TRUE(unit.log().waitFor("Core-4: Cannot trigger reboot: HTML not found - died?",
+                                 std::chrono::seconds(40)));
+  EXPECT_TRUE(unit.log().waitFor(
+      "Special-dump-to-compressed-file-remote-command: /flash/conf/loggercrash.txt"));
   EXPECT_EQ(0, unit.program().wait(std::chrono::seconds(10)));
   const std::vector<std::string> actions = unit.root().actions();
   EXPECT_EQ(1u, countActions(actions, "dmesg -s 96000"));
@@ -168,8 +174,8 @@ TEST(CoreSupervision, ASilentSipProcessLosesItsRegistration) {
   pumpUntil(unit, {html.get(), telephony.get()}, received, "never logged", std::chrono::seconds(1));
   qntest::send(*telephony, 0, qntest::u32(165) + qntest::u32(200));
   const Clock::time_point reported = Clock::now();
-  ASSERT_TRUE(pumpUntil(unit, {html.get(), telephony.get()}, received, "Core-1: SIP registration lost",
-                        std::chrono::seconds(40)));
+  ASSERT_TRUE(pumpUntil(unit, {html.get(), telephony.get()}, received,
+                        "Core-1: SIP registration lost", std::chrono::seconds(40)));
   const double silence = secondsSince(reported);
   EXPECT_GT(silence, 29.5);
   EXPECT_LT(silence, 36.0);

@@ -1,16 +1,16 @@
 // The hub's variable store through the built core: the gate before storage's first
 // set, updates passed on or sent back corrected, the port and device-name checks, the
 // requests for one or all variables, and items the store refuses.
-#include <gtest/gtest.h>
-
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "CoreMessages.h"
-#include "support/CoreUnit.h"
 #include "app/common/SysvarTable.h"
+#include "support/CoreUnit.h"
 #include "support/HeldPort.h"
 
 namespace {
@@ -54,9 +54,9 @@ std::string initialSet(const std::map<int32_t, std::string>& given) {
 }
 
 const std::map<int32_t, std::string> kStored = {
-    {QNNsysvar::PASSWD, textItem(0, "pw")},           {QNNsysvar::DEVNAME, textItem(2, "Studio A/1")},
-    {QNNsysvar::PUSHPORT, unsignedItem(24, 9150)},   {QNNsysvar::TAVIXLISTEN, signedItem(29, 9001)},
-    {QNNsysvar::SIPPORT, unsignedItem(35, 5062)},    {QNNsysvar::HTTPPORT, signedItem(84, 8080)},
+    {QNNsysvar::PASSWD, textItem(0, "pw")},        {QNNsysvar::DEVNAME, textItem(2, "Studio A/1")},
+    {QNNsysvar::PUSHPORT, unsignedItem(24, 9150)}, {QNNsysvar::TAVIXLISTEN, signedItem(29, 9001)},
+    {QNNsysvar::SIPPORT, unsignedItem(35, 5062)},  {QNNsysvar::HTTPPORT, signedItem(84, 8080)},
     {QNNsysvar::AUTOREDIAL, unsignedItem(38, 3)},
 };
 
@@ -90,7 +90,9 @@ struct Roles {
   Roles() {
     for (QNTudpClient* client : all()) drainGreeting(*client);
   }
-  std::vector<QNTudpClient*> all() { return {storage.get(), ui.get(), html.get(), telephony.get(), shell.get()}; }
+  std::vector<QNTudpClient*> all() {
+    return {storage.get(), ui.get(), html.get(), telephony.get(), shell.get()};
+  }
   // Storage's first set, received by the four others.
   void storeInitialSet() {
     const std::string set = initialSet(kStored);
@@ -149,7 +151,8 @@ TEST(CoreVariables, NothingIsTakenOrAnsweredBeforeStoragesFirstSet) {
   EXPECT_EQ(std::string("Studio A/1\0", 11), items[2].value);
   EXPECT_EQ(u32(9150), items[24].value);
   EXPECT_EQ(std::string(8, '\x01'), items[30].value.substr(4));
-  EXPECT_TRUE(roles.unit.log().waitFor("All 91 variables returned in msg of size " + std::to_string(all.size() + 8)));
+  EXPECT_TRUE(roles.unit.log().waitFor("All 91 variables returned in msg of size " +
+                                       std::to_string(all.size() + 8)));
 
   // One variable or several, unknown ids skipped.
   EXPECT_EQ(u32(15) + signedItem(84, 8080) + textItem(2, "Studio A/1"),
@@ -236,20 +239,22 @@ TEST(CoreVariables, PortChecks) {
       ASSERT_TRUE(busy->held());
     }
     auto item = [&c](int64_t v) {
-      return c.isSigned ? signedItem(c.id, static_cast<int32_t>(v)) : unsignedItem(c.id, static_cast<uint32_t>(v));
+      return c.isSigned ? signedItem(c.id, static_cast<int32_t>(v))
+                        : unsignedItem(c.id, static_cast<uint32_t>(v));
     };
     const int64_t old = stored[c.id];
     ASSERT_EQ(0, send(*roles.html, 0, u32(15) + item(c.value)));
     const std::string shown = std::to_string(c.isSigned ? static_cast<int32_t>(c.value) : c.value);
-    EXPECT_TRUE(roles.unit.log().waitFor(std::string(c.label) + " chg: [" + std::to_string(old) + "] -> [" +
-                                         shown + "]"));
+    EXPECT_TRUE(roles.unit.log().waitFor(std::string(c.label) + " chg: [" + std::to_string(old) +
+                                         "] -> [" + shown + "]"));
     EXPECT_EQ(u32(15) + item(c.accepted ? c.value : old), nextMessage(*roles.ui));
     if (c.accepted) {
       EXPECT_TRUE(quiet(*roles.html));
       stored[c.id] = c.value;
     } else {
       EXPECT_EQ(u32(15) + item(old), nextMessage(*roles.html));
-      EXPECT_TRUE(roles.unit.log().waitFor(std::string(c.label) + " rejected to " + std::to_string(old)));
+      EXPECT_TRUE(
+          roles.unit.log().waitFor(std::string(c.label) + " rejected to " + std::to_string(old)));
     }
     roles.drainAll();
   }
@@ -286,10 +291,12 @@ TEST(CoreVariables, DeviceNameIsCheckedOnceStorageHasSentItsSet) {
 
   // A name from the directory server takes the same check.
   ASSERT_EQ(0, send(*roles.telephony, 0, u32(160) + std::string("taken name\0", 11)));
-  for (QNTudpClient* client : {roles.ui.get(), roles.html.get(), roles.storage.get(), roles.shell.get()}) {
+  for (QNTudpClient* client :
+       {roles.ui.get(), roles.html.get(), roles.storage.get(), roles.shell.get()}) {
     EXPECT_EQ(u32(15) + textItem(2, "taken_name"), nextMessage(*client));
-    EXPECT_EQ(0u, nextMessage(*client).find(u32(40) + "Device name already taken!\nTAVIX server assigned a new "
-                                                      "name:\ntaken name"));
+    EXPECT_EQ(0u, nextMessage(*client).find(
+                      u32(40) + "Device name already taken!\nTAVIX server assigned a new "
+                                "name:\ntaken name"));
   }
   EXPECT_EQ(40u, readU32(nextMessage(*roles.telephony)));
   EXPECT_TRUE(roles.unit.log().waitFor("TAVIX assigns new name: taken name"));
@@ -315,15 +322,18 @@ TEST(CoreVariables, AnItemTheStoreRefusesStopsTheUpdate) {
     SCOPED_TRACE(c.id);
     const std::string before = "applied " + std::to_string(c.id);
     ASSERT_EQ(0, send(*roles.shell, 0, u32(15) + textItem(14, before) + c.bad + signedItem(28, 2)));
-    const std::string line = std::to_string(c.id) + " has incorrect type, error " + std::to_string(c.code);
+    const std::string line =
+        std::to_string(c.id) + " has incorrect type, error " + std::to_string(c.code);
     EXPECT_TRUE(roles.unit.log().waitFor("Core-3: " + line));
     for (QNTudpClient* client : roles.all()) EXPECT_TRUE(quiet(*client, 100));
-    const std::string block = "\r\n----------------- Core -----------------\r\nVariable " + std::to_string(c.id) +
-                              " has incorrect type, error " + std::to_string(c.code) +
+    const std::string block = "\r\n----------------- Core -----------------\r\nVariable " +
+                              std::to_string(c.id) + " has incorrect type, error " +
+                              std::to_string(c.code) +
                               "\r\n----------------------------------------\r\n\r\n\r\n";
     EXPECT_NE(std::string::npos, roles.unit.output().find(block)) << roles.unit.output();
     // The items before the bad one stay applied, those behind it are not.
-    EXPECT_EQ(u32(15) + textItem(14, before) + signedItem(28, 0), roles.ask(*roles.shell, u32(16) + u32(14) + u32(28)));
+    EXPECT_EQ(u32(15) + textItem(14, before) + signedItem(28, 0),
+              roles.ask(*roles.shell, u32(16) + u32(14) + u32(28)));
   }
 }
 

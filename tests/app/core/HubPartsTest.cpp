@@ -1,10 +1,9 @@
 // The core's parts that need no running hub: login guard, event masks, board watchdog.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "support/CoreUnit.h"
+#include <gtest/gtest.h>
+
 #include "QNFTlib/corelink/QNTudpcommHeader.h"
 #include "app/common/IPClogger.h"
 #include "app/core/server/MyLoginGuard.h"
@@ -12,6 +11,7 @@
 #include "app/core/server/QNTcgosBoard.h"
 #include "app/core/server/QNTcgosLib.h"
 #include "app/core/server/QNTcgosWatchdog.h"
+#include "support/CoreUnit.h"
 #include "support/UnitRoot.h"
 
 namespace {
@@ -24,12 +24,14 @@ TEST(MyLoginGuard, ComparesWholeTexts) {
     const char* password;
     bool equal;
   };
-  const Case cases[] = {{"s3cret", "s3cret", true}, {"s3cre", "s3cret", false}, {"s3crett", "s3cret", false},
-                        {"S3cret", "s3cret", false}, {"", "s3cret", false},     {"", "", true}};
+  const Case cases[] = {{"s3cret", "s3cret", true},   {"s3cre", "s3cret", false},
+                        {"s3crett", "s3cret", false}, {"S3cret", "s3cret", false},
+                        {"", "s3cret", false},        {"", "", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.offered);
-    EXPECT_EQ(c.equal, MyLoginGuard::equalConstantTime(c.offered, static_cast<int>(std::string(c.offered).size()),
-                                                       c.password, static_cast<int>(std::string(c.password).size())));
+    EXPECT_EQ(c.equal, MyLoginGuard::equalConstantTime(
+                           c.offered, static_cast<int>(std::string(c.offered).size()), c.password,
+                           static_cast<int>(std::string(c.password).size())));
   }
 }
 
@@ -51,7 +53,8 @@ TEST(MyLoginGuard, LocksAnAddressAfterRepeatedFailuresForAWhile) {
   now += 1;
   EXPECT_EQ(MyLoginGuard::Result::accepted, guard.check("10.0.0.1", "pw", 2, password, now));
   // A success starts the count afresh.
-  for (int i = 0; i < MyLoginGuard::kMaxFailures - 1; ++i) guard.check("10.0.0.1", "x", 1, password, now);
+  for (int i = 0; i < MyLoginGuard::kMaxFailures - 1; ++i)
+    guard.check("10.0.0.1", "x", 1, password, now);
   EXPECT_EQ(MyLoginGuard::Result::accepted, guard.check("10.0.0.1", "pw", 2, password, now));
   EXPECT_EQ(MyLoginGuard::Result::rejected, guard.check("10.0.0.1", "x", 1, password, now));
 }
@@ -67,20 +70,23 @@ int connectFrom(MyServer& hub, QNTudpSocket& peer, int type, int64_t now) {
   QNTsockAddr local;
   local.setIPv4(0x7F000002, 0);
   // A peer that tries again keeps the socket it was bound with.
-  if (!peer.isOpen() && peer.openBound(QNTsockAddr::loopbackIPv4(MyServer::kPort), local) != 0) return -1;
+  if (!peer.isOpen() && peer.openBound(QNTsockAddr::loopbackIPv4(MyServer::kPort), local) != 0)
+    return -1;
   peer.setDestination(QNTinetAddr(0x7F000001, MyServer::kPort));
   QNTudpcommHeader header;
   header.type = QNTudpcommHeader::kConnect;
   header.destination = 0xFFFF;
   uint8_t datagram[QNTudpcommHeader::kSize + 4];
   header.writeTo(datagram);
-  for (int i = 0; i < 4; ++i) datagram[QNTudpcommHeader::kSize + i] = static_cast<uint8_t>(type >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    datagram[QNTudpcommHeader::kSize + i] = static_cast<uint8_t>(type >> (8 * i));
   peer.sendDatagram(datagram, sizeof datagram);
   if (!hub.onReceive(now)) return -2;
   uint8_t reply[64];
   const int n = peer.receiveDatagram(reply, sizeof reply, 1'000'000);
   if (n != QNTudpcommHeader::kSize + 4) return -3;
-  return static_cast<int>(qntest::readU32(std::string(reinterpret_cast<char*>(reply) + QNTudpcommHeader::kSize, 4)));
+  return static_cast<int>(
+      qntest::readU32(std::string(reinterpret_cast<char*>(reply) + QNTudpcommHeader::kSize, 4)));
 }
 
 TEST(MyServer, RemoteConnectionsWithoutLoginAreDroppedAfterTheWindow) {
@@ -124,10 +130,17 @@ TEST(QNTcgosWatchdog, ArmsFeedsAndDisablesThroughTheSimulatedBoard) {
   watchdog.disable();
   board.close();
   lib.uninitialize();
-  const std::vector<std::string> expected = {
-      "cgos initialize",  "cgos available",   "cgos board open 0", "cgos watchdog available 0",
-      "watchdog arm 10 10000 3600000 0",      "watchdog trigger",  "watchdog trigger",
-      "watchdog trigger", "watchdog disable", "cgos board close",  "cgos uninitialize"};
+  const std::vector<std::string> expected = {"cgos initialize",
+                                             "cgos available",
+                                             "cgos board open 0",
+                                             "cgos watchdog available 0",
+                                             "watchdog arm 10 10000 3600000 0",
+                                             "watchdog trigger",
+                                             "watchdog trigger",
+                                             "watchdog trigger",
+                                             "watchdog disable",
+                                             "cgos board close",
+                                             "cgos uninitialize"};
   EXPECT_EQ(expected, root.actions());
 }
 
@@ -146,8 +159,9 @@ TEST(QNTcgosWatchdog, FailuresOfTheBoardLibrary) {
   watchdog.start(10000, kSecond);
   watchdog.keepArmed();
   watchdog.disable();
-  const std::vector<std::string> expected = {"cgos board open 1", "cgos board open 0", "cgos watchdog available 3",
-                                             "cgos watchdog available 0", "watchdog arm 10 10000 3600000 0"};
+  const std::vector<std::string> expected = {
+      "cgos board open 1", "cgos board open 0", "cgos watchdog available 3",
+      "cgos watchdog available 0", "watchdog arm 10 10000 3600000 0"};
   EXPECT_EQ(expected, root.actions());
 }
 

@@ -1,11 +1,11 @@
 // The hub's board watchdog over the simulated board: the board library's calls on a
 // board with the controller's watchdog, the CPLD register on a type-2 CPLD board, and
 // what a pending reboot leaves armed.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "app/common/IPClogger.h"
 #include "app/core/server/MyServer.h"
@@ -35,7 +35,8 @@ std::vector<std::string> libraryCalls(const qntest::UnitRoot& root) {
 }
 
 const std::vector<std::string> kStart = {"cgos initialize", "cgos available", "cgos board open 0",
-                                         "cgos watchdog available 0", "watchdog arm 10 10000 3600000 0"};
+                                         "cgos watchdog available 0",
+                                         "watchdog arm 10 10000 3600000 0"};
 
 TEST(HubWatchdog, ACgosBoardIsArmedFedEveryPassAndDisabledAtANormalExit) {
   qntest::UnitRoot root;
@@ -48,7 +49,8 @@ TEST(HubWatchdog, ACgosBoardIsArmedFedEveryPassAndDisabledAtANormalExit) {
   }
   std::vector<std::string> expected = kStart;
   for (int i = 0; i < 3; ++i) expected.emplace_back("watchdog trigger");
-  for (const char* end : {"watchdog disable", "cgos board close", "cgos uninitialize"}) expected.emplace_back(end);
+  for (const char* end : {"watchdog disable", "cgos board close", "cgos uninitialize"})
+    expected.emplace_back(end);
   EXPECT_EQ(expected, libraryCalls(root));
   EXPECT_EQ(0u, SimPanel::watchdogWrites());
 }
@@ -107,7 +109,8 @@ TEST(HubWatchdog, StartFailuresLeaveTheHubWithoutABoardWatchdog) {
     const char* failing;
     size_t calls;  // of kStart, before the uninitialise at the exit
   };
-  const Case cases[] = {{"cgos available", 2}, {"cgos board open", 3}, {"cgos watchdog available", 4}};
+  const Case cases[] = {
+      {"cgos available", 2}, {"cgos board open", 3}, {"cgos watchdog available", 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failing);
     qntest::UnitRoot root;
@@ -120,7 +123,8 @@ TEST(HubWatchdog, StartFailuresLeaveTheHubWithoutABoardWatchdog) {
     }
     std::vector<std::string> expected(kStart.begin(), kStart.begin() + static_cast<long>(c.calls));
     std::vector<std::string> actions = libraryCalls(root);
-    std::vector<std::string> head(actions.begin(), actions.begin() + static_cast<long>(std::min(actions.size(), c.calls)));
+    std::vector<std::string> head(
+        actions.begin(), actions.begin() + static_cast<long>(std::min(actions.size(), c.calls)));
     EXPECT_EQ(expected, head);
     for (const std::string& a : actions) EXPECT_EQ(std::string::npos, a.find("watchdog arm"));
     EXPECT_EQ("cgos uninitialize", actions.back());

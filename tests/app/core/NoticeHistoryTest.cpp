@@ -1,9 +1,9 @@
 // The hub's notice history and the debug lines it keeps per client.
-#include <gtest/gtest.h>
-
 #include <regex>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "app/core/server/Debuglog.h"
 #include "app/core/server/QNTmsgBuffer.h"
@@ -39,7 +39,8 @@ TEST(QNTmsgBuffer, KeepsTheRulesOfTheHistory) {
 
 TEST(QNTmsgBuffer, TheTwentyFirstPushesOutTheFirstAndARepeatKeepsTheOlderCodeAndTime) {
   QNTmsgBuffer buffer(20);
-  for (int i = 1; i <= 21; ++i) buffer.add(std::to_string(i).c_str(), static_cast<uint64_t>(i), static_cast<uint32_t>(i));
+  for (int i = 1; i <= 21; ++i)
+    buffer.add(std::to_string(i).c_str(), static_cast<uint64_t>(i), static_cast<uint32_t>(i));
   ASSERT_EQ(20u, buffer.entries().size());
   EXPECT_EQ("2", std::string(buffer.entries().front().text.text()));
   EXPECT_EQ("21", std::string(buffer.entries().back().text.text()));
@@ -64,14 +65,17 @@ TEST(Debuglog, KeepsTwentyLinesAndPrintsThemInUtcWithMilliseconds) {
   const std::regex line(R"((\d{4})-(\d\d)-(\d\d) (\d\d):(\d\d):(\d\d)\.(\d{3}):line (\d+)\n)");
   std::vector<long long> stamps;
   int expected = 2;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator();
+       ++it) {
     const std::smatch& m = *it;
     EXPECT_EQ(std::to_string(expected++), m[8].str());
-    stamps.push_back((std::stoll(m[4]) * 3600 + std::stoll(m[5]) * 60 + std::stoll(m[6])) * 1000 + std::stoll(m[7]));
+    stamps.push_back((std::stoll(m[4]) * 3600 + std::stoll(m[5]) * 60 + std::stoll(m[6])) * 1000 +
+                     std::stoll(m[7]));
   }
   ASSERT_EQ(20u, stamps.size()) << text;
   // Each line's time is its receive time: 1.5 s apart (across midnight the hours wrap).
-  for (size_t i = 1; i < stamps.size(); ++i) EXPECT_EQ(1500, (stamps[i] - stamps[i - 1] + 86'400'000) % 86'400'000);
+  for (size_t i = 1; i < stamps.size(); ++i)
+    EXPECT_EQ(1500, (stamps[i] - stamps[i - 1] + 86'400'000) % 86'400'000);
 
   lines.print(printed, false);
   const std::string oneLine = printed.text();

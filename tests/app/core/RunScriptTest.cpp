@@ -1,19 +1,18 @@
 // The local run command as a new user meets it: scripts/run.sh on a fresh unit root in a
 // private network, with this build's programs.
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <fstream>
+#include <netinet/in.h>
+#include <signal.h>
 #include <sstream>
+#include <stdlib.h>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "support/CoreUnit.h"
 
@@ -46,7 +45,9 @@ class RunScript : public ::testing::Test {
   void TearDown() override { unsetenv("QN_BUILD_DIR"); }
 
   std::string output() const { return contents(out_); }
-  std::string log(const char* name) const { return contents(root_.real(std::string("/var/log/") + name)); }
+  std::string log(const char* name) const {
+    return contents(root_.real(std::string("/var/log/") + name));
+  }
 
   qntest::UnitRoot root_;
   const std::string out_ = root_.real("/tmp/run.out");
@@ -71,20 +72,23 @@ TEST_F(RunScript, ReportsAHubThatCannotStartThenStartsAndStopsTheUnit) {
     qntest::Program script("bash", {kScript}, out_);
     EXPECT_EQ(1, script.wait(40s)) << output();
     EXPECT_EQ(output().find("started: core"), std::string::npos) << output();
-    EXPECT_NE(output().find("core did not start; the last lines of "), std::string::npos) << output();
-    EXPECT_NE(output().find("Cannot listen at port 7999 - 'core' already running?"), std::string::npos)
+    EXPECT_NE(output().find("core did not start; the last lines of "), std::string::npos)
+        << output();
+    EXPECT_NE(output().find("Cannot listen at port 7999 - 'core' already running?"),
+              std::string::npos)
         << output();
     close(otherUnit);
   }
   qntest::Program script("bash", {kScript}, out_);
   ASSERT_TRUE(waitForText(out_, "started: core (pid ", 40s)) << output();
-  EXPECT_NE(output().find("core link on UDP port 7999 of every interface"), std::string::npos) << output();
+  EXPECT_NE(output().find("core link on UDP port 7999 of every interface"), std::string::npos)
+      << output();
   ASSERT_TRUE(waitForText(out_, "started: storage (pid ", 20s)) << output();
   ASSERT_TRUE(waitForText(out_, "started: telephony (pid ", 20s)) << output();
   EXPECT_NE(log("core.out.1").find("Cannot listen at port 7999"), std::string::npos);
   int status = -1;
-  const std::string stats =
-      qntest::commandOutput({"python3", std::string(QN_SOURCE_DIR) + "/scripts/hub-client.py"}, &status);
+  const std::string stats = qntest::commandOutput(
+      {"python3", std::string(QN_SOURCE_DIR) + "/scripts/hub-client.py"}, &status);
   EXPECT_EQ(0, status);
   EXPECT_NE(stats.find("attached to the hub at 127.0.0.1:7999"), std::string::npos) << stats;
   EXPECT_NE(stats.find("Shell"), std::string::npos) << stats;
@@ -95,7 +99,8 @@ TEST_F(RunScript, ReportsAHubThatCannotStartThenStartsAndStopsTheUnit) {
   EXPECT_NE(output().find("stopped: storage (exit status 0)"), std::string::npos) << output();
   EXPECT_NE(output().find("stopped: telephony (exit status 0)"), std::string::npos) << output();
   const std::string core = log("core.out");
-  EXPECT_NE(core.find("Server received shutdown request from signal SIGTERM"), std::string::npos) << core;
+  EXPECT_NE(core.find("Server received shutdown request from signal SIGTERM"), std::string::npos)
+      << core;
   EXPECT_NE(core.find("Exiting."), std::string::npos) << core;
 }
 

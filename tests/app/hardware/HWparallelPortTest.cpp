@@ -3,8 +3,8 @@
 // loopback test, and a board without a main CPLD.
 #include <gtest/gtest.h>
 
-#include "RecordingSink.h"
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
+#include "RecordingSink.h"
 #include "hardware/hw/HWparallelPort.h"
 #include "platform/portio/sim/SimPanel.h"
 #include "support/UnitRoot.h"
@@ -115,13 +115,28 @@ TEST_F(PortTest, EveryOutputCode) {
       {"off", 0, [](HWparallelPort&) {}, 0},
       {"on", 1, [](HWparallelPort&) {}, 1},
       {"end-to-end not connected", 2, [](HWparallelPort& p) { p.setRemoteBits(1); }, 0},
-      {"end-to-end connected", 2, [](HWparallelPort& p) { p.setRemoteBits(1); p.setConnected(); }, 1},
+      {"end-to-end connected", 2,
+       [](HWparallelPort& p) {
+         p.setRemoteBits(1);
+         p.setConnected();
+       },
+       1},
       {"connected", 3, [](HWparallelPort& p) { p.setCallState(11, 0); }, 1},
       {"receive locked", 4, [](HWparallelPort& p) { p.setReceiveLocked(true); }, 1},
-      {"follow input", 5, [](HWparallelPort& p) { SimPanel::setParallelInputs(1); p.inputStep(); }, 1},
+      {"follow input", 5,
+       [](HWparallelPort& p) {
+         SimPanel::setParallelInputs(1);
+         p.inputStep();
+       },
+       1},
       {"disrupted", 6, [](HWparallelPort& p) { p.setCallState(12, 9); }, 1},
       {"disrupted other cause", 6, [](HWparallelPort& p) { p.setCallState(12, 3); }, 0},
-      {"disrupted cleared by connect", 6, [](HWparallelPort& p) { p.setCallState(12, 9); p.setCallState(11, 0); }, 0},
+      {"disrupted cleared by connect", 6,
+       [](HWparallelPort& p) {
+         p.setCallState(12, 9);
+         p.setCallState(11, 0);
+       },
+       0},
       {"lost packet", 7, [](HWparallelPort&) {}, 0},
       {"bad quality", 8, [](HWparallelPort&) {}, 0},
       {"unknown code", 9, [](HWparallelPort&) {}, 0},
@@ -184,7 +199,8 @@ TEST(PortWithoutCpld, RefusesEveryPortFunction) {
   EXPECT_FALSE(port.computeOutputs());
   EXPECT_EQ(0, port.loopbackTest());
   port.close();
-  for (const std::string& line : root.actions()) EXPECT_EQ(std::string::npos, line.find("outb")) << line;
+  for (const std::string& line : root.actions())
+    EXPECT_EQ(std::string::npos, line.find("outb")) << line;
 }
 
 }  // namespace

@@ -2,17 +2,16 @@
 // spoken to by test clients: the presence latch, variable updates driving the outputs,
 // the loopback check answered to the asking connection, the input override, call
 // states, the far end's bits, a malformed variable item, and the boot-log copy.
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
-#include <thread>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "platform/portio/sim/SimPanel.h"
 #include "support/CoreUnit.h"
@@ -38,7 +37,9 @@ std::string waitCode(QNTudpClient& client, uint32_t code, int timeoutMs = 5000) 
   return "";
 }
 
-std::string item(uint32_t id, char letter, const std::string& value) { return u32(id) + u32(letter) + value; }
+std::string item(uint32_t id, char letter, const std::string& value) {
+  return u32(id) + u32(letter) + value;
+}
 std::string block(uint32_t id, const std::string& bytes) {
   return item(id, 'b', u32(static_cast<uint32_t>(bytes.size())) + bytes);
 }
@@ -58,9 +59,10 @@ class HardwareUnit {
     storage = unit.attach(kStorage);
     send(*storage, u32(15) + item(18, 'u', u32(0)), 0);
     ui = unit.attach(kUi);
-    hardware = std::make_unique<Program>(qntest::programPath("hardware"),
-                                         std::vector<std::string>{"-log", "conso", "-logudp", "127.0.0.1"},
-                                         unit.root().real("/var/log/hardware.out"));
+    hardware =
+        std::make_unique<Program>(qntest::programPath("hardware"),
+                                  std::vector<std::string>{"-log", "conso", "-logudp", "127.0.0.1"},
+                                  unit.root().real("/var/log/hardware.out"));
     EXPECT_TRUE(unit.log().waitFor("Hardware-1: Connected to server.")) << output();
   }
   std::string output() { return unit.root().readFile("/var/log/hardware.out"); }
@@ -186,9 +188,11 @@ TEST(HardwareUnit, BootLogCopyDoesNotFollowALinkAndDmesgIsOnlyRecorded) {
   std::string kept;
   std::getline(in, kept);
   EXPECT_EQ("keep", kept);
-  EXPECT_NE(std::string::npos, unit.root().readFile("/var/log/hardware.out").find("Cannot copy the boot log"));
+  EXPECT_NE(std::string::npos,
+            unit.root().readFile("/var/log/hardware.out").find("Cannot copy the boot log"));
   bool recorded = false;
-  for (const std::string& line : unit.root().actions()) recorded = recorded || line == "dmesg -s 64000";
+  for (const std::string& line : unit.root().actions())
+    recorded = recorded || line == "dmesg -s 64000";
   EXPECT_TRUE(recorded);
   struct stat st;
   EXPECT_EQ(0, lstat(unit.root().real("/tmp/dmesgboot.txt").c_str(), &st));
@@ -219,7 +223,9 @@ TEST(HardwareUnit, QualityStatisticsAcceptedAndRefused) {
   hw.variables(block(31, std::string("\x07\x00\x00\x00\x00\x00\x00\x00", 8)));
   // skipped, lost, buffered, dropped, concealed, frames, aux, minimum buffered
   auto report = [&](uint32_t lost, uint32_t frames) {
-    send(*codec, u32(34) + u32(0) + u32(lost) + u32(0) + u32(0) + u32(0) + u32(frames) + u32(0) + u32(0), 0);
+    send(*codec,
+         u32(34) + u32(0) + u32(lost) + u32(0) + u32(0) + u32(0) + u32(frames) + u32(0) + u32(0),
+         0);
   };
   report(0, 0);
   report(100, 50);  // more lost than frames: refused

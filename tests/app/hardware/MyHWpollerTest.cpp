@@ -1,10 +1,10 @@
 // The poller on its own clock: the temperature watch every 200 ticks and the load
 // watch every 100 ticks from fixture files, with their latches; the CPU counters.
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <memory>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "RecordingSink.h"
 #include "hardware/hw/HWparallelPort.h"
@@ -29,7 +29,8 @@ class PollerTest : public ::testing::Test {
   void TearDown() override { QNTcpuStat::setStatPath(QNTcpuStat::kStatPath); }
   // Counters with busy and idle ticks in "user" and "idle".
   void setStat(uint64_t busy, uint64_t idle) {
-    root.writeFile("/fixture/stat", "cpu  " + std::to_string(busy) + " 0 0 " + std::to_string(idle) + " 0 0 0 0 0 0\ncpu0 1 2 3\n");
+    root.writeFile("/fixture/stat", "cpu  " + std::to_string(busy) + " 0 0 " +
+                                        std::to_string(idle) + " 0 0 0 0 0 0\ncpu0 1 2 3\n");
   }
   void setTemperature(int celsius) {
     root.writeFile("/sys/class/thermal/thermal_zone0/temp", std::to_string(celsius * 1000) + "\n");
@@ -91,7 +92,7 @@ TEST_F(PollerTest, LoadLatchLogsAtHighAndBackAtLow) {
   };
   const Step steps[] = {
       {95, 5, true, "3:CPU load reached 95 %"},
-      {155, 45, false, ""},   // 60 %
+      {155, 45, false, ""},  // 60 %
       {195, 105, true, "3:CPU load reached 40 %"},
       {245, 155, false, ""},  // 50 %: not low enough to matter, already low
   };

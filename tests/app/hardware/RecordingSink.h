@@ -21,7 +21,9 @@ class RecordingSink : public HWportSink {
     sent.push_back({code, items, destination});
   }
   void sendNotice(const std::string& text) override { notices.push_back(text); }
-  void logLine(int level, const std::string& text) override { lines.push_back(std::to_string(level) + ":" + text); }
+  void logLine(int level, const std::string& text) override {
+    lines.push_back(std::to_string(level) + ":" + text);
+  }
   void clear() {
     sent.clear();
     notices.clear();

@@ -1,12 +1,11 @@
 // The codec stand-in against the built core, with a client that plays `telephony`.
-#include <gtest/gtest.h>
-
-#include <signal.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
+#include <signal.h>
 #include <sstream>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "StandInFixture.h"
 #include "support/Capture.h"
@@ -24,14 +23,16 @@ class CodecStandIn : public testing::Test {
  protected:
   void start(const std::vector<std::string>& extra = {}) {
     unit_ = std::make_unique<CoreUnit>();
-    std::vector<std::string> args{"--text", "G.722", "--text", "MPEG L2", "--allow", "10.99.0.0/16"};
+    std::vector<std::string> args{"--text",  "G.722",   "--text",
+                                  "MPEG L2", "--allow", "10.99.0.0/16"};
     args.insert(args.end(), extra.begin(), extra.end());
-    codec_ = std::make_unique<StandIn>("codec", unit_->root().real("/tmp/codec.jsonl"), kControl, args,
-                                       unit_->root().real("/tmp/codec.out"));
+    codec_ = std::make_unique<StandIn>("codec", unit_->root().real("/tmp/codec.jsonl"), kControl,
+                                       args, unit_->root().real("/tmp/codec.out"));
     ASSERT_TRUE(codec_->waitReady()) << unit_->root().readFile("/tmp/codec.out");
     telephony_ = unit_->attach(6);
   }
-  void toCodec(uint32_t code, uint32_t ip, uint16_t port, const uint16_t* local, const std::string& bytes) {
+  void toCodec(uint32_t code, uint32_t ip, uint16_t port, const uint16_t* local,
+               const std::string& bytes) {
     QNTudpcommMsg msg(QNTudpClient::kHeaderSize, QNTudpClient::kMsgCapacity);
     msg.putU32(code).putU32(ip).putU16(port);
     if (local != nullptr) msg.putU16(*local);
@@ -68,7 +69,8 @@ TEST_F(CodecStandIn, RvcpDatagramReachesTelephonyAsMessage70) {
   EXPECT_EQ(datagram, body.substr(8));
 
   // Media-like datagrams and oversized ones stay with the codec.
-  const std::string notRvcp[] = {std::string("\x00\x7e\x00\x01RVCP", 8), std::string("\x00\x7f\x00\x01RVCQ", 8),
+  const std::string notRvcp[] = {std::string("\x00\x7e\x00\x01RVCP", 8),
+                                 std::string("\x00\x7f\x00\x01RVCQ", 8),
                                  std::string("\x00\x7f\x00", 3), rvcpDatagram(1501)};
   for (const std::string& other : notRvcp) peer.sendTo(kLoop, kSignalling, other);
   ASSERT_TRUE(codec_->waitFor({{"event", "\"wire-rx-other\""}}, 4));
@@ -83,7 +85,10 @@ TEST_F(CodecStandIn, DatagramsLeaveFromTheSocketTheyName) {
     uint32_t code;
     int local;  // -1: message 71
     uint16_t source;
-  } cases[] = {{71, -1, kSignalling}, {70, 0, kSignalling}, {70, 9300, 9300}, {70, kSignalling, kSignalling}};
+  } cases[] = {{71, -1, kSignalling},
+               {70, 0, kSignalling},
+               {70, 9300, 9300},
+               {70, kSignalling, kSignalling}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.local);
     const uint16_t local = static_cast<uint16_t>(c.local);
@@ -109,7 +114,8 @@ TEST_F(CodecStandIn, PortZeroMeansTheDirectoryServer) {
 
   // No server known yet: dropped with a log line.
   toCodec(71, 0, 0, nullptr, rvcpDatagram(20));
-  EXPECT_TRUE(codec_->waitFor({{"text", "\"dropped datagram for the directory server: no server known\""}}));
+  EXPECT_TRUE(codec_->waitFor(
+      {{"text", "\"dropped datagram for the directory server: no server known\""}}));
   EXPECT_FALSE(server.receive(got, from, fromPort, 200));
 
   // The core's message 132 names it; the stand-in announces it with message 24.
@@ -160,11 +166,14 @@ TEST_F(CodecStandIn, DestinationOutsideTheTestNetworksIsRefused) {
   uint16_t fromPort = 0;
   ASSERT_TRUE(peer.receive(got, from, fromPort));
   EXPECT_EQ(3u, codec_->find({{"event", "\"refused\""}}).size());
-  const std::vector<std::string> sent = capture.fields("udp.dstport != 9", {"ip.src", "udp.srcport", "ip.dst", "udp.dstport"});
+  const std::vector<std::string> sent =
+      capture.fields("udp.dstport != 9", {"ip.src", "udp.srcport", "ip.dst", "udp.dstport"});
   std::string text;
   for (const std::string& line : sent) text += line + "\n";
-  EXPECT_NE(std::string::npos, text.find("127.0.0.1\t9150\t127.0.0.9\t5555")) << text << capture.output();
-  for (const char* address : {"192.0.2.1", "10.100.0.1", "8.8.8.8"}) EXPECT_EQ(std::string::npos, text.find(address));
+  EXPECT_NE(std::string::npos, text.find("127.0.0.1\t9150\t127.0.0.9\t5555"))
+      << text << capture.output();
+  for (const char* address : {"192.0.2.1", "10.100.0.1", "8.8.8.8"})
+    EXPECT_EQ(std::string::npos, text.find(address));
 }
 
 TEST_F(CodecStandIn, MediaIsRtpFromTheSignallingPortAndReportsTheFirstPacketOnce) {
@@ -198,7 +207,8 @@ TEST_F(CodecStandIn, MediaIsRtpFromTheSignallingPortAndReportsTheFirstPacketOnce
   EXPECT_EQ("ok", codec_->command("texts"));
 
   // tshark's RTP heuristic finds the stream, from the signalling port.
-  const std::vector<std::string> rtp = capture.fields("rtp && udp.dstport == 6000", {"udp.srcport", "rtp.version"});
+  const std::vector<std::string> rtp =
+      capture.fields("rtp && udp.dstport == 6000", {"udp.srcport", "rtp.version"});
   for (const std::string& line : rtp) EXPECT_EQ("9150\t2", line);
   EXPECT_GE(rtp.size(), 10u);
 }
@@ -237,8 +247,9 @@ TEST(NetkeeperStandIn, ReportsTheStreamingInterfaceAndFourRecords) {
       "for i in range(4):\n"
       " print(*struct.unpack_from('<IIIQBBB',d,23*i))\n";
   unit.root().writeFile("/tmp/unpack.py", script);
-  const pid_t py = spawn({"python3", unit.root().real("/tmp/unpack.py"), unit.root().real("/tmp/records.bin")},
-                         unit.root().real("/tmp/unpacked.txt").c_str());
+  const pid_t py =
+      spawn({"python3", unit.root().real("/tmp/unpack.py"), unit.root().real("/tmp/records.bin")},
+            unit.root().real("/tmp/unpacked.txt").c_str());
   ASSERT_EQ(0, waitChild(py, std::chrono::seconds(10)));
   EXPECT_EQ("2130706433 4278190080 0 0 0 1 1\n0 0 0 0 0 0 0\n0 0 0 0 0 0 0\n0 0 0 0 0 0 0\n",
             unit.root().readFile("/tmp/unpacked.txt"));

@@ -1,12 +1,11 @@
 #include "StandInFixture.h"
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <chrono>
 
 namespace qntest {
 
@@ -29,17 +28,20 @@ void WirePeer::sendTo(uint32_t address, uint16_t port, const std::string& bytes)
   to.sin_family = AF_INET;
   to.sin_port = htons(port);
   to.sin_addr.s_addr = htonl(address);
-  EXPECT_EQ(static_cast<ssize_t>(bytes.size()),
-            sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to));
+  EXPECT_EQ(
+      static_cast<ssize_t>(bytes.size()),
+      sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to));
 }
 
-bool WirePeer::receive(std::string& bytes, uint32_t& fromAddress, uint16_t& fromPort, int timeoutMs) {
+bool WirePeer::receive(std::string& bytes, uint32_t& fromAddress, uint16_t& fromPort,
+                       int timeoutMs) {
   pollfd p{fd_, POLLIN, 0};
   if (poll(&p, 1, timeoutMs) != 1) return false;
   char buffer[70000];
   sockaddr_in from{};
   socklen_t size = sizeof from;
-  const ssize_t n = recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &size);
+  const ssize_t n =
+      recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &size);
   if (n < 0) return false;
   bytes.assign(buffer, static_cast<size_t>(n));
   fromAddress = ntohl(from.sin_addr.s_addr);
@@ -50,8 +52,10 @@ bool WirePeer::receive(std::string& bytes, uint32_t& fromAddress, uint16_t& from
 std::string waitCode(QNTudpClient& client, uint32_t code, int timeoutMs) {
   const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (std::chrono::steady_clock::now() < limit) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
-    const std::string message = nextMessage(client, static_cast<int>(std::max<int64_t>(1, left.count())));
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        limit - std::chrono::steady_clock::now());
+    const std::string message =
+        nextMessage(client, static_cast<int>(std::max<int64_t>(1, left.count())));
     if (message.size() >= 4 && readU32(message) == code) return message.substr(4);
   }
   return "<none>";

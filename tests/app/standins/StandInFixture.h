@@ -2,11 +2,11 @@
 // UDP peers on the loopback range of the test's private network.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/corelink/QNTudpClient.h"
 #include "QNFTlib/corelink/QNTudpcommMsg.h"

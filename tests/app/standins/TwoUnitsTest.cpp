@@ -1,15 +1,14 @@
 // Two units in their own namespaces joined by a veth pair: the codec stand-ins carry the
 // call-signalling datagrams between them, and nothing of a run is left afterwards.
-#include <gtest/gtest.h>
-
-#include <dirent.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <cstdlib>
+#include <dirent.h>
 #include <fstream>
+#include <signal.h>
 #include <sstream>
 #include <thread>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "StandInFixture.h"
 #include "support/Capture.h"
@@ -85,12 +84,16 @@ TEST(TwoUnits, SignallingDatagramCrossesTheTestNetwork) {
   std::unique_ptr<Capture> capture;
   {
     UnitNamespace::Scope inB(pair.b.space());
-    capture = std::make_unique<Capture>("eth0", "udp", pair.b.core().root().real("/tmp/eth0.pcap"), kAddressA);
+    capture = std::make_unique<Capture>("eth0", "udp", pair.b.core().root().real("/tmp/eth0.pcap"),
+                                        kAddressA);
   }
   ASSERT_TRUE(capture->started());
   const std::string datagram = rvcpDatagram(300, 'r');
   QNTudpcommMsg msg(QNTudpClient::kHeaderSize, QNTudpClient::kMsgCapacity);
-  msg.putU32(71).putU32(kAddressB).putU16(kSignalling).putBlock(datagram.data(), static_cast<int>(datagram.size()));
+  msg.putU32(71)
+      .putU32(kAddressB)
+      .putU16(kSignalling)
+      .putBlock(datagram.data(), static_cast<int>(datagram.size()));
   ASSERT_EQ(0, telephonyA->sendMsg(msg, 2));
   const std::string body = waitCode(*telephonyB, 70);
   ASSERT_EQ(8 + datagram.size(), body.size());
@@ -99,8 +102,9 @@ TEST(TwoUnits, SignallingDatagramCrossesTheTestNetwork) {
   EXPECT_EQ(datagram, body.substr(8));
   {
     UnitNamespace::Scope inB(pair.b.space());
-    const std::vector<std::string> seen =
-        capture->fields("udp.dstport != 9", {"eth.src", "ip.src", "udp.srcport", "ip.dst", "udp.dstport", "udp.length"});
+    const std::vector<std::string> seen = capture->fields(
+        "udp.dstport != 9",
+        {"eth.src", "ip.src", "udp.srcport", "ip.dst", "udp.dstport", "udp.length"});
     ASSERT_EQ(1u, seen.size()) << capture->output();
     EXPECT_EQ("02:00:00:00:99:01\t10.99.0.1\t9150\t10.99.0.2\t9150\t308", seen[0]);
   }
@@ -156,7 +160,8 @@ TEST(TwoUnits, UnitStartsWithItsCallEngine) {
   EXPECT_TRUE(unit.codec().waitFor({{"dir", "\"tx\""}, {"code", "95"}, {"dest", "6"}}));
   EXPECT_TRUE(unit.watch()->waitPresent(2));
   EXPECT_TRUE(unit.watch()->waitPresent(9));
-  EXPECT_NE(std::string::npos, unit.core().root().readFile("/var/log/telephony.out").find("Started up."));
+  EXPECT_NE(std::string::npos,
+            unit.core().root().readFile("/var/log/telephony.out").find("Started up."));
 }
 
 // Started by the next test, which kills it once its units run.
@@ -180,7 +185,8 @@ TEST(TwoUnits, KilledMidRunLeavesNothing) {
   UnitRoot root;
   const std::string ready = root.real("/tmp/ready");
   setenv("QN_UNITS_READY_FILE", ready.c_str(), 1);
-  const pid_t run = spawn({self, "--gtest_also_run_disabled_tests", "--gtest_filter=TwoUnits.DISABLED_HoldsTwoUnitsUntilKilled"},
+  const pid_t run = spawn({self, "--gtest_also_run_disabled_tests",
+                           "--gtest_filter=TwoUnits.DISABLED_HoldsTwoUnitsUntilKilled"},
                           root.real("/tmp/run.out").c_str(), true);
   unsetenv("QN_UNITS_READY_FILE");
   ASSERT_GT(run, 0);
@@ -192,7 +198,8 @@ TEST(TwoUnits, KilledMidRunLeavesNothing) {
     for (pid_t pid = 0; in >> pid;) started.push_back(pid);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));  // polling the helper's ready file
   }
-  ASSERT_GE(started.size(), 8u) << root.readFile("/tmp/run.out");  // 2 holders, 2 x (core, codec, netkeeper)
+  ASSERT_GE(started.size(), 8u) << root.readFile(
+      "/tmp/run.out");  // 2 holders, 2 x (core, codec, netkeeper)
   kill(run, SIGKILL);
   waitChild(run, std::chrono::seconds(5));
   const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -1,12 +1,11 @@
 // dovuvez.conf against the python3 struct model of the record: the default image, the
 // migration of every older version, the read rules and the write through conftmp.
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
-
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "StoreFixture.h"
 
@@ -23,10 +22,13 @@ class ConfigRecordTest : public storetest::StoreFixture {
     EXPECT_EQ(0, status);
     return root.readFile("/tmp/model.bin");
   }
-  std::string recordBytes() { return std::string(reinterpret_cast<const char*>(store->record().data()), ConfigRecord::kSize); }
+  std::string recordBytes() {
+    return std::string(reinterpret_cast<const char*>(store->record().data()), ConfigRecord::kSize);
+  }
   void makeFixture(uint32_t version, const std::string& fields) {
     int status = -1;
-    std::vector<std::string> args = {"make", root.real("/flash/conf/dovuvez.conf"), std::to_string(version)};
+    std::vector<std::string> args = {"make", root.real("/flash/conf/dovuvez.conf"),
+                                     std::to_string(version)};
     // fields: "NAME=value" pairs apart by spaces, one argument each.
     std::istringstream pairs(fields);
     for (std::string pair; pairs >> pair;) args.push_back(pair);
@@ -77,9 +79,11 @@ TEST_F(ConfigRecordTest, EveryVersionReadsAsTheModelSays) {
     const std::string got = recordBytes();
     EXPECT_EQ(firstDifference(got, expected), std::string::npos);
     const bool invalid = c.version > 100;
-    EXPECT_EQ(notices.find("dovuvez.conf verson invalid,\ndefaults created.") != std::string::npos, invalid);
+    EXPECT_EQ(notices.find("dovuvez.conf verson invalid,\ndefaults created.") != std::string::npos,
+              invalid);
     EXPECT_EQ(logged("dovuvez.conf version invalid, defaults created."), invalid);
-    EXPECT_EQ(logged("dovuvez.conf version change: V" + std::to_string(c.version) + " -> V37"), c.version != 37);
+    EXPECT_EQ(logged("dovuvez.conf version change: V" + std::to_string(c.version) + " -> V37"),
+              c.version != 37);
   }
 }
 
@@ -113,7 +117,7 @@ TEST_F(ConfigRecordTest, ShortFilesAndUnterminatedTexts) {
   };
   std::string longName(ConfigRecord::kSize, '\0');
   longName[0] = 37;
-  for (int i = 37; i < 68; ++i) longName[i] = 'A';  // device name without its NUL
+  for (int i = 37; i < 68; ++i) longName[i] = 'A';    // device name without its NUL
   for (int i = 869; i < 920; ++i) longName[i] = 'z';  // SIP domain, the last field
   std::string half(longName.substr(0, 500));
   const Case cases[] = {
@@ -127,8 +131,10 @@ TEST_F(ConfigRecordTest, ShortFilesAndUnterminatedTexts) {
     root.writeFile("/flash/conf/dovuvez.conf", c.bytes);
     makeStore();
     const std::string notices = store->readConfig();
-    EXPECT_EQ(firstDifference(recordBytes(), modelRead(root.real("/flash/conf/dovuvez.conf"))), std::string::npos);
-    EXPECT_EQ(notices.find("dovuvez.conf is short,\ndefaults created.") == 0, c.shortNotice) << notices;
+    EXPECT_EQ(firstDifference(recordBytes(), modelRead(root.real("/flash/conf/dovuvez.conf"))),
+              std::string::npos);
+    EXPECT_EQ(notices.find("dovuvez.conf is short,\ndefaults created.") == 0, c.shortNotice)
+        << notices;
   }
   EXPECT_EQ(fieldOf("DEVNAME"), std::string(30, 'A'));
   EXPECT_EQ(fieldOf("SIPDOMAIN"), std::string(50, 'z'));
@@ -160,7 +166,8 @@ TEST_F(ConfigRecordTest, FailedWritesKeepTheOldFileAndSay) {
   EXPECT_EQ(root.readFile("/flash/conf/conftmp"), before);
   // No folder to create the temporary file in.
   MyStore other("/flash/none/", nullptr, log);
-  other.setLogObserver([this](int level, const std::string& line) { lines.emplace_back(level, line); });
+  other.setLogObserver(
+      [this](int level, const std::string& line) { lines.emplace_back(level, line); });
   EXPECT_FALSE(other.writeConfig(store->record().data(), ConfigRecord::kSize));
   EXPECT_TRUE(logged("Cannot write config file to /flash/none/conftmp"));
 }
@@ -172,7 +179,8 @@ TEST_F(ConfigRecordTest, LineGainDefaultFollowsTheBoard) {
   ConfigRecord r;
   r.buildDefaults(8);
   const std::string file = root.real("/tmp/gain.bin");
-  root.writeFile("/tmp/gain.bin", std::string(reinterpret_cast<const char*>(r.data()), ConfigRecord::kSize));
+  root.writeFile("/tmp/gain.bin",
+                 std::string(reinterpret_cast<const char*>(r.data()), ConfigRecord::kSize));
   runModel({"default", root.real("/tmp/model8.bin"), "8"});
   EXPECT_EQ(root.readFile("/tmp/gain.bin"), root.readFile("/tmp/model8.bin"));
 }

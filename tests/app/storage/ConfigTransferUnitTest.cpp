@@ -1,15 +1,15 @@
 // The built core and storage in a private network namespace: the configuration export
 // and import of message 172 as html asks for them, the files checked and made by
 // python3 (xml.etree, base64, zipfile) and by xmllint and unzip.
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/containers/QNTbyteArray.h"
 #include "QNFTlib/files/QNTwriteSer3buf.h"
@@ -45,9 +45,10 @@ class ConfigTransferUnit : public ::testing::Test {
     unit_ = std::make_unique<CoreUnit>();
     unit_->root().writeFile("/etc/network/.keep", "");
     unit_->root().writeFile(kInterfaces, kFirstInterfaces);
-    storage_ = std::make_unique<Program>(qntest::programPath("storage"),
-                                         std::vector<std::string>{"-log", "conso", "-logudp", "127.0.0.1"},
-                                         unit_->root().real(kLog));
+    storage_ =
+        std::make_unique<Program>(qntest::programPath("storage"),
+                                  std::vector<std::string>{"-log", "conso", "-logudp", "127.0.0.1"},
+                                  unit_->root().real(kLog));
     ASSERT_TRUE(logHolds("Started up."));
     html_ = unit_->attach(kHTML);
     ASSERT_TRUE(html_);
@@ -87,7 +88,8 @@ class ConfigTransferUnit : public ::testing::Test {
   std::string real(const std::string& path) const { return unit_->root().real(path); }
   std::string read(const std::string& path) const { return unit_->root().readFile(path); }
   std::string tool(std::vector<std::string> args) {
-    args.insert(args.begin(), {"/usr/bin/python3", QN_SOURCE_DIR "/tests/app/storage/transfer_tool.py"});
+    args.insert(args.begin(),
+                {"/usr/bin/python3", QN_SOURCE_DIR "/tests/app/storage/transfer_tool.py"});
     return qntest::commandOutput(args);
   }
   // The exit status of a tool; its output and errors are not wanted.
@@ -118,7 +120,9 @@ class ConfigTransferUnit : public ::testing::Test {
     FAIL() << "no reply to the export of " << path;
   }
   // A file with the given bytes at a unit path, outside the unit's own files.
-  void put(const std::string& path, const std::string& bytes) { unit_->root().writeFile(path, bytes); }
+  void put(const std::string& path, const std::string& bytes) {
+    unit_->root().writeFile(path, bytes);
+  }
   std::string phonebookOf(int n) {
     BuddyList list;
     for (int i = 0; i < n; ++i) {
@@ -131,7 +135,8 @@ class ConfigTransferUnit : public ::testing::Test {
     QNTbyteArray bytes;
     QNTwriteSer3buf out(bytes);
     list.writeSerial3(out);
-    return std::string(reinterpret_cast<const char*>(bytes.data()), static_cast<size_t>(bytes.length()));
+    return std::string(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<size_t>(bytes.length()));
   }
 
   std::unique_ptr<CoreUnit> unit_;
@@ -144,14 +149,17 @@ TEST_F(ConfigTransferUnit, XmlExportAsOtherToolsReadItAndBackByteForByte) {
   put("/tmp/export.xml", "stale export");
   exportTo("/tmp/export.xml", 0);
   EXPECT_EQ(run({"xmllint", "--noout", real("/tmp/export.xml")}), 0);
-  EXPECT_EQ(tool({"check-xml", real("/tmp/export.xml"), real(kRecord), real(kInterfaces), real(kBook)}),
-            "ok\n");
+  EXPECT_EQ(
+      tool({"check-xml", real("/tmp/export.xml"), real(kRecord), real(kInterfaces), real(kBook)}),
+      "ok\n");
   // Each part decoded by coreutils base64 is its file.
   const std::string xml = read("/tmp/export.xml");
   EXPECT_EQ(xml.rfind("<configuration>\r\n  <global description=\"SysConfigV1\">\r\n", 0), 0u);
   const std::string book = xml.substr(xml.find("BuddyListV1\">\r\n") + 15);
   put("/tmp/book.b64", book.substr(0, book.find("  </global>")));
-  EXPECT_EQ(run({"sh", "-c", "tr -d '\\r' < \"$1\" | base64 -d | cmp - \"$2\"", "sh", real("/tmp/book.b64"), real(kBook)}), 0);
+  EXPECT_EQ(run({"sh", "-c", "tr -d '\\r' < \"$1\" | base64 -d | cmp - \"$2\"", "sh",
+                 real("/tmp/book.b64"), real(kBook)}),
+            0);
 
   // Other files on flash, then the export imported again: the three files as they were.
   const std::string record = read(kRecord), interfaces = read(kInterfaces), phonebook = read(kBook);
@@ -171,8 +179,8 @@ TEST_F(ConfigTransferUnit, XmlMadeByPython) {
   // Line feeds only, 76-column base64 lines, the phonebook first.
   put("/tmp/net", kOtherInterfaces);
   put("/tmp/book", phonebookOf(4));
-  tool({"make-xml", real("/tmp/in.xml"), "BuddyListV1=" + real("/tmp/book"), "NetworkV1=" + real("/tmp/net"),
-        "Unknown=" + real("/tmp/net")});
+  tool({"make-xml", real("/tmp/in.xml"), "BuddyListV1=" + real("/tmp/book"),
+        "NetworkV1=" + real("/tmp/net"), "Unknown=" + real("/tmp/net")});
   transfer("/tmp/in.xml", 1);
   ASSERT_TRUE(logHolds("Config-UPD: Apply for - buddies - network"));
   ASSERT_TRUE(logHolds("Config-UPD: Config changed"));
@@ -187,8 +195,9 @@ TEST_F(ConfigTransferUnit, XmlMadeByPython) {
   ASSERT_TRUE(logHolds("Config-UPD: Apply for - system"));
   ASSERT_TRUE(logHolds("Config-UPD: Config changed", 2));
   exportTo("/tmp/after.xml", 0);
-  EXPECT_EQ(tool({"check-xml", real("/tmp/after.xml"), real(kRecord), real(kInterfaces), real(kBook)}),
-            "ok\n");
+  EXPECT_EQ(
+      tool({"check-xml", real("/tmp/after.xml"), real(kRecord), real(kInterfaces), real(kBook)}),
+      "ok\n");
 }
 
 TEST_F(ConfigTransferUnit, XmlFormatErrorsApplyNothing) {
@@ -199,12 +208,16 @@ TEST_F(ConfigTransferUnit, XmlFormatErrorsApplyNothing) {
     const char* line;
   };
   const Case cases[] = {
-      {"<?xml version=\"1.0\"?>\n<configuration>\n</configuration>\n", "Config-XML: XML format error"},
+      {"<?xml version=\"1.0\"?>\n<configuration>\n</configuration>\n",
+       "Config-XML: XML format error"},
       {"<config>\n</config>\n", "Config-XML: XML format error"},
-      {"<configuration>\n  <global description=\"NetworkV1\">\nYXV0by@@\n  </global>\n</configuration>\n",
+      {"<configuration>\n  <global description=\"NetworkV1\">\nYXV0by@@\n  "
+       "</global>\n</configuration>\n",
        "Config-XML: Base64 encoding error"},
-      {"<configuration>\n  <global description=\"NetworkV1\">\nYXV0bw==\n  </glo", "Config-XML: XML format error"},
-      {"<configuration>\n  <other description=\"NetworkV1\">\nYXV0bw==\n  </other>\n</configuration>\n",
+      {"<configuration>\n  <global description=\"NetworkV1\">\nYXV0bw==\n  </glo",
+       "Config-XML: XML format error"},
+      {"<configuration>\n  <other description=\"NetworkV1\">\nYXV0bw==\n  "
+       "</other>\n</configuration>\n",
        "Config-XML: XML format error"},
   };
   for (const Case& c : cases) {
@@ -229,7 +242,7 @@ TEST_F(ConfigTransferUnit, ZipExportAndImportsByFlags) {
   exportTo("/tmp/export.zip", 2);
   EXPECT_EQ(run({"unzip", "-t", real("/tmp/export.zip")}), 0);
   EXPECT_EQ(tool({"check-zip", real("/tmp/export.zip"), "dovuvez.conf=" + real(kRecord),
-                 "interfaces=" + real(kInterfaces), "buddies2.conf=" + real(kBook)}),
+                  "interfaces=" + real(kInterfaces), "buddies2.conf=" + real(kBook)}),
             "ok\n");
 
   const std::string record = read(kRecord), interfaces = read(kInterfaces), phonebook = read(kBook);
@@ -247,16 +260,18 @@ TEST_F(ConfigTransferUnit, ZipExportAndImportsByFlags) {
   for (const Case& c : cases) {
     put(kInterfaces, interfaces);
     put(kBook, phonebook);
-    tool({"make-zip", real("/tmp/in.zip"), "dovuvez.conf=" + real(kRecord), "interfaces=" + real("/tmp/net"),
-          "buddies2.conf=" + real("/tmp/book")});
+    tool({"make-zip", real("/tmp/in.zip"), "dovuvez.conf=" + real(kRecord),
+          "interfaces=" + real("/tmp/net"), "buddies2.conf=" + real("/tmp/book")});
     const int before = logCount(c.line);
     transfer("/tmp/in.zip", 3, c.flags);
     ASSERT_TRUE(logHolds(c.line, before + 1)) << c.flags;
-    ASSERT_TRUE(logHolds("Config-ZIP: Accept file /tmp/in.zip, flags = " + std::to_string(c.flags)));
+    ASSERT_TRUE(
+        logHolds("Config-ZIP: Accept file /tmp/in.zip, flags = " + std::to_string(c.flags)));
     for (int i = 0; i < 100 && ::access(real("/tmp/in.zip").c_str(), F_OK) == 0; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the archive goes once applied
     EXPECT_NE(::access(real("/tmp/in.zip").c_str(), F_OK), 0) << c.flags;
-    EXPECT_EQ(read(kInterfaces), (c.flags & 4) ? std::string(kOtherInterfaces) : interfaces) << c.flags;
+    EXPECT_EQ(read(kInterfaces), (c.flags & 4) ? std::string(kOtherInterfaces) : interfaces)
+        << c.flags;
     EXPECT_EQ(read(kBook), (c.flags & 1) ? phonebookOf(2) : phonebook) << c.flags;
     EXPECT_EQ(read(kRecord), record);
   }

@@ -1,11 +1,10 @@
 // The network files: the interfaces file read back by ifquery, the reader's stanza
 // rules, wpa_supplicant.conf for each protocol and for hostile values, and the setters'
 // change marks.
-#include <gtest/gtest.h>
-
+#include <string>
 #include <sys/stat.h>
 
-#include <string>
+#include <gtest/gtest.h>
 
 #include "StoreFixture.h"
 #include "storage/store/NetConfig.h"
@@ -14,7 +13,8 @@ namespace {
 
 // ifquery unpacked by the set-up script into the build tree.
 std::string ifquery() {
-  for (const std::string& dir : {std::string(QN_BINARY_DIR) + "/tools", std::string(QN_SOURCE_DIR) + "/build/tools"}) {
+  for (const std::string& dir :
+       {std::string(QN_BINARY_DIR) + "/tools", std::string(QN_SOURCE_DIR) + "/build/tools"}) {
     const std::string path = dir + "/ifupdown/sbin/ifquery";
     struct stat st;
     if (::stat(path.c_str(), &st) == 0) return path;
@@ -32,7 +32,8 @@ class NetConfigTest : public ::testing::Test {
 
 TEST_F(NetConfigTest, InterfacesFileReadByIfquery) {
   const std::string tool = ifquery();
-  if (tool.empty()) GTEST_SKIP() << "ifquery is absent: run scripts/setup.sh to unpack it into the build tree";
+  if (tool.empty())
+    GTEST_SKIP() << "ifquery is absent: run scripts/setup.sh to unpack it into the build tree";
   struct Case {
     const char* what;
     bool dhcp0;
@@ -59,7 +60,8 @@ TEST_F(NetConfigTest, InterfacesFileReadByIfquery) {
     EXPECT_EQ(status, 0);
     // ifquery adds the broadcast address it derives for static stanzas.
     const size_t broadcast = eth0.find("broadcast:");
-    if (broadcast != std::string::npos) eth0.erase(broadcast, eth0.find('\n', broadcast) + 1 - broadcast);
+    if (broadcast != std::string::npos)
+      eth0.erase(broadcast, eth0.find('\n', broadcast) + 1 - broadcast);
     EXPECT_EQ(eth0, c.eth0);
   }
 }
@@ -68,8 +70,10 @@ TEST_F(NetConfigTest, DefaultInterfacesFileText) {
   ASSERT_EQ(net.writeInterfaces("/etc/network/interfaces"), 0);
   EXPECT_EQ(root.readFile("/etc/network/interfaces"),
             "auto lo\niface lo inet loopback\n\nmapping hotplug\n  script grep\n  map usb0\n\n"
-            "allow-hotplug eth0\nauto eth0\niface eth0 inet dhcp\n  address 0.0.0.0\n  netmask 0.0.0.0\n\n"
-            "allow-hotplug usb0\nauto usb0\niface usb0 inet dhcp\n  address 0.0.0.0\n  netmask 0.0.0.0\n\n");
+            "allow-hotplug eth0\nauto eth0\niface eth0 inet dhcp\n  address 0.0.0.0\n  netmask "
+            "0.0.0.0\n\n"
+            "allow-hotplug usb0\nauto usb0\niface usb0 inet dhcp\n  address 0.0.0.0\n  netmask "
+            "0.0.0.0\n\n");
   struct stat st;
   EXPECT_NE(0, ::stat(root.real("/etc/network/interfaces.tmp").c_str(), &st));
   EXPECT_EQ(net.writeInterfaces("/no/such/folder/interfaces"), NetConfig::kCannotCreate);
@@ -86,22 +90,27 @@ TEST_F(NetConfigTest, ReaderStanzaCases) {
     uint8_t dhcp1;
   };
   const Case cases[] = {
-      {"both static", "iface eth0 inet static\n  address 10.0.0.2\n\tnetmask 255.0.0.0\n  gateway 10.0.0.1\n\n"
-                      "iface usb0 inet static\n  address 10.1.0.2\n  netmask 255.255.0.0\n",
+      {"both static",
+       "iface eth0 inet static\n  address 10.0.0.2\n\tnetmask 255.0.0.0\n  gateway 10.0.0.1\n\n"
+       "iface usb0 inet static\n  address 10.1.0.2\n  netmask 255.255.0.0\n",
        0, 0x0A000002, 0xFF000000, 0x0A000001, 0, 0x0A010002, 0},
-      {"static without netmask", "iface eth0 inet static\n  address 10.0.0.2\n\n", NetConfig::kIncompleteStatic,
-       0x0A000002, 0, 0, 0, 0, 0},
-      {"commented address in dhcp", "iface eth0 inet dhcp\n  #address 10.0.0.9\n  # netmask 255.255.255.0\n", 0,
-       0x0A000009, 0xFFFFFF00, 0, 1, 0, 0},
-      {"comment in static is not read", "iface eth0 inet static\n  #address 10.0.0.9\n  netmask 255.0.0.0\n",
+      {"static without netmask", "iface eth0 inet static\n  address 10.0.0.2\n\n",
+       NetConfig::kIncompleteStatic, 0x0A000002, 0, 0, 0, 0, 0},
+      {"commented address in dhcp",
+       "iface eth0 inet dhcp\n  #address 10.0.0.9\n  # netmask 255.255.255.0\n", 0, 0x0A000009,
+       0xFFFFFF00, 0, 1, 0, 0},
+      {"comment in static is not read",
+       "iface eth0 inet static\n  #address 10.0.0.9\n  netmask 255.0.0.0\n",
        NetConfig::kIncompleteStatic, 0, 0xFF000000, 0, 0, 0, 0},
       {"usb0 right behind eth0 is lost",
-       "iface eth0 inet dhcp\n  address 10.0.0.3\niface usb0 inet static\n  address 10.1.0.2\n", 0, 0x0A000003, 0, 0,
+       "iface eth0 inet dhcp\n  address 10.0.0.3\niface usb0 inet static\n  address 10.1.0.2\n", 0,
+       0x0A000003, 0, 0, 1, 0, 0},
+      {"bad value keeps the field",
+       "iface eth0 inet dhcp\n  address 10.0.0.300\n  netmask 255.255.255.0\n", 0, 0, 0xFFFFFF00, 0,
        1, 0, 0},
-      {"bad value keeps the field", "iface eth0 inet dhcp\n  address 10.0.0.300\n  netmask 255.255.255.0\n", 0, 0,
-       0xFFFFFF00, 0, 1, 0, 0},
-      {"other stanzas skipped", "iface wlan0 inet static\n  address 1.2.3.4\niface eth0 inet static \n"
-                                "iface usb0 inet dhcp\r\n  address 10.1.0.7\r\n",
+      {"other stanzas skipped",
+       "iface wlan0 inet static\n  address 1.2.3.4\niface eth0 inet static \n"
+       "iface usb0 inet dhcp\r\n  address 10.1.0.7\r\n",
        0, 0, 0, 0, 0, 0x0A010007, 1},
       {"empty", "", 0, 0, 0, 0, 0, 0, 0},
   };
@@ -179,9 +188,13 @@ TEST_F(NetConfigTest, FailedWritesKeepTheirMarks) {
 }
 
 std::string wpaFile(const std::string& ssidLine, const std::string& pskLine) {
-  return "ctrl_interface=/var/run/wpa_supplicant\nctrl_interface_group=0\neapol_version=1\nap_scan=1\n"
-         "fast_reauth=1\nnetwork={\n" + ssidLine + "\n  proto=WPA RSN\n  key_mgmt=WPA-PSK\n"
-         "  pairwise=CCMP TKIP\n  group=CCMP TKIP WEP104 WEP40\n" + pskLine + "\n}\n";
+  return "ctrl_interface=/var/run/"
+         "wpa_supplicant\nctrl_interface_group=0\neapol_version=1\nap_scan=1\n"
+         "fast_reauth=1\nnetwork={\n" +
+         ssidLine +
+         "\n  proto=WPA RSN\n  key_mgmt=WPA-PSK\n"
+         "  pairwise=CCMP TKIP\n  group=CCMP TKIP WEP104 WEP40\n" +
+         pskLine + "\n}\n";
 }
 
 TEST_F(NetConfigTest, WpaSupplicantLinesForEachProtocolAndHostileValues) {
@@ -196,11 +209,13 @@ TEST_F(NetConfigTest, WpaSupplicantLinesForEachProtocolAndHostileValues) {
       {"none", 0, "Studio", "", wpaFile("  ssid=\"Studio\"", "  psk=\"\"")},
       {"wep string", 1, "Studio", "abcde", wpaFile("  ssid=\"Studio\"", "  psk=\"abcde\"")},
       {"wep hex", 2, "Studio", "0102030405", wpaFile("  ssid=\"Studio\"", "  psk=\"0102030405\"")},
-      {"wpa pass phrase", 3, "My \"Net\"", "pass phrase", wpaFile("  ssid=\"My \"Net\"\"", "  psk=\"pass phrase\"")},
+      {"wpa pass phrase", 3, "My \"Net\"", "pass phrase",
+       wpaFile("  ssid=\"My \"Net\"\"", "  psk=\"pass phrase\"")},
       {"wpa raw key", 4, "Studio", hex64, wpaFile("  ssid=\"Studio\"", "  psk=" + hex64)},
       {"ssid with a line break", 3, "a\n}\nnetwork={", "pass phrase",
        wpaFile("  ssid=610a7d0a6e6574776f726b3d7b", "  psk=\"pass phrase\"")},
-      {"ssid with a tab", 3, "a\tb", "pass phrase", wpaFile("  ssid=610962", "  psk=\"pass phrase\"")},
+      {"ssid with a tab", 3, "a\tb", "pass phrase",
+       wpaFile("  ssid=610962", "  psk=\"pass phrase\"")},
       {"key with a line break", 3, "Studio", "x\"\n}\nnetwork={", ""},
       {"raw key too short", 4, "Studio", std::string(63, 'a'), ""},
       {"raw key not hex", 4, "Studio", std::string(63, 'a') + "g", ""},
@@ -227,7 +242,8 @@ TEST(NetConfigParse, QuotedLines) {
   std::string text;
   EXPECT_EQ(NetConfig::parseQuotedIndexed("essid4=\"Studio\"", "essid", text), 4);
   EXPECT_EQ(text, "Studio");
-  EXPECT_EQ(NetConfig::parseQuotedIndexed("essid4=\"Studio\"", "ESSID", text), NetConfig::kNoPrefix);
+  EXPECT_EQ(NetConfig::parseQuotedIndexed("essid4=\"Studio\"", "ESSID", text),
+            NetConfig::kNoPrefix);
   EXPECT_EQ(NetConfig::parseQuotedIndexed("essid5=\"x\"", "essid", text), NetConfig::kBadSlot);
   EXPECT_EQ(NetConfig::parseQuotedIndexed("essid", "essid", text), NetConfig::kBadSlot);
   EXPECT_EQ(NetConfig::parseQuotedIndexed("essid1=\"x", "essid", text), NetConfig::kNoQuotes);

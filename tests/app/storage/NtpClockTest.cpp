@@ -1,13 +1,13 @@
 // The store's clock keeper: evaluation of answers from a stand-in NTP server in the
 // test's network namespace (offsets, log lines, the recorded clock setting), the
 // schedule on an injected clock, the user time of message 153 and message 14.
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
 #include "QNFTlib/thread/QNFptRegistry.h"
@@ -75,9 +75,11 @@ TEST(NtpClock, DeviationsLeaveSetSilentlyOrSetWithALogLine) {
       {800'000, "settimeofday 1797768001.050000", nullptr},
       {-800'000, "settimeofday 1797767999.450000", nullptr},
       {3'000'000, "settimeofday 1797768003.250000",
-       "NTP reported: 2026-12-20 12:00:03.250 - current: 2026-12-20 12:00:00.250 - adjust by -3000 msec"},
+       "NTP reported: 2026-12-20 12:00:03.250 - current: 2026-12-20 12:00:00.250 - adjust by -3000 "
+       "msec"},
       {-3'000'000, "settimeofday 1797767997.250000",
-       "NTP reported: 2026-12-20 11:59:57.250 - current: 2026-12-20 12:00:00.250 - adjust by 3000 msec"},
+       "NTP reported: 2026-12-20 11:59:57.250 - current: 2026-12-20 12:00:00.250 - adjust by 3000 "
+       "msec"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.serverAhead);
@@ -106,7 +108,8 @@ TEST(NtpClock, ReplyDatedOutsideTheSensibleYearsChangesNothing) {
   QN_IN_PRIVATE_NETWORK();
   QNFptinit("PT-Main");
   qntest::UnitRoot root;
-  qntest::NtpStandIn server(root, {"--fixed-us", fixedServer(1'243'843'200'000'000)});  // 2009-06-01 08:00
+  qntest::NtpStandIn server(
+      root, {"--fixed-us", fixedServer(1'243'843'200'000'000)});  // 2009-06-01 08:00
   ASSERT_TRUE(server.ready());
   Clock clock;
   NTPquerier q(clock.clock(), clock.log());
@@ -114,7 +117,8 @@ TEST(NtpClock, ReplyDatedOutsideTheSensibleYearsChangesNothing) {
   q.setServer("127.0.0.1");
   EXPECT_EQ(evaluateUntilJudged(q, kTick), -1);
   EXPECT_TRUE(clock.logged("NTP reported: 2009-06-01 08:00:00.000 - this doesn't make sense!"));
-  EXPECT_TRUE(clock.loggedPart("NTP reported: 2009-06-01 08:00:00.000 - current: 2026-12-20 12:00:00.250 - adjust by "));
+  EXPECT_TRUE(clock.loggedPart(
+      "NTP reported: 2009-06-01 08:00:00.000 - current: 2026-12-20 12:00:00.250 - adjust by "));
   EXPECT_EQ(q.nextQueryTime(), kTick + 600'000'000);
   EXPECT_TRUE(root.actions().empty());
 }
@@ -185,7 +189,8 @@ TEST_F(StoreTimeTest, ShutdownWhileAQueryWaitsOnASilentServer) {
   EXPECT_EQ(store->ntp().evaluate(now), 0);
   QNTntpQuerier::NtpResult r;
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (store->ntp().takeResult(r) != 1 && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+  while (store->ntp().takeResult(r) != 1 && std::chrono::steady_clock::now() < limit)
+    std::this_thread::yield();
   const auto start = std::chrono::steady_clock::now();
   store.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
@@ -197,8 +202,10 @@ TEST_F(StoreTimeTest, UserTimeTakesTheZoneAndWritesTheHardwareClock) {
     int64_t localUs1970;
     const char* line;
   } cases[] = {
-      {60, 1'797'771'600'000'000, "User-specified time: 2026-12-20 13:00:00, 2026-12-20 12:00:00 UTC"},
-      {-300, 1'797'750'000'000'000, "User-specified time: 2026-12-20 07:00:00, 2026-12-20 12:00:00 UTC"},
+      {60, 1'797'771'600'000'000,
+       "User-specified time: 2026-12-20 13:00:00, 2026-12-20 12:00:00 UTC"},
+      {-300, 1'797'750'000'000'000,
+       "User-specified time: 2026-12-20 07:00:00, 2026-12-20 12:00:00 UTC"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zone);
@@ -209,7 +216,8 @@ TEST_F(StoreTimeTest, UserTimeTakesTheZoneAndWritesTheHardwareClock) {
     m.putU32(153).putU64(static_cast<uint64_t>(c.localUs1970 + QNTti64::kUs1970));
     handle(m);
     EXPECT_TRUE(logged(c.line));
-    EXPECT_EQ(unit.actions(), (std::vector<std::string>{"settimeofday 1797768000.000000", "/sbin/hwclock --systohc --utc"}));
+    EXPECT_EQ(unit.actions(), (std::vector<std::string>{"settimeofday 1797768000.000000",
+                                                        "/sbin/hwclock --systohc --utc"}));
     EXPECT_TRUE(logged("/sbin/hwclock ended with status 0"));
   }
   // A message without its time changes nothing.
@@ -250,7 +258,8 @@ TEST_F(StoreTimeTest, RegisteredUnitGetsTheDefaultServerOnlyWhenNoneIsSet) {
   EXPECT_NE(store->configChangedAt(), 0);
   store->poll(17'000'001);
   EXPECT_EQ(store->configChangedAt(), 0);
-  EXPECT_EQ(root.readFile("/flash/conf/dovuvez.conf").substr(68, 13), std::string("pool.ntp.org\0", 13));
+  EXPECT_EQ(root.readFile("/flash/conf/dovuvez.conf").substr(68, 13),
+            std::string("pool.ntp.org\0", 13));
 
   lines.clear();
   now = 30'000'000;

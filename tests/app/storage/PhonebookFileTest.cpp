@@ -2,14 +2,12 @@
 // struct model, the records' rules and damaged files, the fall-back to buddies.conf and
 // to the default phonebook (the unreadable file kept beside it), the writer's pause on
 // the loop, and the factory reset's files for each option.
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
-#include <unistd.h>
-
-#include <algorithm>
+#include <gtest/gtest.h>
 
 #include "QNFTlib/files/QNTreadSer3fil.h"
 #include "QNFTlib/select/QNTselFDSET.h"
@@ -43,9 +41,10 @@ class PhonebookFileTest : public storetest::StoreFixture {
     for (int i = 0; i < list.count(); ++i) {
       const Buddy& b = *list.at(i);
       out += std::string(b.name.text()) + "|" + b.group.text() + "|" + b.nickname.text() + "|" +
-             b.groupPassword.text() + "|" + std::to_string(b.protocol) + "|" + std::to_string(b.panic) + "|" +
-             std::to_string(b.redial) + "|" + std::to_string(b.codecMode) + "|" + std::to_string(b.minBitrate) +
-             "|" + std::to_string(b.maxBitrate) + "|" + std::to_string(b.minDecoderBuffer) + "|" +
+             b.groupPassword.text() + "|" + std::to_string(b.protocol) + "|" +
+             std::to_string(b.panic) + "|" + std::to_string(b.redial) + "|" +
+             std::to_string(b.codecMode) + "|" + std::to_string(b.minBitrate) + "|" +
+             std::to_string(b.maxBitrate) + "|" + std::to_string(b.minDecoderBuffer) + "|" +
              std::to_string(b.maxDecoderBuffer) + "\n";
     }
     return out;
@@ -82,15 +81,17 @@ TEST_F(PhonebookFileTest, WrittenListReadByTheModelAndBack) {
   ASSERT_EQ(list.add(s), 0);
   ASSERT_EQ(store->writeBuddies(list), 1);
   EXPECT_TRUE(logged("Buddy list saved to /flash/conf/buddies2.conf, 2 entries"));
-  EXPECT_EQ(readBook(), "studio1|radio|Studio One|pw|1|2|3|5|64|256|40|400\n"
-                        "line@sip.example||Sip Line||2|0|-1|-1|0|0|0|0\n");
+  EXPECT_EQ(readBook(),
+            "studio1|radio|Studio One|pw|1|2|3|5|64|256|40|400\n"
+            "line@sip.example||Sip Line||2|0|-1|-1|0|0|0|0\n");
   EXPECT_EQ(root.readFile("/flash/conf/buddiesTmp"), "");
 
   QNTudpcommMsg msg(8, 4000);
   ASSERT_EQ(readInto(msg), 1);
   EXPECT_TRUE(logged("2 buddies read from /flash/conf/buddies2.conf"));
-  EXPECT_EQ(entries(), "studio1|radio|Studio One|pw|1|2|3|5|64|256|40|400\n"
-                       "line@sip.example||Sip Line||2|0|-1|-1|0|0|0|0\n");
+  EXPECT_EQ(entries(),
+            "studio1|radio|Studio One|pw|1|2|3|5|64|256|40|400\n"
+            "line@sip.example||Sip Line||2|0|-1|-1|0|0|0|0\n");
   // The message carries the list as message 25 does.
   uint32_t code = 0;
   msg.skip(-msg.readPos());
@@ -120,9 +121,10 @@ TEST_F(PhonebookFileTest, RecordRulesAndDamagedFiles) {
     int error;  // 0: read
     std::string list;
   } cases[] = {
-      {"protocol 1 without group is RVCPD", R"([{"name":"10.0.0.2","nickname":"A","protocol":1}])", 0,
-       "10.0.0.2||A||4|0|-1|-1|0|0|0|0\n"},
-      {"empty password of RVCP is the public one", R"([{"name":"x","group":"g","nickname":"A","protocol":1}])", 0,
+      {"protocol 1 without group is RVCPD", R"([{"name":"10.0.0.2","nickname":"A","protocol":1}])",
+       0, "10.0.0.2||A||4|0|-1|-1|0|0|0|0\n"},
+      {"empty password of RVCP is the public one",
+       R"([{"name":"x","group":"g","nickname":"A","protocol":1}])", 0,
        "x|g|A|" + pub + "|1|0|-1|-1|0|0|0|0\n"},
       {"duplicate peer", R"([{"name":"x","group":"g","nickname":"A","protocol":1},
                             {"name":"x","group":"g","nickname":"B","protocol":1}])",
@@ -130,31 +132,36 @@ TEST_F(PhonebookFileTest, RecordRulesAndDamagedFiles) {
       {"same name in another group", R"([{"name":"x","group":"g","nickname":"A","protocol":1},
                                         {"name":"x","group":"h","nickname":"B","protocol":1}])",
        0, "x|g|A|" + pub + "|1|0|-1|-1|0|0|0|0\nx|h|B|" + pub + "|1|0|-1|-1|0|0|0|0\n"},
-      {"duplicate nickname", R"([{"name":"x","protocol":2,"nickname":"A"},{"name":"y","protocol":2,"nickname":"A"}])",
+      {"duplicate nickname",
+       R"([{"name":"x","protocol":2,"nickname":"A"},{"name":"y","protocol":2,"nickname":"A"}])",
        QNNbuddyError::kAliasInUse, "x||A||2|0|-1|-1|0|0|0|0\n"},
       {"two empty nicknames", R"([{"name":"x","protocol":2},{"name":"y","protocol":2}])",
        QNNbuddyError::kAliasInUse, "x||||2|0|-1|-1|0|0|0|0\n"},
       {"protocol 7", R"([{"name":"x","protocol":7}])", QNNbuddyError::kBadType, ""},
       {"end without begin: ignored, its values carry on",
-       R"([{"name":"lost","protocol":3,"panic":4,"nobegin":true},{"name":"y","protocol":3,"omit":[8]}])", 0,
-       "y||||3|4|-1|-1|0|0|0|0\n"},
-      {"last record without its end", R"([{"name":"x","protocol":2,"nickname":"A"},{"name":"y","protocol":2,"noend":true}])",
-       0, "x||A||2|0|-1|-1|0|0|0|0\n"},
+       R"([{"name":"lost","protocol":3,"panic":4,"nobegin":true},{"name":"y","protocol":3,"omit":[8]}])",
+       0, "y||||3|4|-1|-1|0|0|0|0\n"},
+      {"last record without its end",
+       R"([{"name":"x","protocol":2,"nickname":"A"},{"name":"y","protocol":2,"noend":true}])", 0,
+       "x||A||2|0|-1|-1|0|0|0|0\n"},
       {"coding values carry over to a record lacking tags 11 to 14",
        R"([{"name":"x","protocol":2,"nickname":"A","codec":3,"minbr":32,"maxbr":64,"mindb":10,"maxdb":20},
           {"name":"y","protocol":2,"nickname":"B","codec":4,"omit":[11,12,13,14]}])",
        0, "x||A||2|0|-1|3|32|64|10|20\ny||B||2|0|-1|4|32|64|10|20\n"},
       {"a text without NUL ends with its item",
-       R"([{"raw":"0000000001000000"},{"raw":")" + textNoNul + R"("},{"name":"y","protocol":2,"omit":[3],"nobegin":true}])",
+       R"([{"raw":"0000000001000000"},{"raw":")" + textNoNul +
+           R"("},{"name":"y","protocol":2,"omit":[3],"nobegin":true}])",
        0, "ABCDEFGH||||2|0|-1|-1|0|0|0|0\n"},
-      {"a number item of 2 bytes", R"([{"raw":"0000000001000000020000000800000001000000000002000000"}])",
+      {"a number item of 2 bytes",
+       R"([{"raw":"0000000001000000020000000800000001000000000002000000"}])",
        QNNbuddyError::kFormatInvalid, ""},
-      {"a file cut inside an item", R"([{"name":"x","protocol":2},{"raw":"0a000000030000004142"}])", -4249,
-       "x||||2|0|-1|-1|0|0|0|0\n"},
+      {"a file cut inside an item", R"([{"name":"x","protocol":2},{"raw":"0a000000030000004142"}])",
+       -4249, "x||||2|0|-1|-1|0|0|0|0\n"},
       {"an item announcing 2 GiB", R"([{"raw":"ffffff7f0300000041"}])", -4249, ""},
       {"a negative length", R"([{"raw":"feffffff0300000041"}])", -4245, ""},
       {"a folder in the file's place reads as an error", "", -4243, ""},
-      {"unknown tags are skipped", R"([{"raw":"0100000000000000ff010000006300000000"},{"name":"x","protocol":2}])", 0,
+      {"unknown tags are skipped",
+       R"([{"raw":"0100000000000000ff010000006300000000"},{"name":"x","protocol":2}])", 0,
        "x||||2|0|-1|-1|0|0|0|0\n"},
   };
   for (const Case& c : cases) {
@@ -185,20 +192,22 @@ TEST_F(PhonebookFileTest, RecordRulesAndDamagedFiles) {
 
 TEST_F(PhonebookFileTest, OlderFileIsReadWhenThereIsNoNewOne) {
   root.writeFile("/tmp/v2.txt", "2\nold1|grp|secret|Old One|1|0\n10.1.1.1|||Direct|4|3\n");
-  qntest::commandOutput({"/usr/bin/python3", QN_SOURCE_DIR "/tests/app/common/shared_records.py", "encode-v2",
-                         root.real(kOldBook), root.real("/tmp/v2.txt")});
+  qntest::commandOutput({"/usr/bin/python3", QN_SOURCE_DIR "/tests/app/common/shared_records.py",
+                         "encode-v2", root.real(kOldBook), root.real("/tmp/v2.txt")});
   QNTudpcommMsg msg(8, 4000);
   ASSERT_EQ(store->readBuddiesOrDefault((msg.putU32(25), msg)), 1);
   EXPECT_TRUE(logged("2 buddies read from /flash/conf/buddies.conf"));
-  EXPECT_EQ(entries(), "old1|grp|Old One|secret|1|0|-1|-1|0|0|0|0\n10.1.1.1||Direct||4|3|-1|-1|0|0|0|0\n");
+  EXPECT_EQ(entries(),
+            "old1|grp|Old One|secret|1|0|-1|-1|0|0|0|0\n10.1.1.1||Direct||4|3|-1|-1|0|0|0|0\n");
   // The read converts nothing: the new file comes with the next list written.
   EXPECT_EQ(::access(root.real(kBook).c_str(), F_OK), -1);
 }
 
 TEST_F(PhonebookFileTest, UnreadableFilesFallBackToTheDefaultList) {
-  const std::string defaults = "BriselIP10|public|Varkon Line|" + std::string(publicGroupPassword()) +
-                               "|1|0|-1|-1|0|0|0|0\neuroline|public|Euro Line|" + publicGroupPassword() +
-                               "|1|0|-1|-1|0|0|0|0\n";
+  const std::string defaults = "BriselIP10|public|Varkon Line|" +
+                               std::string(publicGroupPassword()) +
+                               "|1|0|-1|-1|0|0|0|0\neuroline|public|Euro Line|" +
+                               publicGroupPassword() + "|1|0|-1|-1|0|0|0|0\n";
   // Neither file.
   QNTudpcommMsg msg(8, 4000);
   ASSERT_EQ(store->readBuddiesOrDefault((msg.putU32(25), msg)), 1);
@@ -212,7 +221,8 @@ TEST_F(PhonebookFileTest, UnreadableFilesFallBackToTheDefaultList) {
   // second unreadable file gets a name of its own.
   for (const char* kept : {"/flash/conf/buddies2.conf.bad", "/flash/conf/buddies2.conf.bad1"}) {
     SCOPED_TRACE(kept);
-    writeBook(R"([{"name":"x","protocol":2,"nickname":"A"},{"name":"y","protocol":2,"nickname":"A"}])");
+    writeBook(
+        R"([{"name":"x","protocol":2,"nickname":"A"},{"name":"y","protocol":2,"nickname":"A"}])");
     const std::string bytes = root.readFile(kBook);
     lines.clear();
     QNTudpcommMsg again(8, 4000);
@@ -258,11 +268,13 @@ TEST_F(PhonebookFileTest, PauseOnTheLoopWritesTheNewestList) {
   second.add(rvcp("b", "g", "B"));
   second.add(rvcp("c", "g", "C"));
   std::vector<std::string> outcomes;
-  store->queueBuddies(first, [&](bool w) { outcomes.push_back(std::string("first ") + (w ? "1" : "0")); });
+  store->queueBuddies(first,
+                      [&](bool w) { outcomes.push_back(std::string("first ") + (w ? "1" : "0")); });
   EXPECT_TRUE(store->buddiesPending());
   EXPECT_TRUE(timer.isActive());
   EXPECT_EQ(::access(root.real(kBook).c_str(), F_OK), -1);
-  store->queueBuddies(second, [&](bool w) { outcomes.push_back(std::string("second ") + (w ? "1" : "0")); });
+  store->queueBuddies(
+      second, [&](bool w) { outcomes.push_back(std::string("second ") + (w ? "1" : "0")); });
   EXPECT_EQ(outcomes, std::vector<std::string>{"first 0"});
   EXPECT_EQ(timer.onTimer(now + MyStore::kBuddyWritePauseUs), 0);
   EXPECT_EQ(outcomes, (std::vector<std::string>{"first 0", "second 1"}));
@@ -291,7 +303,8 @@ TEST_F(PhonebookFileTest, ReceivedListIsWrittenUnlessItDoesNotDecode) {
 }
 
 TEST_F(PhonebookFileTest, FactoryDefaultsByOption) {
-  const std::vector<std::string> names = {"buddies.conf", "history.conf", "dovuvez.conf", "interfaces"};
+  const std::vector<std::string> names = {"buddies.conf", "history.conf", "dovuvez.conf",
+                                          "interfaces"};
   struct Case {
     uint32_t option;
     std::vector<std::string> setAside;
@@ -315,7 +328,8 @@ TEST_F(PhonebookFileTest, FactoryDefaultsByOption) {
     store->readConfig();
     store->factoryDefaults(c.option);
     EXPECT_FALSE(store->writeEnabled());
-    EXPECT_TRUE(logged("Settings reverted to factory defaults (option " + std::to_string(c.option) + ")"));
+    EXPECT_TRUE(
+        logged("Settings reverted to factory defaults (option " + std::to_string(c.option) + ")"));
     for (const std::string& n : names) {
       SCOPED_TRACE(n);
       const bool aside = std::find(c.setAside.begin(), c.setAside.end(), n) != c.setAside.end();

@@ -2,15 +2,14 @@
 // list from a ui stand-in on flash after the pause and back from the hub after a
 // restart of both, a burst of lists leaving the newest on flash with storage alive, and
 // the factory reset's reboot request to an html stand-in.
-#include <gtest/gtest.h>
-
-#include <signal.h>
-
 #include <chrono>
 #include <memory>
+#include <signal.h>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
 #include "app/common/BuddyList.h"
@@ -29,9 +28,10 @@ constexpr int kStorage = 4;  // messages to it go through the hub by process typ
 const std::string kBook = "/flash/conf/buddies2.conf";
 
 std::unique_ptr<Program> startStorage(CoreUnit& unit) {
-  return std::make_unique<Program>(qntest::programPath("storage"),
-                                   std::vector<std::string>{"-log", "conso", "-logudp", "127.0.0.1"},
-                                   unit.root().real("/var/log/storage.out"));
+  return std::make_unique<Program>(
+      qntest::programPath("storage"),
+      std::vector<std::string>{"-log", "conso", "-logudp", "127.0.0.1"},
+      unit.root().real("/var/log/storage.out"));
 }
 
 std::string model(std::vector<std::string> args) {
@@ -54,7 +54,8 @@ BuddyList listOf(int first, int n) {
 std::string bookLines(int first, int n) {
   std::string out;
   for (int i = first; i < first + n; ++i)
-    out += "peer" + std::to_string(i) + "|grp|Peer " + std::to_string(i) + "|pw|1|0|-1|-1|0|0|0|0\n";
+    out +=
+        "peer" + std::to_string(i) + "|grp|Peer " + std::to_string(i) + "|pw|1|0|-1|-1|0|0|0|0\n";
   return out;
 }
 
@@ -127,7 +128,8 @@ TEST(PhonebookUnit, ListSurvivesARestartOfBothAndStartsAsTheDefault) {
     if (hub.size() > 4) body.setPayload(hub.data(), static_cast<int>(hub.size()));
     uint32_t code = 0;
     if (body.getU32(code)) back.decode(body);
-    if (back.count() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));  // polling the hub
+    if (back.count() == 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));  // polling the hub
   }
   ASSERT_EQ(back.count(), 3);
   for (int i = 0; i < 3; ++i) {
@@ -187,18 +189,21 @@ TEST(PhonebookUnit, FactoryResetWithAndWithoutReboot) {
     reset.putU32(154);
     if (r.wordSent) reset.putU32(r.option);  // a message without the word is option 0
     ASSERT_EQ(reset.send(kStorage), 0);
-    EXPECT_TRUE(unit.log().waitFor("Settings reverted to factory defaults (option " + std::to_string(r.option) + ")"));
+    EXPECT_TRUE(unit.log().waitFor("Settings reverted to factory defaults (option " +
+                                   std::to_string(r.option) + ")"));
     const std::string reboot = nextOfCode(*html, 157, r.reboot ? 5000 : 1000);
     EXPECT_EQ(reboot.size(), r.reboot ? 8u : 0u);
     if (r.reboot && reboot.size() == 8) {
       EXPECT_EQ(readU32(reboot, 4), 0xFFFFFFFFu);
     }
-    EXPECT_EQ(unit.root().readFile("/flash/conf/history.conf.old"), "calls " + std::to_string(r.option));
+    EXPECT_EQ(unit.root().readFile("/flash/conf/history.conf.old"),
+              "calls " + std::to_string(r.option));
     if (r.option == 7) {
       EXPECT_EQ(model({"readbook", unit.root().real(kBook)}), bookLines(1, 2));
     }
   }
-  EXPECT_NE(model({"readbook", unit.root().real(kBook)}).find("BriselIP10|public|Varkon Line"), std::string::npos);
+  EXPECT_NE(model({"readbook", unit.root().real(kBook)}).find("BriselIP10|public|Varkon Line"),
+            std::string::npos);
   EXPECT_NE(unit.root().readFile("/flash/conf/interfaces"), "");
 
   // Persistence is off until the next start: a later list stays off flash.

@@ -1,13 +1,12 @@
 // The settings dump: the text of the default record and of a record with every secret
 // set against golden files, and message 177's file names.
-#include <gtest/gtest.h>
-
 #include <dirent.h>
+#include <set>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <set>
-#include <string>
+#include <gtest/gtest.h>
 
 #include "QNFTlib/print/QNTastrs.h"
 #include "StoreFixture.h"
@@ -59,7 +58,9 @@ class SettingsDumpTest : public storetest::StoreFixture {
   }
 };
 
-TEST_F(SettingsDumpTest, DefaultRecordMatchesTheGoldenText) { EXPECT_EQ(dump(), golden("dump_default.txt")); }
+TEST_F(SettingsDumpTest, DefaultRecordMatchesTheGoldenText) {
+  EXPECT_EQ(dump(), golden("dump_default.txt"));
+}
 
 TEST_F(SettingsDumpTest, SecretsShowOnlyAsEightAsterisks) {
   R& r = store->record();
@@ -98,8 +99,9 @@ TEST_F(SettingsDumpTest, WrittenOnlyDirectlyInTmpAndNeverThroughALink) {
   EXPECT_EQ(root.readFile("/tmp/link"), dump());
 
   const std::set<std::string> before = tmpFiles();
-  for (const char* name : {"/flash/conf/dump.txt", "/tmp/../flash/conf/dump.txt", "/tmp/sub/dump.txt", "/tmp/",
-                           "/tmp/..", "/tmp/.", "tmp/dump.txt", "dump.txt", "", "/tmpx/dump.txt", "//tmp/dump.txt"}) {
+  for (const char* name :
+       {"/flash/conf/dump.txt", "/tmp/../flash/conf/dump.txt", "/tmp/sub/dump.txt", "/tmp/",
+        "/tmp/..", "/tmp/.", "tmp/dump.txt", "dump.txt", "", "/tmpx/dump.txt", "//tmp/dump.txt"}) {
     SCOPED_TRACE(name);
     request(name);
     EXPECT_EQ(tmpFiles(), before);

@@ -1,11 +1,11 @@
 // The built core and storage in a private network namespace: messages 153, 177 and 14
 // from another process as the store receives them through the hub.
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/time/QNTti64.h"
 #include "support/CoreUnit.h"
@@ -56,7 +56,8 @@ TEST(StorageTimeUnit, SetTimeDumpAndDefaultServerThroughTheHub) {
   QNTudpClient::TxMsg& setTime = shell->newMsg();
   setTime.putU32(153).putU64(static_cast<uint64_t>(1'797'750'000'000'000 + QNTti64::kUs1970));
   setTime.send(kStorage);
-  EXPECT_TRUE(fileHolds(unit, "/var/log/platform.log", "settimeofday 1797768000.000000\n/sbin/hwclock --systohc --utc\n"));
+  EXPECT_TRUE(fileHolds(unit, "/var/log/platform.log",
+                        "settimeofday 1797768000.000000\n/sbin/hwclock --systohc --utc\n"));
 
   QNTudpClient::TxMsg& refused = shell->newMsg();
   refused.putU32(177).putString("/flash/conf/dump.txt");

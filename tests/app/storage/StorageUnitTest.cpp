@@ -1,14 +1,13 @@
 // The built core and storage on a fresh unit root in a private network namespace:
 // the start-up set, a change reaching dovuvez.conf, the settings surviving kill -9 and
 // a restart, the final write on the hub's termination packet, and a missing hub.
-#include <gtest/gtest.h>
-
-#include <signal.h>
-
 #include <chrono>
 #include <memory>
+#include <signal.h>
 #include <string>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "support/CoreUnit.h"
 
@@ -24,9 +23,10 @@ constexpr int kShell = 5;
 const std::string kRootEntry = "root:$1$localrun$kOy93Rof0Ubmm7XqR4L8L1:20000:0:99999:7:::\n";
 
 std::unique_ptr<Program> startStorage(CoreUnit& unit) {
-  return std::make_unique<Program>(qntest::programPath("storage"),
-                                   std::vector<std::string>{"-log", "conso", "-logudp", "127.0.0.1"},
-                                   unit.root().real("/var/log/storage.out"));
+  return std::make_unique<Program>(
+      qntest::programPath("storage"),
+      std::vector<std::string>{"-log", "conso", "-logudp", "127.0.0.1"},
+      unit.root().real("/var/log/storage.out"));
 }
 
 // The value of one item of a message 15 (after its code); -1 when absent.
@@ -131,10 +131,12 @@ TEST(StorageUnit, StartUpSetChangeAndRestartAfterKill) {
 TEST(StorageUnit, MissingHubEndsWithTheWarning) {
   QN_IN_PRIVATE_NETWORK();
   qntest::UnitRoot root;
-  Program storage(qntest::programPath("storage"), {"-log", "conso"}, root.real("/var/log/storage.out"));
+  Program storage(qntest::programPath("storage"), {"-log", "conso"},
+                  root.real("/var/log/storage.out"));
   EXPECT_EQ(storage.wait(std::chrono::seconds(10)), 0);
   const std::string out = root.readFile("/var/log/storage.out");
-  EXPECT_NE(out.find("WARNING: Cannot connect to server 127.0.0.1, code "), std::string::npos) << out;
+  EXPECT_NE(out.find("WARNING: Cannot connect to server 127.0.0.1, code "), std::string::npos)
+      << out;
   EXPECT_NE(out.find("Exiting."), std::string::npos);
   EXPECT_EQ(root.readFile("/flash/conf/dovuvez.conf"), "");
 }

@@ -2,13 +2,13 @@
 // clock, the log lines it wrote, and the python3 model of the record.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
 #include "QNFTlib/thread/QNFptRegistry.h"
@@ -24,9 +24,13 @@ inline std::string le32(uint32_t v) {
                      static_cast<char>(v >> 24)};
   return std::string(b, 4);
 }
-inline std::string signedItem(int32_t id, int32_t v) { return le32(id) + le32('l') + le32(static_cast<uint32_t>(v)); }
+inline std::string signedItem(int32_t id, int32_t v) {
+  return le32(id) + le32('l') + le32(static_cast<uint32_t>(v));
+}
 inline std::string unsignedItem(int32_t id, uint32_t v) { return le32(id) + le32('u') + le32(v); }
-inline std::string textItem(int32_t id, const std::string& text) { return le32(id) + le32('s') + text + '\0'; }
+inline std::string textItem(int32_t id, const std::string& text) {
+  return le32(id) + le32('s') + text + '\0';
+}
 inline std::string blockItem(int32_t id, const std::string& bytes) {
   return le32(id) + le32('b') + le32(static_cast<uint32_t>(bytes.size())) + bytes;
 }
@@ -34,7 +38,8 @@ inline std::string blockItem(int32_t id, const std::string& bytes) {
 // Runs the record model with these arguments: its standard output, its exit status in status.
 inline std::string runModel(std::vector<std::string> args, int* status = nullptr) {
   // Debian's python3 (set-up installs it), not a shim on the PATH.
-  args.insert(args.begin(), {"/usr/bin/python3", QN_SOURCE_DIR "/tests/app/storage/record_model.py"});
+  args.insert(args.begin(),
+              {"/usr/bin/python3", QN_SOURCE_DIR "/tests/app/storage/record_model.py"});
   return qntest::commandOutput(args, status);
 }
 
@@ -55,7 +60,8 @@ class StoreFixture : public ::testing::Test {
     store.reset();
     lines.clear();
     store = std::make_unique<MyStore>(MyStore::kConfigFolder, nullptr, log, [this] { return now; });
-    store->setLogObserver([this](int level, const std::string& line) { lines.emplace_back(level, line); });
+    store->setLogObserver(
+        [this](int level, const std::string& line) { lines.emplace_back(level, line); });
   }
 
   // The line-input gain default of the (simulated) board, as the model's argument.
@@ -74,7 +80,8 @@ class StoreFixture : public ::testing::Test {
 
   // The record in memory as a file of the unit root, for the model to read.
   std::string dumpRecord(const std::string& name = "/tmp/record.bin") {
-    root.writeFile(name, std::string(reinterpret_cast<const char*>(store->record().data()), ConfigRecord::kSize));
+    root.writeFile(name, std::string(reinterpret_cast<const char*>(store->record().data()),
+                                     ConfigRecord::kSize));
     return root.real(name);
   }
 

@@ -1,14 +1,14 @@
 // Storing system variables: every id against the record model (offset, width, the
 // compare and always rules), the side effects, the refused ids and type mismatches,
 // and the initial set item by item.
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "platform/netif/NetControl.h"
+#include <gtest/gtest.h>
+
 #include "StoreFixture.h"
+#include "platform/netif/NetControl.h"
 
 namespace {
 
@@ -30,45 +30,45 @@ constexpr R C = R::compare;
 constexpr R A = R::always;
 
 const Row kRows[] = {
-    {0, 's', "PASSWD", "s31", C},        {2, 's', "DEVNAME", "s31", A},
-    {6, 'u', "ETH0DNS", "u32", C},       {11, 'u', "ETH1DNS", "u32", C},
-    {14, 's', "NTPSERVER", "s31", C},    {15, 'u', "SCREENTIMO", "u32", C},
-    {16, 's', "TAVIXSERVER", "s51", A},  {17, 'u', "AUTOANSWER", "u32", C},
-    {18, 'u', "SOUNDS", "u32", C},       {19, 's', "TAVIXGROUP", "s31", A},
-    {20, 's', "TAVIXPASSWD", "s31", A},  {21, 'u', "WIFIPROTO", "u8", A},
-    {22, 's', "WIFIESSID", "s35", A},    {23, 's', "WIFIKEY", "s65", A},
-    {24, 'u', "PUSHPORT", "u32", C},     {25, 'u', "RECIRTP1", "u8", C},
-    {26, 'u', "RECIRTP2", "u8", C},      {27, 'u', "RECIRTP3", "u8", C},
-    {28, 'l', "STREAMIFC", "u8", C},     {29, 'l', "TAVIXLISTEN", "u16", C},
-    {30, 'b', "sPPINPUT", "b8", A},      {31, 'b', "sPPOUTPUT", "b8", A},
-    {32, 'u', "VISIBILITY", "u8", C},    {33, 's', "SIPUSER", "s51", C},
-    {34, 's', "SIPPASSWD", "s51", C},    {35, 'u', "SIPPORT", "u16", C},
-    {36, 's', "SIPSERVER", "s51", C},    {37, 's', "SIPDOMAIN", "s51", C},
-    {38, 'u', "AUTOREDIAL", "u16", C},   {39, 'l', "CONTRAST", "u16", C},
-    {41, 'l', "INLEVELL", "u8", C},      {42, 'l', "INLEVELR", "u8", C},
-    {43, 'l', "MICINGAINL", "i8", C},    {44, 'l', "MICINGAINR", "i8", C},
-    {45, 'l', "INSRC", "u8", C},         {46, 'l', "TLXMT", "i32", C},
-    {47, 'l', "TLRCV", "i32", C},        {48, 'u', "AUTOBACKF", "u8", C},
-    {49, 'u', "UMTSCTRY", "u16", C},     {50, 's', "UMTSDIALN", "s21", C},
-    {51, 's', "UMTSPIN", "s21", C},      {52, 'u', "UMTSPROTO", "u16", C},
-    {53, 's', "UMTSACCNAM", "s21", C},   {54, 's', "UMTSACCPWD", "s21", C},
-    {55, 's', "UMTSACCURL", "s61", C},   {56, 'u', "sENCMODE", "u32", C},
-    {57, 'u', "sMINBR", "u32", C},       {58, 'u', "sMAXBR", "u32", C},
-    {59, 'l', "TXMODE", "u8", C},        {60, 'u', "MCASTTTL", "u16", C},
-    {61, 'l', "LAYER2PT", "i16", C},     {62, 'u', "V62", "u32", C},
-    {63, 'u', "V63", "u32", C},          {64, 'u', "V64", "u32", C},
-    {65, 'u', "V65", "u32", C},          {66, 'u', "V66", "u32", C},
-    {67, 'u', "V67", "u32", C},          {68, 'u', "V68", "u32", C},
-    {69, 'u', "V69", "u32", C},          {70, 'u', "V70", "u32", C},
-    {71, 'u', "V71", "u32", C},          {72, 'u', "V72", "u32", C},
-    {73, 'u', "V73", "u32", C},          {74, 'u', "V74", "u32", C},
-    {75, 'u', "V75", "u32", C},          {76, 'u', "sPROFILE", "u16", C},
-    {77, 's', "GPIOSRC1", "s31", C},     {78, 's', "GPIOSRC2", "s31", C},
-    {79, 'l', "WIZARD", "u16", C},       {80, 's', "TLSRCNAME", "s17", C},
-    {81, 's', "TLDSTNAME", "s17", C},    {82, 'l', "BADTHRESH", "i16", C},
-    {83, 'u', "DEFSTATUS", "u16", C},    {84, 'l', "HTTPPORT", "i32", C},
-    {85, 'u', "AESMODE", "u8", C},       {87, 'l', "LINEINGAINL", "u8", C},
-    {88, 'l', "LINEINGAINR", "u8", C},   {89, 'l', "V89", "u8", C},
+    {0, 's', "PASSWD", "s31", C},       {2, 's', "DEVNAME", "s31", A},
+    {6, 'u', "ETH0DNS", "u32", C},      {11, 'u', "ETH1DNS", "u32", C},
+    {14, 's', "NTPSERVER", "s31", C},   {15, 'u', "SCREENTIMO", "u32", C},
+    {16, 's', "TAVIXSERVER", "s51", A}, {17, 'u', "AUTOANSWER", "u32", C},
+    {18, 'u', "SOUNDS", "u32", C},      {19, 's', "TAVIXGROUP", "s31", A},
+    {20, 's', "TAVIXPASSWD", "s31", A}, {21, 'u', "WIFIPROTO", "u8", A},
+    {22, 's', "WIFIESSID", "s35", A},   {23, 's', "WIFIKEY", "s65", A},
+    {24, 'u', "PUSHPORT", "u32", C},    {25, 'u', "RECIRTP1", "u8", C},
+    {26, 'u', "RECIRTP2", "u8", C},     {27, 'u', "RECIRTP3", "u8", C},
+    {28, 'l', "STREAMIFC", "u8", C},    {29, 'l', "TAVIXLISTEN", "u16", C},
+    {30, 'b', "sPPINPUT", "b8", A},     {31, 'b', "sPPOUTPUT", "b8", A},
+    {32, 'u', "VISIBILITY", "u8", C},   {33, 's', "SIPUSER", "s51", C},
+    {34, 's', "SIPPASSWD", "s51", C},   {35, 'u', "SIPPORT", "u16", C},
+    {36, 's', "SIPSERVER", "s51", C},   {37, 's', "SIPDOMAIN", "s51", C},
+    {38, 'u', "AUTOREDIAL", "u16", C},  {39, 'l', "CONTRAST", "u16", C},
+    {41, 'l', "INLEVELL", "u8", C},     {42, 'l', "INLEVELR", "u8", C},
+    {43, 'l', "MICINGAINL", "i8", C},   {44, 'l', "MICINGAINR", "i8", C},
+    {45, 'l', "INSRC", "u8", C},        {46, 'l', "TLXMT", "i32", C},
+    {47, 'l', "TLRCV", "i32", C},       {48, 'u', "AUTOBACKF", "u8", C},
+    {49, 'u', "UMTSCTRY", "u16", C},    {50, 's', "UMTSDIALN", "s21", C},
+    {51, 's', "UMTSPIN", "s21", C},     {52, 'u', "UMTSPROTO", "u16", C},
+    {53, 's', "UMTSACCNAM", "s21", C},  {54, 's', "UMTSACCPWD", "s21", C},
+    {55, 's', "UMTSACCURL", "s61", C},  {56, 'u', "sENCMODE", "u32", C},
+    {57, 'u', "sMINBR", "u32", C},      {58, 'u', "sMAXBR", "u32", C},
+    {59, 'l', "TXMODE", "u8", C},       {60, 'u', "MCASTTTL", "u16", C},
+    {61, 'l', "LAYER2PT", "i16", C},    {62, 'u', "V62", "u32", C},
+    {63, 'u', "V63", "u32", C},         {64, 'u', "V64", "u32", C},
+    {65, 'u', "V65", "u32", C},         {66, 'u', "V66", "u32", C},
+    {67, 'u', "V67", "u32", C},         {68, 'u', "V68", "u32", C},
+    {69, 'u', "V69", "u32", C},         {70, 'u', "V70", "u32", C},
+    {71, 'u', "V71", "u32", C},         {72, 'u', "V72", "u32", C},
+    {73, 'u', "V73", "u32", C},         {74, 'u', "V74", "u32", C},
+    {75, 'u', "V75", "u32", C},         {76, 'u', "sPROFILE", "u16", C},
+    {77, 's', "GPIOSRC1", "s31", C},    {78, 's', "GPIOSRC2", "s31", C},
+    {79, 'l', "WIZARD", "u16", C},      {80, 's', "TLSRCNAME", "s17", C},
+    {81, 's', "TLDSTNAME", "s17", C},   {82, 'l', "BADTHRESH", "i16", C},
+    {83, 'u', "DEFSTATUS", "u16", C},   {84, 'l', "HTTPPORT", "i32", C},
+    {85, 'u', "AESMODE", "u8", C},      {87, 'l', "LINEINGAINL", "u8", C},
+    {88, 'l', "LINEINGAINR", "u8", C},  {89, 'l', "V89", "u8", C},
     {90, 'u', "V90", "u8", C},
 };
 
@@ -135,7 +135,8 @@ TEST_F(StoreVarTest, EveryIdLandsInItsFieldWithItsRule) {
     if (kind[0] == 's') again = textItem(r.id, expected);
     if (kind[0] == 'u' || kind[0] == 'i') {
       const auto widened = static_cast<uint32_t>(std::stoll(expected));
-      again = r.letter == 'l' ? signedItem(r.id, static_cast<int32_t>(widened)) : unsignedItem(r.id, widened);
+      again = r.letter == 'l' ? signedItem(r.id, static_cast<int32_t>(widened))
+                              : unsignedItem(r.id, widened);
     }
     EXPECT_EQ(apply(again), 1);
     EXPECT_EQ(store->configChangedAt() != 0, r.rule == R::always);
@@ -220,8 +221,9 @@ TEST_F(StoreVarTest, NetworkIdsChangeOnlyTheNetworkSettings) {
   const std::string before = root.readFile("/flash/conf/dovuvez.conf");
   lines.clear();
   QNTudpcommMsg m(8, 4000);
-  const std::string b = unsignedItem(3, 0x0A000005) + unsignedItem(4, 0xFFFFFF00) + unsignedItem(5, 0x0A000001) +
-                        signedItem(7, 0) + unsignedItem(8, 0x0A010005) + unsignedItem(9, 0xFFFF0000) +
+  const std::string b = unsignedItem(3, 0x0A000005) + unsignedItem(4, 0xFFFFFF00) +
+                        unsignedItem(5, 0x0A000001) + signedItem(7, 0) +
+                        unsignedItem(8, 0x0A010005) + unsignedItem(9, 0xFFFF0000) +
                         unsignedItem(10, 0x0A010001) + signedItem(12, 5);
   m.setPayload(b.data(), static_cast<int>(b.size()));
   store->applyVariables(m);
@@ -237,8 +239,9 @@ TEST_F(StoreVarTest, NetworkIdsChangeOnlyTheNetworkSettings) {
   EXPECT_EQ(n.dhcp(1), 1);
   // The live files at the end of the message, the flash copies later.
   EXPECT_TRUE(logged("IP/WPA settings updated"));
-  EXPECT_NE(root.readFile("/etc/network/interfaces").find("iface eth0 inet static\n  address 10.0.0.5\n"),
-            std::string::npos);
+  EXPECT_NE(
+      root.readFile("/etc/network/interfaces").find("iface eth0 inet static\n  address 10.0.0.5\n"),
+      std::string::npos);
   EXPECT_EQ(root.readFile("/flash/conf/interfaces"), "");
 }
 
@@ -298,10 +301,11 @@ TEST_F(StoreVarTest, InitialSetItemByItem) {
   QNTudpcommMsg m(8, 4000);
   store->encodeAll(m);
   const auto items = decodeItems(m);
-  const int32_t order[] = {0,  1,  2,  3,  4,  5,  7,  8,  9,  10, 6,  11, 12, 21, 22, 23, 14, 15, 16, 19, 20, 17, 18,
-                           56, 57, 58, 24, 36, 33, 34, 35, 59, 28, 29, 41, 42, 43, 44, 45, 46, 47, 30, 31, 32, 62, 63,
-                           64, 65, 68, 69, 70, 71, 66, 67, 72, 73, 74, 75, 76, 50, 51, 49, 52, 53, 54, 55, 60, 38, 77,
-                           78, 61, 39, 79, 80, 81, 82, 83, 84, 25, 26, 27, 85, 86, 87, 88, 89, 90, 48, 37};
+  const int32_t order[] = {0,  1,  2,  3,  4,  5,  7,  8,  9,  10, 6,  11, 12, 21, 22, 23, 14, 15,
+                           16, 19, 20, 17, 18, 56, 57, 58, 24, 36, 33, 34, 35, 59, 28, 29, 41, 42,
+                           43, 44, 45, 46, 47, 30, 31, 32, 62, 63, 64, 65, 68, 69, 70, 71, 66, 67,
+                           72, 73, 74, 75, 76, 50, 51, 49, 52, 53, 54, 55, 60, 38, 77, 78, 61, 39,
+                           79, 80, 81, 82, 83, 84, 25, 26, 27, 85, 86, 87, 88, 89, 90, 48, 37};
   ASSERT_EQ(items.size(), std::size(order));
   for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i].id, order[i]) << i;
   // Each item's letter and value against the model's reading of the same record.
@@ -323,7 +327,9 @@ TEST_F(StoreVarTest, InitialSetItemByItem) {
       } else {
         const std::string kind = r.kind;
         const bool isSigned = kind[0] == 'i';
-        EXPECT_EQ(isSigned ? std::to_string(static_cast<int32_t>(it.number)) : std::to_string(it.number), model(r.field));
+        EXPECT_EQ(
+            isSigned ? std::to_string(static_cast<int32_t>(it.number)) : std::to_string(it.number),
+            model(r.field));
       }
     }
   }

@@ -1,14 +1,12 @@
 // The write-back on the 3-s timer of the select loop, driven by an injected clock, and
 // the messages that derive from stored variables (80, 132).
-#include <gtest/gtest.h>
-
+#include <cstdio>
+#include <string>
 #include <sys/select.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-
-#include <string>
+#include <gtest/gtest.h>
 
 #include "QNFTlib/select/QNTselFDSET.h"
 #include "StoreFixture.h"
@@ -32,7 +30,8 @@ class WriteBackTest : public storetest::StoreFixture {
   }
   int writes() const {
     int n = 0;
-    for (const auto& l : lines) n += l.second == "Updated config file /flash/conf/dovuvez.conf" ? 1 : 0;
+    for (const auto& l : lines)
+      n += l.second == "Updated config file /flash/conf/dovuvez.conf" ? 1 : 0;
     return n;
   }
   QNTselFDSET loop{[this] { return now; }};
@@ -107,9 +106,11 @@ TEST_F(WriteBackTest, RegistrationMessage) {
     store->record().setNumber(ConfigRecord::kVisibility, c.visibility);
     QNTudpcommMsg m(8, 4000);
     store->encodeRegistration(m);
-    const std::string body(reinterpret_cast<const char*>(m.payload()), static_cast<size_t>(m.length()));
+    const std::string body(reinterpret_cast<const char*>(m.payload()),
+                           static_cast<size_t>(m.length()));
     using storetest::le32;
-    EXPECT_EQ(body, le32(80) + std::string("ORVANE\0public\0lumbra\0", 21) + le32(1) + le32(c.word) + le32(1));
+    EXPECT_EQ(body, le32(80) + std::string("ORVANE\0public\0lumbra\0", 21) + le32(1) +
+                        le32(c.word) + le32(1));
   }
   store->registerDevice();
   EXPECT_TRUE(logged("Registering dev(ORVANE) grp(public)"));
@@ -143,7 +144,8 @@ TEST_F(WriteBackTest, DirectoryServerForTheCodec) {
     EXPECT_FALSE(store->presenceChanged((1u << 1) | (1u << 2), m));
     EXPECT_EQ(m.length(), 0);
     EXPECT_TRUE(store->presenceChanged((1u << 1) | (1u << 2) | (1u << 6) | (1u << 4), m));
-    const std::string body(reinterpret_cast<const char*>(m.payload()), static_cast<size_t>(m.length()));
+    const std::string body(reinterpret_cast<const char*>(m.payload()),
+                           static_cast<size_t>(m.length()));
     const char port[2] = {static_cast<char>(c.port & 0xFF), static_cast<char>(c.port >> 8)};
     EXPECT_EQ(body, le32(132) + c.host + std::string(1, '\0') + std::string(port, 2));
     EXPECT_TRUE(logged("Set Tavix server to " + c.host + ":" + std::to_string(c.port)));

@@ -1,10 +1,10 @@
 // The directory record: a new record's defaults, the default own identity, the
 // directory password setting and the cut of texts into fixed fields.
-#include <gtest/gtest.h>
-
 #include <cctype>
 #include <cstring>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "app/common/PublicGroup.h"
 #include "app/telephony/engine/CIpClientData.h"

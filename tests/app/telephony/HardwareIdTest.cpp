@@ -1,10 +1,10 @@
 // The unit's hardware id from eth0, in a private network with a link named eth0
 // and a chosen hardware address, compared with what `ip -j link` shows. The link is one
 // end of a veth pair: this kernel has no dummy links.
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "PrivateNetwork.h"
 #include "app/telephony/engine/HardwareId.h"
@@ -17,14 +17,17 @@ TEST(HardwareId, IsTheEth0AddressFirstByteMostSignificant) {
   const int status = qntest::runInPrivateNetwork([] {
     QN_CHILD_CHECK(hardwareId(platform::unitNetControl()) == 0);  // no eth0 yet
     int rc = -1;
-    qntest::shellOutput("ip link add eth0 type veth peer name eth0peer && ip link set eth0 address 02:1a:2b:3c:4d:fe", &rc);
+    qntest::shellOutput(
+        "ip link add eth0 type veth peer name eth0peer && ip link set eth0 address "
+        "02:1a:2b:3c:4d:fe",
+        &rc);
     QN_CHILD_CHECK(rc == 0);
     const uint64_t id = hardwareId(platform::unitNetControl());
     QN_CHILD_CHECK(id == 0x021A2B3C4DFEull);
     char shown[40];
-    std::snprintf(shown, sizeof shown, "\"address\":\"%02x:%02x:%02x:%02x:%02x:%02x\"", int(id >> 40 & 0xFF),
-                  int(id >> 32 & 0xFF), int(id >> 24 & 0xFF), int(id >> 16 & 0xFF), int(id >> 8 & 0xFF),
-                  int(id & 0xFF));
+    std::snprintf(shown, sizeof shown, "\"address\":\"%02x:%02x:%02x:%02x:%02x:%02x\"",
+                  int(id >> 40 & 0xFF), int(id >> 32 & 0xFF), int(id >> 24 & 0xFF),
+                  int(id >> 16 & 0xFF), int(id >> 8 & 0xFF), int(id & 0xFF));
     QN_CHILD_CHECK(qntest::shellOutput("ip -j link show eth0").find(shown) != std::string::npos);
     QN_CHILD_CHECK((id >> 48) == 0);
     return 0;

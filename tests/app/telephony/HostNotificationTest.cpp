@@ -1,18 +1,18 @@
 // The call engine's reports to its host: each notification number to its one core
 // message, its destination process and its log lines; the items unpacked by python3's
 // struct module ('<', no padding) as a reader on another process would.
-#include <gtest/gtest.h>
-
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
 #include "QNFTlib/print/QNTmanipulators.h"
+#include "TelephonyUnit.h"
 #include "app/common/IPClogger.h"
 #include "app/telephony/engine/HostNotification.h"
 #include "app/telephony/engine/MyTelephony.h"
-#include "TelephonyUnit.h"
 #include "support/UnitRoot.h"
 
 namespace {
@@ -32,7 +32,8 @@ class CapturingHost : public MyTelephony {
  protected:
   int sendCoreMessage(QNTudpcommMsg& msg, int destination) override {
     lines.push_back(lastText());
-    sent.push_back({destination, std::string(reinterpret_cast<const char*>(msg.payload()), msg.length())});
+    sent.push_back(
+        {destination, std::string(reinterpret_cast<const char*>(msg.payload()), msg.length())});
     return result;
   }
 
@@ -88,7 +89,8 @@ TEST_F(HostNotifications, EachNumberBecomesItsCoreMessage) {
     std::string unpacked;  // what python prints for it
     std::string before;    // the log line current when the message left ("-": none)
   };
-  const std::string contact = std::string("studio\0east\0", 12) + le32(0x0A000001) + le32(0xC0A80102);
+  const std::string contact =
+      std::string("studio\0east\0", 12) + le32(0x0A000001) + le32(0xC0A80102);
   const std::vector<Case> cases = {
       {0, "reg", 0, 0, 0, "<I3s", "(14, b'reg')", "-"},
       {5, le32(1), 0x0A000002, 0x12345, 2, "<IIHHI", "(125, 167772162, 9029, 9151, 1)",
@@ -103,7 +105,8 @@ TEST_F(HostNotifications, EachNumberBecomesItsCoreMessage) {
       {15, "new", 0, 0, 0, "<I3s", "(160, b'new')", "Sending name! "},
       {17, "x", 7, 8, 0, "<IsIH", "(10, b'x', 7, 8)", "-"},
       {18, "Group not fo", 9, 10, 0, "<I12sIH", "(9, b'Group not fo', 9, 10)", "-"},
-      {19, contact, 0, 0, 0, "<I7s5sII", "(11, b'studio\\x00', b'east\\x00', 167772161, 3232235778)",
+      {19, contact, 0, 0, 0, "<I7s5sII",
+       "(11, b'studio\\x00', b'east\\x00', 167772161, 3232235778)",
        "Sending data: 10.0.0.1 192.168.1.2 studio"},
       {21, "q", 0, 0, 0, "<Is", "(27, b'q')", "-"},
       {22, "s", 0, 0, 0, "<Is", "(47, b's')", "Sending startup data! "},
@@ -117,11 +120,13 @@ TEST_F(HostNotifications, EachNumberBecomesItsCoreMessage) {
       {31, "", 3, 4, 2, "<IIH", "(136, 3, 4)", "-"},
       {32, "", 0, 0, 2, "<I", "(137,)", "-"},
       {33, "", 0, 0, 2, "<I", "(138,)", "-"},
-      {35, std::string(1500, 'r'), 0, 0, 5, "<I1024s", "(159, b'" + std::string(1024, 'r') + "')", "-"},
+      {35, std::string(1500, 'r'), 0, 0, 5, "<I1024s", "(159, b'" + std::string(1024, 'r') + "')",
+       "-"},
       {36, le32(5), 0, 0, 0, "<II", "(33, 4)", "Sending connection status: connect server (4)"},
       {36, le32(14), 0, 0, 0, "<III", "(33, 0, 4)", "Sending connection status: reject busy (0)"},
       {36, le32(0), 0, 0, 0, "<III", "(33, 0, 0)", "Sending connection status: idle (0)"},
-      {36, le32(7), 0, 0, 0, "<III", "(33, 0, 9)", "Sending connection status: timeout disc (no bye) (0)"},
+      {36, le32(7), 0, 0, 0, "<III", "(33, 0, 9)",
+       "Sending connection status: timeout disc (no bye) (0)"},
       {37, "rs", 0, 0, 10, "<I2s", "(102, b'rs')", "-"},
       {38, "rb", 0, 0, 10, "<I2s", "(103, b'rb')", "-"},
       {43, "", 0, 0, 9, "<I", "(152,)", "Sending lost server! "},
@@ -183,7 +188,8 @@ TEST_F(HostNotifications, ContactTextsAreCutToTheirFields) {
   const std::string longName(40, 'n');
   EXPECT_EQ(0, notify(19, longName + '\0' + "g" + '\0' + le32(1) + le32(2)));
   ASSERT_EQ(1u, host.sent.size());
-  EXPECT_EQ(le32(11) + std::string(31, 'n') + '\0' + "g" + '\0' + le32(1) + le32(2), host.sent[0].payload);
+  EXPECT_EQ(le32(11) + std::string(31, 'n') + '\0' + "g" + '\0' + le32(1) + le32(2),
+            host.sent[0].payload);
   // Data cut short: the missing texts and addresses are empty and zero.
   EXPECT_EQ(0, notify(19, "abc"));
   EXPECT_EQ(le32(11) + std::string("abc\0\0", 5) + le32(0) + le32(0), host.sent[1].payload);

@@ -1,21 +1,21 @@
 // The call-control log link against python3 peers written from the datagram table:
 // the server stand-in with a python client, and the writer with a python server.
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
-#include "support/CoreUnit.h"
+#include <gtest/gtest.h>
+
 #include "TelephonyUnit.h"
 #include "app/telephony/engine/TelephonyLoggerClient.h"
+#include "support/CoreUnit.h"
 #include "support/UnitRoot.h"
 
 namespace {
@@ -77,7 +77,8 @@ bool waitForUdpPort(uint16_t port, std::chrono::seconds deadline) {
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool taken = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno == EADDRINUSE;
+    const bool taken =
+        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno == EADDRINUSE;
     close(fd);
     if (taken) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));  // polling for the server's bind
@@ -166,8 +167,10 @@ TEST(LogLinkServer, WritesTheStoreAsGzipInsideTheUnitOnly) {
   qntest::loopbackUp();
   const std::string trace = root.real("/var/log/strace.txt");
   const std::string out = root.real("/var/log/tracestore.out");
-  const pid_t server = qntest::spawnWithNullInput(
-      {"strace", "-f", "-qq", "-o", trace, "-e", "trace=openat,rename,unlink", QN_TRACESTORE_PROGRAM}, out);
+  const pid_t server =
+      qntest::spawnWithNullInput({"strace", "-f", "-qq", "-o", trace, "-e",
+                                  "trace=openat,rename,unlink", QN_TRACESTORE_PROGRAM},
+                                 out);
   ASSERT_TRUE(qntest::waitForText(out, "ready"));
   root.writeFile("/flash/conf/telephonyCrash.log.gz", std::string(100000, 'o'));
   symlink("/etc/passwd", root.real("/tmp/link.gz").c_str());
@@ -198,9 +201,10 @@ check(left == [], left)
 print('ok')
 )";
   EXPECT_EQ("ok", runPython(script));
-  EXPECT_EQ("", qntest::commandOutput({"gzip", "-t", root.real("/tmp/telephony.log.gz")}, nullptr, {}, true));
-  EXPECT_EQ("line 2999\n", qntest::commandOutput(
-                              {"sh", "-c", "zcat \"$1\" | tail -1", "sh", root.real("/flash/conf/telephonyCrash.log.gz")}));
+  EXPECT_EQ("", qntest::commandOutput({"gzip", "-t", root.real("/tmp/telephony.log.gz")}, nullptr,
+                                      {}, true));
+  EXPECT_EQ("line 2999\n", qntest::commandOutput({"sh", "-c", "zcat \"$1\" | tail -1", "sh",
+                                                  root.real("/flash/conf/telephonyCrash.log.gz")}));
   kill(server, SIGTERM);
   qntest::waitExit(server, 5s);
   // Nothing was created, renamed or removed outside the unit root.

@@ -1,18 +1,18 @@
 // The call engine's core-message table, driven in the process: each code to its event
 // and data, the log line before or after it, the codes that are ignored, message 15's
 // items and the transport switch.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "support/CoreUnit.h"
+#include <gtest/gtest.h>
+
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
 #include "QNFTlib/print/QNTmanipulators.h"
 #include "TelephonyUnit.h"
 #include "app/common/IPClogger.h"
 #include "app/telephony/engine/MyTelephony.h"
 #include "app/telephony/engine/MyUdpClient.h"
+#include "support/CoreUnit.h"
 #include "support/UnitRoot.h"
 
 namespace {
@@ -20,7 +20,9 @@ namespace {
 using qntest::u32;
 
 std::string u16(uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); }
-std::string item(uint32_t id, char type, const std::string& value) { return u32(id) + u32(type) + value; }
+std::string item(uint32_t id, char type, const std::string& value) {
+  return u32(id) + u32(type) + value;
+}
 
 struct Seen {
   int event;
@@ -32,13 +34,16 @@ class RecordingHost : public MyTelephony {
  public:
   using MyTelephony::MyTelephony;
   int Event(int event, const void* data, int length) override {
-    seen.push_back({event, std::string(static_cast<const char*>(data), data != nullptr ? length : 0),
+    seen.push_back({event,
+                    std::string(static_cast<const char*>(data), data != nullptr ? length : 0),
                     std::string(log().lastLine().cstr())});
     return 0;
   }
-  int onPeerMessage(const uint8_t* data, int length, uint32_t ip, uint16_t port, uint16_t localPort) override {
-    peer.push_back(std::string(reinterpret_cast<const char*>(data), length) + "|" + std::to_string(ip) + ":" +
-                   std::to_string(port) + "/" + std::to_string(localPort));
+  int onPeerMessage(const uint8_t* data, int length, uint32_t ip, uint16_t port,
+                    uint16_t localPort) override {
+    peer.push_back(std::string(reinterpret_cast<const char*>(data), length) + "|" +
+                   std::to_string(ip) + ":" + std::to_string(port) + "/" +
+                   std::to_string(localPort));
     return takePeer ? 0 : -1;
   }
   int onServerMessage(const uint8_t* data, int length) override {
@@ -113,8 +118,8 @@ TEST_F(MessageTable, EachCodeGivesItsEventDataAndLogLine) {
       {u32(64) + "ab", 77, "ab", "Received Ethernet status update: new register",
        "Received Ethernet status update: new register"},
       {u32(72) + ipPort, 56, ipPort, "-", "-"},
-      {u32(73) + std::string("studio\0grp\0", 11), 57, std::string("studio\0grp\0", 11), "Connect to studio",
-       "Connect to studio"},
+      {u32(73) + std::string("studio\0grp\0", 11), 57, std::string("studio\0grp\0", 11),
+       "Connect to studio", "Connect to studio"},
       {u32(74), 58, "", "-", "Disconnect"},
       {u32(75), 59, "", "-", "External timeout"},
       {u32(76), 50, "", "-", "Telephony: startup and reset"},
@@ -139,7 +144,8 @@ TEST_F(MessageTable, EachCodeGivesItsEventDataAndLogLine) {
       {u32(94) + "q", 70, "q", "-", "Group list query received"},
       {u32(95) + "G711", 76, "G711", "-", "Codec names received (4, G711)"},
       {u32(96) + "b", 55, "b", "-", "-"},
-      {u32(97) + "xyz", 54, "xyz", "Received a buddylist of length=3", "Received a buddylist of length=3"},
+      {u32(97) + "xyz", 54, "xyz", "Received a buddylist of length=3",
+       "Received a buddylist of length=3"},
       {u32(98), 82, "", "-", "-"},
       {u32(99) + u32(1), 83, u32(1), "-", "-"},
       {u32(101) + u32(30), 85, u32(30), "-", "-"},
@@ -170,8 +176,8 @@ TEST_F(MessageTable, CodesOutsideTheRangeOrWithoutARowAreIgnored) {
 
 TEST_F(MessageTable, SysvarItemsSetTheInterfaceListenPortAndAutoAnswer) {
   const std::vector<Seen> seen =
-      feed(u32(15) + item(2, 's', std::string("dev\0", 4)) + item(28, 'l', u32(3)) + item(29, 'l', u32(9000)) +
-           item(30, 'b', u32(2) + "xy") + item(17, 'u', u32(0)));
+      feed(u32(15) + item(2, 's', std::string("dev\0", 4)) + item(28, 'l', u32(3)) +
+           item(29, 'l', u32(9000)) + item(30, 'b', u32(2) + "xy") + item(17, 'u', u32(0)));
   ASSERT_EQ(2u, seen.size());
   EXPECT_EQ(3, streamIfc);
   EXPECT_EQ(51, seen[0].event);
@@ -191,7 +197,8 @@ TEST_F(MessageTable, SysvarItemsSetTheInterfaceListenPortAndAutoAnswer) {
 }
 
 TEST_F(MessageTable, SysvarItemsOfAnotherTypeAreSkippedAndBadItemsEndTheMessage) {
-  EXPECT_TRUE(feed(u32(15) + item(29, 'u', u32(9000)) + item(28, 's', std::string("3\0", 2))).empty());
+  EXPECT_TRUE(
+      feed(u32(15) + item(29, 'u', u32(9000)) + item(28, 's', std::string("3\0", 2))).empty());
   EXPECT_EQ("-", lastLine());
   EXPECT_EQ(0, streamIfc);
   struct Case {
@@ -200,11 +207,11 @@ TEST_F(MessageTable, SysvarItemsOfAnotherTypeAreSkippedAndBadItemsEndTheMessage)
   };
   const std::vector<Case> cases = {
       {item(17, 'u', u32(1)) + item(5, 'x', u32(1)) + item(17, 'u', u32(0)), 1},  // unknown type
-      {item(28, 'l', u32(3)) + item(30, 'b', u32(100) + "xy"), 0},              // block past the end
-      {item(30, 'b', u32(0xFFFFFFF0)), 0},                                        // negative length
-      {item(2, 's', "no-nul"), 0},                                                // text past the end
-      {item(17, 'u', "ab"), 0},                                                   // value cut short
-      {u32(17), 0},                                                               // no type
+      {item(28, 'l', u32(3)) + item(30, 'b', u32(100) + "xy"), 0},  // block past the end
+      {item(30, 'b', u32(0xFFFFFFF0)), 0},                          // negative length
+      {item(2, 's', "no-nul"), 0},                                  // text past the end
+      {item(17, 'u', "ab"), 0},                                     // value cut short
+      {u32(17), 0},                                                 // no type
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.items.size());

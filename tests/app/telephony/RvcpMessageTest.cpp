@@ -2,17 +2,17 @@
 // the getters on short and overlong fields, the size limit; the keystream against the
 // published ISAAC (Math::Random::ISAAC in Perl) and the whole datagram against the
 // independent python3 reader/writer in tests/peers/rvcp.
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "TelephonyUnit.h"
 #include "app/telephony/engine/CIpRvcpMessage.h"
 #include "app/telephony/engine/IsaacGenerator.h"
-#include "TelephonyUnit.h"
 #include "support/UnitRoot.h"
 
 namespace {
@@ -27,26 +27,43 @@ std::string hex(const Bytes& b) { return hex(b.data(), b.size()); }
 
 Bytes unhex(const std::string& text) {
   Bytes out;
-  for (size_t i = 0; i + 1 < text.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoul(text.substr(i, 2), nullptr, 16)));
+  for (size_t i = 0; i + 1 < text.size(); i += 2)
+    out.push_back(static_cast<uint8_t>(std::stoul(text.substr(i, 2), nullptr, 16)));
   return out;
 }
 
 std::string python(const std::string& body) {
   int status = -1;
-  std::string out = qntest::pythonOutput("import sys\nsys.path.insert(0, '" + kPeerDir + "')\nimport rvcp\n" +
-                                             "C = " + std::to_string(rvcp::kScramblerConstant) + "\n" + body,
-                                         &status);
+  std::string out =
+      qntest::pythonOutput("import sys\nsys.path.insert(0, '" + kPeerDir + "')\nimport rvcp\n" +
+                               "C = " + std::to_string(rvcp::kScramblerConstant) + "\n" + body,
+                           &status);
   EXPECT_EQ(0, status) << out;
   return out;
 }
 
 Bytes header(uint8_t flags = 0, uint8_t reserved = 0, uint16_t type = rvcp::kBye) {
-  return {0x00, 0x7F, 0xA9, 0xDB, 'R', 'V', 'C', 'P', 1, 2, 3, 4, flags, reserved,
-          static_cast<uint8_t>(type >> 8), static_cast<uint8_t>(type)};
+  return {0x00,
+          0x7F,
+          0xA9,
+          0xDB,
+          'R',
+          'V',
+          'C',
+          'P',
+          1,
+          2,
+          3,
+          4,
+          flags,
+          reserved,
+          static_cast<uint8_t>(type >> 8),
+          static_cast<uint8_t>(type)};
 }
 
 void addRaw(Bytes& d, const char* tag, const Bytes& data, int declared = -1) {
-  const uint16_t length = static_cast<uint16_t>(declared < 0 ? static_cast<int>(data.size()) : declared);
+  const uint16_t length =
+      static_cast<uint16_t>(declared < 0 ? static_cast<int>(data.size()) : declared);
   d.push_back(static_cast<uint8_t>(tag[0]));
   d.push_back(static_cast<uint8_t>(tag[1]));
   d.push_back(static_cast<uint8_t>(length >> 8));
@@ -79,7 +96,8 @@ TEST(RvcpMessage, QueryIsByteIdenticalToThePythonWriter) {
   buildQuery(m);
   const std::string theirs = python(
       "codecs = rvcp.names('G.722', 'MPEG L2', 'PCM')\n"
-      "d = rvcp.write(5002, 0x12345678, [rvcp.field('DT', b'IP Codec'), rvcp.field('DV', b'4.5.6'),\n"
+      "d = rvcp.write(5002, 0x12345678, [rvcp.field('DT', b'IP Codec'), rvcp.field('DV', "
+      "b'4.5.6'),\n"
       "    rvcp.field('SL', codecs), rvcp.field('RL', codecs), rvcp.field('DG', 'Studios'),\n"
       "    rvcp.field('DN', 'Studio 3'), rvcp.field('PF', 'Studio 3')], C)\n"
       "print(d.hex())\n");
@@ -110,8 +128,14 @@ TEST(RvcpMessage, BuildersWriteTagLengthAndData) {
   EXPECT_EQ(6, m.addU16(9000));
   m.setTag(rvcp::kTagSF);
   EXPECT_EQ(7, m.addField("abc", 3));
-  EXPECT_EQ("007fa9db52564350a1b2c3d40000138c" "5251000401020304" "50540002" "2328" "5346000361626" "3",
-            hex(m.data(), m.length()));
+  EXPECT_EQ(
+      "007fa9db52564350a1b2c3d40000138c"
+      "5251000401020304"
+      "50540002"
+      "2328"
+      "5346000361626"
+      "3",
+      hex(m.data(), m.length()));
 }
 
 TEST(RvcpMessage, ScramblingTwiceScramblesOnceAndLoadUnscrambles) {
@@ -164,10 +188,28 @@ TEST(RvcpMessage, LoadAcceptsOnlyTheHeaderItKnows) {
       {"byte 1 not 0x7F", badLead, false},
       {"byte 0 not 0", badFirst, false},
       {"magic", badMagic, false},
-      {"short input", [] { Bytes d = header(); d.resize(15); return d; }(), false},
+      {"short input",
+       [] {
+         Bytes d = header();
+         d.resize(15);
+         return d;
+       }(),
+       false},
       {"another sequence", otherSequence, true},
-      {"1500 bytes", [] { Bytes d = header(); d.resize(1500); return d; }(), true},
-      {"1501 bytes", [] { Bytes d = header(); d.resize(1501); return d; }(), false},
+      {"1500 bytes",
+       [] {
+         Bytes d = header();
+         d.resize(1500);
+         return d;
+       }(),
+       true},
+      {"1501 bytes",
+       [] {
+         Bytes d = header();
+         d.resize(1501);
+         return d;
+       }(),
+       false},
   };
   for (const Case& c : cases) {
     CIpRvcpMessage m;
@@ -196,7 +238,7 @@ TEST(RvcpMessage, FieldSearchWrapsAndFindsTheFirstDuplicateAtTheCursor) {
   ASSERT_TRUE(m.getUlong(rvcp::kTagRQ, &value));
   EXPECT_EQ(2u, value);  // the duplicate after the cursor
   ASSERT_TRUE(m.getUlong(rvcp::kTagRQ, &value));
-  EXPECT_EQ(1u, value);  // wrapped to the first field
+  EXPECT_EQ(1u, value);                                               // wrapped to the first field
   ASSERT_TRUE(m.getField(rvcp::kTagCT, text, &length, sizeof text));  // wraps again
   EXPECT_TRUE(m.hasField(rvcp::kTagRQ));
   EXPECT_FALSE(m.hasField(rvcp::kTagSF));
@@ -237,8 +279,15 @@ TEST(RvcpMessage, ShortAndOverlongFieldsCountAsMissing) {
       {"one byte", with({1}, -1), false, false, true},
       {"empty", with({}, -1), false, false, true},
       {"length past the end", with({1, 2, 3, 4}, 200), false, false, false},
-      {"cut field header", [] { Bytes d = header(); d.push_back('R'); d.push_back('Q'); d.push_back(0); return d; }(), false,
-       false, false},
+      {"cut field header",
+       [] {
+         Bytes d = header();
+         d.push_back('R');
+         d.push_back('Q');
+         d.push_back(0);
+         return d;
+       }(),
+       false, false, false},
   };
   for (const Case& c : cases) {
     CIpRvcpMessage m;
@@ -285,22 +334,24 @@ TEST(RvcpMessage, AFieldThatDoesNotFitRefusesTheDatagram) {
 }
 
 TEST(RvcpMessage, PublishedIsaacAgreesWithPerl) {
-  for (const std::vector<uint32_t>& seed :
-       std::vector<std::vector<uint32_t>>{{}, {1, 2, 3}, {0xFFFFFFFFu, 0x80000000u, 12345, 42, 7, 0, 99, 1000000007}}) {
+  for (const std::vector<uint32_t>& seed : std::vector<std::vector<uint32_t>>{
+           {}, {1, 2, 3}, {0xFFFFFFFFu, 0x80000000u, 12345, 42, 7, 0, 99, 1000000007}}) {
     IsaacGenerator g;
     for (size_t i = 0; i < seed.size(); ++i) g.results()[i] = seed[i];
     g.seededInit(false);
     std::ostringstream ours;
     for (int i = 0; i < 1000; ++i) ours << (i ? "\n" : "") << g.next();
     std::vector<std::string> argv = {"perl", "-MMath::Random::ISAAC", "-e",
-                                     "my $r = Math::Random::ISAAC->new(@ARGV); print join(\"\\n\", map { $r->irand() } 1..1000);"};
+                                     "my $r = Math::Random::ISAAC->new(@ARGV); print join(\"\\n\", "
+                                     "map { $r->irand() } 1..1000);"};
     for (uint32_t s : seed) argv.push_back(std::to_string(s));
     int status = -1;
     EXPECT_EQ(qntest::commandOutput(argv, &status), ours.str());
     EXPECT_EQ(0, status);
     std::string args;
     for (uint32_t s : seed) args += "," + std::to_string(s);
-    EXPECT_EQ(python("g = rvcp.Isaac(seed=[0" + args + "][1:])\nprint('\\n'.join(str(g.next()) for _ in range(1000)))"),
+    EXPECT_EQ(python("g = rvcp.Isaac(seed=[0" + args +
+                     "][1:])\nprint('\\n'.join(str(g.next()) for _ in range(1000)))"),
               ours.str());
   }
 }
@@ -328,9 +379,10 @@ TEST(RvcpMessage, ScramblerAgreesWithPythonBothWays) {
     plain.push_back(body);
     cases << "(" << ssrc << "," << sequence << ",'" << hex(body) << "'),";
   }
-  const std::string out = python("for s, q, b in [" + cases.str() +
-                                 "]:\n"
-                                 "    print(rvcp.keystream_xor(bytes.fromhex(b), s, q, C).hex())\n");
+  const std::string out =
+      python("for s, q, b in [" + cases.str() +
+             "]:\n"
+             "    print(rvcp.keystream_xor(bytes.fromhex(b), s, q, C).hex())\n");
   std::istringstream lines(out);
   for (size_t i = 0; i < plain.size(); ++i) {
     std::string line;
@@ -341,7 +393,8 @@ TEST(RvcpMessage, ScramblerAgreesWithPythonBothWays) {
 
 TEST(RvcpMessage, PythonDatagramsLoadAndReadBack) {
   const std::string out = python(
-      "print(rvcp.write(2005, 0xCAFEBABE, [rvcp.u32('RQ', 17), rvcp.u32('IP', 0x0A000001), rvcp.u16('PT', 5004),\n"
+      "print(rvcp.write(2005, 0xCAFEBABE, [rvcp.u32('RQ', 17), rvcp.u32('IP', 0x0A000001), "
+      "rvcp.u16('PT', 5004),\n"
       "    rvcp.u32('UC', -3), rvcp.field('DN', 'Remote')], C, sequence=513).hex())\n");
   const Bytes d = unhex(out);
   CIpRvcpMessage m;
@@ -368,9 +421,11 @@ TEST(RvcpMessage, PythonDatagramsLoadAndReadBack) {
   // And the other way: what this unit sends, read by the python reader.
   CIpRvcpMessage q;
   buildQuery(q);
-  const std::string read = python("h, f = rvcp.read(bytes.fromhex('" + hex(q.data(), q.length()) +
-                                  "'), C)\nprint(h['sequence'], h['type'], hex(h['ssrc']), [t for t, _ in f], f[4][1])");
-  EXPECT_EQ("43483 5002 0x12345678 ['DT', 'DV', 'SL', 'RL', 'DG', 'DN', 'PF'] b'Studios\\x00'", read);
+  const std::string read =
+      python("h, f = rvcp.read(bytes.fromhex('" + hex(q.data(), q.length()) +
+             "'), C)\nprint(h['sequence'], h['type'], hex(h['ssrc']), [t for t, _ in f], f[4][1])");
+  EXPECT_EQ("43483 5002 0x12345678 ['DT', 'DV', 'SL', 'RL', 'DG', 'DN', 'PF'] b'Studios\\x00'",
+            read);
 }
 
 }  // namespace

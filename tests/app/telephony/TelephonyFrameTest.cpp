@@ -2,15 +2,15 @@
 // private network: start-up lines and their order, the version, the messages of the
 // core reaching the handler, the log-file request, the core's close, and no core at
 // all.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "support/CoreUnit.h"
+#include <gtest/gtest.h>
+
 #include "TelephonyUnit.h"
 #include "app/telephony/engine/TelephonyLogReader.h"
+#include "support/CoreUnit.h"
 #include "support/UnitRoot.h"
 
 namespace {
@@ -22,7 +22,9 @@ constexpr int kShell = 5;
 constexpr int kTelephony = 6;
 
 std::string u16(uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); }
-std::string item(uint32_t id, char type, const std::string& value) { return u32(id) + u32(type) + value; }
+std::string item(uint32_t id, char type, const std::string& value) {
+  return u32(id) + u32(type) + value;
+}
 
 void sendTo(QNTudpClient& client, int destination, const std::string& payload) {
   QNTudpcommMsg& msg = client.newMsg();
@@ -37,7 +39,8 @@ std::vector<std::string> eventLines(TelephonyLogReader& reader, size_t count) {
   while (lines.size() < count && std::chrono::steady_clock::now() < limit) {
     const int n = reader.poll(200);
     if (n <= 0) continue;
-    const std::string line(reinterpret_cast<const char*>(reader.received()), static_cast<size_t>(n));
+    const std::string line(reinterpret_cast<const char*>(reader.received()),
+                           static_cast<size_t>(n));
     const size_t at = line.find("CIpTelephonyStateHdlr::Event");
     if (at != std::string::npos) lines.push_back(line.substr(at + 28));
   }
@@ -67,12 +70,15 @@ TEST(TelephonyProgram, StartsUpRunsTheTableAndEndsWithTheCore) {
   // The stamp is UTC now, in the form of the log lines.
   const std::string first = qntest::readAll(out).substr(0, 60);
   int status = 0;
-  EXPECT_EQ("ok", qntest::pythonOutput("import datetime\n"
-                                       "s='" + first.substr(0, 23) + "'\n"
-                                       "t=datetime.datetime.strptime(s,'%Y-%m-%d %H:%M:%S.%f')\n"
-                                       "d=abs((datetime.datetime.utcnow()-t).total_seconds())\n"
-                                       "print('ok' if d < 60 and len(s)==23 and s[19]=='.' else s)\n",
-                                       &status));
+  EXPECT_EQ("ok",
+            qntest::pythonOutput("import datetime\n"
+                                 "s='" +
+                                     first.substr(0, 23) +
+                                     "'\n"
+                                     "t=datetime.datetime.strptime(s,'%Y-%m-%d %H:%M:%S.%f')\n"
+                                     "d=abs((datetime.datetime.utcnow()-t).total_seconds())\n"
+                                     "print('ok' if d < 60 and len(s)==23 and s[19]=='.' else s)\n",
+                                 &status));
   EXPECT_EQ(" Telephony-1: *****", first.substr(23, 19));
 
   auto shell = unit.attach(kShell);
@@ -84,13 +90,18 @@ TEST(TelephonyProgram, StartsUpRunsTheTableAndEndsWithTheCore) {
   sendTo(*shell, kTelephony, u32(37) + u32(2) + u32(3));
   sendTo(*shell, kTelephony, u32(15) + item(17, 'u', u32(1)) + item(30, 'b', u32(64) + "xy"));
   sendTo(*shell, kTelephony, u32(74));
-  EXPECT_EQ((std::vector<std::string>{"(51, 6)\n", "(74, 0)\n", "(56, 6)\n", "(88, 4)\n", "(91, 0)\n", "(73, 0)\n",
-                                      "(58, 0)\n"}),
+  EXPECT_EQ((std::vector<std::string>{"(51, 6)\n", "(74, 0)\n", "(56, 6)\n", "(88, 4)\n",
+                                      "(91, 0)\n", "(73, 0)\n", "(58, 0)\n"}),
             eventLines(reader, 7));
   ASSERT_TRUE(qntest::waitForText(out, "Disconnect"));
   const std::vector<std::string> after = qntest::linesOf(out);
-  const std::vector<std::string> expected = {"StreamIFC=3", "ListenPort=9000", "Autoanswer=0", "Setting transport to ftcp",
-                                             "Enabling state machine", "Autoanswer=1", "Bad variable update message!",
+  const std::vector<std::string> expected = {"StreamIFC=3",
+                                             "ListenPort=9000",
+                                             "Autoanswer=0",
+                                             "Setting transport to ftcp",
+                                             "Enabling state machine",
+                                             "Autoanswer=1",
+                                             "Bad variable update message!",
                                              "Disconnect"};
   ASSERT_EQ(3 + expected.size(), after.size()) << qntest::readAll(out);
   EXPECT_EQ(expected, std::vector<std::string>(after.begin() + 3, after.end()));
@@ -100,7 +111,8 @@ TEST(TelephonyProgram, StartsUpRunsTheTableAndEndsWithTheCore) {
   ASSERT_TRUE(qntest::waitForText(out, "Trying to save log file /tmp/telephony.log.gz"));
   const std::string gz = unit.root().real("/tmp/telephony.log.gz");
   for (int i = 0; i < 200 && qntest::readAll(gz).empty(); ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_NE(std::string::npos, qntest::commandOutput({"zcat", gz}).find("CIpTelephonyStateHdlr::Event(58, 0)"));
+  EXPECT_NE(std::string::npos,
+            qntest::commandOutput({"zcat", gz}).find("CIpTelephonyStateHdlr::Event(58, 0)"));
 
   // The core's close ends the process in order.
   sendTo(*shell, 0, u32(1));
@@ -127,8 +139,10 @@ TEST(TelephonyProgram, AnsweredHelpAndUnknownOptionsEndAtOnce) {
   qntest::UnitRoot root;
   const std::string out = root.real("/var/log/telephony.out");
   // main's result becomes the exit status's low byte.
-  EXPECT_EQ(255, qntest::waitExit(qntest::spawnWithNullInput({QN_TELEPHONY_PROGRAM, "-help"}, out), 5s));
-  EXPECT_EQ(253, qntest::waitExit(qntest::spawnWithNullInput({QN_TELEPHONY_PROGRAM, "-bogus"}, out), 5s));
+  EXPECT_EQ(255,
+            qntest::waitExit(qntest::spawnWithNullInput({QN_TELEPHONY_PROGRAM, "-help"}, out), 5s));
+  EXPECT_EQ(
+      253, qntest::waitExit(qntest::spawnWithNullInput({QN_TELEPHONY_PROGRAM, "-bogus"}, out), 5s));
   EXPECT_NE(std::string::npos, qntest::readAll(out).find("Unknown parameter '-bogus'"));
 }
 

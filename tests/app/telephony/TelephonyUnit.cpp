@@ -1,11 +1,10 @@
 #include "TelephonyUnit.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <fstream>
+#include <signal.h>
 #include <sstream>
 #include <thread>
+#include <unistd.h>
 
 #include "support/CoreUnit.h"
 #include "support/UnitRoot.h"
@@ -27,7 +26,8 @@ std::string readAll(const std::string& path) {
   return s.str();
 }
 
-bool waitForText(const std::string& path, const std::string& text, std::chrono::milliseconds deadline) {
+bool waitForText(const std::string& path, const std::string& text,
+                 std::chrono::milliseconds deadline) {
   const auto limit = std::chrono::steady_clock::now() + deadline;
   while (std::chrono::steady_clock::now() < limit) {
     if (readAll(path).find(text) != std::string::npos) return true;

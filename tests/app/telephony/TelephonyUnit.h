@@ -4,13 +4,13 @@
 // belong to the test there).
 #pragma once
 
-#include <gtest/gtest.h>
-#include <sys/types.h>
-
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <sys/types.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace qntest {
 

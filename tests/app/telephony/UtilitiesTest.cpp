@@ -1,11 +1,11 @@
 // The call engine's utilities with a hand-driven clock source: the seconds counter,
 // the wall clock, the polled timer; the log store's ring; the address texts; the
 // recursive lock; the log datagram's classifier.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "app/telephony/engine/CSemaphore.h"
 #include "app/telephony/engine/CTimer.h"
@@ -88,7 +88,8 @@ TEST(LogStore, KeepsTheNewest262143BytesAndReadsThemOutUnchanged) {
   store.reset();
   std::string sent;
   for (int i = 0; sent.size() < 300000; ++i) {
-    std::string chunk(std::min<size_t>(8181, 300000 - sent.size()), static_cast<char>('a' + i % 26));
+    std::string chunk(std::min<size_t>(8181, 300000 - sent.size()),
+                      static_cast<char>('a' + i % 26));
     chunk[0] = static_cast<char>(i);
     store.append(reinterpret_cast<const uint8_t*>(chunk.data()), static_cast<int>(chunk.size()));
     sent += chunk;
@@ -119,7 +120,8 @@ TEST(LogStore, AppendsLargerThanTheRingKeepItsTail) {
   big.back() = 'z';
   store.append(reinterpret_cast<const uint8_t*>(big.data()), static_cast<int>(big.size()));
   std::string got;
-  store.readOut([&](const uint8_t* p, int n, bool) { got.append(reinterpret_cast<const char*>(p), n); });
+  store.readOut(
+      [&](const uint8_t* p, int n, bool) { got.append(reinterpret_cast<const char*>(p), n); });
   EXPECT_EQ(big.substr(big.size() - TelephonyLogStore::kMaxFill), got);
 }
 
@@ -162,17 +164,23 @@ TEST(LogDatagram, ClassifiesByKeyWordPrefixInTableOrder) {
   };
   const std::string h(8, '\0');
   const std::vector<Case> cases = {
-      {h + "CLIENT", 0, 6},   {h + "REQUEST", 1, 6}, {h + "DISC", 2, 6},   {h + "MSGtext", 3, 6},
-      {h + "ALL", 4, 6},      {h + "FILE", 5, 3},    {h + "WRFILE/x", 6, 5}, {h + "OK", 7, 0},
-      {h + "REJECT", 7, 1},   {h + "LOGx", 7, 2},    {h + "EFILE", 7, 4},   {h + "FIN", 7, 6},
-      {h + "MS", 7, 6},       {h, 7, 6},             {"CLIENT", 7, 6},     {h + "client", 7, 6},
+      {h + "CLIENT", 0, 6},   {h + "REQUEST", 1, 6},
+      {h + "DISC", 2, 6},     {h + "MSGtext", 3, 6},
+      {h + "ALL", 4, 6},      {h + "FILE", 5, 3},
+      {h + "WRFILE/x", 6, 5}, {h + "OK", 7, 0},
+      {h + "REJECT", 7, 1},   {h + "LOGx", 7, 2},
+      {h + "EFILE", 7, 4},    {h + "FIN", 7, 6},
+      {h + "MS", 7, 6},       {h, 7, 6},
+      {"CLIENT", 7, 6},       {h + "client", 7, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes.size() > 8 ? c.bytes.substr(8) : c.bytes);
     const auto* p = reinterpret_cast<const uint8_t*>(c.bytes.data());
     const int n = static_cast<int>(c.bytes.size());
-    EXPECT_EQ(c.request, TelephonyLogLink::classify(p, n, TelephonyLogLink::kRequestCount, TelephonyLogLink::kRequestWords));
-    EXPECT_EQ(c.reply, TelephonyLogLink::classify(p, n, TelephonyLogLink::kReplyCount, TelephonyLogLink::kReplyWords));
+    EXPECT_EQ(c.request, TelephonyLogLink::classify(p, n, TelephonyLogLink::kRequestCount,
+                                                    TelephonyLogLink::kRequestWords));
+    EXPECT_EQ(c.reply, TelephonyLogLink::classify(p, n, TelephonyLogLink::kReplyCount,
+                                                  TelephonyLogLink::kReplyWords));
   }
 }
 
@@ -181,7 +189,8 @@ TEST(LogDatagram, BuildsLittleEndianFieldsAndCutsDataToTheRoom) {
   Link link;
   link.buildRequestWithData(TelephonyLogLink::kMsg, 0x11223344, "abc", 3);
   EXPECT_EQ(std::string("\x44\x33\x22\x11\0\0\0\0MSGabc", 14),
-            std::string(reinterpret_cast<const char*>(link.datagram()), static_cast<size_t>(link.length())));
+            std::string(reinterpret_cast<const char*>(link.datagram()),
+                        static_cast<size_t>(link.length())));
   const std::string big(9000, 'b');
   int taken = 0;
   link.buildReply(TelephonyLogLink::kLog, 1, big.data(), static_cast<int>(big.size()), &taken);
@@ -190,7 +199,8 @@ TEST(LogDatagram, BuildsLittleEndianFieldsAndCutsDataToTheRoom) {
   EXPECT_EQ(1, static_cast<int>(link.datagram()[4]));  // the sequence counts up
   // The payload of a parsed datagram starts the zero-filled buffer.
   const std::string got = std::string("\x05\0\0\0\x09\0\0\0", 8) + "LOGhello";
-  EXPECT_EQ(TelephonyLogLink::kLog, link.parseReply(reinterpret_cast<const uint8_t*>(got.data()), 16));
+  EXPECT_EQ(TelephonyLogLink::kLog,
+            link.parseReply(reinterpret_cast<const uint8_t*>(got.data()), 16));
   EXPECT_EQ(5u, link.receivedId());
   EXPECT_EQ(9u, link.receivedSequence());
   EXPECT_EQ(5, link.length());

@@ -48,7 +48,9 @@ class QNTsvarBase {
   int32_t id() const { return id_; }
 
  protected:
-  void putHeader(QNTudpcommMsg& message, uint32_t letter) const { message.putI32(id_).putU32(letter); }
+  void putHeader(QNTudpcommMsg& message, uint32_t letter) const {
+    message.putI32(id_).putU32(letter);
+  }
   static bool takeType(QNTudpcommMsg& message, uint32_t letter) {
     uint32_t type = 0;
     return message.getU32(type) && type == letter;

@@ -24,7 +24,8 @@ class QNTsvarBlock : public QNTsvarBase<Str> {
     if (!this->takeType(message, kTypeBlock) || !message.getI32(length) || length != size_ ||
         message.remaining() < size_)
       return false;
-    if (size_ > 0) std::memcpy(bytes_.get(), message.getBlockPtr(size_), static_cast<size_t>(size_));
+    if (size_ > 0)
+      std::memcpy(bytes_.get(), message.getBlockPtr(size_), static_cast<size_t>(size_));
     return true;
   }
   void encode(QNTudpcommMsg& message) const override {

@@ -18,30 +18,30 @@
 #include "QNFTlib/sysvar/lean/QNTsvarfString.h"
 #include "QNFTlib/sysvar/lean/QNTsvarfWord.h"
 
-#define QN_SVAR_LEAN_FAMILY(Str)                                  \
-  using QNTsvarManager = ::lean::tmpl::QNTsvarManager<Str>;       \
-  using QNTsvarBase = ::lean::tmpl::QNTsvarBase<Str>;             \
-  using QNTsvarSlong = ::lean::tmpl::QNTsvarSlong<Str>;           \
-  using QNTsvarUlong = ::lean::tmpl::QNTsvarUlong<Str>;           \
-  using QNTsvarString = ::lean::tmpl::QNTsvarString<Str>;         \
-  using QNTsvarBlock = ::lean::tmpl::QNTsvarBlock<Str>;           \
-  using QNTsvarfSlong = ::lean::tmpl::QNTsvarfSlong<Str>;         \
-  using QNTsvarfUlong = ::lean::tmpl::QNTsvarfUlong<Str>;         \
-  using QNTsvarfString = ::lean::tmpl::QNTsvarfString<Str>;       \
-  using QNTsvarfBlock = ::lean::tmpl::QNTsvarfBlock<Str>;         \
-  using QNTsvarItem = ::lean::tmpl::QNTsvarItem<Str>;             \
-  using ::lean::tmpl::kTypeSigned;                                \
-  using ::lean::tmpl::kTypeUnsigned;                              \
-  using ::lean::tmpl::kTypeString;                                \
+#define QN_SVAR_LEAN_FAMILY(Str)                            \
+  using QNTsvarManager = ::lean::tmpl::QNTsvarManager<Str>; \
+  using QNTsvarBase = ::lean::tmpl::QNTsvarBase<Str>;       \
+  using QNTsvarSlong = ::lean::tmpl::QNTsvarSlong<Str>;     \
+  using QNTsvarUlong = ::lean::tmpl::QNTsvarUlong<Str>;     \
+  using QNTsvarString = ::lean::tmpl::QNTsvarString<Str>;   \
+  using QNTsvarBlock = ::lean::tmpl::QNTsvarBlock<Str>;     \
+  using QNTsvarfSlong = ::lean::tmpl::QNTsvarfSlong<Str>;   \
+  using QNTsvarfUlong = ::lean::tmpl::QNTsvarfUlong<Str>;   \
+  using QNTsvarfString = ::lean::tmpl::QNTsvarfString<Str>; \
+  using QNTsvarfBlock = ::lean::tmpl::QNTsvarfBlock<Str>;   \
+  using QNTsvarItem = ::lean::tmpl::QNTsvarItem<Str>;       \
+  using ::lean::tmpl::kTypeSigned;                          \
+  using ::lean::tmpl::kTypeUnsigned;                        \
+  using ::lean::tmpl::kTypeString;                          \
   using ::lean::tmpl::kTypeBlock;
 
 // Compiles every member of the family for one string type.
-#define QN_SVAR_LEAN_INSTANTIATE(Str)                                        \
-  template class ::lean::tmpl::QNTsvarManager<Str>;                          \
-  template class ::lean::tmpl::QNTsvarSlong<Str>;                            \
-  template class ::lean::tmpl::QNTsvarUlong<Str>;                            \
-  template class ::lean::tmpl::QNTsvarString<Str>;                           \
-  template class ::lean::tmpl::QNTsvarBlock<Str>;                            \
+#define QN_SVAR_LEAN_INSTANTIATE(Str)               \
+  template class ::lean::tmpl::QNTsvarManager<Str>; \
+  template class ::lean::tmpl::QNTsvarSlong<Str>;   \
+  template class ::lean::tmpl::QNTsvarUlong<Str>;   \
+  template class ::lean::tmpl::QNTsvarString<Str>;  \
+  template class ::lean::tmpl::QNTsvarBlock<Str>;   \
   template class ::lean::tmpl::QNTsvarItem<Str>;
 
 namespace lean {

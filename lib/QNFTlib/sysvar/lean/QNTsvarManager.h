@@ -94,7 +94,9 @@ class QNTsvarManager {
   static int readUlong(QNTudpcommMsg& msg, uint32_t& out);
   static int readBlock(QNTudpcommMsg& msg, uint8_t* out, int length);
 
-  static int compareIds(const Vardesc& a, const Vardesc& b) { return a.id < b.id ? -1 : a.id > b.id ? 1 : 0; }
+  static int compareIds(const Vardesc& a, const Vardesc& b) {
+    return a.id < b.id ? -1 : a.id > b.id ? 1 : 0;
+  }
 
   int count() const { return records_.count(); }
   // The record at a table position (ascending ids), null outside the table.

@@ -15,8 +15,8 @@ int MyApplication::run() {
   log.start(*this, nullptr);
   const QNTstr host = coreHostStr();
   const QNTstr device = alsaDeviceStr();
-  log << QNmLock << "core " << host << " alsa [" << device << "] version " << log.versionStr() << " third " << 1.0 / 3
-      << QNmEnd;
+  log << QNmLock << "core " << host << " alsa [" << device << "] version " << log.versionStr()
+      << " third " << 1.0 / 3 << QNmEnd;
   return 0;
 }
 

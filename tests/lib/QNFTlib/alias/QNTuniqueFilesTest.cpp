@@ -1,8 +1,8 @@
 // Aliases for file names, on a clock the test drives.
-#include <gtest/gtest.h>
-
 #include <regex>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/alias/QNTuniqueFiles.h"
 #include "QNFTlib/base/QNFtickUs.h"
@@ -44,10 +44,8 @@ TEST_F(UniqueFilesTest, BaseParts) {
     const char* name;
     const char* pattern;
   } cases[] = {
-      {"README", "[0-9A-F]{8}"},
-      {".profile", "[0-9A-F]{8}"},
-      {"a.b/c", "a\\.b/[0-9A-F]{8}"},
-      {"win\\dir\\x.tar.gz", "win\\\\dir\\\\[0-9A-F]{8}\\.gz"},
+      {"README", "[0-9A-F]{8}"},      {".profile", "[0-9A-F]{8}"},
+      {"a.b/c", "a\\.b/[0-9A-F]{8}"}, {"win\\dir\\x.tar.gz", "win\\\\dir\\\\[0-9A-F]{8}\\.gz"},
       {"dir/", "dir/[0-9A-F]{8}"},
   };
   QNTuniqueFiles files;
@@ -69,8 +67,8 @@ TEST_F(UniqueFilesTest, OnlyTheWholeIssuedAliasResolves) {
   for (char& c : lower) c = static_cast<char>(std::tolower(c));
   for (const std::string& other :
        {"../etc/" + digits + ".txt", "dir/" + digits + ".sh", digits, "dir/" + lower + ".txt",
-       "dir/0x" + digits + ".txt", "dir/" + digits + "0.txt", std::string("dir/nothex!.txt"),
-       std::string("dir/00000000.txt"), std::string("")}) {
+        "dir/0x" + digits + ".txt", "dir/" + digits + "0.txt", std::string("dir/nothex!.txt"),
+        std::string("dir/00000000.txt"), std::string("")}) {
     SCOPED_TRACE(other);
     EXPECT_EQ(str(files.lookup(other.c_str())), "");
   }

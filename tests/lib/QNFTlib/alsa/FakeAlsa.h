@@ -10,8 +10,8 @@
 
 struct FakeElem {
   std::string name;
-  int channels = 2;           // channels 0 .. n-1 in both directions
-  bool playback = true;       // which direction the controls are in
+  int channels = 2;      // channels 0 .. n-1 in both directions
+  bool playback = true;  // which direction the controls are in
   bool volume = true, volumeJoined = false;
   bool sw = true, switchJoined = false;
   long min = 0, max = 127;
@@ -28,12 +28,14 @@ class FakeAlsa : public QNTalsaSimple {
   int mixerToken = 0;
 
   FakeElem& get(const std::string& name) {
-    for (FakeElem& e : elems) if (e.name == name) return e;
+    for (FakeElem& e : elems)
+      if (e.name == name) return e;
     return elems.front();
   }
   static FakeAlsa codec() {
     FakeAlsa a;
-    for (const char* n : {"Headphone", "Line Out", "MicBoost", "Phantom"}) a.elems.push_back(FakeElem{n});
+    for (const char* n : {"Headphone", "Line Out", "MicBoost", "Phantom"})
+      a.elems.push_back(FakeElem{n});
     for (const char* n : {"Line In", "Line In Level"}) {
       FakeElem e{n};
       e.playback = false;
@@ -43,7 +45,10 @@ class FakeAlsa : public QNTalsaSimple {
   }
 
   FakeElem* E(Elem e) { return static_cast<FakeElem*>(e); }
-  int open(Mixer* m) override { *m = failAt == 1 ? nullptr : &mixerToken; return failAt == 1 ? -12 : 0; }
+  int open(Mixer* m) override {
+    *m = failAt == 1 ? nullptr : &mixerToken;
+    return failAt == 1 ? -12 : 0;
+  }
   int attach(Mixer, const char*) override { return failAt == 2 ? -2 : 0; }
   int selemRegister(Mixer) override { return failAt == 3 ? -5 : 0; }
   int load(Mixer) override { return failAt == 4 ? -5 : 0; }
@@ -55,12 +60,17 @@ class FakeAlsa : public QNTalsaSimple {
     return i < elems.size() ? &elems[i] : nullptr;
   }
   Elem find(Mixer, const char* name, unsigned) override {
-    for (FakeElem& e : elems) if (e.name == name) return &e;
+    for (FakeElem& e : elems)
+      if (e.name == name) return &e;
     return nullptr;
   }
   std::string name(Elem e) override { return E(e)->name; }
-  std::string channelName(int c) override { return c == 0 ? "Front Left" : c == 1 ? "Front Right" : "?"; }
-  bool hasChannel(Elem e, bool pb, int c) override { return pb == E(e)->playback && c < E(e)->channels; }
+  std::string channelName(int c) override {
+    return c == 0 ? "Front Left" : c == 1 ? "Front Right" : "?";
+  }
+  bool hasChannel(Elem e, bool pb, int c) override {
+    return pb == E(e)->playback && c < E(e)->channels;
+  }
   int enumItems(Elem) override { return -1; }
   std::string enumItemName(Elem, int) override { return ""; }
   bool hasVolume(Elem e, bool pb) override { return pb == E(e)->playback && E(e)->volume; }
@@ -69,8 +79,16 @@ class FakeAlsa : public QNTalsaSimple {
   bool switchJoined(Elem e, bool) override { return E(e)->switchJoined; }
   bool commonVolume(Elem) override { return false; }
   bool commonSwitch(Elem) override { return false; }
-  int volumeRange(Elem e, bool, long* lo, long* hi) override { *lo = E(e)->min; *hi = E(e)->max; return 0; }
-  int dBRange(Elem e, bool, long* lo, long* hi) override { *lo = E(e)->dbMin; *hi = E(e)->dbMax; return 0; }
+  int volumeRange(Elem e, bool, long* lo, long* hi) override {
+    *lo = E(e)->min;
+    *hi = E(e)->max;
+    return 0;
+  }
+  int dBRange(Elem e, bool, long* lo, long* hi) override {
+    *lo = E(e)->dbMin;
+    *hi = E(e)->dbMax;
+    return 0;
+  }
   int setSwitchAll(Elem e, bool, int v) override {
     calls.push_back(E(e)->name + " switch all " + std::to_string(v));
     for (int& s : E(e)->on) s = v;
@@ -80,20 +98,30 @@ class FakeAlsa : public QNTalsaSimple {
     if (c < E(e)->channels) E(e)->on[c] = v;
     return 0;
   }
-  int getSwitch(Elem e, bool, int c, int* v) override { *v = E(e)->on[c]; return c < E(e)->channels ? 0 : -22; }
+  int getSwitch(Elem e, bool, int c, int* v) override {
+    *v = E(e)->on[c];
+    return c < E(e)->channels ? 0 : -22;
+  }
   int setVolumeAll(Elem e, bool, long v) override {
     calls.push_back(E(e)->name + " volume all " + std::to_string(v));
     for (long& x : E(e)->vol) x = v;
     return 0;
   }
-  int setVolume(Elem e, bool, int c, long v) override { E(e)->vol[c] = v; return 0; }
-  int getVolume(Elem e, bool, int c, long* v) override { *v = E(e)->vol[c]; return 0; }
+  int setVolume(Elem e, bool, int c, long v) override {
+    E(e)->vol[c] = v;
+    return 0;
+  }
+  int getVolume(Elem e, bool, int c, long* v) override {
+    *v = E(e)->vol[c];
+    return 0;
+  }
   int setDbAll(Elem e, bool, long db, int dir) override {
     calls.push_back(E(e)->name + " dB all " + std::to_string(db) + " " + std::to_string(dir));
     return 0;
   }
   int setDb(Elem e, bool, int c, long db, int dir) override {
-    calls.push_back(E(e)->name + " dB " + std::to_string(c) + " " + std::to_string(db) + " " + std::to_string(dir));
+    calls.push_back(E(e)->name + " dB " + std::to_string(c) + " " + std::to_string(db) + " " +
+                    std::to_string(dir));
     return 0;
   }
 };

@@ -17,8 +17,9 @@ TEST(AlsaMixer, OpenErrors) {
     const char* card;
     int expected;
   };
-  for (const Case c : {Case{0, "", E::kEmptyName}, Case{1, "x", E::kOpenFailed}, Case{2, "x", E::kAttachFailed},
-                       Case{3, "x", E::kRegisterFailed}, Case{4, "x", E::kLoadFailed}, Case{0, "x", 0}}) {
+  for (const Case c :
+       {Case{0, "", E::kEmptyName}, Case{1, "x", E::kOpenFailed}, Case{2, "x", E::kAttachFailed},
+        Case{3, "x", E::kRegisterFailed}, Case{4, "x", E::kLoadFailed}, Case{0, "x", 0}}) {
     SCOPED_TRACE(c.failAt);
     FakeAlsa alsa = FakeAlsa::codec();
     alsa.failAt = c.failAt;
@@ -82,7 +83,8 @@ TEST(AlsaMixer, JoinedControlsTakeOnlyTheWholeMask) {
   alsa.get("Line Out").on[0] = alsa.get("Line Out").on[1] = 1;
   EXPECT_EQ(0, out.setSwitch(true, 0));
   EXPECT_EQ(0u, out.getSwitch(true));
-  EXPECT_EQ((std::vector<std::string>{"Line Out volume all 5", "Line Out switch all 0"}), alsa.calls);
+  EXPECT_EQ((std::vector<std::string>{"Line Out volume all 5", "Line Out switch all 0"}),
+            alsa.calls);
 }
 
 TEST(AlsaMixer, VolumesDbAndTheMean) {
@@ -98,7 +100,8 @@ TEST(AlsaMixer, VolumesDbAndTheMean) {
   EXPECT_EQ(0, hp.setVolumeDb(true, -2000.0, 1));
   EXPECT_EQ(0, hp.setVolumeDb(true, 2000.0, QNTalsaMixerElem::kAllChannels));
   EXPECT_EQ(0, hp.setVolumeDb(true, -3.456, 2));
-  EXPECT_EQ((std::vector<std::string>{"Headphone dB 0 -100000 -1", "Headphone dB all 100000 -1", "Headphone dB 1 -345 -1"}),
+  EXPECT_EQ((std::vector<std::string>{"Headphone dB 0 -100000 -1", "Headphone dB all 100000 -1",
+                                      "Headphone dB 1 -345 -1"}),
             alsa.calls);
   double db = 0;
   EXPECT_EQ(0, hp.volumeToDb(true, 127, &db));

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/args/QNTargScan.h"
 #include "QNFTlib/args/QNTargsErrors.h"
@@ -27,7 +27,9 @@ TEST(QNTargScan, PresenceFlagsOfTheSelfTest) {
   Args a({"run"});
   QNTargScan scan(a.argc(), a.argv.data(), false);
   bool nomicboost = false, run = true, nokeypad = false, noanalog = false;
-  ASSERT_EQ(scan.scan("nomicboost%P run%P nokeypad%P noanalog%P", &nomicboost, &run, &nokeypad, &noanalog), 0);
+  ASSERT_EQ(scan.scan("nomicboost%P run%P nokeypad%P noanalog%P", &nomicboost, &run, &nokeypad,
+                      &noanalog),
+            0);
   EXPECT_TRUE(nomicboost);
   EXPECT_FALSE(run);
   EXPECT_TRUE(nokeypad);
@@ -54,10 +56,17 @@ struct NumberCase {
 
 TEST(QNTargScan, ThirtyTwoBitValues) {
   const NumberCase cases[] = {
-      {"0x10", true, 16},          {"010", true, 8},           {"-42", true, -42},
-      {"2147483647", true, INT32_MAX}, {"-2147483648", true, INT32_MIN},
-      {"2147483648", false, 0},    {"-2147483649", false, 0},  {"0x100000000", false, 0},
-      {"12ab", false, 0},          {"", false, 0},             {"0x", false, 0},
+      {"0x10", true, 16},
+      {"010", true, 8},
+      {"-42", true, -42},
+      {"2147483647", true, INT32_MAX},
+      {"-2147483648", true, INT32_MIN},
+      {"2147483648", false, 0},
+      {"-2147483649", false, 0},
+      {"0x100000000", false, 0},
+      {"12ab", false, 0},
+      {"", false, 0},
+      {"0x", false, 0},
       {"99999999999999999999", false, 0},
   };
   for (const NumberCase& c : cases) {
@@ -85,12 +94,9 @@ TEST(QNTargScan, SixtyFourBitValues) {
     bool stored;
     long long expected;
   } cases[] = {
-      {"0x7fffffffffffffff", true, INT64_MAX},
-      {"-9223372036854775808", true, INT64_MIN},
-      {"4294967296", true, 4294967296LL},
-      {"0777", true, 511},
-      {"9223372036854775808", false, 0},
-      {"5 ", false, 0},
+      {"0x7fffffffffffffff", true, INT64_MAX}, {"-9223372036854775808", true, INT64_MIN},
+      {"4294967296", true, 4294967296LL},      {"0777", true, 511},
+      {"9223372036854775808", false, 0},       {"5 ", false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
@@ -111,7 +117,9 @@ TEST(QNTargScan, TextValuesAndAbsentKeywordsLeaveOutputs) {
   int32_t gain = 0;
   int32_t other = 99;
   bool otherPresent = true;
-  ASSERT_EQ(scan.scan("name%s\tgain%l\nother%%l absent%s", &name, &gain, &other, &otherPresent, &missing), 0);
+  ASSERT_EQ(
+      scan.scan("name%s\tgain%l\nother%%l absent%s", &name, &gain, &other, &otherPresent, &missing),
+      0);
   EXPECT_STREQ(name.text(), "Studio 3");
   EXPECT_EQ(gain, 12);
   EXPECT_EQ(other, 99);
@@ -145,9 +153,14 @@ TEST(QNTargScan, FormatAndArgumentErrors) {
     const char* format;
     int expected;
   } cases[] = {
-      {"%l", kItemPercent},     {"lev el%l", kKeywordBlank}, {"level%x", kBadType},
-      {"level", kBadType},      {"level%", kBadType},        {"level%%", kBadType},
-      {"", 0},                  {" \t\n", 0},
+      {"%l", kItemPercent},
+      {"lev el%l", kKeywordBlank},
+      {"level%x", kBadType},
+      {"level", kBadType},
+      {"level%", kBadType},
+      {"level%%", kBadType},
+      {"", 0},
+      {" \t\n", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.format);
@@ -166,7 +179,8 @@ TEST(QNTargScan, OutputsBeforeAFailingItemAreStored) {
   Args a({"gain", "3", "run"});
   int32_t gain = 0;
   bool run = false;
-  EXPECT_EQ(QNTargScan(a.argc(), a.argv.data(), false).scan("gain%l run%p bad%q", &gain, &run), kBadType);
+  EXPECT_EQ(QNTargScan(a.argc(), a.argv.data(), false).scan("gain%l run%p bad%q", &gain, &run),
+            kBadType);
   EXPECT_EQ(gain, 3);
   EXPECT_TRUE(run);
 }

@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/base/QNFfailure.h"
 #include "QNFTlib/base/QNFtextUtil.h"
@@ -16,7 +16,8 @@ namespace {
 // Hands out a scripted sequence of tick counts.
 class ScriptedTicks : public QNTtickSource {
  public:
-  ScriptedTicks(std::vector<uint32_t> ticks, int64_t perSecond) : ticks_(std::move(ticks)), perSecond_(perSecond) {}
+  ScriptedTicks(std::vector<uint32_t> ticks, int64_t perSecond)
+      : ticks_(std::move(ticks)), perSecond_(perSecond) {}
   int32_t ticks() override { return static_cast<int32_t>(ticks_.at(next_++)); }
   int64_t ticksPerSecond() override { return perSecond_; }
 
@@ -36,9 +37,8 @@ class TickSourceGuard {
 TEST(QNFtickUs, CounterWrapContinuesWithoutJump) {
   ScriptedTicks source({0x7FFFFFFEu, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, 0u}, 100);
   TickSourceGuard guard(&source);
-  const int64_t expected[] = {
-      0x7FFFFFFELL * 10000, 0x7FFFFFFFLL * 10000, 0x80000000LL * 10000, 0xFFFFFFFFLL * 10000,
-      0x100000000LL * 10000};
+  const int64_t expected[] = {0x7FFFFFFELL * 10000, 0x7FFFFFFFLL * 10000, 0x80000000LL * 10000,
+                              0xFFFFFFFFLL * 10000, 0x100000000LL * 10000};
   for (int64_t want : expected) EXPECT_EQ(QNFtickUs(), want);
 }
 
@@ -86,7 +86,8 @@ TEST(QNFtickUs, ThreadsNeverSeeTheClockGoBack) {
 }
 
 TEST(QNFfailure, FatalExitWritesTextAndExitsWith255) {
-  EXPECT_EXIT(QNFfatalExit("mutex lock failed"), testing::ExitedWithCode(255), "^mutex lock failed\r\n$");
+  EXPECT_EXIT(QNFfatalExit("mutex lock failed"), testing::ExitedWithCode(255),
+              "^mutex lock failed\r\n$");
 }
 
 TEST(QNFfailure, LibErrorReportsAllFieldsAndAborts) {
@@ -95,7 +96,8 @@ TEST(QNFfailure, LibErrorReportsAllFieldsAndAborts) {
 }
 
 TEST(QNFfailure, LibErrorPrintsNullDetail) {
-  EXPECT_DEATH(QNFlibError("x", 1, "m", nullptr), "QNFTlib-Error x in module m, line 1 \\(\\(null\\)\\)");
+  EXPECT_DEATH(QNFlibError("x", 1, "m", nullptr),
+               "QNFTlib-Error x in module m, line 1 \\(\\(null\\)\\)");
 }
 
 TEST(QNFtextUtil, CaseChangesOnlyAsciiLetters) {
@@ -130,7 +132,8 @@ TEST(QNTwordSizeCheck, BuiltInTableMatchesThisBuild) {
 }
 
 TEST(QNTwordSizeCheck, ReportsEveryMismatchingRow) {
-  const QNTwordSizeRow rows[] = {{2, 2, "short"}, {4, 8, "long"}, {4, 8, "pointer"}, {0, 0, nullptr}};
+  const QNTwordSizeRow rows[] = {
+      {2, 2, "short"}, {4, 8, "long"}, {4, 8, "pointer"}, {0, 0, nullptr}};
   testing::internal::CaptureStderr();
   EXPECT_EQ(QNTwordSizeCheck::reportMismatches(rows), 2);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),

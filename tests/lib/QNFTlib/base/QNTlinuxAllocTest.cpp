@@ -1,9 +1,9 @@
 // The process allocator object: one installed at a time, plain pass-through operations.
-#include "QNFTlib/base/QNTlinuxAlloc.h"
+#include <cstring>
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include "QNFTlib/base/QNTlinuxAlloc.h"
 
 namespace {
 

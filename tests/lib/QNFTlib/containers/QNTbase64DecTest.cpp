@@ -1,11 +1,10 @@
-#include "QNFTlib/containers/QNTbase64Dec.h"
-
-#include <gtest/gtest.h>
-
 #include <random>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "QNFTlib/containers/QNTbase64Dec.h"
 #include "QNFTlib/containers/QNTcontainersErrors.h"
 #include "support/UnitRoot.h"
 
@@ -102,7 +101,8 @@ TEST(QNTbase64Dec, OwnBufferHoldsEmptyInputAndKeepsALargerOne) {
 TEST(QNTbase64Dec, DecodesInPlace) {
   char text[] = "dXNlcjpzZWNyZXQ=";
   QNTbase64Dec dec(false);
-  const int n = dec.decode(text, static_cast<int>(sizeof text - 1), reinterpret_cast<uint8_t*>(text));
+  const int n =
+      dec.decode(text, static_cast<int>(sizeof text - 1), reinterpret_cast<uint8_t*>(text));
   EXPECT_EQ(n, 11);
   EXPECT_STREQ(text, "user:secret");
 }
@@ -143,7 +143,8 @@ TEST(QNTbase64Dec, AgreesWithCoreutilsOnRandomBlobs) {
     const std::string lines = root.readFile(base + ".lf");
     if (lines.size() > 78) {  // a line break inside the text, not only at its end
       QNTbase64Dec strict(false);
-      EXPECT_EQ(strict.decodeToBuffer(lines.data(), static_cast<int>(lines.size())), kBase64BadInput);
+      EXPECT_EQ(strict.decodeToBuffer(lines.data(), static_cast<int>(lines.size())),
+                kBase64BadInput);
     }
   }
 }

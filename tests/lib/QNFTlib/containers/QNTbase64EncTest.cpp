@@ -1,14 +1,13 @@
 // The base64 encoder against coreutils base64, with and without line breaks.
-#include "QNFTlib/containers/QNTbase64Enc.h"
-
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "QNFTlib/containers/QNTbase64Dec.h"
+#include "QNFTlib/containers/QNTbase64Enc.h"
 #include "support/UnitRoot.h"
 
 namespace {
@@ -35,7 +34,8 @@ class QNTbase64EncTool : public ::testing::Test {
   // coreutils' text for the bytes; width 0 means one line.
   std::string tool(const std::string& bytes, int width) {
     root_.writeFile("/tmp/in.bin", bytes);
-    return qntest::commandOutput({"base64", "-w", std::to_string(width), root_.real("/tmp/in.bin")});
+    return qntest::commandOutput(
+        {"base64", "-w", std::to_string(width), root_.real("/tmp/in.bin")});
   }
   qntest::UnitRoot root_;
 };
@@ -53,7 +53,8 @@ TEST_F(QNTbase64EncTool, MatchesCoreutilsWithoutLineBreaks) {
     expected += encode(enc, bytes) + "\n";
     root_.writeFile("/tmp/block" + std::to_string(n), bytes);
   }
-  std::vector<std::string> argv = {"sh", "-c", "for f in \"$@\"; do base64 -w 0 \"$f\"; echo; done", "sh"};
+  std::vector<std::string> argv = {"sh", "-c", "for f in \"$@\"; do base64 -w 0 \"$f\"; echo; done",
+                                   "sh"};
   for (size_t n : sizes) argv.push_back(root_.real("/tmp/block" + std::to_string(n)));
   const std::string toolText = qntest::commandOutput(argv);
   EXPECT_EQ(expected, toolText);

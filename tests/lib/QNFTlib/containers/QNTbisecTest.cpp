@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/containers/QNTbisecIndex.h"
 #include "QNFTlib/containers/QNTbisecRoot.h"
@@ -69,9 +69,12 @@ TEST(QNTbisecRoot, ArgumentAndSignErrors) {
     int result;
   };
   const Case cases[] = {
-      {100, 1e-6, 1, 3, kBisecNoSignChange},  {100, 1e-6, -3, -1, kBisecNoSignChange},
-      {100, 1e-6, 2, 2, kBisecBadArguments},  {100, 1e-6, 3, 1, kBisecBadArguments},
-      {100, 0, -1, 1, kBisecBadArguments},    {0, 1e-6, -1, 1, kBisecBadArguments},
+      {100, 1e-6, 1, 3, kBisecNoSignChange},
+      {100, 1e-6, -3, -1, kBisecNoSignChange},
+      {100, 1e-6, 2, 2, kBisecBadArguments},
+      {100, 1e-6, 3, 1, kBisecBadArguments},
+      {100, 0, -1, 1, kBisecBadArguments},
+      {0, 1e-6, -1, 1, kBisecBadArguments},
       {5, 1e-6, -1, 3, 0},  // the budget runs out
   };
   for (const Case& c : cases) {

@@ -1,9 +1,9 @@
-#include "QNFTlib/containers/QNTbyteArray.h"
+#include <cstring>
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <string>
+#include "QNFTlib/containers/QNTbyteArray.h"
 
 namespace {
 

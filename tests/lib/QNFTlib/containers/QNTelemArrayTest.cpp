@@ -1,8 +1,8 @@
-#include "QNFTlib/containers/QNTelemArray.h"
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include "QNFTlib/containers/QNTelemArray.h"
 
 namespace {
 
@@ -16,7 +16,8 @@ TEST(QNTelemArray, SizesOfTheFirstBlock) {
   struct Case {
     int elemSize, growBy, wantElemSize, wantGrowBy;
   };
-  const Case cases[] = {{3, 0, 3, 1365}, {0, 0, 1, 4096}, {8192, 0, 8192, 1}, {4, 10, 4, 10}, {-2, -1, 1, 4096}};
+  const Case cases[] = {
+      {3, 0, 3, 1365}, {0, 0, 1, 4096}, {8192, 0, 8192, 1}, {4, 10, 4, 10}, {-2, -1, 1, 4096}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.elemSize) + "/" + std::to_string(c.growBy));
     QNTelemArray array(c.elemSize, c.growBy);
@@ -46,16 +47,25 @@ TEST(QNTelemArray, InsertRemoveAndAtAsATable) {
     const char* after;
   };
   const Step steps[] = {
-      {'i', "aaa", 0, "aaa"},          {'i', "bbb", -1, "aaabbb"},       {'i', "ccc", 2, "aaabbbccc"},
-      {'i', "ddd", 99, "aaabbbcccddd"}, {'i', "eee", 0, "eeeaaabbbcccddd"}, {'i', "fff", 1, "eeefffaaabbbcccddd"},
-      {'r', "", -1, "eeefffaaabbbcccddd"}, {'r', "", 6, "eeefffaaabbbcccddd"}, {'r', "", 0, "fffaaabbbcccddd"},
-      {'r', "", 4, "fffaaabbbccc"},    {'r', "", 1, "fffbbbccc"},
+      {'i', "aaa", 0, "aaa"},
+      {'i', "bbb", -1, "aaabbb"},
+      {'i', "ccc", 2, "aaabbbccc"},
+      {'i', "ddd", 99, "aaabbbcccddd"},
+      {'i', "eee", 0, "eeeaaabbbcccddd"},
+      {'i', "fff", 1, "eeefffaaabbbcccddd"},
+      {'r', "", -1, "eeefffaaabbbcccddd"},
+      {'r', "", 6, "eeefffaaabbbcccddd"},
+      {'r', "", 0, "fffaaabbbcccddd"},
+      {'r', "", 4, "fffaaabbbccc"},
+      {'r', "", 1, "fffbbbccc"},
   };
   QNTelemArray array(3, 2);
   for (const Step& s : steps) {
     SCOPED_TRACE(std::string(1, s.op) + s.element + std::to_string(s.position));
-    if (s.op == 'i') array.insert(s.element, s.position);
-    else array.remove(s.position);
+    if (s.op == 'i')
+      array.insert(s.element, s.position);
+    else
+      array.remove(s.position);
     EXPECT_EQ(s.after, contents(array));
   }
   EXPECT_EQ(nullptr, array.at(-1));

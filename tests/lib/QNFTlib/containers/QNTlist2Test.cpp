@@ -1,11 +1,10 @@
-#include "QNFTlib/containers/QNTlist2.h"
-
-#include <gtest/gtest.h>
-
 #include <list>
 #include <random>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "QNFTlib/containers/QNTlist2.h"
 #include "QNFTlib/containers/QNTlistIter2.h"
 #include "QNFTlib/containers/QNTlistIterC2.h"
 
@@ -191,9 +190,7 @@ TEST(QNTlist2, RandomChangesMatchAModel) {
         it.insertBefore(value);
         model.insert(where, value);
         break;
-      default:
-        it.remove();
-        model.erase(where);
+      default: it.remove(); model.erase(where);
     }
     if (step % 100 == 0) snapshots.emplace_back(list, std::vector<int>(model.begin(), model.end()));
     ASSERT_EQ(list.count(), static_cast<int>(model.size()));

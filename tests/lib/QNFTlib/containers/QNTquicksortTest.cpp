@@ -1,7 +1,3 @@
-#include "QNFTlib/containers/QNTquicksort.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -10,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "QNFTlib/containers/QNTquicksort.h"
 #include "QNFTlib/containers/QNTrndNR3b.h"
 #include "support/UnitRoot.h"
 
@@ -140,7 +139,8 @@ TEST(QNTquicksort, SortsRandomDataLikeAnIndependentSort) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "n=" << c.n << " distinct=" << c.distinct);
-    std::vector<int> values = randomValues(c.n, c.distinct, static_cast<unsigned>(c.n + c.distinct));
+    std::vector<int> values =
+        randomValues(c.n, c.distinct, static_cast<unsigned>(c.n + c.distinct));
     std::vector<int*> pointers = pointersTo(values);
     Counting cmp(*c.less);
     QNTquicksort<int>().sort(pointers.data(), c.n, cmp);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <climits>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/containers/QNTguardedBuf.h"
 #include "QNFTlib/containers/QNTlinMap.h"
@@ -14,7 +14,8 @@ TEST(QNTlinMap, MapsAndClampsBothWays) {
     int y;
     int x;
   };
-  const Case cases[] = {{50, 500, 5}, {-5, 0, 0}, {150, 1000, 15}, {0, 0, 0}, {100, 1000, 10}, {250, 1000, 25}};
+  const Case cases[] = {{50, 500, 5}, {-5, 0, 0},      {150, 1000, 15},
+                        {0, 0, 0},    {100, 1000, 10}, {250, 1000, 25}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
     EXPECT_EQ(map.yOf(c.in), c.y);

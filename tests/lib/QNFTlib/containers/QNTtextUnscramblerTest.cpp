@@ -1,10 +1,9 @@
-#include "QNFTlib/containers/QNTtextUnscrambler.h"
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "QNFTlib/containers/QNTbase64Enc.h"
+#include "QNFTlib/containers/QNTtextUnscrambler.h"
 
 namespace {
 

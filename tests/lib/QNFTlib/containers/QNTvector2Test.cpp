@@ -1,10 +1,10 @@
-#include "QNFTlib/containers/QNTvector2.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <random>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "QNFTlib/containers/QNTvector2.h"
 
 namespace {
 
@@ -55,8 +55,8 @@ TEST(QNTvector2, InsertPositions) {
     std::vector<int> expected;
   };
   const Case cases[] = {
-      {0, {99, 10, 20, 30}}, {1, {10, 99, 20, 30}}, {3, {10, 20, 30, 99}}, {-1, {10, 20, 99, 30}},
-      {-3, {99, 10, 20, 30}}, {-4, {10, 20, 30}},   {4, {10, 20, 30}},
+      {0, {99, 10, 20, 30}},  {1, {10, 99, 20, 30}}, {3, {10, 20, 30, 99}}, {-1, {10, 20, 99, 30}},
+      {-3, {99, 10, 20, 30}}, {-4, {10, 20, 30}},    {4, {10, 20, 30}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pos);
@@ -181,8 +181,8 @@ TEST(QNTvector2, InsertSortedGoesAfterEqualElements) {
     int expectedPos;
   };
   const Case cases[] = {
-      {{}, 3, 0}, {{1, 5, 9}, 5, 2}, {{1, 5, 9}, 10, 3}, {{1, 5, 9}, 0, 0},
-      {{1, 5, 9}, 6, 2}, {{5}, 5, 1}, {{5}, 4, 0}, {{2, 2, 2, 2}, 2, 4},
+      {{}, 3, 0},        {{1, 5, 9}, 5, 2}, {{1, 5, 9}, 10, 3}, {{1, 5, 9}, 0, 0},
+      {{1, 5, 9}, 6, 2}, {{5}, 5, 1},       {{5}, 4, 0},        {{2, 2, 2, 2}, 2, 4},
   };
   for (const Case& c : cases) {
     QNTvector2<int> v;

@@ -1,11 +1,10 @@
-#include "QNFTlib/containers/QNTvector.h"
-
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "QNFTlib/containers/QNTquicksort.h"
+#include "QNFTlib/containers/QNTvector.h"
 
 namespace {
 

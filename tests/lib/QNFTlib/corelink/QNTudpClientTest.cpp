@@ -39,7 +39,8 @@ class CoreLinkClient : public ::testing::Test {
   QNTudpClient client;
 
   void connectAs(uint32_t slot) {
-    auto result = std::async(std::launch::async, [&] { return client.connect(hub.address(), kType, kLongWait); });
+    auto result = std::async(std::launch::async,
+                             [&] { return client.connect(hub.address(), kType, kLongWait); });
     hub.acceptConnect(slot);
     ASSERT_EQ(result.get(), 0);
   }
@@ -53,7 +54,8 @@ class CoreLinkClient : public ::testing::Test {
 };
 
 TEST_F(CoreLinkClient, ConnectHandshake) {
-  auto result = std::async(std::launch::async, [&] { return client.connect(hub.address(), kType, kLongWait); });
+  auto result = std::async(std::launch::async,
+                           [&] { return client.connect(hub.address(), kType, kLongWait); });
   expectPacket(hub.receive(), {0xFF, 0, 0, kType, 0xFFFF, u32(kType)});
   hub.send(packet(0, 0, u32(3), 1));
   ASSERT_EQ(result.get(), 0);
@@ -89,7 +91,8 @@ TEST_F(CoreLinkClient, ConnectRepliesThatAreRefusedOrMalformed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
-    auto result = std::async(std::launch::async, [&] { return client.connect(hub.address(), kType, kLongWait); });
+    auto result = std::async(std::launch::async,
+                             [&] { return client.connect(hub.address(), kType, kLongWait); });
     ASSERT_TRUE(hub.receive());
     hub.send(c.reply);
     EXPECT_EQ(result.get(), c.expected);
@@ -130,10 +133,11 @@ TEST_F(CoreLinkClient, LostSequenceNumbersAreCounted) {
     uint32_t lostAfter;
   };
   const std::vector<Step> steps = {
-      {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {9, 2}, {10, 2},
-      {8, 2},  // late: reordering, not loss
-      {10, 2}, // repeated
-      {11, 2}, {30000, 29990}, {60000, 59989}, {65535, 65523}, {0, 65523},  // the wrap counts nothing
+      {1, 0},  {2, 0},         {3, 0},         {4, 0},         {5, 0},
+      {6, 0},  {9, 2},         {10, 2},        {8, 2},  // late: reordering, not loss
+      {10, 2},                                          // repeated
+      {11, 2}, {30000, 29990}, {60000, 59989}, {65535, 65523}, {0, 65523},  // the wrap counts
+                                                                            // nothing
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.sequence);
@@ -181,7 +185,8 @@ TEST_F(CoreLinkClient, SendingMessages) {
   QNTudpClient::TxMsg& msg = client.newMsg();
   msg.putU32(39).putString("buddy");
   EXPECT_EQ(msg.send(-5), 0);
-  expectPacket(hub.receive(), {3, 4, 1, kType, 0xFFFB, Bytes{39, 0, 0, 0, 'b', 'u', 'd', 'd', 'y', 0}});
+  expectPacket(hub.receive(),
+               {3, 4, 1, kType, 0xFFFB, Bytes{39, 0, 0, 0, 'b', 'u', 'd', 'd', 'y', 0}});
 }
 
 TEST_F(CoreLinkClient, OverflowedMessageIsRefusedWhole) {
@@ -218,7 +223,8 @@ TEST_F(CoreLinkClient, MessageSizeLimits) {
 
 TEST_F(CoreLinkClient, ReconnectAndDestructionSayGoodbye) {
   connectAs(3);
-  auto result = std::async(std::launch::async, [&] { return client.connect(hub.address(), 9, kLongWait); });
+  auto result =
+      std::async(std::launch::async, [&] { return client.connect(hub.address(), 9, kLongWait); });
   auto bye = hub.receive();
   ASSERT_TRUE(bye);
   EXPECT_EQ(bye->type, 1);
@@ -229,7 +235,8 @@ TEST_F(CoreLinkClient, ReconnectAndDestructionSayGoodbye) {
   ASSERT_EQ(result.get(), 0);
   {
     QNTudpClient other;
-    auto r = std::async(std::launch::async, [&] { return other.connect(hub.address(), 2, kLongWait); });
+    auto r =
+        std::async(std::launch::async, [&] { return other.connect(hub.address(), 2, kLongWait); });
     hub.acceptConnect(5);
     ASSERT_EQ(r.get(), 0);
   }

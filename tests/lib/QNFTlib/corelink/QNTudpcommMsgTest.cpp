@@ -13,7 +13,9 @@
 namespace {
 
 // "Grüße" in Windows-1252, as texts travel inside the system.
-const char kAnsiText[] = "Gr\xFC\xDF" "e";
+const char kAnsiText[] =
+    "Gr\xFC\xDF"
+    "e";
 
 std::string hexOf(const QNTudpcommMsg& m) {
   std::string out;
@@ -37,10 +39,15 @@ TEST(CommMsg, EveryFieldMatchesPythonStruct) {
   QNTudpcommMsg m(8, 0);
   const uint8_t block[3] = {1, 2, 3};
   m.putU8(0xAB).putI8(-2).putU16(0xBEEF).putI16(-300).putU32(0xDEADBEEF).putI32(-70000);
-  m.putLong(-1).putU64(0x0102030405060708ull).putDouble(-1.5).putString(kAnsiText).putBlock(block, 3);
+  m.putLong(-1)
+      .putU64(0x0102030405060708ull)
+      .putDouble(-1.5)
+      .putString(kAnsiText)
+      .putBlock(block, 3);
   m.putAstr(QNTastr("ab")).putString(nullptr).putBlock(nullptr, 4).putBlock(block, 0);
   const std::string expected = qntest::shellOutput(
-      "python3 -c \"import struct,sys; sys.stdout.write((struct.pack('<BbHhIiiQd',0xAB,-2,0xBEEF,-300,"
+      "python3 -c \"import struct,sys; "
+      "sys.stdout.write((struct.pack('<BbHhIiiQd',0xAB,-2,0xBEEF,-300,"
       "0xDEADBEEF,-70000,-1,0x0102030405060708,-1.5)+'Gr\\u00fc\\u00dfe'.encode('cp1252')+b'\\0'"
       "+bytes([1,2,3])+b'ab\\0').hex())\"");
   EXPECT_EQ(hexOf(m), expected);

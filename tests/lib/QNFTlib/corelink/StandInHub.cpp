@@ -2,10 +2,9 @@
 
 #include <arpa/inet.h>
 #include <poll.h>
+#include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <stdexcept>
 
 namespace qntest {
 
@@ -50,8 +49,8 @@ uint16_t UdpEnd::port() const {
 }
 
 void UdpEnd::sendTo(const Bytes& datagram, const sockaddr_in& to) const {
-  if (sendto(fd_, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) !=
-      static_cast<ssize_t>(datagram.size())) {
+  if (sendto(fd_, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+             sizeof to) != static_cast<ssize_t>(datagram.size())) {
     throw std::runtime_error("sendto failed");
   }
 }
@@ -62,7 +61,8 @@ std::optional<Bytes> UdpEnd::receive(int timeoutMs, sockaddr_in* from) const {
   Bytes buffer(70100);
   sockaddr_in sender{};
   socklen_t len = sizeof sender;
-  const ssize_t n = recvfrom(fd_, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&sender), &len);
+  const ssize_t n =
+      recvfrom(fd_, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&sender), &len);
   if (n < 0) return std::nullopt;
   buffer.resize(static_cast<size_t>(n));
   if (from) *from = sender;

@@ -3,9 +3,8 @@
 // built and read here byte by byte, independently of the library's header codec.
 #pragma once
 
-#include <netinet/in.h>
-
 #include <cstdint>
+#include <netinet/in.h>
 #include <optional>
 #include <vector>
 
@@ -21,7 +20,8 @@ struct Packet {
   Bytes payload;
 };
 
-Bytes packet(uint8_t type, uint16_t sequence, const Bytes& payload = {}, uint16_t destination = 0xFFFF);
+Bytes packet(uint8_t type, uint16_t sequence, const Bytes& payload = {},
+             uint16_t destination = 0xFFFF);
 Bytes u32(uint32_t v);
 Packet parse(const Bytes& datagram);
 

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/base/QNFtickUs.h"
 #include "QNFTlib/delay/QNTdelayLoop.h"
@@ -36,7 +36,8 @@ class QNTdelayLoopCalibration : public ::testing::Test {
   void TearDown() override { QNFsetTickSource(nullptr); }
 
   // Calibrates with the script, returns what was printed.
-  std::string run(ScriptedTicks& ticks, QNTdelayLoop& loop, int minTime, int repetitions, int* printed) {
+  std::string run(ScriptedTicks& ticks, QNTdelayLoop& loop, int minTime, int repetitions,
+                  int* printed) {
     QNFsetTickSource(&ticks);
     testing::internal::CaptureStdout();
     *printed = loop.calibrate(minTime, repetitions);

@@ -1,12 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
-#include <utime.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <utime.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "DirsTestTree.h"
 #include "QNFTlib/dirs/QNFfileTime.h"
@@ -25,9 +24,12 @@ std::vector<std::string> namesOf(const QNTdirLister& lister) {
 }
 
 // The names of one level as find lists them, ordered by `sort -f` (or as the pipe says).
-std::vector<std::string> findLevel(const qntest::UnitRoot& root, const std::string& dir, const std::string& test,
+std::vector<std::string> findLevel(const qntest::UnitRoot& root, const std::string& dir,
+                                   const std::string& test,
                                    const std::string& sort = "LC_ALL=C sort -f") {
-  return dirstest::lines("find \"$1\" -mindepth 1 -maxdepth 1 " + test + " -printf '%f\\n' | " + sort, {root.real(dir)});
+  return dirstest::lines(
+      "find \"$1\" -mindepth 1 -maxdepth 1 " + test + " -printf '%f\\n' | " + sort,
+      {root.real(dir)});
 }
 
 std::vector<std::string> reversed(std::vector<std::string> a) {
@@ -70,7 +72,8 @@ TEST(QNTdirLister, ListingsAndSortModes) {
   lister.setSortMode(QNTdirLister::kSortName);
   ASSERT_TRUE(lister.list(QNTastr(t.c_str()), false, true));
   EXPECT_EQ(namesOf(lister), (std::vector<std::string>{"bravo", "delta"}));
-  EXPECT_FALSE(lister.list(QNTastr("/tmp/tree/delta"), false, false));  // nothing asked: nothing changes
+  EXPECT_FALSE(
+      lister.list(QNTastr("/tmp/tree/delta"), false, false));  // nothing asked: nothing changes
   EXPECT_EQ(lister.count(), 2);
   EXPECT_FALSE(lister.list(QNTastr("/tmp/none"), true, true));
   EXPECT_EQ(lister.count(), 0);
@@ -92,8 +95,10 @@ TEST(QNTdirLister, SizeAndTimeOrdersFallBackToNames) {
     int mode;
     std::vector<std::string> expected;
   } cases[] = {
-      {2, dirstest::lines("find \"$1\" -type f -printf '%s %f\\n' | LC_ALL=C sort -k1,1n -k2,2f | cut -d' ' -f2",
-                          {root.real("/tmp/s")})},
+      {2,
+       dirstest::lines(
+           "find \"$1\" -type f -printf '%s %f\\n' | LC_ALL=C sort -k1,1n -k2,2f | cut -d' ' -f2",
+           {root.real("/tmp/s")})},
       {-2, {"e.bin", "a.bin", "C.bin", "B.bin", "d.bin"}},
       {3, {"B.bin", "d.bin", "a.bin", "e.bin", "C.bin"}},
       {-9, {"C.bin", "e.bin", "a.bin", "d.bin", "B.bin"}},
@@ -138,7 +143,8 @@ TEST(QNTdirLister, FindEntries) {
   }
   lister.setSortMode(1);
   ASSERT_TRUE(lister.list(QNTastr("/tmp/tree"), true, true));
-  EXPECT_EQ(namesOf(lister), (std::vector<std::string>{"Alpha.txt", "bravo", "Charlie.log", "delta", "README"}));
+  EXPECT_EQ(namesOf(lister),
+            (std::vector<std::string>{"Alpha.txt", "bravo", "Charlie.log", "delta", "README"}));
   const char* const logs[] = {"log", "TXT", nullptr};
   EXPECT_EQ(lister.findByExt(true, -1, logs), 0);
   EXPECT_EQ(lister.findByExt(true, 0, logs), 2);
@@ -151,7 +157,8 @@ TEST(QNTdirLister, FindEntries) {
 
 // Every file of the tree in the order of a whole-path `sort -f`.
 std::vector<std::string> treeOrder(const qntest::UnitRoot& root) {
-  return dirstest::lines("cd \"$1\" && find tree -type f | LC_ALL=C sort -f | sed 's|^|/tmp/|'", {root.real("/tmp")});
+  return dirstest::lines("cd \"$1\" && find tree -type f | LC_ALL=C sort -f | sed 's|^|/tmp/|'",
+                         {root.real("/tmp")});
 }
 
 TEST(QNTdirLister, StepsAcrossTheTreeInSortedOrder) {
@@ -193,7 +200,8 @@ TEST(QNTdirLister, StepsFromAnEntryAndAboveTheStart) {
   std::vector<std::string> climbed;
   while (lister.nextFile()) climbed.push_back(lister.currentPath().text());
   const std::vector<std::string> all = treeOrder(root);
-  EXPECT_EQ(climbed, std::vector<std::string>(all.begin() + 3, all.end()));  // after hotel.txt, to the top
+  EXPECT_EQ(climbed,
+            std::vector<std::string>(all.begin() + 3, all.end()));  // after hotel.txt, to the top
   EXPECT_EQ(lister.error(), 0);
 
   ASSERT_EQ(lister.openAt(QNTastr("/tmp/tree/delta/juliet.txt"), 1, true), 0);
@@ -231,8 +239,12 @@ TEST(QNTdirLister, PathHelpers) {
     const char* name;
     const char* dir;
   } splits[] = {
-      {"/tmp/tree/a.txt", "a.txt", "/tmp/tree/"}, {"/tmp/tree/", "tree", "/tmp/"}, {"a/b", "b", "a/"},
-      {"/etc", "/etc", ""},                       {"plain", "plain", ""},          {"", "", ""},
+      {"/tmp/tree/a.txt", "a.txt", "/tmp/tree/"},
+      {"/tmp/tree/", "tree", "/tmp/"},
+      {"a/b", "b", "a/"},
+      {"/etc", "/etc", ""},
+      {"plain", "plain", ""},
+      {"", "", ""},
   };
   for (const auto& c : splits) {
     SCOPED_TRACE(c.path);
@@ -244,7 +256,8 @@ TEST(QNTdirLister, PathHelpers) {
     const char* path;
     const char* base;
   } bases[] = {
-      {"/tmp/a.tar.gz", "a.tar"}, {"/x.d/file", "file"}, {"name", "name"}, {"dir/name.", "name"}, {"v1.2/", ""},
+      {"/tmp/a.tar.gz", "a.tar"}, {"/x.d/file", "file"}, {"name", "name"},
+      {"dir/name.", "name"},      {"v1.2/", ""},
   };
   for (const auto& c : bases) {
     SCOPED_TRACE(c.path);

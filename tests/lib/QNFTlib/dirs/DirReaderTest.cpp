@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "DirsTestTree.h"
 #include "QNFTlib/dirs/QNTdirReader.h"
@@ -27,7 +26,8 @@ bool exists(const qntest::UnitRoot& root, const std::string& unitPath) {
 
 // Many files, so that an entry in their midst is met before some of them.
 void manyFiles(const qntest::UnitRoot& root, const std::string& dir, int n) {
-  for (int i = 0; i < n; ++i) root.writeFile(dir + "/file" + std::to_string(i) + ".conf", "value " + std::to_string(i * 977));
+  for (int i = 0; i < n; ++i)
+    root.writeFile(dir + "/file" + std::to_string(i) + ".conf", "value " + std::to_string(i * 977));
 }
 
 TEST(QNTdirReader, ReadsOneLevelWithStatus) {
@@ -43,11 +43,13 @@ TEST(QNTdirReader, ReadsOneLevelWithStatus) {
     all.insert(reader.name().text());
     if (reader.isFile()) {
       files.insert(reader.name().text());
-      EXPECT_EQ(reader.size(), static_cast<int64_t>(fs::file_size(root.real(reader.fullPath().text()))));
+      EXPECT_EQ(reader.size(),
+                static_cast<int64_t>(fs::file_size(root.real(reader.fullPath().text()))));
       EXPECT_GT(reader.mtime(), 0);
     }
     if (reader.isSubdir()) subdirs.insert(reader.name().text());
-    EXPECT_EQ(std::string(reader.fullPath().text()), std::string("/tmp/tree/") + reader.name().text());
+    EXPECT_EQ(std::string(reader.fullPath().text()),
+              std::string("/tmp/tree/") + reader.name().text());
   }
   EXPECT_TRUE(reader.atEnd());
   EXPECT_STREQ(reader.name().text(), "");
@@ -74,8 +76,10 @@ TEST(QNTdirReader, ExtensionsOfNames) {
     const char* name;
     const char* extension;
   } cases[] = {
-      {"a.txt", "txt"}, {"archive.tar.gz", "gz"}, {".profile", ""}, {"README", ""},
-      {"dir.d/file", ""}, {"x.", ""},           {"..a", "a"},       {"", ""},
+      {"a.txt", "txt"},   {"archive.tar.gz", "gz"},
+      {".profile", ""},   {"README", ""},
+      {"dir.d/file", ""}, {"x.", ""},
+      {"..a", "a"},       {"", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -116,20 +120,38 @@ TEST(QNTfileSystemRemoveFiles, Table) {
          twoFiles(r);
          r.writeFile("/tmp/confbak/sub/c.conf", "c");
        },
-       "/tmp/confbak", true, kDirNotEmptied, true, {"sub"}},
-      {"a missing folder", [](const qntest::UnitRoot&) {}, "/tmp/none", true, kDirScanFailed, false, {}},
+       "/tmp/confbak",
+       true,
+       kDirNotEmptied,
+       true,
+       {"sub"}},
+      {"a missing folder",
+       [](const qntest::UnitRoot&) {},
+       "/tmp/none",
+       true,
+       kDirScanFailed,
+       false,
+       {}},
       {"a dangling link among the files",
        [](const qntest::UnitRoot& r) {
          manyFiles(r, "/tmp/confbak", 30);
          fs::create_symlink("gone", r.real("/tmp/confbak/link"));
        },
-       "/tmp/confbak", false, 0, true, {"link"}},
+       "/tmp/confbak",
+       false,
+       0,
+       true,
+       {"link"}},
       {"a dangling link, with the folder",
        [](const qntest::UnitRoot& r) {
          manyFiles(r, "/tmp/confbak", 30);
          fs::create_symlink("gone", r.real("/tmp/confbak/link"));
        },
-       "/tmp/confbak", true, kDirNotEmptied, true, {"link"}},
+       "/tmp/confbak",
+       true,
+       kDirNotEmptied,
+       true,
+       {"link"}},
   };
   for (const RemoveCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -170,17 +192,31 @@ TEST(QNTfileSystemCopyFiles, Table) {
          twoFiles(r);
          r.writeFile("/flash/conf/sub/c.conf", "c");
        },
-       "/flash/conf", "/tmp/confbak", 0, "", {"a.conf", "b.conf"}},
-      {"a missing folder", [](const qntest::UnitRoot&) {}, "/flash/none", "/tmp/confbak", kDirScanFailed,
-       "Cannot start dir-scan on /flash/none", {}},
+       "/flash/conf",
+       "/tmp/confbak",
+       0,
+       "",
+       {"a.conf", "b.conf"}},
+      {"a missing folder",
+       [](const qntest::UnitRoot&) {},
+       "/flash/none",
+       "/tmp/confbak",
+       kDirScanFailed,
+       "Cannot start dir-scan on /flash/none",
+       {}},
       {"a dangling link among the files",
        [](const qntest::UnitRoot& r) {
          manyFiles(r, "/flash/conf", 30);
          fs::create_symlink("gone", r.real("/flash/conf/link"));
        },
        "/flash/conf", "/tmp/confbak", 0, "", thirty},
-      {"a destination that cannot be written", twoFiles, "/flash/conf", "/tmp/missing", QNNfileError::kCopyDestination,
-       "Cannot open destination file /tmp/missing/", {}},
+      {"a destination that cannot be written",
+       twoFiles,
+       "/flash/conf",
+       "/tmp/missing",
+       QNNfileError::kCopyDestination,
+       "Cannot open destination file /tmp/missing/",
+       {}},
   };
   for (const CopyCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -192,11 +228,13 @@ TEST(QNTfileSystemCopyFiles, Table) {
     EXPECT_EQ(QNTfileSystem().copyFiles(c.src, c.dst, &errors), c.result);
     EXPECT_EQ(std::string(errors.text()).rfind(c.errorText, 0), 0u) << errors.text();
     std::set<std::string> copied;
-    for (const auto& e : fs::directory_iterator(root.real("/tmp/confbak"))) copied.insert(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(root.real("/tmp/confbak")))
+      copied.insert(e.path().filename().string());
     EXPECT_EQ(copied, c.copied);
     for (const std::string& name : copied) {
       int status = -1;
-      qntest::commandOutput({"cmp", root.real("/flash/conf/" + name), root.real("/tmp/confbak/" + name)}, &status);
+      qntest::commandOutput(
+          {"cmp", root.real("/flash/conf/" + name), root.real("/tmp/confbak/" + name)}, &status);
       EXPECT_EQ(status, 0) << name;
     }
     EXPECT_TRUE(exists(root, "/flash/conf") || c.result == kDirScanFailed);

@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "DirsTestTree.h"
 #include "QNFTlib/dirs/QNTdirFilescan.h"
@@ -27,7 +27,9 @@ class Recorder : public QNTdirwalker {
     events.push_back("F " + path);
     return path != stopAtFile;
   }
-  void onDirDone(const QNTastr& relPath) override { events.push_back(std::string("D ") + relPath.text()); }
+  void onDirDone(const QNTastr& relPath) override {
+    events.push_back(std::string("D ") + relPath.text());
+  }
 };
 
 std::set<std::string> filesOf(const std::vector<std::string>& events) {
@@ -41,8 +43,8 @@ std::set<std::string> filesOf(const std::vector<std::string>& events) {
 }
 
 std::set<std::string> findFiles(const qntest::UnitRoot& root, const std::string& extra = "") {
-  const std::vector<std::string> found =
-      dirstest::lines("cd \"$1\" && find . -type f " + extra + " | sed 's|^\\./||'", {root.real(dirstest::kTree)});
+  const std::vector<std::string> found = dirstest::lines(
+      "cd \"$1\" && find . -type f " + extra + " | sed 's|^\\./||'", {root.real(dirstest::kTree)});
   return std::set<std::string>(found.begin(), found.end());
 }
 
@@ -73,7 +75,8 @@ TEST(QNTdirwalker, WalksEveryFileOnceInEachOrder) {
   dirstest::buildTree(root);
   const std::set<std::string> expected = findFiles(root);
   ASSERT_EQ(expected.size(), 9u);
-  for (int order : {QNTdirwalker::kOrderAsRead, QNTdirwalker::kOrderFilesFirst, QNTdirwalker::kOrderDirsFirst, 5}) {
+  for (int order : {QNTdirwalker::kOrderAsRead, QNTdirwalker::kOrderFilesFirst,
+                    QNTdirwalker::kOrderDirsFirst, 5}) {
     SCOPED_TRACE(order);
     Recorder walker;
     walker.setOrder(order);
@@ -91,9 +94,11 @@ TEST(QNTdirwalker, WalksEveryFileOnceInEachOrder) {
       if (walker.events[i][0] != 'D') continue;
       const std::string dir = walker.events[i].substr(2) + "/";
       dirs.insert(dir);
-      for (size_t j = i + 1; j < walker.events.size(); ++j) EXPECT_NE(walker.events[j].substr(2).rfind(dir, 0), 0u);
+      for (size_t j = i + 1; j < walker.events.size(); ++j)
+        EXPECT_NE(walker.events[j].substr(2).rfind(dir, 0), 0u);
     }
-    EXPECT_EQ(dirs, (std::set<std::string>{"bravo/", "bravo/Foxtrot/", "delta/", "delta/Kilo/", "delta/lima/"}));
+    EXPECT_EQ(dirs, (std::set<std::string>{"bravo/", "bravo/Foxtrot/", "delta/", "delta/Kilo/",
+                                           "delta/lima/"}));
   }
 }
 
@@ -120,7 +125,8 @@ TEST(QNTdirwalker, FalseFromAHookStopsTheWalk) {
 TEST(QNTdirwalker, DanglingLinksAndLinkCyclesDoNotCutTheWalk) {
   qntest::UnitRoot root;
   dirstest::buildTree(root);
-  for (int i = 0; i < 20; ++i) root.writeFile("/tmp/tree/bravo/n" + std::to_string(i) + ".txt", "n");
+  for (int i = 0; i < 20; ++i)
+    root.writeFile("/tmp/tree/bravo/n" + std::to_string(i) + ".txt", "n");
   fs::create_symlink("missing-target", root.real("/tmp/tree/bravo/dangling"));
   fs::create_symlink("..", root.real("/tmp/tree/bravo/up"));
   Recorder walker;
@@ -142,7 +148,8 @@ class StopScan : public QNTdirFilescan {
   }
   // Takes the subdirectory away just before it is read, as if removed meanwhile.
   bool onSubdir(const QNTastr& relDir, QNTdirReader& entry, bool recurse) override {
-    if (std::string(entry.name().text()) == "lima") fs::rename(entry.fullPath().text(), std::string(entry.fullPath().text()) + "-moved");
+    if (std::string(entry.name().text()) == "lima")
+      fs::rename(entry.fullPath().text(), std::string(entry.fullPath().text()) + "-moved");
     return QNTdirFilescan::onSubdir(relDir, entry, recurse);
   }
 };
@@ -163,7 +170,8 @@ TEST(QNTdirFilescan, CollectsFilesWithTheirExtensions) {
   const char* const texts[] = {"txt", "log", nullptr};
   QNTdirFilescan some(texts);
   ASSERT_TRUE(some.scan(root.real(dirstest::kTree).c_str()));
-  EXPECT_EQ(foundOf(some), findFiles(root, "\\( -iname '*.txt' -o -iname '*.log' \\) ! -name .txt"));
+  EXPECT_EQ(foundOf(some),
+            findFiles(root, "\\( -iname '*.txt' -o -iname '*.log' \\) ! -name .txt"));
   ASSERT_TRUE(some.scan(root.real(dirstest::kTree).c_str()));  // a new scan starts empty
   EXPECT_EQ(some.found().count(), 7);
 }
@@ -176,7 +184,9 @@ TEST(QNTdirFilescan, StopsWhenAskedAndPassesUnreadableDirectories) {
   StopScan scan;
   ASSERT_TRUE(scan.scan(root.real(dirstest::kTree).c_str()));
   EXPECT_EQ(foundOf(scan), expected);
-  EXPECT_EQ(std::count(scan.asked.begin(), scan.asked.end(), std::make_pair(std::string("delta/lima/"), 1)), 1);
+  EXPECT_EQ(std::count(scan.asked.begin(), scan.asked.end(),
+                       std::make_pair(std::string("delta/lima/"), 1)),
+            1);
 
   StopScan stopping;
   stopping.stopName = "golf.dat";

@@ -18,6 +18,7 @@ void buildTree(const qntest::UnitRoot& root);
 
 // The output lines of a fixed shell text (a pipeline); the paths it works on come in
 // as its arguments $1, $2, ...
-std::vector<std::string> lines(const std::string& script, const std::vector<std::string>& args = {});
+std::vector<std::string> lines(const std::string& script,
+                               const std::vector<std::string>& args = {});
 
 }  // namespace dirstest

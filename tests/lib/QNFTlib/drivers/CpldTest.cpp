@@ -1,17 +1,17 @@
-#include <gtest/gtest.h>
-
 #include <typeinfo>
+
+#include <gtest/gtest.h>
 
 #include "DriverTestSupport.h"
 #include "QNFTlib/drivers/CHdriverErrors.h"
 #include "QNFTlib/drivers/CHmainCPLD.h"
+#include "QNFTlib/drivers/Myfplink_fake.h"
+#include "QNFTlib/drivers/Myfplink_hss.h"
 #include "QNFTlib/drivers/MymainCPLD_0x01_0x06.h"
 #include "QNFTlib/drivers/MymainCPLD_0x01_0x08.h"
 #include "QNFTlib/drivers/MymainCPLD_0x01_0x09.h"
 #include "QNFTlib/drivers/MymainCPLD_0x02_0x01.h"
 #include "QNFTlib/drivers/MymainCPLD_fake.h"
-#include "QNFTlib/drivers/Myfplink_fake.h"
-#include "QNFTlib/drivers/Myfplink_hss.h"
 #include "platform/portio/sim/SimPanel.h"
 #include "support/UnitRoot.h"
 
@@ -20,7 +20,8 @@ namespace {
 using platform::SimPanel;
 using platform::SimPanelConfig;
 
-SimPanelConfig board(uint8_t typeD000, uint8_t versionD000, uint8_t type0A00 = 0xFF, uint8_t version0A00 = 0xFF) {
+SimPanelConfig board(uint8_t typeD000, uint8_t versionD000, uint8_t type0A00 = 0xFF,
+                     uint8_t version0A00 = 0xFF) {
   SimPanelConfig c;
   c.typeAtD000 = typeD000;
   c.versionAtD000 = versionD000;
@@ -61,8 +62,9 @@ TEST(Cpld, ProbeTable) {
       {board(0xFF, 0xFF), 0x0A00, 0xFF, 0xFF, typeid(MymainCPLD_fake)},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << int(c.config.typeAtD000) << "/" << int(c.config.versionAtD000) << " "
-                                      << int(c.config.typeAt0A00) << "/" << int(c.config.versionAt0A00));
+    SCOPED_TRACE(::testing::Message()
+                 << int(c.config.typeAtD000) << "/" << int(c.config.versionAtD000) << " "
+                 << int(c.config.typeAt0A00) << "/" << int(c.config.versionAt0A00));
     qntest::UnitRoot root;
     SimPanel::configure(c.config);
     CHmainCPLD cpld;

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "QNFTlib/base/QNFtickUs.h"
-#include "QNFTlib/drivers/CHfplinkR7.h"
-#include "QNFTlib/drivers/CHTOD9M0026.h"
 #include "QNFTlib/drivers/CHOEL1M4005.h"
+#include "QNFTlib/drivers/CHTOD9M0026.h"
+#include "QNFTlib/drivers/CHfplinkR7.h"
 
 namespace drivertest {
 

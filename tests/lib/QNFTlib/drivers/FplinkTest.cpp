@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "DriverTestSupport.h"
 #include "QNFTlib/drivers/CHdriverErrors.h"
@@ -58,9 +58,9 @@ TEST(Fplink, WordsGoOutInTheirByteOrderOnTheRegisterLink) {
   EXPECT_EQ(link.command32(0x11223344), 0);
   EXPECT_EQ(link.data32(0x11223344), 0);
   EXPECT_EQ(link.data8(0x7E), 0);
-  const std::vector<std::pair<int, uint8_t>> expected = {
-      {6, 0xD5}, {6, 0xF0}, {6, 0x11}, {6, 0x22}, {6, 0x33}, {6, 0x44},
-      {5, 0x11}, {5, 0x22}, {5, 0x33}, {5, 0x44}, {5, 0x7E}};
+  const std::vector<std::pair<int, uint8_t>> expected = {{6, 0xD5}, {6, 0xF0}, {6, 0x11}, {6, 0x22},
+                                                         {6, 0x33}, {6, 0x44}, {5, 0x11}, {5, 0x22},
+                                                         {5, 0x33}, {5, 0x44}, {5, 0x7E}};
   EXPECT_EQ(regs.writes, expected);
   EXPECT_TRUE(root.actions().empty());
 }
@@ -101,9 +101,12 @@ TEST(Fplink, I2cLinkLeadsEveryTransferWithItsSelector) {
   EXPECT_EQ(link.data32(0x11223344), 0);
   const uint8_t raw[] = {9, 8};
   EXPECT_EQ(link.i2cWrite(0x21, raw, 2), 0);
-  const std::vector<std::vector<uint8_t>> expected = {
-      {0x10, 0xAF}, {0x10, 0xD5, 0xF0}, {0x10, 0x11, 0x22, 0x33, 0x44},
-      {0x20, 0x5A}, {0x20, 0x11, 0x22, 0x33, 0x44}, {9, 8}};
+  const std::vector<std::vector<uint8_t>> expected = {{0x10, 0xAF},
+                                                      {0x10, 0xD5, 0xF0},
+                                                      {0x10, 0x11, 0x22, 0x33, 0x44},
+                                                      {0x20, 0x5A},
+                                                      {0x20, 0x11, 0x22, 0x33, 0x44},
+                                                      {9, 8}};
   ASSERT_EQ(link.writes.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(i);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/drivers/CHdriverErrors.h"
 #include "QNFTlib/drivers/QNTi2cBase2.h"
@@ -105,7 +105,8 @@ TEST_F(I2cBus, BadArgumentsLeaveTheLinesAlone) {
     uint8_t* buffer;
     int count;
   };
-  for (const Case& c : {Case{128, buffer, 1}, Case{-1, buffer, 1}, Case{0x50, nullptr, 1}, Case{0x50, buffer, 0}}) {
+  for (const Case& c :
+       {Case{128, buffer, 1}, Case{-1, buffer, 1}, Case{0x50, nullptr, 1}, Case{0x50, buffer, 0}}) {
     SCOPED_TRACE(c.address);
     EXPECT_EQ(master.write(c.address, c.buffer, c.count), kI2cBadArgs);
     EXPECT_EQ(master.read(c.address, c.buffer, c.count), kI2cBadArgs);

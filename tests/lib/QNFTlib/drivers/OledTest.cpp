@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "DriverTestSupport.h"
 #include "QNFTlib/drivers/CHOEL1M4005.h"
@@ -33,13 +33,14 @@ TEST(Oled, OEL1M4005InitialisationBytes) {
   Bound<CHOEL1M4005> oled(link);
   EXPECT_EQ(oled.init(), 0);
   const std::vector<LinkByte> expected = {
-      {'C', 0xFD}, {'D', 0x12}, {'C', 0xAE}, {'C', 0x15}, {'D', 0x1C}, {'D', 0x5B}, {'C', 0x75}, {'D', 0x00},
-      {'D', 0x3F}, {'C', 0xA0}, {'D', 0x14}, {'D', 0x11}, {'C', 0xA1}, {'D', 0x00}, {'C', 0xA2}, {'D', 0x00},
-      {'C', 0xA6}, {'C', 0xAB}, {'D', 0x01}, {'C', 0xB1}, {'D', 0xF2}, {'C', 0xB3}, {'D', 0xF1}, {'C', 0xB4},
-      {'D', 0xA2}, {'D', 0xB5}, {'C', 0xB5}, {'D', 0x0A}, {'C', 0xB6}, {'D', 0x00}, {'C', 0xBB}, {'D', 0x1F},
-      {'C', 0xBE}, {'D', 0x04}, {'C', 0xC7}, {'D', 0x0F}, {'C', 0xCA}, {'D', 0x3F}, {'C', 0xD1}, {'D', 0xA2},
-      {'D', 0x20}, {'C', 0xB8}, {'D', 0x04}, {'D', 0x08}, {'D', 0x0A}, {'D', 0x0E}, {'D', 0x14}, {'D', 0x1E},
-      {'D', 0x2A}, {'D', 0x41}, {'D', 0x48}, {'D', 0x55}, {'D', 0x5F}, {'D', 0x69}, {'D', 0x78}, {'D', 0x8C},
+      {'C', 0xFD}, {'D', 0x12}, {'C', 0xAE}, {'C', 0x15}, {'D', 0x1C}, {'D', 0x5B}, {'C', 0x75},
+      {'D', 0x00}, {'D', 0x3F}, {'C', 0xA0}, {'D', 0x14}, {'D', 0x11}, {'C', 0xA1}, {'D', 0x00},
+      {'C', 0xA2}, {'D', 0x00}, {'C', 0xA6}, {'C', 0xAB}, {'D', 0x01}, {'C', 0xB1}, {'D', 0xF2},
+      {'C', 0xB3}, {'D', 0xF1}, {'C', 0xB4}, {'D', 0xA2}, {'D', 0xB5}, {'C', 0xB5}, {'D', 0x0A},
+      {'C', 0xB6}, {'D', 0x00}, {'C', 0xBB}, {'D', 0x1F}, {'C', 0xBE}, {'D', 0x04}, {'C', 0xC7},
+      {'D', 0x0F}, {'C', 0xCA}, {'D', 0x3F}, {'C', 0xD1}, {'D', 0xA2}, {'D', 0x20}, {'C', 0xB8},
+      {'D', 0x04}, {'D', 0x08}, {'D', 0x0A}, {'D', 0x0E}, {'D', 0x14}, {'D', 0x1E}, {'D', 0x2A},
+      {'D', 0x41}, {'D', 0x48}, {'D', 0x55}, {'D', 0x5F}, {'D', 0x69}, {'D', 0x78}, {'D', 0x8C},
       {'D', 0xA0}, {'C', 0x00}, {'C', 0xAF}};
   EXPECT_EQ(link.bytes, expected);
 }
@@ -92,8 +93,8 @@ TEST(Oled, TOD9M0026CommandEncoders) {
   oled.setScanDirection(1);
   oled.setStartLine(0x45);
   oled.setDischargeLevel(0x13);
-  EXPECT_EQ(link.values(), (std::vector<uint8_t>{0x05, 0x17, 0xB0, 0x01, 0xAD, 0x87, 0xD5, 0xF2, 0xD9, 0xF1,
-                                                 0xDA, 0x12, 0xC8, 0x45, 0x33}));
+  EXPECT_EQ(link.values(), (std::vector<uint8_t>{0x05, 0x17, 0xB0, 0x01, 0xAD, 0x87, 0xD5, 0xF2,
+                                                 0xD9, 0xF1, 0xDA, 0x12, 0xC8, 0x45, 0x33}));
 }
 
 TEST(Oled, OEL1M4005CommandEncoders) {
@@ -105,9 +106,20 @@ TEST(Oled, OEL1M4005CommandEncoders) {
   oled.setGpio(true, false, true, false);
   oled.setCommandLock(true);
   oled.setColumnAddress(0x9C, 0x5B);
-  EXPECT_EQ(link.bytes, (std::vector<LinkByte>{{'C', 0xA0}, {'D', 0x13}, {'D', 0x11}, {'C', 0xA7}, {'C', 0xB4},
-                                               {'D', 0xA0}, {'D', 0xFD}, {'C', 0xB5}, {'D', 0x0A}, {'C', 0xFD},
-                                               {'D', 0x16}, {'C', 0x15}, {'D', 0x1C}, {'D', 0x5B}}));
+  EXPECT_EQ(link.bytes, (std::vector<LinkByte>{{'C', 0xA0},
+                                               {'D', 0x13},
+                                               {'D', 0x11},
+                                               {'C', 0xA7},
+                                               {'C', 0xB4},
+                                               {'D', 0xA0},
+                                               {'D', 0xFD},
+                                               {'C', 0xB5},
+                                               {'D', 0x0A},
+                                               {'C', 0xFD},
+                                               {'D', 0x16},
+                                               {'C', 0x15},
+                                               {'D', 0x1C},
+                                               {'D', 0x5B}}));
 }
 
 TEST(Oled, TOD9M0026WritesWholeBytesFromAnOddColumn) {
@@ -117,8 +129,9 @@ TEST(Oled, TOD9M0026WritesWholeBytesFromAnOddColumn) {
   for (int x = 0; x < 8; ++x) frame[5 * 256 + x] = static_cast<uint32_t>(x) | 0xF0;
   EXPECT_EQ(oled.writeRect(3, 5, 2, 1, frame.data()), 0);
   // Columns 2 to 5: byte column 1, row 5, two bytes.
-  EXPECT_EQ(link.bytes, (std::vector<LinkByte>{{'C', 0x01}, {'C', 0x10}, {'C', 0xB0}, {'C', 0x05}, {'D', 0x23},
-                                               {'D', 0x45}}));
+  EXPECT_EQ(link.bytes,
+            (std::vector<LinkByte>{
+                {'C', 0x01}, {'C', 0x10}, {'C', 0xB0}, {'C', 0x05}, {'D', 0x23}, {'D', 0x45}}));
 }
 
 TEST(Oled, TOD9M0026SendsEightPixelsAsOneWord) {
@@ -127,7 +140,8 @@ TEST(Oled, TOD9M0026SendsEightPixelsAsOneWord) {
   std::vector<uint32_t> frame = frameOf(0);
   for (int x = 0; x < 10; ++x) frame[x] = static_cast<uint32_t>(x + 1);
   EXPECT_EQ(oled.writeRect(0, 0, 10, 1, frame.data()), 0);
-  EXPECT_EQ(link.values(), (std::vector<uint8_t>{0x00, 0x10, 0xB0, 0x00, 0x12, 0x34, 0x56, 0x78, 0x9A}));
+  EXPECT_EQ(link.values(),
+            (std::vector<uint8_t>{0x00, 0x10, 0xB0, 0x00, 0x12, 0x34, 0x56, 0x78, 0x9A}));
 }
 
 TEST(Oled, OEL1M4005FullDisplayWindow) {
@@ -137,7 +151,8 @@ TEST(Oled, OEL1M4005FullDisplayWindow) {
   EXPECT_EQ(oled.writeRect(0, 0, 256, 64, frame.data()), 0);
   ASSERT_EQ(link.bytes.size(), 7u + 64u * 128u);
   EXPECT_EQ(std::vector<LinkByte>(link.bytes.begin(), link.bytes.begin() + 7),
-            (std::vector<LinkByte>{{'C', 0x15}, {'D', 28}, {'D', 91}, {'C', 0x75}, {'D', 0}, {'D', 63}, {'C', 0x5C}}));
+            (std::vector<LinkByte>{
+                {'C', 0x15}, {'D', 28}, {'D', 91}, {'C', 0x75}, {'D', 0}, {'D', 63}, {'C', 0x5C}}));
   for (size_t i = 7; i < link.bytes.size(); ++i) ASSERT_EQ(link.bytes[i], (LinkByte{'D', 0xAA}));
 }
 
@@ -147,8 +162,10 @@ TEST(Oled, OEL1M4005PartialWindowRoundsToFourPixels) {
   std::vector<uint32_t> frame = frameOf(0);
   EXPECT_EQ(oled.writeRect(6, 10, 3, 2, frame.data()), 0);
   // Pixels 4 to 11: column addresses 29 and 30, rows 10 and 11, four bytes a row.
-  EXPECT_EQ(std::vector<LinkByte>(link.bytes.begin(), link.bytes.begin() + 7),
-            (std::vector<LinkByte>{{'C', 0x15}, {'D', 29}, {'D', 30}, {'C', 0x75}, {'D', 10}, {'D', 11}, {'C', 0x5C}}));
+  EXPECT_EQ(
+      std::vector<LinkByte>(link.bytes.begin(), link.bytes.begin() + 7),
+      (std::vector<LinkByte>{
+          {'C', 0x15}, {'D', 29}, {'D', 30}, {'C', 0x75}, {'D', 10}, {'D', 11}, {'C', 0x5C}}));
   EXPECT_EQ(link.bytes.size(), 7u + 8u);
 }
 
@@ -158,7 +175,8 @@ TEST(Oled, RectanglesOffTheDisplayAreCut) {
   std::vector<uint32_t> frame = frameOf(0);
   EXPECT_EQ(oled.writeRect(250, 62, 100, 100, frame.data()), 0);
   EXPECT_EQ(std::vector<LinkByte>(link.bytes.begin(), link.bytes.begin() + 6),
-            (std::vector<LinkByte>{{'C', 0x15}, {'D', 90}, {'D', 91}, {'C', 0x75}, {'D', 62}, {'D', 63}}));
+            (std::vector<LinkByte>{
+                {'C', 0x15}, {'D', 90}, {'D', 91}, {'C', 0x75}, {'D', 62}, {'D', 63}}));
   EXPECT_EQ(link.bytes.size(), 7u + 2u * 4u);
   link.bytes.clear();
   EXPECT_EQ(oled.writeRect(-10, -10, 5, 5, frame.data()), 0);

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <memory>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "DriverTestSupport.h"
 #include "QNFTlib/drivers/CHgenericWriteChanges.h"
@@ -132,10 +132,12 @@ TEST_P(PanelPicture, KnownPatternArrivesOnThePanelAndInThePicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, PanelPicture,
-                         ::testing::Values(Case{2, 1, 0x3D}, Case{1, 9, 0x3C}, Case{1, 6, 0x3C}, Case{1, 8, 0x3D}),
+                         ::testing::Values(Case{2, 1, 0x3D}, Case{1, 9, 0x3C}, Case{1, 6, 0x3C},
+                                           Case{1, 8, 0x3D}),
                          [](const auto& info) {
-                           return "type" + std::to_string(info.param.type) + "v" + std::to_string(info.param.version) +
-                                  "id" + std::to_string(info.param.controller);
+                           return "type" + std::to_string(info.param.type) + "v" +
+                                  std::to_string(info.param.version) + "id" +
+                                  std::to_string(info.param.controller);
                          });
 
 TEST(PanelPictureSwitches, DarkWhileOffAndWhiteWhileAllLit) {

@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
-
+#include <cstring>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
-#include <string>
+#include <gtest/gtest.h>
 
 #include "QNFTlib/files/QNTfileErrors.h"
 #include "QNFTlib/files/QNTfilein.h"
@@ -180,13 +179,13 @@ TEST_P(LineLimits, ReadsOrGivesUp) {
   EXPECT_EQ(in.readLine(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(QNTfilein, LineLimits,
-                         testing::Values(LineCase{"Short", 3, "\n", true}, LineCase{"Fills1000", 999, "\n", true},
-                                         LineCase{"Fills2000", 1999, "\n", true},
-                                         LineCase{"Longest", 102398, "\n", true},
-                                         LineCase{"OneTooLong", 102399, "\n", false},
-                                         LineCase{"CrLf", 3, "\r\n", true}),
-                         [](const testing::TestParamInfo<LineCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    QNTfilein, LineLimits,
+    testing::Values(LineCase{"Short", 3, "\n", true}, LineCase{"Fills1000", 999, "\n", true},
+                    LineCase{"Fills2000", 1999, "\n", true},
+                    LineCase{"Longest", 102398, "\n", true},
+                    LineCase{"OneTooLong", 102399, "\n", false}, LineCase{"CrLf", 3, "\r\n", true}),
+    [](const testing::TestParamInfo<LineCase>& i) { return std::string(i.param.name); });
 
 TEST(QNTfilein, LastLineWithoutLineEnd) {
   for (int length : {3, 999, 1999}) {
@@ -295,7 +294,8 @@ TEST(QNTrecordIO, StringsAndBlocksRoundTrip) {
     QNTfileout file(kFile, 0);
     QNTout* dev = &file;
     const uint8_t block[3] = {1, 2, 3};
-    putReversed(QNFputStringZ(putStringZ(dev, "name"), QNTastrc("second")), {const_cast<uint8_t*>(block), 3});
+    putReversed(QNFputStringZ(putStringZ(dev, "name"), QNTastrc("second")),
+                {const_cast<uint8_t*>(block), 3});
     putStringZ(dev, nullptr);
   }
   EXPECT_EQ(root.readFile(kFile), std::string("name\0second\0\3\2\1\0", 16));

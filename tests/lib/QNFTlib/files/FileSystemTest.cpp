@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
-
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <string>
+#include <gtest/gtest.h>
 
 #include "QNFTlib/files/QNTfileErrors.h"
 #include "QNFTlib/files/QNTfilePath.h"
@@ -23,7 +22,8 @@ std::string pattern(size_t n) {
 }
 
 TEST(QNTfileSystem, CopiesMatchTheirSourceByteForByte) {
-  for (size_t n : {size_t{0}, size_t{1}, size_t{9999}, size_t{10000}, size_t{10001}, size_t{5} << 20}) {
+  for (size_t n :
+       {size_t{0}, size_t{1}, size_t{9999}, size_t{10000}, size_t{10001}, size_t{5} << 20}) {
     SCOPED_TRACE(n);
     qntest::UnitRoot root;
     root.writeFile("/tmp/src.bin", pattern(n));
@@ -31,7 +31,8 @@ TEST(QNTfileSystem, CopiesMatchTheirSourceByteForByte) {
     EXPECT_EQ(QNTfileSystem().copy("/tmp/src.bin", "/flash/conf/dst.bin", &errors), 0);
     EXPECT_STREQ(errors.text(), "");
     int status = -1;
-    qntest::commandOutput({"cmp", root.real("/tmp/src.bin"), root.real("/flash/conf/dst.bin")}, &status);
+    qntest::commandOutput({"cmp", root.real("/tmp/src.bin"), root.real("/flash/conf/dst.bin")},
+                          &status);
     EXPECT_EQ(status, 0);
   }
 }
@@ -145,8 +146,12 @@ TEST(QNTfilePath, ParseResults) {
     bool absolute;
   };
   const Case cases[] = {
-      {"a//b", kPathDoubleSeparator, 0, false}, {"c:/x", kPathColon, 0, false}, {"", kPathEmpty, 0, false},
-      {"/usr/lib/", 0, 2, true},                  {"a/b/c", 0, 2, false},        {"/", 0, 0, false},
+      {"a//b", kPathDoubleSeparator, 0, false},
+      {"c:/x", kPathColon, 0, false},
+      {"", kPathEmpty, 0, false},
+      {"/usr/lib/", 0, 2, true},
+      {"a/b/c", 0, 2, false},
+      {"/", 0, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

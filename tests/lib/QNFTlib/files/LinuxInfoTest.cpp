@@ -1,14 +1,12 @@
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
-#include <signal.h>
-
 #include <fstream>
 #include <map>
 #include <set>
+#include <signal.h>
 #include <sstream>
 #include <string>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "ProcessHolder.h"
 #include "QNFTlib/files/QNTlinuxFuser.h"
@@ -49,11 +47,13 @@ TEST(QNTlinuxInfo, TemperatureFromTheAcpiFile) {
   root.writeFile("/tmp/acpi", "temperature:    45 C\n");
   const std::string sysfs = root.real("/tmp/no-sysfs");
   int milli = 0;
-  EXPECT_EQ(QNTlinuxInfo::readMilliCelsius(sysfs.c_str(), root.real("/tmp/acpi").c_str(), &milli), 0);
+  EXPECT_EQ(QNTlinuxInfo::readMilliCelsius(sysfs.c_str(), root.real("/tmp/acpi").c_str(), &milli),
+            0);
   EXPECT_EQ(milli, 45000);
   root.writeFile("/tmp/acpi", "");
   milli = 7;
-  EXPECT_EQ(QNTlinuxInfo::readMilliCelsius(sysfs.c_str(), root.real("/tmp/acpi").c_str(), &milli), 0);
+  EXPECT_EQ(QNTlinuxInfo::readMilliCelsius(sysfs.c_str(), root.real("/tmp/acpi").c_str(), &milli),
+            0);
   EXPECT_EQ(milli, 0);
   EXPECT_EQ(QNTlinuxInfo::readMilliCelsius(sysfs.c_str(), kNoAcpi, &milli), -1);
 }
@@ -62,7 +62,8 @@ TEST(QNTlinuxInfo, NoTemperatureFile) {
   qntest::UnitRoot root;
   int c = 99;
   // Without a sysfs file under the root the machine's ACPI file decides; a PC has none.
-  if (access(QNTlinuxInfo::kAcpiTemperature, R_OK) == 0) GTEST_SKIP() << "this machine has an ACPI file";
+  if (access(QNTlinuxInfo::kAcpiTemperature, R_OK) == 0)
+    GTEST_SKIP() << "this machine has an ACPI file";
   EXPECT_EQ(QNTlinuxInfo().cpuTemperature(&c, 1), -1);
   EXPECT_EQ(c, 99);
 }
@@ -73,7 +74,8 @@ TEST(QNTlinuxInfo, UptimeFixtures) {
     const char* content;
     int64_t ms;
   };
-  const Case cases[] = {{"12345.67 2345.00\n", 12345670}, {"0.00 1.0\n", -3}, {"abc\n", -3}, {"", -2}};
+  const Case cases[] = {
+      {"12345.67 2345.00\n", 12345670}, {"0.00 1.0\n", -3}, {"abc\n", -3}, {"", -2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);
     root.writeFile("/tmp/uptime", c.content);

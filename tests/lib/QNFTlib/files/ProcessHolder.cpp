@@ -1,12 +1,11 @@
 #include "ProcessHolder.h"
 
+#include <chrono>
 #include <fcntl.h>
 #include <signal.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <chrono>
-#include <string>
 
 namespace qntest {
 namespace {

@@ -1,10 +1,10 @@
 // The Serial3 record streams against an independent python3 struct model, both ways,
 // and the streams' edge cases over files and memory.
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/containers/QNTbyteArray.h"
 #include "QNFTlib/files/QNTreadSer3buf.h"
@@ -28,7 +28,9 @@ std::string le32(uint32_t v) {
                      static_cast<char>(v >> 24)};
   return std::string(b, 4);
 }
-std::string header(int32_t length, uint32_t tag) { return le32(static_cast<uint32_t>(length)) + le32(tag); }
+std::string header(int32_t length, uint32_t tag) {
+  return le32(static_cast<uint32_t>(length)) + le32(tag);
+}
 
 // "tag length hex" lines of every item a reader gives, then "end R" with its final result.
 std::string readAll(QNTreadSerial3& in) {
@@ -60,8 +62,8 @@ TEST_F(Serial3Test, WrittenItemsReadByTheModel) {
   EXPECT_EQ(out.putText(3, "abc"), 0);
   EXPECT_EQ(out.putText(4, nullptr), 0);
   EXPECT_EQ(out.putNumber(7, -2), 0);
-  EXPECT_EQ(out.putItem(9, 5, nullptr), 0);   // no data: a marker
-  EXPECT_EQ(out.putItem(10, -3, "xyz"), 0);   // negative length: a marker
+  EXPECT_EQ(out.putItem(9, 5, nullptr), 0);  // no data: a marker
+  EXPECT_EQ(out.putItem(10, -3, "xyz"), 0);  // negative length: a marker
   EXPECT_EQ(out.putItem(0xFFFFFFFFu, 2, "\x01\x02"), 0);
   ASSERT_EQ(out.close(), 0);
   EXPECT_EQ(model({"dump", root.real(file)}),
@@ -71,8 +73,10 @@ TEST_F(Serial3Test, WrittenItemsReadByTheModel) {
 
 TEST_F(Serial3Test, ModelItemsReadFromFileAndMemory) {
   model({"items", root.real(file),
-         "[[1,\"m\"],[3,\"t\",\"name\"],[8,\"n\",305419896],[5,\"t\",\"\"],[2,\"m\"],[99,\"x\",\"00ff\"]]"});
-  const std::string expected = "1 0 \n3 5 6e616d6500\n8 4 78563412\n5 1 00\n2 0 \n99 2 00ff\nend 0\n";
+         "[[1,\"m\"],[3,\"t\",\"name\"],[8,\"n\",305419896],[5,\"t\",\"\"],[2,\"m\"],[99,\"x\","
+         "\"00ff\"]]"});
+  const std::string expected =
+      "1 0 \n3 5 6e616d6500\n8 4 78563412\n5 1 00\n2 0 \n99 2 00ff\nend 0\n";
   QNTreadSer3fil in;
   ASSERT_EQ(in.open(file.c_str()), 0);
   EXPECT_EQ(readAll(in), expected);
@@ -102,7 +106,8 @@ TEST_F(Serial3Test, EdgeCasesOfTheReaders) {
   const std::string text = header(4, 3) + std::string("abc\0", 4);
   const std::vector<Case> cases = {
       {"empty input", "", "end 0\n", "end 0\n"},
-      {"5 bytes after the last item", text + "12345", "3 4 61626300\nend -4249\n", "3 4 61626300\nend 0\n"},
+      {"5 bytes after the last item", text + "12345", "3 4 61626300\nend -4249\n",
+       "3 4 61626300\nend 0\n"},
       {"length 10, 6 data bytes", header(10, 3) + "abcdef", "end -4249\n", "end -4249\n"},
       {"header cut short", header(0, 1).substr(0, 3), "end -4249\n", "end 0\n"},
       {"negative length", header(-1, 3) + "abcd", "end -4245\n", "end -4245\n"},
@@ -141,8 +146,9 @@ TEST_F(Serial3Test, MarkerLeavesTheItemBuffer) {
 
 TEST_F(Serial3Test, TextsAndNumbersStayInsideTheirItem) {
   // A text without NUL ends with its item; a number needs exactly 4 bytes.
-  const std::string bytes = header(3, 3) + "abc" + header(4, 7) + le32(0x01020304) + header(2, 7) + "xy" +
-                            header(6, 7) + "123456" + header(5, 4) + std::string("a\0bc\0", 5);
+  const std::string bytes = header(3, 3) + "abc" + header(4, 7) + le32(0x01020304) + header(2, 7) +
+                            "xy" + header(6, 7) + "123456" + header(5, 4) +
+                            std::string("a\0bc\0", 5);
   QNTreadSer3buf in(bytes.data(), static_cast<int32_t>(bytes.size()));
   uint32_t tag = 0;
   int32_t v = 0;

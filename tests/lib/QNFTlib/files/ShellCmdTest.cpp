@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
-
+#include <cstring>
 #include <dirent.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
-#include <string>
+#include <gtest/gtest.h>
 
 #include "ProcessHolder.h"
 #include "QNFTlib/files/QNFfileTools.h"
@@ -99,7 +98,8 @@ TEST(QNTshellCmd, FuserListsAProcessUsingTheMount) {
   for (int i = 0; i < list.count(); ++i) {
     const QNTshellCmd::FuserEntry& e = *list.at(i);
     EXPECT_LE(std::strlen(e.access), 5u);
-    if (std::string(e.command.text()) == "sleep" && std::strchr(e.access, 'c') != nullptr) found = true;
+    if (std::string(e.command.text()) == "sleep" && std::strchr(e.access, 'c') != nullptr)
+      found = true;
   }
   EXPECT_TRUE(found);
   EXPECT_TRUE(entries(root, "/tmp").empty());
@@ -121,7 +121,8 @@ TEST(QNTshellCmd, FuserPathIsOneArgumentNeverShellText) {
 // unit path): a script that prints text to its standard error (where the real one
 // writes its table) and exits with status.
 void standInFuser(const qntest::UnitRoot& root, const std::string& text, int status) {
-  root.writeFile("/stand-in/fuser", "#!/bin/sh\ncat >&2 <<'EOF'\n" + text + "EOF\nexit " + std::to_string(status) + "\n");
+  root.writeFile("/stand-in/fuser", "#!/bin/sh\ncat >&2 <<'EOF'\n" + text + "EOF\nexit " +
+                                        std::to_string(status) + "\n");
   ASSERT_EQ(chmod(root.real("/stand-in/fuser").c_str(), 0755), 0);
   const char* path = getenv("PATH");
   setenv("PATH", (std::string("/stand-in:") + (path != nullptr ? path : "")).c_str(), 1);

@@ -1,12 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/files/QNTdbgChannel.h"
 #include "QNFTlib/files/QNTguid.h"
@@ -206,7 +205,8 @@ TEST(QNThexDump, TwoLinesAndContinuation) {
   more.print(out, 1, 0);
   std::string gaps;
   for (int i = 0; i < 15; ++i) gaps += " __";
-  EXPECT_EQ(std::string(out.text()), "0x00000000: 41" + gaps + " [A]\n0x00000001: C1" + gaps + " [A]\n");
+  EXPECT_EQ(std::string(out.text()),
+            "0x00000000: 41" + gaps + " [A]\n0x00000001: C1" + gaps + " [A]\n");
 }
 
 }  // namespace

@@ -1,21 +1,20 @@
 // Connections of the server driven step by step on the test's own loop with plain
 // sockets as peers: delivery to the right peer, idle closing on an injected clock,
 // the request log, the error lines and the busy cases.
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <netinet/in.h>
 #include <poll.h>
+#include <string>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstring>
-#include <fstream>
-#include <functional>
-#include <iterator>
-#include <string>
+#include <gtest/gtest.h>
 
 #include "HttpTestServer.h"
 #include "QNFTlib/http/QNThttpErrors.h"
@@ -50,7 +49,9 @@ class Peer {
   Peer& operator=(const Peer&) = delete;
 
   bool ok() const { return connected_ && bound_; }
-  void send(const std::string& bytes) const { ASSERT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  void send(const std::string& bytes) const {
+    ASSERT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
   QNTsockAddr local() const {
     sockaddr_in name{};
     socklen_t length = sizeof name;
@@ -112,7 +113,9 @@ class HttpConnection : public ::testing::Test {
   int unread(const Peer& peer) const {
     QNThttpSC* connection = server_.findConnection(peer.local());
     int waiting = -1;
-    if (connection == nullptr || ::ioctl(connection->socket().descriptor(), FIONREAD, &waiting) != 0) return -1;
+    if (connection == nullptr ||
+        ::ioctl(connection->socket().descriptor(), FIONREAD, &waiting) != 0)
+      return -1;
     return waiting;
   }
 
@@ -180,9 +183,8 @@ TEST_F(HttpConnection, IdleConnectionsAreClosed) {
   quiet.send("GET / HTTP");
   busy.send("GET / HTTP");
   // Both accepted and their first bytes read while the clock still stands.
-  ASSERT_TRUE(stepUntil([&] {
-    return server_.connectionCount() == 2 && unread(quiet) == 0 && unread(busy) == 0;
-  }));
+  ASSERT_TRUE(stepUntil(
+      [&] { return server_.connectionCount() == 2 && unread(quiet) == 0 && unread(busy) == 0; }));
   clock_ += 3'000'000;
   busy.send("/1.0\r\nX: 1\r\n");
   bool closed = false;
@@ -235,7 +237,8 @@ TEST_F(HttpConnection, UnfinishableMultipartPostsAreClosedAtOnce) {
   const std::string head = "POST /up HTTP/1.0\r\nContent-Type: multipart/form-data";
   const std::pair<std::string, const char*> cases[] = {
       {head + "\r\nContent-Length: 4\r\n\r\n--\r\n", " Error -7442 from myRequest.appendData()"},
-      {head + "; boundary=B\r\nContent-Length: 12\r\n\r\n--B\r\n\r\nabcde", " Error -7448 from myRequest.appendData()"},
+      {head + "; boundary=B\r\nContent-Length: 12\r\n\r\n--B\r\n\r\nabcde",
+       " Error -7448 from myRequest.appendData()"},
   };
   for (const auto& [request, error] : cases) {
     SCOPED_TRACE(error);
@@ -270,7 +273,8 @@ TEST_F(HttpConnection, EarlyCloseAndBackToBackRequests) {
     return closed;
   }));
   EXPECT_EQ(got, "");
-  EXPECT_NE(std::string(log_.text()).find(" Error -7447 from myRequest.appendData()"), std::string::npos);
+  EXPECT_NE(std::string(log_.text()).find(" Error -7447 from myRequest.appendData()"),
+            std::string::npos);
   EXPECT_EQ(server_.responses, 0);
 }
 
@@ -287,7 +291,9 @@ TEST_F(HttpConnection, DataWhileTransmittingIsDroppedAndSendingGoesOn) {
   peer.send("GET /big HTTP/1.0\r\n\r\n");
   ASSERT_TRUE(stepUntil([&] { return server_.responses == 1; }));
   peer.send("unexpected");
-  ASSERT_TRUE(stepUntil([&] { return std::string(log_.text()).find("Data received while transmitting") != std::string::npos; }));
+  ASSERT_TRUE(stepUntil([&] {
+    return std::string(log_.text()).find("Data received while transmitting") != std::string::npos;
+  }));
   EXPECT_EQ(server_.findConnection(peer.local())->droppedBlocks(), 1);
   bool closed = false;
   std::string got;
@@ -327,7 +333,8 @@ TEST_F(HttpConnection, RequestLogHidesCredentials) {
   // The first block is taken on its own, so the masked value spans two blocks.
   clock_ += 1;
   peer.send(request);
-  ASSERT_TRUE(stepUntil([&] { return server_.findConnection(peer.local())->lastActivity() == clock_; }));
+  ASSERT_TRUE(
+      stepUntil([&] { return server_.findConnection(peer.local())->lastActivity() == clock_; }));
   peer.send(rest);
   bool closed = false;
   ASSERT_TRUE(stepUntil([&] {
@@ -335,7 +342,8 @@ TEST_F(HttpConnection, RequestLogHidesCredentials) {
     return closed;
   }));
   std::ifstream file(server_.requestLogPath, std::ios::binary);
-  const std::string logged((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::string logged((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
   EXPECT_EQ(logged, "GET / HTTP/1.0\r\nHost: u\r\nAuthorization:" + std::string(23, '*') +
                         "\r\nauthorization:" + std::string(7, '*') + "\r\n\r\n");
 }

@@ -35,9 +35,11 @@ class TestServer : public QNThttpServer {
     const QNThttpPartHeader& header = request.partHeader();
     QNThttpPostBase* target = nullptr;
     const char* disposition = header.disposition();
-    const bool isFile = disposition != nullptr && std::string(disposition).find("filename=") != std::string::npos;
+    const bool isFile =
+        disposition != nullptr && std::string(disposition).find("filename=") != std::string::npos;
     if (!uploadDirectory.empty() && isFile) {
-      auto* file = new QNThttpPostFile(request, (uploadDirectory + "/part" + std::to_string(parts.size())).c_str());
+      auto* file = new QNThttpPostFile(
+          request, (uploadDirectory + "/part" + std::to_string(parts.size())).c_str());
       file->setRemoveOnDestroy(false);
       target = file;
     } else {
@@ -69,6 +71,8 @@ inline std::string memoryContent(const Part& part) {
   return std::string(memory->data(), static_cast<size_t>(memory->length()));
 }
 
-inline bool isMemoryPart(const Part& part) { return dynamic_cast<QNThttpPostMem*>(part.target) != nullptr; }
+inline bool isMemoryPart(const Part& part) {
+  return dynamic_cast<QNThttpPostMem*>(part.target) != nullptr;
+}
 
 }  // namespace httptest

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/http/QNThttpLogMask.h"
 #include "QNFTlib/http/QNThttpRequest.h"
@@ -27,14 +27,15 @@ TEST(HttpLogMask, MasksEveryFieldTheParserTakes) {
   const std::string secret = "YWRtaW46czNjcmV0";  // admin:s3cret
   const std::string fields[] = {
       "\r\nAuthorization: Basic " + secret,
-      "\rAuthorization: Basic " + secret,           // a bare CR ends the line before
-      "\r\n  \tAuthorization: Basic " + secret,     // blanks before the name
-      "\r\n\n\nAuthorization:Basic " + secret,      // line feeds before the name
-      "\r\nAUTHORIZATION: Basic " + secret,         // masked whatever the case
+      "\rAuthorization: Basic " + secret,        // a bare CR ends the line before
+      "\r\n  \tAuthorization: Basic " + secret,  // blanks before the name
+      "\r\n\n\nAuthorization:Basic " + secret,   // line feeds before the name
+      "\r\nAUTHORIZATION: Basic " + secret,      // masked whatever the case
   };
   for (const std::string& field : fields) {
     SCOPED_TRACE(field);
-    const std::string request = "GET / HTTP/1.0" + field + "\r\nHost: u\r\n\r\nbody Authorization: stays";
+    const std::string request =
+        "GET / HTTP/1.0" + field + "\r\nHost: u\r\n\r\nbody Authorization: stays";
     if (field.find("AUTHORIZATION") == std::string::npos) {
       const std::string header = request.substr(0, request.find("\r\n\r\n") + 4);
       QNThttpRequest parsed(nullptr, QNTsockAddr());

@@ -1,10 +1,10 @@
 // The request parser: every example whole and split at every byte, the query and
 // header rules, credentials, and the codes of malformed requests.
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "HttpTestServer.h"
 #include "QNFTlib/http/QNThttpErrors.h"
@@ -18,7 +18,8 @@ using httptest::TestServer;
 // Feeds text in two blocks cut at split (the whole text when split is 0 or the end);
 // the result of the last call.
 int feed(QNThttpRequest& request, const std::string& text, size_t split) {
-  if (split == 0 || split >= text.size()) return request.appendData(text.data(), static_cast<int>(text.size()));
+  if (split == 0 || split >= text.size())
+    return request.appendData(text.data(), static_cast<int>(text.size()));
   const int first = request.appendData(text.data(), static_cast<int>(split));
   if (first < 0 || first == QNThttpRequest::kFailed) return first;
   return request.appendData(text.data() + split, static_cast<int>(text.size() - split));
@@ -35,11 +36,13 @@ struct Example {
 
 std::string manyFields(int count) {
   std::string fields;
-  for (int i = 0; i < count; ++i) fields += "X-Filler-" + std::to_string(i) + ": " + std::to_string(i) + "\r\n";
+  for (int i = 0; i < count; ++i)
+    fields += "X-Filler-" + std::to_string(i) + ": " + std::to_string(i) + "\r\n";
   return fields;
 }
 
-std::string post(const std::string& contentType, const std::string& body, const std::string& fields = "") {
+std::string post(const std::string& contentType, const std::string& body,
+                 const std::string& fields = "") {
   return "POST /up HTTP/1.0\r\n" + fields + "Content-Type: " + contentType +
          "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
@@ -74,10 +77,12 @@ std::vector<Example> examples() {
          EXPECT_EQ(field(r.argValue("z")), "%41");
          EXPECT_EQ(r.argValue("y"), nullptr);
        }},
-      {"get with charset content type", "GET / HTTP/1.0\r\nContent-Type: text/html; charset=utf-8\r\n\r\n", 1,
+      {"get with charset content type",
+       "GET / HTTP/1.0\r\nContent-Type: text/html; charset=utf-8\r\n\r\n", 1,
        [](QNThttpRequest& r, TestServer&) { EXPECT_EQ(r.contentType(), 1); }},
       {"fields behind the nineteenth are kept",
-       "POST /f HTTP/1.0\r\n" + manyFields(25) + "Authorization: Basic dXNlcjpwYXNz\r\nCookie: s=1\r\n"
+       "POST /f HTTP/1.0\r\n" + manyFields(25) +
+           "Authorization: Basic dXNlcjpwYXNz\r\nCookie: s=1\r\n"
            "Content-Type: text/xml\r\nContent-Length: 4\r\n\r\nabcd",
        3,
        [](QNThttpRequest& r, TestServer& s) {
@@ -90,7 +95,8 @@ std::vector<Example> examples() {
          ASSERT_EQ(s.parts.size(), 1u);
          EXPECT_EQ(httptest::memoryContent(s.parts[0]), "abcd");
        }},
-      {"single body", "POST /x HTTP/1.0\r\nContent-Type: text/xml\r\nContent-Length: 10\r\n\r\n0123456789", 3,
+      {"single body",
+       "POST /x HTTP/1.0\r\nContent-Type: text/xml\r\nContent-Length: 10\r\n\r\n0123456789", 3,
        [](QNThttpRequest& r, TestServer& s) {
          EXPECT_EQ(r.state(), QNThttpRequest::kCompleteWithBody);
          ASSERT_EQ(s.parts.size(), 1u);
@@ -98,7 +104,9 @@ std::vector<Example> examples() {
          EXPECT_TRUE(r.hasPostTarget(s.parts[0].target));
        }},
       {"empty body completes at once",
-       "POST /x HTTP/1.0\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: 0\r\n\r\n", 3,
+       "POST /x HTTP/1.0\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+       "0\r\n\r\n",
+       3,
        [](QNThttpRequest&, TestServer& s) {
          ASSERT_EQ(s.parts.size(), 1u);
          EXPECT_TRUE(s.parts[0].target->isDone());
@@ -122,21 +130,26 @@ std::vector<Example> examples() {
          params.parse(s.parts[1].disposition.c_str());
          EXPECT_EQ(field(params.param("filename")), "b.bin");
        }},
-      {"header field without colon", "GET / HTTP/1.0\r\nBroken\r\nHost: x\r\n\r\n", QNNhttpError::kMalformed, nullptr},
-      {"header starting with the end marker", "--\r\nGET / HTTP/1.0\r\n\r\n", QNNhttpError::kMalformed, nullptr},
+      {"header field without colon", "GET / HTTP/1.0\r\nBroken\r\nHost: x\r\n\r\n",
+       QNNhttpError::kMalformed, nullptr},
+      {"header starting with the end marker", "--\r\nGET / HTTP/1.0\r\n\r\n",
+       QNNhttpError::kMalformed, nullptr},
       {"no space in request line", "GET\r\n\r\n", QNNhttpError::kMalformed, nullptr},
-      {"argument without value", "GET /a?x HTTP/1.0\r\n\r\n", QNNhttpError::kArgumentWithoutValue, nullptr},
+      {"argument without value", "GET /a?x HTTP/1.0\r\n\r\n", QNNhttpError::kArgumentWithoutValue,
+       nullptr},
       {"other method", "PUT / HTTP/1.0\r\n\r\n", QNNhttpError::kBadMethod, nullptr},
-      {"post without content length", "POST / HTTP/1.0\r\nContent-Type: text/xml\r\n\r\n", QNNhttpError::kBadContent,
-       nullptr},
-      {"content length in other case", "POST / HTTP/1.0\r\nContent-Type: text/xml\r\ncontent-length: 1\r\n\r\n",
+      {"post without content length", "POST / HTTP/1.0\r\nContent-Type: text/xml\r\n\r\n",
        QNNhttpError::kBadContent, nullptr},
-      {"negative content length", "POST / HTTP/1.0\r\nContent-Type: text/xml\r\nContent-Length: -1\r\n\r\n",
+      {"content length in other case",
+       "POST / HTTP/1.0\r\nContent-Type: text/xml\r\ncontent-length: 1\r\n\r\n",
        QNNhttpError::kBadContent, nullptr},
-      {"unknown content type", "GET / HTTP/1.0\r\nContent-Type: text/rtf\r\n\r\n", QNNhttpError::kBadContent,
-       nullptr},
-      {"post without content type", "POST / HTTP/1.0\r\nContent-Length: 1\r\n\r\nx", QNNhttpError::kBadContent,
-       nullptr},
+      {"negative content length",
+       "POST / HTTP/1.0\r\nContent-Type: text/xml\r\nContent-Length: -1\r\n\r\n",
+       QNNhttpError::kBadContent, nullptr},
+      {"unknown content type", "GET / HTTP/1.0\r\nContent-Type: text/rtf\r\n\r\n",
+       QNNhttpError::kBadContent, nullptr},
+      {"post without content type", "POST / HTTP/1.0\r\nContent-Length: 1\r\n\r\nx",
+       QNNhttpError::kBadContent, nullptr},
   };
 }
 
@@ -189,7 +202,8 @@ TEST(HttpRequest, TooManyArguments) {
   for (int i = 0; i < 101; ++i) query += "a" + std::to_string(i) + "=" + std::to_string(i) + "&";
   const std::string text = "GET /q?" + query + " HTTP/1.0\r\n\r\n";
   QNThttpRequest request(nullptr, QNTsockAddr());
-  EXPECT_EQ(request.appendData(text.data(), static_cast<int>(text.size())), QNNhttpError::kTooManyArguments);
+  EXPECT_EQ(request.appendData(text.data(), static_cast<int>(text.size())),
+            QNNhttpError::kTooManyArguments);
   EXPECT_EQ(request.state(), QNThttpRequest::kFailed);
 }
 
@@ -200,14 +214,17 @@ TEST(HttpRequest, BodyRulesAndFinalStates) {
     std::string second;
     int result;
   };
-  const std::string xml = "POST /x HTTP/1.0\r\nContent-Type: text/xml\r\nContent-Length: 10\r\n\r\n";
+  const std::string xml =
+      "POST /x HTTP/1.0\r\nContent-Type: text/xml\r\nContent-Length: 10\r\n\r\n";
   const std::string multipart =
-      "POST /x HTTP/1.0\r\nContent-Type: multipart/form-data; boundary=B\r\nContent-Length: 30\r\n\r\n";
+      "POST /x HTTP/1.0\r\nContent-Type: multipart/form-data; boundary=B\r\nContent-Length: "
+      "30\r\n\r\n";
   const Case cases[] = {
       {"eleventh body byte", xml + "0123456789X", "", QNNhttpError::kBodyTooLong},
       {"multipart body longer than announced", multipart + "--B\r\n\r\n" + std::string(40, 'x'), "",
        QNNhttpError::kBodyTooLong},
-      {"bytes behind the end marker", multipart + "--B\r\n\r\nab\r\n--B--\r\nmore", "", QNNhttpError::kDataAfterEnd},
+      {"bytes behind the end marker", multipart + "--B\r\n\r\nab\r\n--B--\r\nmore", "",
+       QNNhttpError::kDataAfterEnd},
       {"body behind a get", "GET / HTTP/1.0\r\n\r\nx", "", QNNhttpError::kGetWithBody},
       {"data after a complete get", "GET / HTTP/1.0\r\n\r\n", "x", QNThttpRequest::kFailed},
       {"no data", "", "", QNNhttpError::kNoData},
@@ -216,8 +233,10 @@ TEST(HttpRequest, BodyRulesAndFinalStates) {
     SCOPED_TRACE(c.name);
     TestServer server;
     QNThttpRequest request(&server, QNTsockAddr());
-    int result = request.appendData(c.first.empty() ? nullptr : c.first.data(), static_cast<int>(c.first.size()));
-    if (!c.second.empty()) result = request.appendData(c.second.data(), static_cast<int>(c.second.size()));
+    int result = request.appendData(c.first.empty() ? nullptr : c.first.data(),
+                                    static_cast<int>(c.first.size()));
+    if (!c.second.empty())
+      result = request.appendData(c.second.data(), static_cast<int>(c.second.size()));
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(request.state(), QNThttpRequest::kFailed);
   }
@@ -233,13 +252,18 @@ TEST(HttpRequest, UnfinishableMultipartBodiesFailAtOnce) {
   };
   const std::string withB = "multipart/form-data; boundary=B";
   const Case cases[] = {
-      {"no boundary", post("multipart/form-data", "--B\r\n\r\nab\r\n--B--\r\n"), QNNhttpError::kBadContent},
-      {"empty boundary", post("multipart/form-data; boundary=", "--\r\n"), QNNhttpError::kBadContent},
+      {"no boundary", post("multipart/form-data", "--B\r\n\r\nab\r\n--B--\r\n"),
+       QNNhttpError::kBadContent},
+      {"empty boundary", post("multipart/form-data; boundary=", "--\r\n"),
+       QNNhttpError::kBadContent},
       {"no body", post(withB, ""), QNNhttpError::kBodyIncomplete},
-      {"ends in a part header", post(withB, "--B\r\nContent-Disposition: form-data"), QNNhttpError::kBodyIncomplete},
+      {"ends in a part header", post(withB, "--B\r\nContent-Disposition: form-data"),
+       QNNhttpError::kBodyIncomplete},
       {"ends in a part", post(withB, "--B\r\n\r\nabc"), QNNhttpError::kBodyIncomplete},
-      {"ends at the final boundary", post(withB, "--B\r\n\r\nab\r\n--B"), QNNhttpError::kBodyIncomplete},
-      {"ends inside the end marker", post(withB, "--B\r\n\r\nab\r\n--B--"), QNNhttpError::kBodyIncomplete},
+      {"ends at the final boundary", post(withB, "--B\r\n\r\nab\r\n--B"),
+       QNNhttpError::kBodyIncomplete},
+      {"ends inside the end marker", post(withB, "--B\r\n\r\nab\r\n--B--"),
+       QNNhttpError::kBodyIncomplete},
   };
   for (const Case& c : cases) {
     for (size_t split : {size_t{0}, c.text.size() / 2, c.text.size() - 1}) {
@@ -256,15 +280,18 @@ TEST(HttpRequest, NoTargetFailsTheRequest) {
   TestServer server;
   server.refuseTargets = true;
   QNThttpRequest request(&server, QNTsockAddr());
-  const std::string text = "POST /x HTTP/1.0\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\nab";
-  EXPECT_EQ(request.appendData(text.data(), static_cast<int>(text.size())), QNNhttpError::kNoPostTarget);
+  const std::string text =
+      "POST /x HTTP/1.0\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\nab";
+  EXPECT_EQ(request.appendData(text.data(), static_cast<int>(text.size())),
+            QNNhttpError::kNoPostTarget);
 }
 
 TEST(HttpRequest, MemoryTargetOverItsLimit) {
   TestServer server;
   server.memoryLimit = 100;
   QNThttpRequest request(&server, QNTsockAddr());
-  const std::string head = "POST /x HTTP/1.0\r\nContent-Type: text/plain\r\nContent-Length: 150\r\n\r\n";
+  const std::string head =
+      "POST /x HTTP/1.0\r\nContent-Type: text/plain\r\nContent-Length: 150\r\n\r\n";
   ASSERT_EQ(request.appendData(head.data(), static_cast<int>(head.size())), 2);
   const std::string body(60, 'b');
   EXPECT_EQ(request.appendData(body.data(), 60), 2);
@@ -281,7 +308,7 @@ TEST(HttpRequest, Credentials) {
     const char* password;
   };
   const Case cases[] = {
-      {"two colons", "Basic dTpwOnE=", true, "u", "p:q"},  // u:p:q
+      {"two colons", "Basic dTpwOnE=", true, "u", "p:q"},       // u:p:q
       {"no colon", "Basic dXNlcg==", false, nullptr, nullptr},  // user
       {"other scheme", "Digest dTpw", false, nullptr, nullptr},
       {"bad base64", "Basic ***", false, nullptr, nullptr},
@@ -289,7 +316,8 @@ TEST(HttpRequest, Credentials) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QNThttpRequest request(nullptr, QNTsockAddr());
-    const std::string text = std::string("GET / HTTP/1.0\r\nAuthorization: ") + c.authorization + "\r\n\r\n";
+    const std::string text =
+        std::string("GET / HTTP/1.0\r\nAuthorization: ") + c.authorization + "\r\n\r\n";
     ASSERT_EQ(request.appendData(text.data(), static_cast<int>(text.size())), 1);
     EXPECT_EQ(request.parseAuthorization(), c.parsed);
     EXPECT_EQ(field(request.user()), field(c.user));
@@ -340,8 +368,11 @@ namespace {
 TEST(HttpRequest, LargeContentLengthIsKeptWhole) {
   httptest::TestServer server;
   QNThttpRequest request(&server, QNTsockAddr());
-  const std::string text = "POST /big HTTP/1.0\r\nContent-Type: application/octet-stream\r\nContent-Length: 5000000000\r\n\r\nab";
-  EXPECT_EQ(request.appendData(text.data(), static_cast<int>(text.size())), QNThttpRequest::kReceivingBody);
+  const std::string text =
+      "POST /big HTTP/1.0\r\nContent-Type: application/octet-stream\r\nContent-Length: "
+      "5000000000\r\n\r\nab";
+  EXPECT_EQ(request.appendData(text.data(), static_cast<int>(text.size())),
+            QNThttpRequest::kReceivingBody);
   EXPECT_EQ(request.contentLength(), 5000000000LL);
   EXPECT_EQ(server.parts.at(0).target->received(), 2);
 }

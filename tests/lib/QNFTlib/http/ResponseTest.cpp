@@ -1,8 +1,8 @@
 // Response headers, the MIME and extension tables, path checks, and the bodies of the
 // file, string and page responses as the connection drains them.
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/http/QNThttpResponse.h"
 #include "QNFTlib/http/QNThttpRfile.h"
@@ -38,7 +38,8 @@ TEST(HttpResponse, HeaderLines) {
   Plain response;
   ASSERT_TRUE(response.setHeader(20, 1, 5, nullptr));
   EXPECT_EQ(drain(response),
-            "HTTP/1.0 404 Not Found\r\nServer: QNhttpServer/1.0\r\nContent-Type: text/html\r\nContent-Length: 5\r\n\r\n");
+            "HTTP/1.0 404 Not Found\r\nServer: QNhttpServer/1.0\r\nContent-Type: "
+            "text/html\r\nContent-Length: 5\r\n\r\n");
   EXPECT_EQ(response.contentLength(), 5);
 }
 
@@ -47,7 +48,8 @@ TEST(HttpResponse, AttachmentNames) {
   ASSERT_TRUE(response.setHeader(2, 10, 3000000000LL, "logs 1.zip"));
   EXPECT_EQ(response.headerText(),
             "HTTP/1.0 200 OK\r\nServer: QNhttpServer/1.0\r\nContent-Type: application/zip\r\n"
-            "Content-Disposition: attachment; filename=\"logs 1.zip\"\r\nContent-Length: 3000000000\r\n\r\n");
+            "Content-Disposition: attachment; filename=\"logs 1.zip\"\r\nContent-Length: "
+            "3000000000\r\n\r\n");
   for (const char* name : {"a\r\nSet-Cookie: x=1", "a\nb", "quote\"d"}) {
     SCOPED_TRACE(name);
     Plain refused;
@@ -59,7 +61,8 @@ TEST(HttpResponse, AttachmentNames) {
 TEST(HttpResponse, RedirectAndAuthHeaders) {
   Plain redirect;
   redirect.setRedirect(11, "/index.html");
-  EXPECT_EQ(redirect.headerText(), "HTTP/1.0 302 Found\r\nServer: QNhttpServer/1.0\r\nLocation: /index.html\r\n\r\n");
+  EXPECT_EQ(redirect.headerText(),
+            "HTTP/1.0 302 Found\r\nServer: QNhttpServer/1.0\r\nLocation: /index.html\r\n\r\n");
   Plain injected;
   injected.setRedirect(11, "/x\r\nSet-Cookie: a=b");
   EXPECT_FALSE(injected.hasHeader());
@@ -71,7 +74,8 @@ TEST(HttpResponse, RedirectAndAuthHeaders) {
   const int length = auth.setAuthHeader("", 0, 7);
   EXPECT_EQ(auth.headerText(),
             "HTTP/1.0 401 Authorization Required\r\nServer: QNhttpServer/1.0\r\n"
-            "WWW-Authenticate: Basic realm=\"Secure area\"\r\nContent-Type: text/plain\r\nContent-Length: 7\r\n\r\n");
+            "WWW-Authenticate: Basic realm=\"Secure area\"\r\nContent-Type: "
+            "text/plain\r\nContent-Length: 7\r\n\r\n");
   EXPECT_EQ(length, static_cast<int>(auth.headerText().size()));
   Plain badRealm;
   EXPECT_EQ(badRealm.setAuthHeader("a\"b", 0, 0), 0);
@@ -102,7 +106,8 @@ TEST(HttpResponse, IndexesOutsideTheTablesWriteNoLineForThem) {
     EXPECT_EQ(c.header, response.setHeader(c.status, c.mime, 5, nullptr));
     EXPECT_EQ(c.header, response.hasHeader());
     if (c.header) {
-      EXPECT_EQ(response.headerText(), std::string(kStatusAndServer) + c.typeLine + "Content-Length: 5\r\n\r\n");
+      EXPECT_EQ(response.headerText(),
+                std::string(kStatusAndServer) + c.typeLine + "Content-Length: 5\r\n\r\n");
     }
   }
   Plain auth;
@@ -130,8 +135,9 @@ TEST(HttpResponse, Tables) {
     const char* name;
     int mime;
   };
-  const Case cases[] = {{"archive.TAR.GZ", 11}, {"README", 16}, {"data.bin", 16}, {"dir.d/file", 16},
-                        {"/www/app.JS", 13}, {"page.htm", 1}, {"x.", 16}};
+  const Case cases[] = {
+      {"archive.TAR.GZ", 11}, {"README", 16},  {"data.bin", 16}, {"dir.d/file", 16},
+      {"/www/app.JS", 13},    {"page.htm", 1}, {"x.", 16}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(QNThttpResponse::mimeIndexOfFile(c.name), c.mime);
@@ -144,9 +150,10 @@ TEST(HttpResponse, UnsafePaths) {
     bool unsafe;
   };
   const Case cases[] = {
-      {"images/a.png", false}, {"a..b/c", false}, {"..a", false}, {"a/...", false},
-      {"../etc/passwd", true}, {"a/..", true}, {"..", true}, {"a/../b", true}, {"a\\..\\b", true},
-      {"a\\../b", true}, {"a/..\\b", true}, {"..\\x", true}, {"/etc/passwd", true}, {"\\share", true},
+      {"images/a.png", false}, {"a..b/c", false}, {"..a", false},    {"a/...", false},
+      {"../etc/passwd", true}, {"a/..", true},    {"..", true},      {"a/../b", true},
+      {"a\\..\\b", true},      {"a\\../b", true}, {"a/..\\b", true}, {"..\\x", true},
+      {"/etc/passwd", true},   {"\\share", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -233,7 +240,8 @@ TEST(HttpResponse, StringFrozenAtTheHeader) {
   response << " lost";
   EXPECT_FALSE(response.clearText());
   EXPECT_EQ(drain(response, 3),
-            "HTTP/1.0 200 OK\r\nServer: QNhttpServer/1.0\r\nContent-Type: text/plain\r\nContent-Length: 8\r\n\r\n"
+            "HTTP/1.0 200 OK\r\nServer: QNhttpServer/1.0\r\nContent-Type: "
+            "text/plain\r\nContent-Length: 8\r\n\r\n"
             "value=42");
 }
 
@@ -250,7 +258,8 @@ TEST(HttpResponse, PageCannotChangeAfterFinish) {
   const std::string sent = drain(response);
   EXPECT_EQ(sent.substr(sent.find("\r\n\r\n") + 4), page);
   EXPECT_NE(page.find("hello</body></html>"), std::string::npos);
-  EXPECT_NE(sent.find("Content-Length: " + std::to_string(page.size()) + "\r\n"), std::string::npos);
+  EXPECT_NE(sent.find("Content-Length: " + std::to_string(page.size()) + "\r\n"),
+            std::string::npos);
 }
 
 TEST(HttpResponse, AuthAndErrorPages) {

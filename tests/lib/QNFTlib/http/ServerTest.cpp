@@ -1,14 +1,14 @@
 // The server on a real select loop, answered by curl, python and headless Chromium on
 // loopback: pages, large downloads, 50 MB uploads, Basic credentials, resets.
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <vector>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "HttpTestServer.h"
 #include "QNFTlib/http/QNThttpRfile.h"
@@ -53,11 +53,16 @@ std::string browserBytes() {
 }
 
 const char* kFormPage =
-    "<!DOCTYPE html><html><body><form id=\"f\" method=\"post\" enctype=\"multipart/form-data\" action=\"/upload\">"
-    "<input type=\"hidden\" name=\"note\" value=\"from browser\"><input type=\"file\" name=\"archive\"></form>"
-    "<script>const n = 70000; const b = new Uint8Array(n); for (let i = 0; i < n; i++) b[i] = (i * 31 + 7) & 255;"
-    "const t = new DataTransfer(); t.items.add(new File([b], 'blob.bin', {type: 'application/octet-stream'}));"
-    "document.querySelector('input[type=file]').files = t.files; document.getElementById('f').submit();</script>"
+    "<!DOCTYPE html><html><body><form id=\"f\" method=\"post\" enctype=\"multipart/form-data\" "
+    "action=\"/upload\">"
+    "<input type=\"hidden\" name=\"note\" value=\"from browser\"><input type=\"file\" "
+    "name=\"archive\"></form>"
+    "<script>const n = 70000; const b = new Uint8Array(n); for (let i = 0; i < n; i++) b[i] = (i * "
+    "31 + 7) & 255;"
+    "const t = new DataTransfer(); t.items.add(new File([b], 'blob.bin', {type: "
+    "'application/octet-stream'}));"
+    "document.querySelector('input[type=file]').files = t.files; "
+    "document.getElementById('f').submit();</script>"
     "</body></html>";
 
 // The application of the tests: a small text, files below /tmp/www, a login-protected
@@ -112,7 +117,8 @@ class HttpServerPeers : public ::testing::Test {
   // A file of random bytes below /tmp/www.
   std::string randomFile(const std::string& name, int megabytes) {
     const std::string path = root_.real("/tmp/www/" + name);
-    tool({"sh", "-c", "head -c \"$1\"M /dev/urandom > \"$2\"", "sh", std::to_string(megabytes), path});
+    tool({"sh", "-c", "head -c \"$1\"M /dev/urandom > \"$2\"", "sh", std::to_string(megabytes),
+          path});
     return path;
   }
   std::string curl(const std::vector<std::string>& arguments) {
@@ -133,7 +139,9 @@ TEST_F(HttpServerPeers, CurlGetsPagesAndErrors) {
   const std::string headers = curl({"-D", "-", "-o", "/dev/null", server_->url("/nothing")});
   EXPECT_EQ(headers.rfind("HTTP/1.0 404 Not Found\r\n", 0), 0u) << headers;
   EXPECT_NE(headers.find("Server: QNhttpServer/1.0\r\n"), std::string::npos);
-  EXPECT_EQ(curl({"-o", "/dev/null", "-w", "%{http_code}", server_->url("/file?name=../etc/passwd")}), "403");
+  EXPECT_EQ(
+      curl({"-o", "/dev/null", "-w", "%{http_code}", server_->url("/file?name=../etc/passwd")}),
+      "403");
   EXPECT_EQ(curl({"-d", "", server_->url("/empty")}), "empty 1");
   EXPECT_TRUE(idle());
 }
@@ -141,28 +149,32 @@ TEST_F(HttpServerPeers, CurlGetsPagesAndErrors) {
 TEST_F(HttpServerPeers, LargeDownloadsAreByteIdentical) {
   const std::string source = randomFile("big.bin", 20);
   const std::string copy = root_.real("/tmp/copy.bin");
-  EXPECT_EQ(curl({"-o", copy, "-w", "%{http_code} %{content_type}", server_->url("/file?name=big.bin")}),
-            "200 application/octet-stream");
+  EXPECT_EQ(
+      curl({"-o", copy, "-w", "%{http_code} %{content_type}", server_->url("/file?name=big.bin")}),
+      "200 application/octet-stream");
   tool({"cmp", source, copy});
   EXPECT_TRUE(idle());
 }
 
 TEST_F(HttpServerPeers, FiftyMegabyteUploadWithCredentials) {
   const std::string source = randomFile("upload.bin", 50);
-  const std::vector<std::string> form = {"-F", "note=hello", "-F", "archive=@" + source + ";type=application/octet-stream"};
+  const std::vector<std::string> form = {"-F", "note=hello", "-F",
+                                         "archive=@" + source + ";type=application/octet-stream"};
   const auto with = [&form](std::vector<std::string> args, const std::string& url) {
     args.insert(args.end(), form.begin(), form.end());
     args.push_back(url);
     return args;
   };
   EXPECT_EQ(curl(with({"-o", "/dev/null", "-w", "%{http_code}"}, server_->url("/upload"))), "401");
-  EXPECT_EQ(curl(with({"-u", "admin:s3cret"}, server_->url("/upload"))), "uploaded 5 (hello) 52428800");
+  EXPECT_EQ(curl(with({"-u", "admin:s3cret"}, server_->url("/upload"))),
+            "uploaded 5 (hello) 52428800");
   tool({"cmp", source, root_.real("/tmp/uploads/part1")});
   EXPECT_TRUE(idle());
 }
 
 TEST_F(HttpServerPeers, WrongPasswordGetsTheChallenge) {
-  const std::string headers = curl({"-D", "-", "-o", "/dev/null", "-u", "admin:wrong", server_->url("/form")});
+  const std::string headers =
+      curl({"-D", "-", "-o", "/dev/null", "-u", "admin:wrong", server_->url("/form")});
   EXPECT_EQ(headers.rfind("HTTP/1.0 401 Authorization Required\r\n", 0), 0u) << headers;
   EXPECT_NE(headers.find("WWW-Authenticate: Basic realm=\"unit\"\r\n"), std::string::npos);
 }
@@ -193,13 +205,17 @@ TEST_F(HttpServerPeers, HeadlessChromiumPostsAFormWithCredentials) {
   // Everything the browser writes stays inside the unit root.
   const std::string home = root_.real("/tmp");
   const std::string profile = root_.real("/tmp/chromium-profile");
-  const std::string url = "http://admin:s3cret@127.0.0.1:" + std::to_string(server_->port()) + "/form";
+  const std::string url =
+      "http://admin:s3cret@127.0.0.1:" + std::to_string(server_->port()) + "/form";
   const std::string dom = qntest::commandOutput(
-      {"env", "HOME=" + home, "TMPDIR=" + home, "XDG_CONFIG_HOME=" + home, "XDG_CACHE_HOME=" + home, "timeout", "90",
-       "chromium", "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-extensions",
-       "--user-data-dir=" + profile, "--virtual-time-budget=20000", "--dump-dom", url});
+      {"env", "HOME=" + home, "TMPDIR=" + home, "XDG_CONFIG_HOME=" + home, "XDG_CACHE_HOME=" + home,
+       "timeout", "90", "chromium", "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+       "--disable-extensions", "--user-data-dir=" + profile, "--virtual-time-budget=20000",
+       "--dump-dom", url});
   std::string upload;
-  ASSERT_TRUE(server_->waitFor([&](LoopbackServer& server) { return !server.lastUpload.empty(); }, 5)) << dom;
+  ASSERT_TRUE(
+      server_->waitFor([&](LoopbackServer& server) { return !server.lastUpload.empty(); }, 5))
+      << dom;
   server_->call([&](LoopbackServer& server) { upload = server.lastUpload; });
   EXPECT_EQ(upload, "uploaded 12 (from browser) 70000");
   std::ifstream file(root_.real("/tmp/uploads/part1"), std::ios::binary);

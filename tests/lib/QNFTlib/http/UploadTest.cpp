@@ -1,12 +1,12 @@
 // Multipart bodies made by curl -F, captured raw and decoded again in every split:
 // whole, cut at every byte, and in blocks of many sizes, so that each boundary also
 // arrives split across reads. Plus the upload targets' own rules.
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "HttpTestServer.h"
 #include "QNFTlib/http/QNThttpErrors.h"
@@ -55,8 +55,9 @@ class CurlUpload : public ::testing::Test {
     const std::string in = root_.real("/tmp/in");
     int status = -1;
     const std::string out = qntest::commandOutput(
-        {"python3", root_.real("/tmp/capture.py"), root_.real("/tmp/request.bin"), "-F", "note=line one", "-F",
-         "archive=@" + in + "/a.bin;type=application/octet-stream", "-F", "blank=@" + in + "/empty.txt"},
+        {"python3", root_.real("/tmp/capture.py"), root_.real("/tmp/request.bin"), "-F",
+         "note=line one", "-F", "archive=@" + in + "/a.bin;type=application/octet-stream", "-F",
+         "blank=@" + in + "/empty.txt"},
         &status, {}, true);
     ASSERT_EQ(status, 0) << out;
     request_ = readAll(root_.real("/tmp/request.bin"));
@@ -141,9 +142,11 @@ TEST(HttpUploadTargets, PlainTargetDiscardsAndPartHeaderWithoutDisposition) {
   } server;
   QNThttpRequest request(&server, QNTsockAddr());
   const std::string body = "--b\r\nContent-Type: text/plain\r\n\r\nthrown away\r\n--b--\r\n";
-  const std::string text = "POST / HTTP/1.0\r\nContent-Type: multipart/form-data; boundary=b\r\nContent-Length: " +
-                           std::to_string(body.size()) + "\r\n\r\n" + body;
-  EXPECT_EQ(request.appendData(text.data(), static_cast<int>(text.size())), QNThttpRequest::kCompleteWithBody);
+  const std::string text =
+      "POST / HTTP/1.0\r\nContent-Type: multipart/form-data; boundary=b\r\nContent-Length: " +
+      std::to_string(body.size()) + "\r\n\r\n" + body;
+  EXPECT_EQ(request.appendData(text.data(), static_cast<int>(text.size())),
+            QNThttpRequest::kCompleteWithBody);
   EXPECT_EQ(server.dispositions, std::vector<std::string>{"<none>"});
 }
 
@@ -151,7 +154,8 @@ TEST(HttpUploadTargets, EndlessPartHeaderIsRefused) {
   TestServer server;
   QNThttpRequest request(&server, QNTsockAddr());
   const std::string head =
-      "POST / HTTP/1.0\r\nContent-Type: multipart/form-data; boundary=b\r\nContent-Length: 99999999\r\n\r\n--b\r\n";
+      "POST / HTTP/1.0\r\nContent-Type: multipart/form-data; boundary=b\r\nContent-Length: "
+      "99999999\r\n\r\n--b\r\n";
   ASSERT_EQ(request.appendData(head.data(), static_cast<int>(head.size())), 2);
   const std::string filler(1000, 'h');
   int result = 2;

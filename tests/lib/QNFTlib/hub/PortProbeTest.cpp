@@ -1,8 +1,9 @@
 // The port probe: a port held by another socket, of one type or both, is not bindable
 // for that type; the probe leaves no socket behind.
-#include <gtest/gtest.h>
 #include <dirent.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/hub/isPortBindable.h"
 #include "support/HeldPort.h"
@@ -25,7 +26,8 @@ TEST(isPortBindable, PortsHeldByAnotherSocket) {
     bool tcpHeld;
     bool udpHeld;
   };
-  const Case cases[] = {{"TCP held", true, false}, {"UDP held", false, true}, {"both held", true, true}};
+  const Case cases[] = {
+      {"TCP held", true, false}, {"UDP held", false, true}, {"both held", true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HeldPort held(c.tcpHeld, c.udpHeld);

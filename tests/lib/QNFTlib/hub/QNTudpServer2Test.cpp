@@ -1,12 +1,11 @@
-#include "QNFTlib/hub/QNTudpServer2.h"
-
-#include <gtest/gtest.h>
-
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "QNFTlib/corelink/QNTudpClient.h"
+#include "QNFTlib/hub/QNTudpServer2.h"
 #include "QNFTlib/hub/QNTudpServerCli2.h"
 
 namespace {

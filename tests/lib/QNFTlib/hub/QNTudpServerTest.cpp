@@ -1,20 +1,19 @@
-#include "QNFTlib/hub/QNTudpServer.h"
-
 #include <arpa/inet.h>
-#include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <memory>
+#include <netinet/in.h>
+#include <poll.h>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/base/QNFtickUs.h"
 #include "QNFTlib/corelink/QNTcorelinkErrors.h"
 #include "QNFTlib/corelink/QNTudpcommHeader.h"
+#include "QNFTlib/hub/QNTudpServer.h"
 #include "QNFTlib/hub/QNTudpServerCli.h"
 
 namespace {
@@ -52,7 +51,9 @@ class TestServer : public QNTudpServer {
 
   uint16_t port() { return socket().getLocalAddr().port(); }
   // Handles the next datagram, waiting for it at most one second.
-  void step(uint64_t now = kSecond) { ASSERT_EQ(0, onDatagram(now, static_cast<int64_t>(kSecond))); }
+  void step(uint64_t now = kSecond) {
+    ASSERT_EQ(0, onDatagram(now, static_cast<int64_t>(kSecond)));
+  }
 
  protected:
   QNTudpServerCli* createClient(int, const QNTsockAddr&) override {
@@ -105,12 +106,13 @@ class Peer {
     const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
     if (n < QNTudpcommHeader::kSize) return false;
     header = QNTudpcommHeader::readFrom(reinterpret_cast<uint8_t*>(buffer));
-    payload.assign(buffer + QNTudpcommHeader::kSize, static_cast<size_t>(n) - QNTudpcommHeader::kSize);
+    payload.assign(buffer + QNTudpcommHeader::kSize,
+                   static_cast<size_t>(n) - QNTudpcommHeader::kSize);
     return true;
   }
   static std::string u32(uint32_t v) {
-    const char bytes[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-                           static_cast<char>(v >> 24)};
+    const char bytes[4] = {static_cast<char>(v), static_cast<char>(v >> 8),
+                           static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
     return std::string(bytes, 4);
   }
   static uint32_t readU32(const std::string& s) {
@@ -195,8 +197,10 @@ TEST_F(QNTudpServerTest, MalformedDatagramsAreCountedAndDropped) {
   };
   const Case cases[] = {
       {"connect without type", QNTudpcommHeader::kConnect, 0, "", QNTudpServer::kEvBadConnect},
-      {"connect with sequence", QNTudpcommHeader::kConnect, 1, Peer::u32(5), QNTudpServer::kEvBadConnect},
-      {"connect of 5 bytes", QNTudpcommHeader::kConnect, 0, Peer::u32(5) + "x", QNTudpServer::kEvBadConnect},
+      {"connect with sequence", QNTudpcommHeader::kConnect, 1, Peer::u32(5),
+       QNTudpServer::kEvBadConnect},
+      {"connect of 5 bytes", QNTudpcommHeader::kConnect, 0, Peer::u32(5) + "x",
+       QNTudpServer::kEvBadConnect},
       {"data for a free slot", QNTudpcommHeader::kData, 1, Peer::u32(8), QNTudpServer::kEvForeign},
   };
   uint32_t malformed = 0;

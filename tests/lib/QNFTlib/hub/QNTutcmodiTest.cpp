@@ -1,9 +1,8 @@
-#include "QNFTlib/hub/QNTutcmodi.h"
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include <string>
-
+#include "QNFTlib/hub/QNTutcmodi.h"
 #include "QNFTlib/print/QNTastrs.h"
 
 namespace {
@@ -20,7 +19,8 @@ std::string printed(std::initializer_list<const QNTutcmodi*> modifiers, QNTti64 
 TEST(QNTutcmodi, ModifiersChangeTheFormatOfLaterTimes) {
   EXPECT_EQ("2017-04-20 13:05:09.123", printed({&QNmDateYMD, &QNmTimeHMS}, QNTti64(kApril20)));
   EXPECT_EQ("2017-04-20 13:05:09", printed({&QNmDateYMD, &QNmTimeHMS0}, QNTti64(kApril20)));
-  EXPECT_EQ("04/20/2017 01:05:09pm", printed({&QNmDateMDY, &QNmTimeHMS0, &QNm12h}, QNTti64(kApril20)));
+  EXPECT_EQ("04/20/2017 01:05:09pm",
+            printed({&QNmDateMDY, &QNmTimeHMS0, &QNm12h}, QNTti64(kApril20)));
   EXPECT_EQ(std::to_string(kApril20 / 1000000) + ".123", printed({}, QNTti64(kApril20)));
   EXPECT_EQ("90061.500000", printed({&QNmDurSec6}, QNTti64(90061500000LL)));
 

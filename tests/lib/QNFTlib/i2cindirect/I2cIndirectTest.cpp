@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/base/QNFtickUs.h"
 #include "QNFTlib/drivers/CHdriverErrors.h"
@@ -18,7 +18,9 @@ namespace {
 // A bus whose device acknowledges everything: records each line operation as text.
 class RecordingBus : public QNTi2cBase2 {
  public:
-  void setLines(int scl, int sda) override { trace += "L" + std::to_string(scl) + std::to_string(sda); }
+  void setLines(int scl, int sda) override {
+    trace += "L" + std::to_string(scl) + std::to_string(sda);
+  }
   int readSda(int ackPhase) override {
     trace += ackPhase ? "A" : "R";
     return ackPhase ? 0 : 1;
@@ -29,7 +31,9 @@ class RecordingBus : public QNTi2cBase2 {
 
 class RecordingLog : public QNTi2cLogBase {
  public:
-  void onLines(int scl, int sda) override { trace += "L" + std::to_string(scl) + std::to_string(sda); }
+  void onLines(int scl, int sda) override {
+    trace += "L" + std::to_string(scl) + std::to_string(sda);
+  }
   void onRead(int value, bool ack) override { trace += (ack ? "A" : "R") + std::to_string(value); }
   std::string trace;
 };

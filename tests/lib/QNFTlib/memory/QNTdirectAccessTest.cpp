@@ -1,14 +1,13 @@
 // The direct memory window over the simulated device: a file under the unit root that
 // stands for physical memory from address 0.
-#include "QNFTlib/memory/QNTdirectAccess.h"
-
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
 
+#include <gtest/gtest.h>
+
+#include "QNFTlib/memory/QNTdirectAccess.h"
 #include "QNFTlib/memory/QNTmemoryErrors.h"
 #include "support/UnitRoot.h"
 
@@ -104,7 +103,8 @@ TEST_F(QNTdirectAccessTest, RangesAtTheEndAndFarBeyondTheWindow) {
       {"block of size - 1 at 0", 0, 255, 0},
       {"block of the whole window", 0, 256, kDirectOutOfRange},
       {"offset at the size", 256, 0, kDirectOutOfRange},
-      {"huge offset that wraps with its length", std::numeric_limits<int32_t>::max(), 4, kDirectOutOfRange},
+      {"huge offset that wraps with its length", std::numeric_limits<int32_t>::max(), 4,
+       kDirectOutOfRange},
       {"offset near 2^32 as unsigned", static_cast<int32_t>(0xFFFFFFFE), 4, kDirectOutOfRange},
       {"negative offset", -4, 4, kDirectOutOfRange},
       {"negative length", 0, -1, kDirectOutOfRange},

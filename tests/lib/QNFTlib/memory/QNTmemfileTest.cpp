@@ -1,16 +1,14 @@
 // Mapped files, views and owned buffers.
-#include "QNFTlib/memory/QNTmemfile.h"
-
+#include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <fstream>
-#include <string>
-
+#include "QNFTlib/memory/QNTmemfile.h"
 #include "QNFTlib/memory/QNTmemjunk.h"
 #include "QNFTlib/memory/QNTmemoryErrors.h"
 #include "QNFTlib/memory/QNTmemwrap.h"
@@ -19,7 +17,8 @@
 namespace {
 
 std::string bytesOf(const QNTmemobase& m) {
-  return m.data() == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(m.data()), m.size());
+  return m.data() == nullptr ? std::string()
+                             : std::string(reinterpret_cast<const char*>(m.data()), m.size());
 }
 
 // How many lines of this process's memory map name the file.
@@ -27,7 +26,8 @@ int mappingsOf(const std::string& realPath) {
   std::ifstream maps("/proc/self/maps");
   int n = 0;
   for (std::string line; std::getline(maps, line);) {
-    if (line.size() >= realPath.size() && line.compare(line.size() - realPath.size(), realPath.size(), realPath) == 0)
+    if (line.size() >= realPath.size() &&
+        line.compare(line.size() - realPath.size(), realPath.size(), realPath) == 0)
       ++n;
   }
   return n;
@@ -37,7 +37,8 @@ TEST(QNTmemfile, OpensRegularFilesOnly) {
   qntest::UnitRoot root;
   root.writeFile("/flash/conf/dovuvez.conf", "configuration bytes\n");
   root.writeFile("/tmp/empty", "");
-  ASSERT_EQ(symlink(root.real("/flash/conf/dovuvez.conf").c_str(), root.real("/tmp/link").c_str()), 0);
+  ASSERT_EQ(symlink(root.real("/flash/conf/dovuvez.conf").c_str(), root.real("/tmp/link").c_str()),
+            0);
   ASSERT_EQ(mkfifo(root.real("/tmp/fifo").c_str(), 0600), 0);
   struct Case {
     const char* path;

@@ -1,18 +1,16 @@
 // The memory map reader against pmap of a test process, and its naming rules on this
 // process's own mappings.
-#include "QNFTlib/memory/QNTprocMaps.h"
-
+#include <map>
 #include <signal.h>
+#include <sstream>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <sstream>
-#include <string>
-
 #include "QNFTlib/memory/QNTmemfile.h"
+#include "QNFTlib/memory/QNTprocMaps.h"
 #include "support/UnitRoot.h"
 
 namespace {
@@ -52,7 +50,8 @@ Pmap pmapOf(pid_t pid) {
 
 std::string executableOf(pid_t pid) {
   char target[4096] = {};
-  const ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), target, sizeof target - 1);
+  const ssize_t n =
+      readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), target, sizeof target - 1);
   return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
 }
 
@@ -72,8 +71,9 @@ TEST(QNTprocMaps, MatchesPmapOfAProcess) {
   for (int i = 0; i < 500; ++i) {
     QNTprocMaps before;
     ASSERT_EQ(before.read(child), 0);
-    const bool started = before.bytesOf(programPath().c_str()) == 0 && before.bytesOf("[stack]") > 0 &&
-                         before.bytesOf("/usr/lib/...") > 0 && executableOf(child).find("sleep") != std::string::npos;
+    const bool started = before.bytesOf(programPath().c_str()) == 0 &&
+                         before.bytesOf("[stack]") > 0 && before.bytesOf("/usr/lib/...") > 0 &&
+                         executableOf(child).find("sleep") != std::string::npos;
     if (started) {
       pmap = pmapOf(child);
       ASSERT_EQ(maps.read(child), 0);

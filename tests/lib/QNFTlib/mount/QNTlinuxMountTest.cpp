@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/containers/QNTlistIterC2.h"
 #include "QNFTlib/mount/QNTlinuxMount.h"
@@ -70,12 +70,12 @@ TEST_F(MountTable, MountPointOfPrefersAWritableMount) {
 TEST_F(MountTable, TableWithAndWithoutDiskFilter) {
   EXPECT_EQ(table(nullptr).size(), 9u);
   EXPECT_EQ(table("/dev/mmcblk0"), (std::vector<std::string>{
-                                        "/dev/mmcblk0p1 /flash/boot ro",
-                                        "/dev/mmcblk0p2 /flash/conf rw",
-                                        "/dev/mmcblk0p5 /flash/dovuvez ro",
-                                        "/dev/mmcblk0p6 /flash/alt ro",
-                                        "/dev/mmcblk0p6 /mnt/alt-rw rw",
-                                    }));
+                                       "/dev/mmcblk0p1 /flash/boot ro",
+                                       "/dev/mmcblk0p2 /flash/conf rw",
+                                       "/dev/mmcblk0p5 /flash/dovuvez ro",
+                                       "/dev/mmcblk0p6 /flash/alt ro",
+                                       "/dev/mmcblk0p6 /mnt/alt-rw rw",
+                                   }));
   EXPECT_EQ(table("/dev/sdb"), (std::vector<std::string>{"/dev/sdb1 /media/usb stick rw"}));
   EXPECT_EQ(mount_.mountedCount("/dev/mmcblk0"), 5);
   EXPECT_EQ(mount_.mountedCount("/dev/sda"), 0);
@@ -101,10 +101,12 @@ TEST(QNTlinuxMount, DiskAndPartition) {
     const char* disk;
   };
   const Case cases[] = {
-      {"/dev/sda1", 1, "sda"},       {"/dev/mmcblk0p2", 2, "mmcblk0"}, {"/dev/ sda5\t", 5, "sda"},
-      {"/dev/sda", -4, ""},          {"/dev/sda1000", -5, ""},         {"/dev/sda0", -5, ""},
-      {"/dev/ ", -2, ""},            {"/dev/123", -3, ""},             {"/DEV/sda1", -1, ""},
-      {"sda1", -1, ""},              {"/dev/md127", 127, "md"},        {"/dev/p1", 1, "p"},
+      {"/dev/sda1", 1, "sda"},    {"/dev/mmcblk0p2", 2, "mmcblk0"},
+      {"/dev/ sda5\t", 5, "sda"}, {"/dev/sda", -4, ""},
+      {"/dev/sda1000", -5, ""},   {"/dev/sda0", -5, ""},
+      {"/dev/ ", -2, ""},         {"/dev/123", -3, ""},
+      {"/DEV/sda1", -1, ""},      {"sda1", -1, ""},
+      {"/dev/md127", 127, "md"},  {"/dev/p1", 1, "p"},
       {"/dev/x0p3", 3, "x0"},
   };
   for (const Case& c : cases) {
@@ -159,8 +161,9 @@ TEST_F(SimulatedMounts, MountRemountUnmountAreRecordedAndListed) {
                                  "umount /flash/conf",
                              }));
   // The table stays readable by an independent reader of the format.
-  EXPECT_EQ(qntest::commandOutput({"python3", "-c", "import sys; print(open(sys.argv[1]).read().split()[:2])",
-                                  root_.real("/etc/mtab")}),
+  EXPECT_EQ(qntest::commandOutput({"python3", "-c",
+                                   "import sys; print(open(sys.argv[1]).read().split()[:2])",
+                                   root_.real("/etc/mtab")}),
             "['/dev/sda1', '/flash/boot']\n");
 }
 

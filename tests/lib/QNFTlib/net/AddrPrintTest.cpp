@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/net/QNTinetAddr.h"
 #include "QNFTlib/net/QNTip6Addr.h"

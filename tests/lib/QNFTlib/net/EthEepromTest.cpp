@@ -1,11 +1,11 @@
 // The Ethernet EEPROM on the simulated board: a file under the unit root whose bytes
 // the tests read back with python3.
-#include <gtest/gtest.h>
-#include <linux/ethtool.h>
-
 #include <cerrno>
 #include <cstring>
+#include <linux/ethtool.h>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/net/QNTethEeprom.h"
 #include "platform/netif/NetControl.h"
@@ -25,8 +25,9 @@ class EthEepromTest : public ::testing::Test {
   // Bytes of the EEPROM file as hex, by python3.
   std::string fileHex(int offset, int n) {
     return qntest::commandOutput({"python3", "-c",
-                                  "import sys; d = open(sys.argv[1], 'rb').read(); print(d[" + std::to_string(offset) + ":" +
-                                      std::to_string(offset + n) + "].hex(), end='')",
+                                  "import sys; d = open(sys.argv[1], 'rb').read(); print(d[" +
+                                      std::to_string(offset) + ":" + std::to_string(offset + n) +
+                                      "].hex(), end='')",
                                   root.real(kEeprom)});
   }
 

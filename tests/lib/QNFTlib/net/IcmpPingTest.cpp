@@ -1,16 +1,16 @@
 // ICMP echo: the message built byte by byte, the reply taken by the IP header's own
 // length, and a real echo to 127.0.0.1 inside a private network namespace.
-#include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <netinet/ip.h>
-#include <sched.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <netinet/in.h>
+#include <netinet/ip.h>
+#include <sched.h>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "PrivateNetwork.h"
 #include "QNFTlib/net/QNTicmpPing.h"
@@ -39,7 +39,8 @@ TEST(IcmpPing, EchoMessageIsByteExactAndItsChecksumVerifies) {
   std::string expected = qntest::shellOutput(
       "python3 -c '\n"
       "import struct\n"
-      "body = struct.pack(\"<HHII\", 0x1234, 7, 0xA1B2C3D4, 0x01020304) + bytes(range(0x20, 0x40))\n"
+      "body = struct.pack(\"<HHII\", 0x1234, 7, 0xA1B2C3D4, 0x01020304) + bytes(range(0x20, "
+      "0x40))\n"
       "m = bytes([8, 0, 0, 0]) + body\n"
       "s = sum(struct.unpack(\"!24H\", m))\n"
       "while s >> 16: s = (s & 0xFFFF) + (s >> 16)\n"
@@ -144,7 +145,8 @@ TEST(IcmpPing, PacketWithIpOptionsInAPrivateNetwork) {
     QNTicmpPing ping;
     QN_CHILD_CHECK(ping.open(nullptr) == 0);
     const uint8_t options[4] = {IPOPT_NOOP, IPOPT_NOOP, IPOPT_NOOP, IPOPT_END};
-    QN_CHILD_CHECK(setsockopt(ping.descriptor(), IPPROTO_IP, IP_OPTIONS, options, sizeof options) == 0);
+    QN_CHILD_CHECK(setsockopt(ping.descriptor(), IPPROTO_IP, IP_OPTIONS, options, sizeof options) ==
+                   0);
     QNTicmpPing::Request request{kLoopback, 0x5555, 1, 1, 2};
     QN_CHILD_CHECK(ping.sendEcho(request) == 0);
     QNTicmpPing::Reply reply;

@@ -1,9 +1,9 @@
 // IPv4 parsing and printing, checked against python3's ipaddress where it has a verdict.
-#include <gtest/gtest.h>
-
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/net/QNTinetAddr.h"
 #include "QNFTlib/net/QNTipAddr.h"
@@ -20,10 +20,18 @@ struct QuadCase {
 
 TEST(Ipv4Addr, StrictDottedQuad) {
   const QuadCase cases[] = {
-      {"192.168.1.1", true, 0xC0A80101u}, {"0.0.0.0", true, 0}, {"255.255.255.255", true, 0xFFFFFFFFu},
-      {"192.168.1", false, 0},            {"192.168.1.1.", false, 0}, {"256.1.1.1", false, 0},
-      {"1..2.3", false, 0},               {"1.2.3.4 ", false, 0},     {"", false, 0},
-      {"1.2.3.-4", false, 0},             {"1.2.3.4x", false, 0},     {"a.b.c.d", false, 0},
+      {"192.168.1.1", true, 0xC0A80101u},
+      {"0.0.0.0", true, 0},
+      {"255.255.255.255", true, 0xFFFFFFFFu},
+      {"192.168.1", false, 0},
+      {"192.168.1.1.", false, 0},
+      {"256.1.1.1", false, 0},
+      {"1..2.3", false, 0},
+      {"1.2.3.4 ", false, 0},
+      {"", false, 0},
+      {"1.2.3.-4", false, 0},
+      {"1.2.3.4x", false, 0},
+      {"a.b.c.d", false, 0},
       {"1.2.3.99999999999999999999", false, 0},
   };
   for (const QuadCase& c : cases) {
@@ -44,9 +52,10 @@ TEST(Ipv4Addr, ParseWithPort) {
     bool ok;
     uint16_t port;
   };
-  const Case cases[] = {{"10.0.0.1:80", true, 80},   {"10.0.0.1", true, 7},       {"10.0.0.1:65535", true, 65535},
-                        {"10.0.0.1:65536", false, 7}, {"10.0.0.1:80x", false, 7}, {"10.0:80", false, 7},
-                        {"10.1.2:80", false, 7},      {"10.0.0.1:", false, 7},    {"10.0.0.1: 80", false, 7}};
+  const Case cases[] = {
+      {"10.0.0.1:80", true, 80},    {"10.0.0.1", true, 7},      {"10.0.0.1:65535", true, 65535},
+      {"10.0.0.1:65536", false, 7}, {"10.0.0.1:80x", false, 7}, {"10.0:80", false, 7},
+      {"10.1.2:80", false, 7},      {"10.0.0.1:", false, 7},    {"10.0.0.1: 80", false, 7}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     uint32_t address = 0;
@@ -100,9 +109,10 @@ TEST(Ipv4Addr, AgreesWithPythonIpaddress) {
 
 TEST(Ipv4Addr, PrivateRanges) {
   const std::pair<const char*, bool> cases[] = {
-      {"10.1.2.3", true},       {"172.16.0.1", true},   {"172.31.255.255", true}, {"172.32.0.1", false},
-      {"192.168.0.1", true},    {"192.169.0.1", false}, {"169.254.1.1", true},    {"127.0.0.1", true},
-      {"8.8.8.8", false},       {"11.0.0.1", false},    {"172.15.255.255", false}};
+      {"10.1.2.3", true},    {"172.16.0.1", true},     {"172.31.255.255", true},
+      {"172.32.0.1", false}, {"192.168.0.1", true},    {"192.169.0.1", false},
+      {"169.254.1.1", true}, {"127.0.0.1", true},      {"8.8.8.8", false},
+      {"11.0.0.1", false},   {"172.15.255.255", false}};
   for (const auto& [text, isPrivate] : cases) {
     SCOPED_TRACE(text);
     QNTipAddr a;

@@ -1,11 +1,11 @@
 // IPv6 and socket-address text forms, checked against python3's ipaddress.
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/net/QNTip6Addr.h"
 #include "QNFTlib/net/QNTipAddr.h"
@@ -45,7 +45,8 @@ std::vector<PythonAddress> pythonAddresses() {
       "import ipaddress, random\n"
       "random.seed(11)\n"
       "for i in range(400):\n"
-      "  g=[random.choice([0,0,1,0xffff,random.randrange(65536),random.randrange(16)]) for _ in range(8)]\n"
+      "  g=[random.choice([0,0,1,0xffff,random.randrange(65536),random.randrange(16)]) for _ in "
+      "range(8)]\n"
       "  a=ipaddress.IPv6Address(b''.join(x.to_bytes(2,'big') for x in g))\n"
       "  print(a.packed.hex(), a.compressed, a.exploded)\n";
   std::istringstream lines(qntest::shellOutput("python3 -c \"" + std::string(script) + "\""));
@@ -77,7 +78,8 @@ TEST(Ip6Addr, WritesWhatPythonReads) {
   std::ofstream texts(root.real("/tmp/v6.txt"));
   for (const PythonAddress& p : all) {
     uint8_t bytes[16];
-    for (int i = 0; i < 16; ++i) bytes[i] = static_cast<uint8_t>(std::stoi(p.hex.substr(2 * i, 2), nullptr, 16));
+    for (int i = 0; i < 16; ++i)
+      bytes[i] = static_cast<uint8_t>(std::stoi(p.hex.substr(2 * i, 2), nullptr, 16));
     char buffer[kQNTaddrTextSize];
     std::string mine = QNTip6Addr::formatText(bytes, buffer, 0, -1);
     if (!hasSingleZeroRunOnly(bytes)) {
@@ -85,14 +87,16 @@ TEST(Ip6Addr, WritesWhatPythonReads) {
     }
     std::string bracketed = QNTip6Addr::formatText(bytes, buffer, 0, 80);
     EXPECT_EQ(bracketed, "[" + mine + "]:80");
-    std::string upper4 = QNTip6Addr::formatText(bytes, buffer, QNTip6Addr::kUpperHex4 | QNTip6Addr::kNoCompression, -1);
+    std::string upper4 = QNTip6Addr::formatText(
+        bytes, buffer, QNTip6Addr::kUpperHex4 | QNTip6Addr::kNoCompression, -1);
     texts << p.hex << ' ' << mine << ' ' << upper4 << '\n';
   }
   texts.close();
   std::string verdict = qntest::commandOutput(
       {"python3", "-c",
        "import ipaddress,sys\n"
-       "bad=[l for l in open(sys.argv[1]) if len(set(ipaddress.IPv6Address(t).packed.hex() for t in l.split()[1:])|{l.split()[0]})!=1]\n"
+       "bad=[l for l in open(sys.argv[1]) if len(set(ipaddress.IPv6Address(t).packed.hex() for t "
+       "in l.split()[1:])|{l.split()[0]})!=1]\n"
        "print(len(bad))",
        root.real("/tmp/v6.txt")});
   EXPECT_EQ(verdict, "0\n");
@@ -137,10 +141,22 @@ TEST(Ip6Addr, FormatFlagsAndRoundTrip) {
 }
 
 TEST(Ip6Addr, RefusedTexts) {
-  const char* refused[] = {"::",           "1::2::3",          ":1:2:3:4:5:6:7",   "1:2:3:4:5:6:7",
-                           "1:2:3:4:5:6:7:8:9", "12345::1",    "[::ffff:10.1.2.3]", "[::1",
-                           "::1]",         "[::1]x",           "[::1]:65536",      "1:2:3:4:5:6:7:1.2.3.4",
-                           "::1.2.3",      "g::1",             "1:::2",            "1:2:3:4:5:6:7:8::"};
+  const char* refused[] = {"::",
+                           "1::2::3",
+                           ":1:2:3:4:5:6:7",
+                           "1:2:3:4:5:6:7",
+                           "1:2:3:4:5:6:7:8:9",
+                           "12345::1",
+                           "[::ffff:10.1.2.3]",
+                           "[::1",
+                           "::1]",
+                           "[::1]x",
+                           "[::1]:65536",
+                           "1:2:3:4:5:6:7:1.2.3.4",
+                           "::1.2.3",
+                           "g::1",
+                           "1:::2",
+                           "1:2:3:4:5:6:7:8::"};
   for (const char* text : refused) {
     SCOPED_TRACE(text);
     uint8_t bytes[16] = {9};
@@ -172,11 +188,11 @@ TEST(Ip6Addr, ValueOperations) {
 TEST(SockAddr, TextForms) {
   struct Case {
     const char* text;
-    int withPort;        // fromTextWithPort result
-    int defaultPort;     // fromTextDefaultPort(text, 7) result
+    int withPort;     // fromTextWithPort result
+    int defaultPort;  // fromTextDefaultPort(text, 7) result
     uint16_t family;
-    uint16_t port;       // after fromTextDefaultPort(text, 7)
-    const char* printed; // toText with port after fromTextDefaultPort
+    uint16_t port;        // after fromTextDefaultPort(text, 7)
+    const char* printed;  // toText with port after fromTextDefaultPort
   };
   const Case cases[] = {
       {"[::1]:8080", 1, 1, AF_INET6, 8080, "[::1]:8080"},

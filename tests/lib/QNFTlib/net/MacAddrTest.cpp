@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <sstream>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/net/QNTmacAddr.h"
 #include "support/UnitRoot.h"
@@ -13,10 +13,11 @@ TEST(MacAddr, FromText) {
     const char* text;
     int result;
   };
-  const Case cases[] = {{"00:1a:2B:3c:4d:5e", 0},  {"00.1A.2B.3C.4D.5E", 0}, {"00:1a:2B:3c:4d:5", -1},
-                        {"00:1a:2B:3c:4d:5e:", -1}, {"00:1a:2B:3G:4d:5e", -2}, {"00-1a-2B-3c-4d-5e", -2},
-                        {"0:1:2:3:4:5:6:7:8", -2},  {"00:1a:2B:3c:4d::e", -2}, {"1:2:3:4:5:6789abc", -3},
-                        {"100:1a:2B:3c:4d:5", -3}};
+  const Case cases[] = {{"00:1a:2B:3c:4d:5e", 0},  {"00.1A.2B.3C.4D.5E", 0},
+                        {"00:1a:2B:3c:4d:5", -1},  {"00:1a:2B:3c:4d:5e:", -1},
+                        {"00:1a:2B:3G:4d:5e", -2}, {"00-1a-2B-3c-4d-5e", -2},
+                        {"0:1:2:3:4:5:6:7:8", -2}, {"00:1a:2B:3c:4d::e", -2},
+                        {"1:2:3:4:5:6789abc", -3}, {"100:1a:2B:3c:4d:5", -3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     QNTmacAddr a;

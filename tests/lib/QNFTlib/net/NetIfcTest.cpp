@@ -1,26 +1,28 @@
 // Interface control: on the simulated board against its simulated interfaces, and for
 // real on a veth pair inside a private network namespace; the address listing against
 // `ip -j addr`.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <set>
 #include <sstream>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "PrivateNetwork.h"
-#include "platform/command/Command.h"
 #include "QNFTlib/net/QNTlxIfcAddrs.h"
 #include "QNFTlib/net/QNTnetErrors.h"
 #include "QNFTlib/net/QNTnetIfc.h"
+#include "platform/command/Command.h"
 #include "platform/netif/NetControl.h"
 #include "support/UnitRoot.h"
 
 namespace {
 
 // Whether a tool of the machine, run as an argument list, succeeded.
-bool runs(const std::vector<std::string>& argv) { return platform::executeCommand(argv, {}).status == 0; }
+bool runs(const std::vector<std::string>& argv) {
+  return platform::executeCommand(argv, {}).status == 0;
+}
 
 bool contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -166,9 +168,9 @@ TEST(NetIfcUnit, ChangesAVethInsideAPrivateNetwork) {
 
     char mac[32];
     const uint64_t value = ifc.getMac("v0");
-    std::snprintf(mac, sizeof mac, "\"address\":\"%02x:%02x:%02x:%02x:%02x:%02x\"", int(value & 0xFF),
-                  int(value >> 8 & 0xFF), int(value >> 16 & 0xFF), int(value >> 24 & 0xFF),
-                  int(value >> 32 & 0xFF), int(value >> 40 & 0xFF));
+    std::snprintf(mac, sizeof mac, "\"address\":\"%02x:%02x:%02x:%02x:%02x:%02x\"",
+                  int(value & 0xFF), int(value >> 8 & 0xFF), int(value >> 16 & 0xFF),
+                  int(value >> 24 & 0xFF), int(value >> 32 & 0xFF), int(value >> 40 & 0xFF));
     QN_CHILD_CHECK(value != 0);
     QN_CHILD_CHECK(qntest::shellOutput("ip -j link show v0").find(mac) != std::string::npos);
 

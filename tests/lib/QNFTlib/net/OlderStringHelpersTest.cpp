@@ -1,12 +1,12 @@
 // The older processes' address and datagram helpers: setHostPort as a table (name
 // lookups inside a private network, so nothing reaches the machine's name servers),
 // and sendStr / receiveStr against a python3 UDP peer on loopback.
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <sstream>
 #include <string>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/net/QNTinetAddr.h"
 #include "QNFTlib/net/QNTnetErrors.h"
@@ -49,12 +49,14 @@ TEST(OlderStringHelpers, SetHostPort) {
       QNTinetAddr a(0x01010101u, 1);
       const int result = a.setHostPort(c.text);
       if (result != c.result || a.address != c.address || a.port != c.port) {
-        std::fprintf(stderr, "%s: result %d address %08x port %u\n", c.text, result, a.address, a.port);
+        std::fprintf(stderr, "%s: result %d address %08x port %u\n", c.text, result, a.address,
+                     a.port);
         return 1;
       }
     }
     QNTinetAddr a(0x01010101u, 1);
-    QN_CHILD_CHECK(a.setHostPort(nullptr) == QNNnetError::kBadArgument && a.address == 0 && a.port == 1);
+    QN_CHILD_CHECK(a.setHostPort(nullptr) == QNNnetError::kBadArgument && a.address == 0 &&
+                   a.port == 1);
     return 0;
   });
   EXPECT_EQ(0, failed);
@@ -66,7 +68,9 @@ std::string pythonPeer(const std::string& body) {
   const std::string out = qntest::pythonOutput(
       "import socket, sys\n"
       "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
-      "s.settimeout(10)\n" + body, &status);
+      "s.settimeout(10)\n" +
+          body,
+      &status);
   EXPECT_EQ(0, status) << out;
   return out;
 }
@@ -79,17 +83,19 @@ TEST(OlderStringHelpers, SendStrToAPythonPeer) {
   // length and the last byte of every datagram it receives.
   std::string peerOutput;
   int peerStatus = -1;
-  const char* const script = "import socket, sys\n"
-                             "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
-                             "s.settimeout(10)\n"
-                             "s.bind(('127.0.0.1', 0))\n"
-                             "s.sendto(b'hello', ('127.0.0.1', int(sys.argv[1])))\n"
-                             "for i in range(6):\n"
-                             "  d, a = s.recvfrom(4000)\n"
-                             "  print(len(d), d[-1], d.count(0), d[:3].decode('latin-1').replace(chr(0), '~'))\n";
+  const char* const script =
+      "import socket, sys\n"
+      "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
+      "s.settimeout(10)\n"
+      "s.bind(('127.0.0.1', 0))\n"
+      "s.sendto(b'hello', ('127.0.0.1', int(sys.argv[1])))\n"
+      "for i in range(6):\n"
+      "  d, a = s.recvfrom(4000)\n"
+      "  print(len(d), d[-1], d.count(0), d[:3].decode('latin-1').replace(chr(0), '~'))\n";
   // The peer runs beside the test; its output is read once it has ended.
   std::jthread peer([&] {
-    peerOutput = qntest::commandOutput({"python3", "-c", script, std::to_string(port)}, &peerStatus);
+    peerOutput =
+        qntest::commandOutput({"python3", "-c", script, std::to_string(port)}, &peerStatus);
   });
   QNTstr hello;
   ASSERT_EQ(1, device.receiveStr(hello, 10 * kSecond));
@@ -106,13 +112,14 @@ TEST(OlderStringHelpers, SendStrToAPythonPeer) {
   EXPECT_EQ(2, device.sendStr(QNTstr('z', 3000)));
   peer.join();
   EXPECT_EQ(0, peerStatus);
-  EXPECT_EQ("4 0 1 abc\n"
-            "4 0 2 a~b\n"
-            "2 0 1 p~\n"
-            "1400 122 0 zzz\n"
-            "1400 122 0 zzz\n"
-            "201 0 1 zzz\n",
-            peerOutput);
+  EXPECT_EQ(
+      "4 0 1 abc\n"
+      "4 0 2 a~b\n"
+      "2 0 1 p~\n"
+      "1400 122 0 zzz\n"
+      "1400 122 0 zzz\n"
+      "201 0 1 zzz\n",
+      peerOutput);
 }
 
 TEST(OlderStringHelpers, ReceiveStrFromAPythonPeer) {
@@ -122,8 +129,10 @@ TEST(OlderStringHelpers, ReceiveStrFromAPythonPeer) {
   EXPECT_EQ(0, device.receiveStr(text, 0));  // nothing there: time-out, unchanged
   EXPECT_TRUE(text.isNull());
   const std::string port = std::to_string(device.getLocalAddr().port());
-  pythonPeer("for d in [b'abc\\0', b'abc', b'x\\0y\\0', b'k' * 1400]:\n"
-             "  s.sendto(d, ('127.0.0.1', " + port + "))\n");
+  pythonPeer(
+      "for d in [b'abc\\0', b'abc', b'x\\0y\\0', b'k' * 1400]:\n"
+      "  s.sendto(d, ('127.0.0.1', " +
+      port + "))\n");
   text = "old:";
   EXPECT_EQ(2, device.receiveStr(text, 10 * kSecond));
   EXPECT_EQ("old:abc", std::string(text.cstr()));

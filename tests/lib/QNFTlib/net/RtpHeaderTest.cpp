@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/net/QNTrtpHeader.h"
 
@@ -11,7 +11,8 @@ namespace {
 // A packet in a heap block of exactly its size, so that a read past its end is caught
 // by the address sanitizer.
 struct Packet {
-  explicit Packet(std::vector<uint8_t> bytes) : size(static_cast<int>(bytes.size())), data(new uint8_t[bytes.size() + 1]) {
+  explicit Packet(std::vector<uint8_t> bytes)
+      : size(static_cast<int>(bytes.size())), data(new uint8_t[bytes.size() + 1]) {
     if (!bytes.empty()) std::memcpy(data.get(), bytes.data(), bytes.size());
   }
   int size;
@@ -59,7 +60,8 @@ TEST(RtpHeader, ParseChecksTheLengthBeforeReading) {
 
 TEST(RtpHeader, Fields) {
   Packet p(header(0x91, 0x8E) + std::vector<uint8_t>{0, 0, 0, 9} +
-           std::vector<uint8_t>{0xBE, 0xDE, 0x00, 0x01, 1, 2, 3, 4} + std::vector<uint8_t>{0xAA, 0xBB, 0x00, 0x10});
+           std::vector<uint8_t>{0xBE, 0xDE, 0x00, 0x01, 1, 2, 3, 4} +
+           std::vector<uint8_t>{0xAA, 0xBB, 0x00, 0x10});
   QNTrtpHeader h;
   ASSERT_EQ(h.parse(p.data.get(), p.size), 24);
   EXPECT_EQ(h.version(), 2);
@@ -111,9 +113,9 @@ TEST(RtpHeader, SequenceDistance) {
     uint16_t reference;
     int distance;
   };
-  const Case cases[] = {{2, 65534, 4},       {65534, 2, -4},       {100, 100, 0},     {340, 100, 240},
-                        {0x0100, 0x0000, 1}, {0x0000, 0x0100, -1}, {1000, 100, 900},  {100, 30000, -29900},
-                        {0xEF00, 0xF000, -1}};
+  const Case cases[] = {{2, 65534, 4},    {65534, 2, -4},       {100, 100, 0},
+                        {340, 100, 240},  {0x0100, 0x0000, 1},  {0x0000, 0x0100, -1},
+                        {1000, 100, 900}, {100, 30000, -29900}, {0xEF00, 0xF000, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.stored << " from " << c.reference);
     QNTrtpHeader h;

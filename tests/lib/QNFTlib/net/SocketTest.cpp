@@ -1,17 +1,16 @@
 // Sockets on loopback only.
-#include <gtest/gtest.h>
-
+#include <chrono>
+#include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <functional>
 #include <sched.h>
+#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstring>
-#include <fstream>
-#include <functional>
-#include <string>
+#include <gtest/gtest.h>
 
 #include "QNFTlib/net/QNTinetAddr.h"
 #include "QNFTlib/net/QNTipAddr.h"
@@ -109,7 +108,8 @@ TEST(UdpSocket, BindArgumentsAndModes) {
   ASSERT_EQ(v4.sendDatagram("x", 1), 1);
   char c = 0;
   ASSERT_EQ(dual.receiveDatagram(&c, 1, kSecond), 1);
-  EXPECT_STREQ(dual.lastSender().toText(nullptr, QNTip6Addr::kMixed, "", false), "::ffff:127.0.0.1");
+  EXPECT_STREQ(dual.lastSender().toText(nullptr, QNTip6Addr::kMixed, "", false),
+               "::ffff:127.0.0.1");
 }
 
 TEST(UdpSocket, OpenBoundAndJoinGroupArguments) {
@@ -120,7 +120,8 @@ TEST(UdpSocket, OpenBoundAndJoinGroupArguments) {
   EXPECT_NE(bound.getLocalAddr().port(), 0);
   QNTudpSocket group;
   EXPECT_EQ(group.joinGroup(QNTsockAddr(), QNTsockAddr::anyIPv4(0)), QNNnetError::kBadArgument);
-  EXPECT_EQ(group.joinGroup(QNTsockAddr::loopbackIPv6(0), QNTsockAddr::anyIPv4(0)), QNNnetError::kBadArgument);
+  EXPECT_EQ(group.joinGroup(QNTsockAddr::loopbackIPv6(0), QNTsockAddr::anyIPv4(0)),
+            QNNnetError::kBadArgument);
   EXPECT_EQ(group.joinGroup(QNTsockAddr::loopbackIPv6(0), QNTsockAddr::loopbackIPv6(0)), -1);
   EXPECT_TRUE(group.isOpen());
 }
@@ -225,7 +226,8 @@ TEST(TcpSocket, ConnectFailures) {
   EXPECT_EQ(s.connectTimeout(QNTsockAddr(), kSecond, true), QNNnetError::kBadArgument);
   uint16_t port = freeTcpPort();  // nobody listens there
   int result = s.connectTimeout(QNTsockAddr::loopbackIPv4(port), kSecond, true);
-  EXPECT_TRUE(result == QNNnetError::kConnectRefused || result == QNNnetError::kConnectFailed) << result;
+  EXPECT_TRUE(result == QNNnetError::kConnectRefused || result == QNNnetError::kConnectFailed)
+      << result;
   EXPECT_FALSE(s.isOpen());
   TcpPair pair;
   EXPECT_EQ(pair.client.connectTo(QNTinetAddr(0x7F000001u, port), true), QNNnetError::kAlreadyOpen);
@@ -320,7 +322,8 @@ TEST(HostNames, DigitFirstNamesAreResolved) {
     QNTudpSocket udp;
     if (udp.setDestinationHost("3host.example", 7) != QNNnetError::kHostNotFound) return 9;
     QNTtcpSocket tcp;
-    if (tcp.connectHost("3host.example", 7, true) != QNNnetError::kHostNotFound || tcp.isOpen()) return 10;
+    if (tcp.connectHost("3host.example", 7, true) != QNNnetError::kHostNotFound || tcp.isOpen())
+      return 10;
     uint32_t out = 0;
     if (QNTresolveHost("localhost", &out) != 0 || out != 0x7F000001u) return 11;
     if (QNTresolveHost("3host.example", &out) >= 0) return 12;

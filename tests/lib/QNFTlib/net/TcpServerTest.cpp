@@ -1,20 +1,20 @@
 // TCP server and connections on a real select loop, with plain POSIX peers on loopback.
-#include <gtest/gtest.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <netinet/in.h>
+#include <poll.h>
 #include <set>
 #include <string>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/net/QNTnetErrors.h"
 #include "QNFTlib/net/QNTtcpClient.h"
@@ -188,9 +188,10 @@ TEST(TcpServerStatus, Texts) {
   const struct {
     int code;
     const char* text;
-  } table[] = {{1, "Connected"},         {2, "Refused"},           {3, "Disconnect"},
-               {-5697, "Cannot listen"}, {-5698, "Cannot accept"}, {-5699, "Server already running"},
-               {0, "unknown"},           {4, "unknown"},           {-5700, "unknown"}};
+  } table[] = {
+      {1, "Connected"},         {2, "Refused"},           {3, "Disconnect"},
+      {-5697, "Cannot listen"}, {-5698, "Cannot accept"}, {-5699, "Server already running"},
+      {0, "unknown"},           {4, "unknown"},           {-5700, "unknown"}};
   for (const auto& row : table) {
     SCOPED_TRACE(row.code);
     EXPECT_STREQ(QNTtcpServer::statusText(row.code), row.text);
@@ -403,7 +404,8 @@ TEST_F(TcpServerTest, OutOfDescriptorsPausesAcceptingThenGoesOn) {
 TEST_F(TcpServerTest, StartOnABusyPortFailsAndChangesNothing) {
   EchoServer second;
   QNTselFDSET otherLoop;
-  EXPECT_EQ(second.start(port_, otherLoop, 4, QNTtcpSocket::kModeIPv4), QNNnetError::kTcpCannotListen);
+  EXPECT_EQ(second.start(port_, otherLoop, 4, QNTtcpSocket::kModeIPv4),
+            QNNnetError::kTcpCannotListen);
   EXPECT_EQ(second.port(), 0);
   EXPECT_EQ(second.selectLoop(), nullptr);
   EXPECT_EQ(second.loop(), nullptr);

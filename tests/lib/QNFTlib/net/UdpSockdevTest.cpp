@@ -1,17 +1,16 @@
 // The UDP log device against a plain receiving socket on loopback.
-#include <gtest/gtest.h>
-
 #include <netinet/in.h>
 #include <poll.h>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "QNFTlib/net/QNTudpSockdev.h"
-#include "QNFTlib/print/QNTprint.h"
 #include "QNFTlib/print/QNTmanipulators.h"
+#include "QNFTlib/print/QNTprint.h"
 #include "QNFTlib/strings/QNTastr.h"
 
 namespace {
@@ -70,8 +69,8 @@ TEST(UdpSockdev, SplitsAt1400Bytes) {
     int length;
     std::vector<size_t> expected;
   };
-  const Case cases[] = {{10, {11}}, {1399, {1400}}, {1400, {1401}}, {1401, {1400, 2}},
-                        {2800, {1400, 1400, 1}}, {3000, {1400, 1400, 201}}};
+  const Case cases[] = {{10, {11}},        {1399, {1400}},          {1400, {1401}},
+                        {1401, {1400, 2}}, {2800, {1400, 1400, 1}}, {3000, {1400, 1400, 201}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
     Device d;

@@ -1,7 +1,5 @@
 // The NTP query engine: conversions, the request on the wire, the reply checks, and
 // queries against a python3 stand-in server whose answers ntpdig reads too.
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -9,6 +7,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/net/QNTudpSocket.h"
 #include "QNFTlib/ntp/QNTntpErrors.h"
@@ -54,7 +54,8 @@ std::vector<uint8_t> serverReply(uint64_t sent) {
   for (int i = 0; i < 8; ++i) {
     r[24 + i] = static_cast<uint8_t>(sent >> (56 - 8 * i));
     r[32 + i] = static_cast<uint8_t>((uint64_t{0xE9000000} << 32) >> (56 - 8 * i));
-    r[40 + i] = static_cast<uint8_t>(((uint64_t{0xE9000000} << 32) + (uint64_t{1} << 31)) >> (56 - 8 * i));
+    r[40 + i] =
+        static_cast<uint8_t>(((uint64_t{0xE9000000} << 32) + (uint64_t{1} << 31)) >> (56 - 8 * i));
   }
   return r;
 }
@@ -74,15 +75,24 @@ TEST(NtpQuerierPacket, OnlyAServerReplyFromTheQueriedEndToThisRequestIsTaken) {
       {"long", 49, kLoopback, 123, [](std::vector<uint8_t>&) {}, Q::Reply::foreign},
       {"other port", 48, kLoopback, 124, [](std::vector<uint8_t>&) {}, Q::Reply::foreign},
       {"other address", 48, kLoopback + 1, 123, [](std::vector<uint8_t>&) {}, Q::Reply::foreign},
-      {"wrong originate", 48, kLoopback, 123, [](std::vector<uint8_t>& r) { r[31] ^= 1; }, Q::Reply::foreign},
-      {"leap indicator 3", 48, kLoopback, 123, [](std::vector<uint8_t>& r) { r[0] |= 0xC0; }, Q::Reply::unusable},
-      {"leap indicator 1", 48, kLoopback, 123, [](std::vector<uint8_t>& r) { r[0] |= 0x40; }, Q::Reply::accepted},
-      {"client mode", 48, kLoopback, 123, [](std::vector<uint8_t>& r) { r[0] = 0x23; }, Q::Reply::unusable},
-      {"broadcast mode", 48, kLoopback, 123, [](std::vector<uint8_t>& r) { r[0] = 0x25; }, Q::Reply::unusable},
-      {"stratum 0", 48, kLoopback, 123, [](std::vector<uint8_t>& r) { r[1] = 0; }, Q::Reply::unusable},
-      {"stratum 15", 48, kLoopback, 123, [](std::vector<uint8_t>& r) { r[1] = 15; }, Q::Reply::accepted},
-      {"stratum 16", 48, kLoopback, 123, [](std::vector<uint8_t>& r) { r[1] = 16; }, Q::Reply::unusable},
-      {"zero transmit", 48, kLoopback, 123, [](std::vector<uint8_t>& r) { std::memset(r.data() + 40, 0, 8); }, Q::Reply::unusable},
+      {"wrong originate", 48, kLoopback, 123, [](std::vector<uint8_t>& r) { r[31] ^= 1; },
+       Q::Reply::foreign},
+      {"leap indicator 3", 48, kLoopback, 123, [](std::vector<uint8_t>& r) { r[0] |= 0xC0; },
+       Q::Reply::unusable},
+      {"leap indicator 1", 48, kLoopback, 123, [](std::vector<uint8_t>& r) { r[0] |= 0x40; },
+       Q::Reply::accepted},
+      {"client mode", 48, kLoopback, 123, [](std::vector<uint8_t>& r) { r[0] = 0x23; },
+       Q::Reply::unusable},
+      {"broadcast mode", 48, kLoopback, 123, [](std::vector<uint8_t>& r) { r[0] = 0x25; },
+       Q::Reply::unusable},
+      {"stratum 0", 48, kLoopback, 123, [](std::vector<uint8_t>& r) { r[1] = 0; },
+       Q::Reply::unusable},
+      {"stratum 15", 48, kLoopback, 123, [](std::vector<uint8_t>& r) { r[1] = 15; },
+       Q::Reply::accepted},
+      {"stratum 16", 48, kLoopback, 123, [](std::vector<uint8_t>& r) { r[1] = 16; },
+       Q::Reply::unusable},
+      {"zero transmit", 48, kLoopback, 123,
+       [](std::vector<uint8_t>& r) { std::memset(r.data() + 40, 0, 8); }, Q::Reply::unusable},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -184,9 +194,9 @@ TEST(NtpQuerierNetwork, RequestOnTheWire) {
 TEST(NtpQuerierNetwork, RejectedRepliesCountAsNoReply) {
   QN_IN_PRIVATE_NETWORK();
   const std::vector<std::vector<std::string>> cases = {
-      {"--leap", "3"},  {"--length", "47"},        {"--length", "60"},        {"--other-port"},
-      {"--mode", "3"},  {"--stratum", "0"},        {"--wrong-originate"},     {"--zero-transmit"},
-      {"--silent"},
+      {"--leap", "3"},       {"--length", "47"},  {"--length", "60"},
+      {"--other-port"},      {"--mode", "3"},     {"--stratum", "0"},
+      {"--wrong-originate"}, {"--zero-transmit"}, {"--silent"},
   };
   for (const auto& options : cases) {
     SCOPED_TRACE(options.front());
@@ -215,7 +225,8 @@ TEST(NtpQuerierNetwork, ServerListCodes) {
   EXPECT_EQ(querier.query(), QNNntpError::kNoReply);
   querier.addServer("127.0.0.1");
   EXPECT_EQ(querier.query(), 0);
-  EXPECT_EQ(querier.servers(), (std::vector<std::string>{"no-such-host.invalid", "127.0.0.2", "127.0.0.1"}));
+  EXPECT_EQ(querier.servers(),
+            (std::vector<std::string>{"no-such-host.invalid", "127.0.0.2", "127.0.0.1"}));
   querier.setFallbackServers();
   EXPECT_EQ(querier.servers().size(), 4u);
   querier.clearServers();
@@ -232,7 +243,8 @@ TEST(NtpQuerierNetwork, StopEndsAWaitAtOnceAndABusyQueryIsRefused) {
   auto done = std::async(std::launch::async, [&] { return querier.query(); });
   Q::NtpResult r;
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (querier.takeResult(r) != 1 && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+  while (querier.takeResult(r) != 1 && std::chrono::steady_clock::now() < limit)
+    std::this_thread::yield();
   EXPECT_EQ(querier.query(), QNNntpError::kBusy);
   const auto start = std::chrono::steady_clock::now();
   querier.stop();

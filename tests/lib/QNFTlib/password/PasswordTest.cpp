@@ -1,15 +1,14 @@
 // The password helpers: MD5-crypt hashes against openssl, the checks of hashes,
 // entries and files, and the text holder.
-#include "QNFTlib/password/QNFpassword.h"
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "QNFTlib/password/QNFpassword.h"
 #include "QNFTlib/password/QNTpasswordErrors.h"
 #include "QNFTlib/password/QNTtextBuf.h"
 #include "support/UnitRoot.h"
@@ -26,8 +25,8 @@ std::string saltAfterSeed(int seed) {
 
 TEST(Password, HashesEqualOpensslWithTheSameSalt) {
   qntest::UnitRoot root;
-  const std::vector<std::string> passwords = {"secret", "", "p\xe4sswort mit Leerzeichen", std::string(100, 'x'),
-                                              "a:b$c*d"};
+  const std::vector<std::string> passwords = {"secret", "", "p\xe4sswort mit Leerzeichen",
+                                              std::string(100, 'x'), "a:b$c*d"};
   int seed = 1;
   for (const std::string& password : passwords) {
     SCOPED_TRACE(password);
@@ -36,10 +35,11 @@ TEST(Password, HashesEqualOpensslWithTheSameSalt) {
     const QNTastr hash = hashPassword(password.c_str());
     const std::string input = root.path() + "/password.txt";
     std::ofstream(input) << password << '\n';
-    const std::string expected =
-        qntest::commandOutput({"sh", "-c", "openssl passwd -1 -salt \"$1\" -in \"$2\" | tr -d '\\n'", "sh", salt, input});
+    const std::string expected = qntest::commandOutput(
+        {"sh", "-c", "openssl passwd -1 -salt \"$1\" -in \"$2\" | tr -d '\\n'", "sh", salt, input});
     EXPECT_EQ(std::string(hash.text()), expected);
-    EXPECT_TRUE(std::regex_match(hash.text(), std::regex(R"(\$1\$[a-zA-Z0-9./]{8}\$[a-zA-Z0-9./]{22})")));
+    EXPECT_TRUE(
+        std::regex_match(hash.text(), std::regex(R"(\$1\$[a-zA-Z0-9./]{8}\$[a-zA-Z0-9./]{22})")));
     EXPECT_EQ(checkPassword(password.c_str(), hash.text()), 1);
     EXPECT_EQ(checkPassword((password + "!").c_str(), hash.text()), 0);
   }
@@ -49,7 +49,8 @@ TEST(Password, SaltsStayInTheAlphabetForManySeeds) {
   for (int seed = 1; seed < 200; ++seed) {
     seedRandom(seed);
     const QNTastr hash = hashPassword("x");
-    ASSERT_TRUE(std::regex_match(hash.text(), std::regex(R"(\$1\$[a-zA-Z0-9./]{8}\$.{22})"))) << hash.text();
+    ASSERT_TRUE(std::regex_match(hash.text(), std::regex(R"(\$1\$[a-zA-Z0-9./]{8}\$.{22})")))
+        << hash.text();
   }
   seedRandom(5);
   const QNTastr first = hashPassword("x");
@@ -66,8 +67,8 @@ TEST(Password, NullPasswordsAndFailedCryptNeverMatch) {
     const char* hash;
   };
   const Case cases[] = {
-      {"x", nullptr}, {"x", ""}, {nullptr, "$1$abcdefgh$"}, {"x", "*"}, {"", "*"}, {"x", "!"},
-      {"x", "*0"},   {"x", "$99$unknown$method"},
+      {"x", nullptr}, {"x", ""},   {nullptr, "$1$abcdefgh$"},   {"x", "*"}, {"", "*"},
+      {"x", "!"},     {"x", "*0"}, {"x", "$99$unknown$method"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hash != nullptr ? c.hash : "(null)");
@@ -93,18 +94,12 @@ TEST(Password, Entries) {
     int result;
   };
   const Case cases[] = {
-      {"admin", "geheim", entry.text(), 0},
-      {"admin", "geheim", withFields.c_str(), 0},
-      {"admin", "falsch", entry.text(), -1},
-      {"admin", "geheim", "admin:", -1},
-      {"admin", "geheim", "admin::0:0", -1},
-      {"adm", "geheim", entry.text(), -2},
-      {"administrator", "geheim", entry.text(), -2},
-      {"", "geheim", entry.text(), -2},
-      {nullptr, "geheim", entry.text(), -2},
-      {"admin", "", entry.text(), -2},
-      {"admin", nullptr, entry.text(), -2},
-      {"admin", "geheim", nullptr, -2},
+      {"admin", "geheim", entry.text(), 0},          {"admin", "geheim", withFields.c_str(), 0},
+      {"admin", "falsch", entry.text(), -1},         {"admin", "geheim", "admin:", -1},
+      {"admin", "geheim", "admin::0:0", -1},         {"adm", "geheim", entry.text(), -2},
+      {"administrator", "geheim", entry.text(), -2}, {"", "geheim", entry.text(), -2},
+      {nullptr, "geheim", entry.text(), -2},         {"admin", "", entry.text(), -2},
+      {"admin", nullptr, entry.text(), -2},          {"admin", "geheim", nullptr, -2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry != nullptr ? c.entry : "(null)");

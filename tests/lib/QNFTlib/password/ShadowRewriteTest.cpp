@@ -1,15 +1,15 @@
 // Locking the root login in the shadow file of a unit root: the rewritten file, its
 // mode and owner, pwck's verdict, the failure paths, and (under strace) that the
 // machine's own shadow file and lock are never touched.
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/password/QNFpassword.h"
 #include "QNFTlib/password/QNTpasswordErrors.h"
@@ -26,7 +26,8 @@ const char kPasswd[] =
     "operator:x:1000:1000:Operator,,,:/home/operator:/bin/sh\n";
 
 const char kShadow[] =
-    "root:$6$Qx7Lw2Ah$Zm0k5uCjM9ePpQYzFZl3OaK9pB6y0Ld9lq3mQ1y8r4s7Qm2KpZp0u1n1k8G5b3.yR1Y9zN1Yb9sYkQ8d2Kc1h0:19700:0:99999:7:::\n"
+    "root:$6$Qx7Lw2Ah$Zm0k5uCjM9ePpQYzFZl3OaK9pB6y0Ld9lq3mQ1y8r4s7Qm2KpZp0u1n1k8G5b3."
+    "yR1Y9zN1Yb9sYkQ8d2Kc1h0:19700:0:99999:7:::\n"
     "daemon:*:19700:0:99999:7:::\n"
     "sshd:!:19700::::::\n"
     "operator:$1$abcdefgh$K6XbDJnS5uLqJk0bYTj0a.:19701:0:99999:7:30:20000:\n";
@@ -46,7 +47,9 @@ class ShadowRewrite : public ::testing::Test {
     ASSERT_EQ(chmod(root_.real("/etc/shadow").c_str(), 0640), 0);
     ASSERT_EQ(chown(root_.real("/etc/shadow").c_str(), 0, 42), 0);
   }
-  bool exists(const char* unitPath) const { return access(root_.real(unitPath).c_str(), F_OK) == 0; }
+  bool exists(const char* unitPath) const {
+    return access(root_.real(unitPath).c_str(), F_OK) == 0;
+  }
 
   qntest::UnitRoot root_;
 };
@@ -71,7 +74,8 @@ TEST_F(ShadowRewrite, RootLoginLockedEveryOtherLineKept) {
   std::ofstream(dir + "/passwd") << kPasswd;
   std::ofstream(dir + "/shadow") << root_.readFile("/etc/shadow");
   int status = -1;
-  const std::string out = qntest::commandOutput({"pwck", "-r", "-q", dir + "/passwd", dir + "/shadow"}, &status, {}, true);
+  const std::string out = qntest::commandOutput(
+      {"pwck", "-r", "-q", dir + "/passwd", dir + "/shadow"}, &status, {}, true);
   EXPECT_EQ(status, 0) << out;
 }
 
@@ -152,20 +156,22 @@ TEST(ShadowDatabase, NeverTouchesTheMachinesShadowFile) {
   char self[4096] = {};
   ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
   // The leak check of a sanitizer build cannot run under a tracer.
-  qntest::commandOutput({"sh", "-c",
-                         "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f -qq -e trace=%file,%desc -o \"$1\" \"$2\""
-                         " --gtest_filter='ShadowRewrite.*:ShadowDatabase.RefusesAUnitRootThatIsTheMachinesRoot'"
-                         " > /dev/null 2>&1",
-                         "sh", log, self},
-                        &rc);
+  qntest::commandOutput(
+      {"sh", "-c",
+       "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f -qq -e trace=%file,%desc -o \"$1\" "
+       "\"$2\""
+       " --gtest_filter='ShadowRewrite.*:ShadowDatabase.RefusesAUnitRootThatIsTheMachinesRoot'"
+       " > /dev/null 2>&1",
+       "sh", log, self},
+      &rc);
   EXPECT_EQ(rc, 0);
   std::ifstream in(log);
   int lines = 0;
   bool sawRootShadow = false;
   for (std::string line; std::getline(in, line); ++lines) {
     sawRootShadow = sawRootShadow || line.find("/etc/shadow_mod\"") != std::string::npos;
-    for (const char* path : {"\"/etc/shadow\"", "\"/etc/shadow_mod\"", "\"/etc/.pwd.lock\"", "\"/etc/shadow-\"",
-                             "\"/etc/\""}) {
+    for (const char* path : {"\"/etc/shadow\"", "\"/etc/shadow_mod\"", "\"/etc/.pwd.lock\"",
+                             "\"/etc/shadow-\"", "\"/etc/\""}) {
       EXPECT_EQ(line.find(path), std::string::npos) << line;
     }
   }

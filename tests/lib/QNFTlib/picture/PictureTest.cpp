@@ -1,9 +1,9 @@
 // Views, picture copies and the PNG encoder, whose files are checked by pngcheck and
 // decoded again by python3 with zlib alone.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/picture/QNTpicDstFilnam.h"
 #include "QNFTlib/picture/QNTpicDstMem.h"
@@ -98,7 +98,8 @@ TEST(Picture, AssignPacksAndReusesTheBuffer) {
   picture.assign(&view);
   ASSERT_EQ(picture.width(), 100);
   EXPECT_EQ(picture.stride(), 100);
-  for (int y = 0; y < 50; ++y) EXPECT_EQ(*picture.pixelAt(99, y), static_cast<uint32_t>(y * 128 + 99));
+  for (int y = 0; y < 50; ++y)
+    EXPECT_EQ(*picture.pixelAt(99, y), static_cast<uint32_t>(y * 128 + 99));
   QNTpicCbase smaller(source.data(), 10, 10, 10);
   picture.assign(&smaller);
   EXPECT_EQ(picture.capacity(), 5000);
@@ -135,7 +136,8 @@ TEST(Picture, PngReadBackByPngcheckAndPython) {
     const std::string path = "/tmp/p" + std::to_string(level) + ".png";
     ASSERT_EQ(picture.savePNG(path.c_str(), level), 0);
     int status = -1;
-    const std::string check = qntest::commandOutput({"pngcheck", root.real(path)}, &status, {}, true);
+    const std::string check =
+        qntest::commandOutput({"pngcheck", root.real(path)}, &status, {}, true);
     EXPECT_EQ(status, 0) << check;
     EXPECT_EQ(qntest::commandOutput({"python3", root.real("/tmp/decode.py"), root.real(path)}),
               expectedText(picture));

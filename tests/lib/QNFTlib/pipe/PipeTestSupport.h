@@ -12,7 +12,8 @@ namespace qntest {
 // Hands out a fixed byte string in pieces of at most `piece` bytes.
 class BytesSource : public QNTpipeProcessor {
  public:
-  explicit BytesSource(std::string bytes, int piece = 1 << 30) : bytes_(std::move(bytes)), piece_(piece) {}
+  explicit BytesSource(std::string bytes, int piece = 1 << 30)
+      : bytes_(std::move(bytes)), piece_(piece) {}
   int32_t process(QNTpipeSrc&, QNTpipeDst& out) override {
     const int n = std::min({static_cast<int>(bytes_.size() - at_), out.destLen(), piece_});
     std::copy_n(bytes_.data() + at_, n, out.destPtr());

@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <sstream>
+#include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/pipe/QNTpipeErrors.h"
 #include "QNFTlib/pipe/QNTpipeFileSource.h"
@@ -40,11 +40,12 @@ class Members {
   }
   // Member data of pseudo-random bytes, made by python3 so the test does not model it.
   void addRandom(const std::string& name, int size) {
-    root_.writeFile("/tmp/members/" + name,
-                    run({"python3", "-c",
-                         "import random,sys; random.seed(" + std::to_string(size) +
-                             "); sys.stdout.buffer.write(bytes(random.getrandbits(8) for _ in range(" +
-                             std::to_string(size) + ")))"}));
+    root_.writeFile(
+        "/tmp/members/" + name,
+        run({"python3", "-c",
+             "import random,sys; random.seed(" + std::to_string(size) +
+                 "); sys.stdout.buffer.write(bytes(random.getrandbits(8) for _ in range(" +
+                 std::to_string(size) + ")))"}));
     names_.push_back(name);
   }
   // tar with the given options over the members, written to the unit path.
@@ -89,7 +90,8 @@ struct Extract {
   int headersSeen = 0;
 };
 
-Extract extractMember(QNTpipeProcessor& source, const char* member, bool gzip, int pipeSize = 4096) {
+Extract extractMember(QNTpipeProcessor& source, const char* member, bool gzip,
+                      int pipeSize = 4096) {
   QNTzlibInflateProc inflate;
   QNTtarDecoderProc tar;
   QNTpipeMemDest mem(1000);
@@ -213,7 +215,11 @@ TEST_F(HeaderCase, PosixOwnerFieldsAreNotExamined) {
   Members members(root_);
   members.add("p.txt", "posix");
   header_ = members.tarBytes("--format=ustar").substr(0, 512);
-  ASSERT_EQ(std::memcmp(&header_[257], "ustar\0" "00", 8), 0);
+  ASSERT_EQ(std::memcmp(&header_[257],
+                        "ustar\0"
+                        "00",
+                        8),
+            0);
   std::memset(&header_[265], 'u', 32);
   fixChecksum();
   EXPECT_EQ(decode(), 1);
@@ -246,7 +252,8 @@ void inflateAll(Inflated& r, const std::string& input, int piece = 1 << 30, int 
 std::string gzipWith(const std::string& flags, const std::string& fields) {
   return pythonBytes(
       "d=b'payload'*100; c=zlib.compressobj(9,8,-15); body=c.compress(d)+c.flush(); "
-      "sys.stdout.buffer.write(b'\\x1f\\x8b\\x08'+bytes([" + flags + "])+b'\\0\\0\\0\\0\\0\\x03'+" + fields +
+      "sys.stdout.buffer.write(b'\\x1f\\x8b\\x08'+bytes([" +
+      flags + "])+b'\\0\\0\\0\\0\\0\\x03'+" + fields +
       "+body+struct.pack('<II',zlib.crc32(d),len(d)))");
 }
 
@@ -297,7 +304,8 @@ TEST(QNTzlibInflateProc, RefusesBrokenStreams) {
       {"two members", good + good, QNNpipeError::kInflateAfterEnd},
       {"trailer CRC differs", badCrc, QNNpipeError::kInflateBadCheck},
       {"trailer length differs", badLength, QNNpipeError::kInflateBadCheck},
-      {"corrupt deflate data", good.substr(0, 10) + std::string(20, '\xff') + good.substr(30), QNNpipeError::kInflateError},
+      {"corrupt deflate data", good.substr(0, 10) + std::string(20, '\xff') + good.substr(30),
+       QNNpipeError::kInflateError},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -320,7 +328,8 @@ TEST(QNTzlibInflateProc, StreamCutShortEndsTheChainUnfinished) {
 }
 
 TEST(QNTzlibInflateProc, MeasuresWithoutForwarding) {
-  const std::string stream = pythonBytes("sys.stdout.buffer.write(gzip.compress(bytes(range(256))*4096))");
+  const std::string stream =
+      pythonBytes("sys.stdout.buffer.write(gzip.compress(bytes(range(256))*4096))");
   BytesSource source(stream);
   QNTzlibInflateProc inflate;
   QNTpipeMemDest mem(1000);
@@ -348,7 +357,8 @@ TEST(QNTzlibInflateProc, ZlibStreamAndInitErrors) {
     EXPECT_EQ(piper.step(), QNNpipeError::kInflateNotInit);
   }
   EXPECT_EQ(inflate.init(7), QNNpipeError::kInflateBadMode);
-  const std::string stream = pythonBytes("sys.stdout.buffer.write(zlib.compress(b'zlib stream '*50))");
+  const std::string stream =
+      pythonBytes("sys.stdout.buffer.write(zlib.compress(b'zlib stream '*50))");
   BytesSource source(stream);
   ASSERT_EQ(inflate.init(QNTzlibInflateProc::kZlib), 0);
   QNTpiper piper(256);

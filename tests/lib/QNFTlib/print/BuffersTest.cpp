@@ -1,8 +1,8 @@
 // Fixed-buffer devices and the printers on buffers, fan-outs and strings.
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/print/QNTastrs.h"
 #include "QNFTlib/print/QNTbufoutkrnl.h"
@@ -67,7 +67,8 @@ TEST(QNTbufprint, SetLevelMovesTheWritePosition) {
 TEST(QNTbufprint, FormatsLikeAnyPrinter) {
   char buf[64];
   QNTbufprint p(buf, sizeof buf);
-  p << "id=" << QNTsetwf(5, '0') << 42 << " hex=" << QNmHEX8 << 0xBEEFu << " " << QNTvecPrt("\x01\x02", 2, "", ".");
+  p << "id=" << QNTsetwf(5, '0') << 42 << " hex=" << QNmHEX8 << 0xBEEFu << " "
+    << QNTvecPrt("\x01\x02", 2, "", ".");
   EXPECT_STREQ(p.text(), "id=00042 hex=0000BEEF 01.02.");
   QNTprint& base = p;
   base << "!";

@@ -1,10 +1,10 @@
 // The two console printers every process has before main.
-#include <gtest/gtest.h>
+#include <cstdio>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <string>
+#include <gtest/gtest.h>
 
 #include "QNFTlib/print/QNTconsolePrint.h"
 #include "QNFTlib/print/QNTmanipulators.h"

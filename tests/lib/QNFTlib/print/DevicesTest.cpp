@@ -1,10 +1,10 @@
 // The general-purpose output devices: base contract, null, stdio handle, debug device,
 // memory stream and string device.
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/print/Dbgdev.h"
 #include "QNFTlib/print/NullDeviceOut.h"

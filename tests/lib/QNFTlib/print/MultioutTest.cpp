@@ -1,7 +1,5 @@
 // The fan-out device: forwarding, list order, lock order, and devices that die while
 // attached, also on other threads.
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -9,14 +7,16 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "QNFTlib/print/Dbgdev.h"
 #include "QNFTlib/print/NullDeviceOut.h"
 #include "QNFTlib/print/QNTastrdevext.h"
 #include "QNFTlib/print/QNThbufout.h"
 #include "QNFTlib/print/QNTmanipulators.h"
+#include "QNFTlib/print/QNTmultiout.h"
 #include "QNFTlib/print/QNToutHandle.h"
 #include "QNFTlib/print/QNToutStreamMem.h"
-#include "QNFTlib/print/QNTmultiout.h"
 #include "QNFTlib/print/QNTprint.h"
 #include "QNFTlib/strings/QNTastr.h"
 #include "RecordingDevice.h"
@@ -44,8 +44,8 @@ TEST(QNTmultiout, LaterDevicesReceiveEarlierAndDuplicatesAreIgnored) {
   m.write("yz", 2);
   m.puts("t");
   m.flush(true);
-  EXPECT_EQ(log, (std::vector<std::string>{"b.putc:x", "a.putc:x", "b.write:yz", "a.write:yz", "b.puts:t",
-                                           "a.puts:t", "b.flush:1", "a.flush:1"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"b.putc:x", "a.putc:x", "b.write:yz", "a.write:yz",
+                                           "b.puts:t", "a.puts:t", "b.flush:1", "a.flush:1"}));
   EXPECT_TRUE(m.contains(&a));
   m.remove(&a);
   EXPECT_FALSE(m.contains(&a));
@@ -61,8 +61,8 @@ TEST(QNTmultiout, LockAndUnlockGoToEverySinkInListOrder) {
   m.add(&b);
   QNTprint p(&m);
   p << QNmLock << "hi" << QNmEnd;
-  EXPECT_EQ(log, (std::vector<std::string>{"b.lock", "a.lock", "b.puts:hi", "a.puts:hi", "b.puts:\n",
-                                           "a.puts:\n", "b.unlock", "a.unlock"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"b.lock", "a.lock", "b.puts:hi", "a.puts:hi",
+                                           "b.puts:\n", "a.puts:\n", "b.unlock", "a.unlock"}));
 }
 
 TEST(QNTmultiout, ListMayChangeInsideAPrintStatement) {

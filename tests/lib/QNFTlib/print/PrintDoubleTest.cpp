@@ -1,7 +1,5 @@
 // Floating-point output of the printer under both rules of the process, checked
 // against python3's %-formatting, and the float fields of the format.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -10,6 +8,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/print/QNTmanipulators.h"
 #include "QNFTlib/print/QNTprint.h"
@@ -40,8 +40,9 @@ std::vector<std::string> pythonTexts(const std::vector<Case>& cases, bool digits
     std::ofstream out(input);
     out.precision(17);
     for (const Case& c : cases)
-      out << std::hexfloat << c.value << std::defaultfloat << ' ' << c.precision << ' ' << int(c.letter) << ' '
-          << int(c.point) << ' ' << int(c.sign) << ' ' << c.width << ' ' << int(c.fill) << '\n';
+      out << std::hexfloat << c.value << std::defaultfloat << ' ' << c.precision << ' '
+          << int(c.letter) << ' ' << int(c.point) << ' ' << int(c.sign) << ' ' << c.width << ' '
+          << int(c.fill) << '\n';
   }
   const std::string script = R"PY(
 import math, sys
@@ -71,12 +72,14 @@ for line in open(sys.argv[1]):
 )PY";
   const std::string scriptPath = root.path() + "/model.py";
   std::ofstream(scriptPath) << script;
-  std::istringstream lines(qntest::commandOutput({"python3", scriptPath, input, digitsRule ? "1" : "0"}));
+  std::istringstream lines(
+      qntest::commandOutput({"python3", scriptPath, input, digitsRule ? "1" : "0"}));
   std::vector<std::string> texts;
   std::string hex;
   while (lines >> hex) {
     std::string text;
-    for (size_t i = 0; hex != "-" && i + 1 < hex.size(); i += 2) text += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    for (size_t i = 0; hex != "-" && i + 1 < hex.size(); i += 2)
+      text += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     texts.push_back(text);
   }
   return texts;
@@ -98,15 +101,30 @@ std::string printed(const Case& c, bool digitsRule) {
 std::vector<Case> cases() {
   const double inf = std::numeric_limits<double>::infinity();
   std::vector<Case> all = {
-      {2.5, 6, 'g', '.', 0, 0, ' '},        {2.5, 3, 'f', ',', 0, 0, ' '},       {1.5, 6, 'g', '.', '+', 6, ' '},
-      {-1.5, 6, 'g', '.', '+', 6, ' '},     {1.5, 40, 'f', '.', 0, 0, ' '},      {1.5, -3, 'f', '.', 0, 0, ' '},
-      {1e300, 30, 'f', '.', 0, 0, ' '},     {-1.7976931348623157e308, 30, 'f', '.', '+', 0, ' '},
-      {0.1, 30, 'e', '.', ' ', -40, '*'},   {123456789.0, 2, 'E', ',', 0, 50, '0'},
-      {-0.0, 6, 'g', '.', '+', 0, ' '},     {0.0, 0, 'f', '.', '+', -5, '.'},    {inf, 6, 'f', '.', '+', 8, ' '},
-      {-inf, 6, 'g', '.', '+', 8, ' '},     {std::nan(""), 6, 'g', '.', '+', -6, '_'},
-      {5e-324, 30, 'g', '.', 0, 0, ' '},    {1234.5678, 3, 'G', ';', 0, 0, ' '}, {99.999, 1, 'F', '.', 0, 100, 'x'},
-      {3.0, 0, 'g', '.', 0, 0, ' '},        {1e-5, 6, 'g', '.', 0, 0, ' '},      {123456.0, 24, 'g', '.', 0, 0, ' '},
-      {1.0 / 3.0, 9, 'g', '.', 0, 0, ' '},  {2.0 / 3.0, 25, 'g', '.', 0, 0, ' '}, {1e22, 12, 'g', '.', 0, -30, ' '},
+      {2.5, 6, 'g', '.', 0, 0, ' '},
+      {2.5, 3, 'f', ',', 0, 0, ' '},
+      {1.5, 6, 'g', '.', '+', 6, ' '},
+      {-1.5, 6, 'g', '.', '+', 6, ' '},
+      {1.5, 40, 'f', '.', 0, 0, ' '},
+      {1.5, -3, 'f', '.', 0, 0, ' '},
+      {1e300, 30, 'f', '.', 0, 0, ' '},
+      {-1.7976931348623157e308, 30, 'f', '.', '+', 0, ' '},
+      {0.1, 30, 'e', '.', ' ', -40, '*'},
+      {123456789.0, 2, 'E', ',', 0, 50, '0'},
+      {-0.0, 6, 'g', '.', '+', 0, ' '},
+      {0.0, 0, 'f', '.', '+', -5, '.'},
+      {inf, 6, 'f', '.', '+', 8, ' '},
+      {-inf, 6, 'g', '.', '+', 8, ' '},
+      {std::nan(""), 6, 'g', '.', '+', -6, '_'},
+      {5e-324, 30, 'g', '.', 0, 0, ' '},
+      {1234.5678, 3, 'G', ';', 0, 0, ' '},
+      {99.999, 1, 'F', '.', 0, 100, 'x'},
+      {3.0, 0, 'g', '.', 0, 0, ' '},
+      {1e-5, 6, 'g', '.', 0, 0, ' '},
+      {123456.0, 24, 'g', '.', 0, 0, ' '},
+      {1.0 / 3.0, 9, 'g', '.', 0, 0, ' '},
+      {2.0 / 3.0, 25, 'g', '.', 0, 0, ' '},
+      {1e22, 12, 'g', '.', 0, -30, ' '},
       {-123.456e-100, 17, 'e', '.', 0, 0, ' '},
   };
   std::mt19937_64 rng(21);
@@ -115,9 +133,9 @@ std::vector<Case> cases() {
   for (int i = 0; i < 400; ++i) {
     const double mantissa = std::uniform_real_distribution<double>(-10.0, 10.0)(rng);
     const int exponent = static_cast<int>(rng() % 80) - 40;
-    all.push_back(Case{mantissa * std::pow(10.0, exponent), static_cast<int>(rng() % 40) - 4, letters[rng() % 6],
-                       rng() % 4 == 0 ? ',' : '.', signs[rng() % 3], static_cast<int>(rng() % 61) - 30,
-                       rng() % 2 == 0 ? ' ' : '0'});
+    all.push_back(Case{mantissa * std::pow(10.0, exponent), static_cast<int>(rng() % 40) - 4,
+                       letters[rng() % 6], rng() % 4 == 0 ? ',' : '.', signs[rng() % 3],
+                       static_cast<int>(rng() % 61) - 30, rng() % 2 == 0 ? ' ' : '0'});
   }
   return all;
 }
@@ -144,7 +162,9 @@ TEST_P(PrintDoubleRules, MatchesPythonFormatting) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothRules, PrintDoubleRules, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "SignificantDigits" : "Printf"; });
+                         [](const auto& info) {
+                           return info.param ? "SignificantDigits" : "Printf";
+                         });
 
 TEST(PrintDouble, FloatFieldsResetAfterEachItemUnlessSticky) {
   RecordingDevice device;
@@ -155,7 +175,8 @@ TEST(PrintDouble, FloatFieldsResetAfterEachItemUnlessSticky) {
   p << QNmSticky << QNTfloatpf(2, 'f', ',') << 1.0 << ' ' << 2.0 << QNmUnsticky << ' ' << 3.0;
   EXPECT_EQ(device.text, "1,00 2,00 3");
   device.text.clear();
-  p << QNTfloatpf(1, 'e', ',') << QNTfloatwpf(8, 2, 'f') << 1.5 << '|' << QNTfloatwpf(-6, 1, 'f') << 1.25 << '|';
+  p << QNTfloatpf(1, 'e', ',') << QNTfloatwpf(8, 2, 'f') << 1.5 << '|' << QNTfloatwpf(-6, 1, 'f')
+    << 1.25 << '|';
   EXPECT_EQ(device.text, "    1.50|1.2   |");
   EXPECT_EQ(p.format().floatPrecision, 6);
   EXPECT_EQ(p.format().floatLetter, 'g');

@@ -1,11 +1,11 @@
 // The printer: number formats of the examples and edge cases, texts, manipulators sticky
 // and one-shot, the device calls a number turns into, the vector printer and user data.
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/print/NullDeviceOut.h"
 #include "QNFTlib/print/QNTmanipulators.h"
@@ -47,7 +47,8 @@ TEST(QNTprint, NumberExamples) {
       {"hex 4 upper", [](QNTprint& p) { p.hex().setPrecision(4).upper() << 255; }, "00FF"},
       {"bin 8", [](QNTprint& p) { p.bin().setPrecision(8) << 5; }, "00000101"},
       {"oct zero", [](QNTprint& p) { p.oct() << 0; }, "0"},
-      {"fill and width with sign", [](QNTprint& p) { p.setWidth(7).setFill('*').setSign(' ') << 42; }, "**** 42"},
+      {"fill and width with sign",
+       [](QNTprint& p) { p.setWidth(7).setFill('*').setSign(' ') << 42; }, "**** 42"},
       {"precision below digits", [](QNTprint& p) { p.setPrecision(2) << 12345; }, "12345"},
       {"width below body", [](QNTprint& p) { p.setWidth(2).setPrecision(4) << -7; }, "-007"},
   });
@@ -82,27 +83,46 @@ TEST(QNTprint, SixtyFourBitValuesInFull) {
   runCases({
       {"int -1 decimal", [](QNTprint& p) { p << -1; }, "-1"},
       {"int -1 hex", [](QNTprint& p) { p << QNmHex << -1; }, "ffffffff"},
-      {"size 8 -1 hex", [](QNTprint& p) { p << QNmHex; p.printInt(UINT64_MAX, 8, true); }, "ffffffffffffffff"},
+      {"size 8 -1 hex",
+       [](QNTprint& p) {
+         p << QNmHex;
+         p.printInt(UINT64_MAX, 8, true);
+       },
+       "ffffffffffffffff"},
       {"long long -1 hex", [](QNTprint& p) { p << QNmHex << -1LL; }, "ffffffffffffffff"},
       {"int64 min", [](QNTprint& p) { p << INT64_MIN; }, "-9223372036854775808"},
       {"uint64 max", [](QNTprint& p) { p << UINT64_MAX; }, "18446744073709551615"},
-      {"uint64 max octal", [](QNTprint& p) { p << QNmOct << UINT64_MAX; }, "1777777777777777777777"},
-      {"bit 63 octal", [](QNTprint& p) { p << QNmOct << (uint64_t{1} << 63); }, "1000000000000000000000"},
+      {"uint64 max octal", [](QNTprint& p) { p << QNmOct << UINT64_MAX; },
+       "1777777777777777777777"},
+      {"bit 63 octal", [](QNTprint& p) { p << QNmOct << (uint64_t{1} << 63); },
+       "1000000000000000000000"},
       {"int64 min hex", [](QNTprint& p) { p << QNmHEX << INT64_MIN; }, "8000000000000000"},
-      {"uint64 max binary", [](QNTprint& p) { p << QNmBin << UINT64_MAX; }, std::string(64, '1').c_str()},
+      {"uint64 max binary", [](QNTprint& p) { p << QNmBin << UINT64_MAX; },
+       std::string(64, '1').c_str()},
       {"int -1 binary", [](QNTprint& p) { p << QNmBin << -1; }, std::string(32, '1').c_str()},
-      {"unsigned 4 from 64", [](QNTprint& p) { p.printInt(0x1234567890ULL, 4, false); }, "878082192"},
+      {"unsigned 4 from 64", [](QNTprint& p) { p.printInt(0x1234567890ULL, 4, false); },
+       "878082192"},
       {"unsigned size 0 is signed", [](QNTprint& p) { p.printInt(UINT64_MAX, 0, false); }, "-1"},
       {"unsigned char number", [](QNTprint& p) { p << static_cast<unsigned char>(200); }, "200"},
-      {"unsigned char hex", [](QNTprint& p) { p << QNmHex << static_cast<unsigned char>(255); }, "ff"},
-      {"16-bit hex", [](QNTprint& p) { p << QNmHex; p.printInt(static_cast<uint64_t>(-1), 2, true); }, "ffff"},
+      {"unsigned char hex", [](QNTprint& p) { p << QNmHex << static_cast<unsigned char>(255); },
+       "ff"},
+      {"16-bit hex",
+       [](QNTprint& p) {
+         p << QNmHex;
+         p.printInt(static_cast<uint64_t>(-1), 2, true);
+       },
+       "ffff"},
   });
 }
 
 TEST(QNTprint, PointersPrintAllTheirBits) {
   runCases({
-      {"wide pointer", [](QNTprint& p) { p << reinterpret_cast<const void*>(uintptr_t{0x123456789abcULL}); }, "123456789abc"},
-      {"upper with precision", [](QNTprint& p) { p << QNmHEX16 << reinterpret_cast<const void*>(uintptr_t{0xbeef}); }, "000000000000BEEF"},
+      {"wide pointer",
+       [](QNTprint& p) { p << reinterpret_cast<const void*>(uintptr_t{0x123456789abcULL}); },
+       "123456789abc"},
+      {"upper with precision",
+       [](QNTprint& p) { p << QNmHEX16 << reinterpret_cast<const void*>(uintptr_t{0xbeef}); },
+       "000000000000BEEF"},
       {"null", [](QNTprint& p) { p << static_cast<const void*>(nullptr); }, "0"},
   });
 }
@@ -113,7 +133,8 @@ TEST(QNTprint, TextsCharactersAndBooleans) {
       {"text right", [](QNTprint& p) { p.setWidth(5).setFill('.') << "abc"; }, "..abc"},
       {"text left", [](QNTprint& p) { p.setWidth(-5) << "abc"; }, "abc  "},
       {"precision ignored", [](QNTprint& p) { p.setPrecision(6) << "ab" << 'c' << true; }, "abc1"},
-      {"null text", [](QNTprint& p) { p.setWidth(8) << static_cast<const char*>(nullptr); }, "  (null)"},
+      {"null text", [](QNTprint& p) { p.setWidth(8) << static_cast<const char*>(nullptr); },
+       "  (null)"},
       {"empty text width 5", [](QNTprint& p) { p.setWidth(5).setFill('_') << ""; }, "_____"},
       {"empty text keeps radix", [](QNTprint& p) { p << QNmHex << "" << 255; }, "ff"},
       {"char", [](QNTprint& p) { p.setWidth(3) << 'x' << 'y'; }, "  xy"},
@@ -134,15 +155,23 @@ TEST(QNTprint, OneShotManipulatorsLastOneItem) {
       {"hex4 keeps upper", [](QNTprint& p) { p << QNmHEX << QNmHex4 << 171; }, "00AB"},
       {"radix keeps precision", [](QNTprint& p) { p << QNmHex8 << QNmDec << 12; }, "00000012"},
       {"hex6 12 16", [](QNTprint& p) { p << QNmHex6 << 1 << QNmHex12 << 1 << QNmHex16 << 1; },
-       "000001" "000000000001" "0000000000000001"},
-      {"HEX2..16", [](QNTprint& p) { p << QNmHEX2 << 10 << QNmHEX4 << 10 << QNmHEX6 << 10 << QNmHEX8 << 10; },
+       "000001"
+       "000000000001"
+       "0000000000000001"},
+      {"HEX2..16",
+       [](QNTprint& p) { p << QNmHEX2 << 10 << QNmHEX4 << 10 << QNmHEX6 << 10 << QNmHEX8 << 10; },
        "0A000A00000A0000000A"},
-      {"HEX12 16", [](QNTprint& p) { p << QNmHEX12 << 0xab << QNmHEX16 << 0xab; }, "0000000000AB00000000000000AB"},
+      {"HEX12 16", [](QNTprint& p) { p << QNmHEX12 << 0xab << QNmHEX16 << 0xab; },
+       "0000000000AB00000000000000AB"},
       {"hexN HEXN", [](QNTprint& p) { p << QNThexN(3) << 10 << QNTHEXN(3) << 10; }, "00a00A"},
-      {"octN binN decN", [](QNTprint& p) { p << QNToctN(4) << 8 << QNTbinN(4) << 2 << QNTdecN(3) << 7; }, "00100010007"},
+      {"octN binN decN",
+       [](QNTprint& p) { p << QNToctN(4) << 8 << QNTbinN(4) << 2 << QNTdecN(3) << 7; },
+       "00100010007"},
       {"setwf", [](QNTprint& p) { p << QNTsetwf(5, '#') << 42 << 42; }, "###4242"},
       {"repeat", [](QNTprint& p) { p << QNTrepeat(3, '=') << QNTrepeat(0, '!') << "x"; }, "===x"},
-      {"bin oct dec hex", [](QNTprint& p) { p << QNmBin << 5 << QNmOct << 8 << QNmDec << 9 << QNmHex << 10; }, "101109a"},
+      {"bin oct dec hex",
+       [](QNTprint& p) { p << QNmBin << 5 << QNmOct << 8 << QNmDec << 9 << QNmHex << 10; },
+       "101109a"},
   });
 }
 
@@ -196,8 +225,8 @@ TEST(QNTprint, NumberReachesTheDeviceAsPaddingSignAndDigits) {
   RecordingDevice d;
   QNTprint p(&d);
   p.setWidth(45).setPrecision(4).setSign('+') << 7;
-  EXPECT_EQ(d.calls(), (std::vector<std::string>{"write:" + std::string(40, ' '), "write: ", "putc:+",
-                                                 "write:00", "puts:7"}));
+  EXPECT_EQ(d.calls(), (std::vector<std::string>{"write:" + std::string(40, ' '),
+                                                 "write: ", "putc:+", "write:00", "puts:7"}));
 }
 
 TEST(QNTprint, BinaryDigitsGoOneByOne) {
@@ -210,12 +239,43 @@ TEST(QNTprint, BinaryDigitsGoOneByOne) {
 TEST(QNTprint, PrintNumberText) {
   runCases({
       {"plus skipped", [](QNTprint& p) { p.printNumberText("+5"); }, "5"},
-      {"plus kept with sign", [](QNTprint& p) { p.setSign('+'); p.printNumberText("+5"); }, "+5"},
-      {"sign then zeros", [](QNTprint& p) { p.setPrecision(4); p.printNumberText("-5"); }, "-005"},
-      {"zeros", [](QNTprint& p) { p.setPrecision(4); p.printNumberText("12"); }, "0012"},
-      {"width", [](QNTprint& p) { p.setWidth(6).setFill('.'); p.printNumberText("3.25"); }, "..3.25"},
-      {"left width", [](QNTprint& p) { p.setWidth(-6); p.printNumberText("-1"); }, "-1    "},
-      {"format stays", [](QNTprint& p) { p.setWidth(3); p.printNumberText("1"); p.printNumberText("2"); }, "  1  2"},
+      {"plus kept with sign",
+       [](QNTprint& p) {
+         p.setSign('+');
+         p.printNumberText("+5");
+       },
+       "+5"},
+      {"sign then zeros",
+       [](QNTprint& p) {
+         p.setPrecision(4);
+         p.printNumberText("-5");
+       },
+       "-005"},
+      {"zeros",
+       [](QNTprint& p) {
+         p.setPrecision(4);
+         p.printNumberText("12");
+       },
+       "0012"},
+      {"width",
+       [](QNTprint& p) {
+         p.setWidth(6).setFill('.');
+         p.printNumberText("3.25");
+       },
+       "..3.25"},
+      {"left width",
+       [](QNTprint& p) {
+         p.setWidth(-6);
+         p.printNumberText("-1");
+       },
+       "-1    "},
+      {"format stays",
+       [](QNTprint& p) {
+         p.setWidth(3);
+         p.printNumberText("1");
+         p.printNumberText("2");
+       },
+       "  1  2"},
   });
 }
 
@@ -227,9 +287,10 @@ TEST(QNTprint, NewlineAndStatementManipulators) {
   p << QNmEndFlush << QNmNlFlush << QNmUnlock;
   p.setNewline(nullptr);
   p << QNmNl;
-  EXPECT_EQ(d.calls(), (std::vector<std::string>{"lock", "puts:a", "puts:<NL>", "puts:\r\n", "flush:0", "flush:1",
-                                                 "puts:<NL>", "unlock", "puts:<NL>", "flush:1", "unlock",
-                                                 "puts:<NL>", "flush:1", "unlock", "puts:\n"}));
+  EXPECT_EQ(d.calls(),
+            (std::vector<std::string>{"lock", "puts:a", "puts:<NL>", "puts:\r\n", "flush:0",
+                                      "flush:1", "puts:<NL>", "unlock", "puts:<NL>", "flush:1",
+                                      "unlock", "puts:<NL>", "flush:1", "unlock", "puts:\n"}));
 }
 
 TEST(QNTprint, FlushReturnsTheDeviceResult) {
@@ -271,10 +332,15 @@ TEST(QNTvecPrt, BytesBetweenPrefixAndSeparator) {
   runCases({
       {"pairs", [&](QNTprint& p) { p << QNTvecPrt(bytes, 3, "<", ">"); }, "<01><02><03>"},
       {"default", [&](QNTprint& p) { p << QNTvecPrt(bytes, 2, nullptr, " ", 3); }, "0A FF "},
-      {"radix kept", [&](QNTprint& p) { p << QNmDec << QNTvecPrt(bytes, 2, "", ",", 3); }, "10,255,"},
-      {"width on each part", [&](QNTprint& p) { p << QNTsetwf(3, '.') << QNTvecPrt(bytes, 1, "x", "y", 4); }, "..x.FF..y"},
-      {"format reset after", [&](QNTprint& p) { p << QNmHex << QNTvecPrt(bytes, 1, "", "") << 255; }, "1255"},
-      {"sticky kept", [&](QNTprint& p) { p << QNmSticky << QNmHex << QNTvecPrt(bytes, 1, "", "") << 255; }, "1ff"},
+      {"radix kept", [&](QNTprint& p) { p << QNmDec << QNTvecPrt(bytes, 2, "", ",", 3); },
+       "10,255,"},
+      {"width on each part",
+       [&](QNTprint& p) { p << QNTsetwf(3, '.') << QNTvecPrt(bytes, 1, "x", "y", 4); },
+       "..x.FF..y"},
+      {"format reset after",
+       [&](QNTprint& p) { p << QNmHex << QNTvecPrt(bytes, 1, "", "") << 255; }, "1255"},
+      {"sticky kept",
+       [&](QNTprint& p) { p << QNmSticky << QNmHex << QNTvecPrt(bytes, 1, "", "") << 255; }, "1ff"},
       {"null data", [&](QNTprint& p) { p << QNTvecPrt(nullptr, 3, "a", "b") << "!"; }, "!"},
   });
 }

@@ -1,17 +1,16 @@
-#include <gtest/gtest.h>
-
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <signal.h>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/process/QNTprocUtil.h"
 #include "platform/process/sim/SimProcessControl.h"
@@ -140,7 +139,8 @@ TEST(QNTprocUtil, ExeLinkReadsLongTargetsWhole) {
   Child plain("/bin/sleep", {"30"});
   const QNTprocUtil util;
   for (const Child* c : {&longChild, &plain}) {
-    const std::string expected = qntest::commandOutput({"readlink", "/proc/" + std::to_string(c->pid()) + "/exe"});
+    const std::string expected =
+        qntest::commandOutput({"readlink", "/proc/" + std::to_string(c->pid()) + "/exe"});
     QNTastr target;
     ASSERT_TRUE(util.exeLink(c->pid(), target));
     EXPECT_EQ(std::string(target.text()) + "\n", expected);
@@ -152,10 +152,14 @@ TEST(QNTprocUtil, StatusAndCommandLineOfAChild) {
   const QNTprocUtil util;
   QNTastr stat;
   ASSERT_TRUE(util.statLine(c.pid(), stat));
-  EXPECT_EQ(std::string(stat.text()).rfind(std::to_string(c.pid()) + " (sleep) ", 0), 0u) << stat.text();
+  EXPECT_EQ(std::string(stat.text()).rfind(std::to_string(c.pid()) + " (sleep) ", 0), 0u)
+      << stat.text();
   QNTastr cmd;
   ASSERT_TRUE(util.cmdLine(c.pid(), cmd));
-  EXPECT_EQ(std::string(cmd.text(), static_cast<size_t>(cmd.length())), std::string("/bin/sleep\0" "31\0" "2\0", 16));
+  EXPECT_EQ(std::string(cmd.text(), static_cast<size_t>(cmd.length())), std::string("/bin/sleep\0"
+                                                                                    "31\0"
+                                                                                    "2\0",
+                                                                                    16));
 }
 
 TEST(QNTprocUtil, AProcessThatEndedIsGone) {
@@ -185,12 +189,14 @@ TEST(QNTprocUtil, Kill9StopsAProgramOfTheUnit) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
   const std::vector<std::string> actions = root.actions();
   ASSERT_EQ(actions.size(), 1u);
-  EXPECT_EQ(actions[0], "kill 9 " + std::to_string(pid) + " " + std::filesystem::canonical(program).string());
+  EXPECT_EQ(actions[0],
+            "kill 9 " + std::to_string(pid) + " " + std::filesystem::canonical(program).string());
 }
 
 TEST(QNTprocUtil, Kill9StopsABuiltProgram) {
   qntest::UnitRoot root;
-  const std::string program = copySleep(std::string(QN_BINARY_DIR) + "/bin/qn-test-sleeper-" + std::to_string(getpid()));
+  const std::string program =
+      copySleep(std::string(QN_BINARY_DIR) + "/bin/qn-test-sleeper-" + std::to_string(getpid()));
   Child c(program, {"30"});
   EXPECT_EQ(QNTprocUtil().kill9(c.pid()), 0);
   const int status = c.reap();
@@ -209,7 +215,8 @@ TEST(QNTprocUtil, Kill9RefusesAProcessFromElsewhere) {
   EXPECT_EQ(waitpid(c.pid(), &status, WNOHANG), 0);  // still running
   const std::vector<std::string> actions = root.actions();
   ASSERT_EQ(actions.size(), 1u);
-  EXPECT_EQ(actions[0], "kill 9 " + std::to_string(c.pid()) + " refused " + linkOf("/proc/" + std::to_string(c.pid()) + "/exe"));
+  EXPECT_EQ(actions[0], "kill 9 " + std::to_string(c.pid()) + " refused " +
+                            linkOf("/proc/" + std::to_string(c.pid()) + "/exe"));
 
   errno = 0;
   EXPECT_EQ(QNTprocUtil().kill9(-1), -1);  // never "every process"

@@ -1,13 +1,13 @@
 // The older string class's conversions: the umlaut and UTF-8 tables (checked against
 // python's codecs), URL decoding, and the number conversion against python's int().
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <cstdint>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/qnstring/QNTstr.h"
 #include "QNFTlib/qnstring/QNTstrErrors.h"
@@ -43,7 +43,8 @@ QNTstr fromBytes(const std::string& bytes) {
 // The seven umlauts in ISO 8859-1 and code page 437, from python's codecs.
 TEST(QNTstrConvert, UmlautTableMatchesTheCodecs) {
   const std::string latin1 = "\xE4\xF6\xFC\xC4\xD6\xDC\xDF";
-  const std::string dos = python("print('\\u00e4\\u00f6\\u00fc\\u00c4\\u00d6\\u00dc\\u00df'.encode('cp437').hex())");
+  const std::string dos =
+      python("print('\\u00e4\\u00f6\\u00fc\\u00c4\\u00d6\\u00dc\\u00df'.encode('cp437').hex())");
   QNTstr s(latin1.c_str());
   s.latin1ToDos();
   EXPECT_EQ(dos, hex(text(s)));
@@ -61,7 +62,11 @@ TEST(QNTstrConvert, UmlautsToTwoLetters) {
     const char* input;
     const char* expected;
   } cases[] = {
-      {"Gr\xFC\xDF" "e", "Gruesse"}, {"\x84\x94\x81\x8E\x99\x9A\xE1", "aeoeueAeOeUess"}, {"plain", "plain"},
+      {"Gr\xFC\xDF"
+       "e",
+       "Gruesse"},
+      {"\x84\x94\x81\x8E\x99\x9A\xE1", "aeoeueAeOeUess"},
+      {"plain", "plain"},
       {"\xC4rger", "Aerger"},
   };
   for (const auto& c : cases) {
@@ -75,7 +80,8 @@ TEST(QNTstrConvert, Utf8UmlautsToTwoLettersInPlace) {
   const std::string utf8 = python(
       "print('x\\u00c4\\u00d6\\u00dc\\u00df\\u00e4\\u00f6\\u00fc\\u00e9y'.encode('utf-8').hex())");
   std::string bytes;
-  for (size_t i = 0; i + 1 < utf8.size(); i += 2) bytes += static_cast<char>(std::stoi(utf8.substr(i, 2), nullptr, 16));
+  for (size_t i = 0; i + 1 < utf8.size(); i += 2)
+    bytes += static_cast<char>(std::stoi(utf8.substr(i, 2), nullptr, 16));
   QNTstr s = fromBytes(bytes);
   s.utf8UmlautsToAscii();
   // Same length; the é (C3 A9) is no umlaut and stays.
@@ -84,11 +90,14 @@ TEST(QNTstrConvert, Utf8UmlautsToTwoLettersInPlace) {
 
 TEST(QNTstrConvert, Utf8ToLatin1MatchesTheCodecs) {
   // The nineteen letters and the acute accent, with plain text and a Euro sign between.
-  const std::string letters = "\\u00c0\\u00c4\\u00c8\\u00c9\\u00d6\\u00dc\\u00df\\u00e4\\u00e8\\u00e9\\u00eb"
-                              "\\u00ed\\u00ef\\u00f0\\u00f2\\u00f3\\u00f6\\u00fa\\u00fc\\u00b4";
-  const std::string script = "t = 'a" + letters + "b\\u20acc'\n"
+  const std::string letters =
+      "\\u00c0\\u00c4\\u00c8\\u00c9\\u00d6\\u00dc\\u00df\\u00e4\\u00e8\\u00e9\\u00eb"
+      "\\u00ed\\u00ef\\u00f0\\u00f2\\u00f3\\u00f6\\u00fa\\u00fc\\u00b4";
+  const std::string script = "t = 'a" + letters +
+                             "b\\u20acc'\n"
                              "print(t.encode('utf-8').hex())\n"
-                             "print(t[:-3].encode('latin-1').hex() + 'b' .encode().hex() + '\\u20ac'.encode('utf-8').hex() + '63')";
+                             "print(t[:-3].encode('latin-1').hex() + 'b' .encode().hex() + "
+                             "'\\u20ac'.encode('utf-8').hex() + '63')";
   std::istringstream lines(python(script));
   std::string utf8Hex;
   std::string expected;
@@ -222,7 +231,9 @@ TEST(QNTstrConvert, ToInt64AgainstPython) {
       c.body += d;
     }
     c.bad = rng() % 8 == 0 ? static_cast<int>(rng() % static_cast<unsigned>(len)) : -1;
-    if (c.bad >= 0) c.body[static_cast<size_t>(c.bad)] = digits[c.base + rng() % static_cast<unsigned>(36 - c.base)];
+    if (c.bad >= 0)
+      c.body[static_cast<size_t>(c.bad)] =
+          digits[c.base + rng() % static_cast<unsigned>(36 - c.base)];
     const int sign = static_cast<int>(rng() % 3);
     c.negative = sign == 1;
     std::string prefix;
@@ -249,24 +260,26 @@ TEST(QNTstrConvert, ToInt64AgainstPython) {
   }
   std::string script = "cases = [\n";
   for (const Case& c : cases)
-    script += "  ('" + c.body + "', " + std::to_string(c.base) + ", " + (c.negative ? "True" : "False") + "),\n";
-  script += "]\n"
-            "for body, base, neg in cases:\n"
-            "  pos = 0\n"
-            "  for i in range(len(body)):\n"
-            "    try:\n"
-            "      v = int(body[:i + 1], base)\n"
-            "    except ValueError:\n"
-            "      pos = i + 1\n"
-            "      break\n"
-            "    if (v > 2**63) or (v == 2**63 and not neg):\n"
-            "      pos = i + 1\n"
-            "      break\n"
-            "  if pos:\n"
-            "    print('E', pos)\n"
-            "  else:\n"
-            "    v = int(body, base)\n"
-            "    print('V', -v if neg else v)\n";
+    script += "  ('" + c.body + "', " + std::to_string(c.base) + ", " +
+              (c.negative ? "True" : "False") + "),\n";
+  script +=
+      "]\n"
+      "for body, base, neg in cases:\n"
+      "  pos = 0\n"
+      "  for i in range(len(body)):\n"
+      "    try:\n"
+      "      v = int(body[:i + 1], base)\n"
+      "    except ValueError:\n"
+      "      pos = i + 1\n"
+      "      break\n"
+      "    if (v > 2**63) or (v == 2**63 and not neg):\n"
+      "      pos = i + 1\n"
+      "      break\n"
+      "  if pos:\n"
+      "    print('E', pos)\n"
+      "  else:\n"
+      "    v = int(body, base)\n"
+      "    print('V', -v if neg else v)\n";
   std::istringstream answers(python(script));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input + " radix " + std::to_string(c.radix));

@@ -1,14 +1,13 @@
 // The older string class: blocks, sharing and the reuse rule, access, comparison,
 // search, extraction and editing, each family as a table.
-#include "QNFTlib/qnstring/QNTstr.h"
-
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <functional>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "QNFTlib/print/QNTbufprint.h"
+#include "QNFTlib/qnstring/QNTstr.h"
 
 namespace {
 
@@ -32,8 +31,8 @@ QNTstr grown(int n) {
 
 TEST(QNTstr, NullStringAgainstAnEmptyBlock) {
   const QNTstr null;
-  for (const QNTstr& s : {QNTstr(""), QNTstr(static_cast<const char*>(nullptr)), QNTstr("abc", 0), QNTstr('x', 0),
-                          QNTstr('\0', 4)}) {
+  for (const QNTstr& s : {QNTstr(""), QNTstr(static_cast<const char*>(nullptr)), QNTstr("abc", 0),
+                          QNTstr('x', 0), QNTstr('\0', 4)}) {
     EXPECT_TRUE(s.isNull());
     EXPECT_TRUE(s.isEmpty());
     EXPECT_EQ(0, s.blockSize());
@@ -209,14 +208,14 @@ TEST(QNTstr, Comparisons) {
     const char* a;
     const char* b;
     bool cs;
-    int sign;          // compare
-    int prefix;        // comparePrefix == 0
-    int start;         // compareStart result sign
-    int suffix;        // compareSuffix == 0
-    int end;           // compareEnd result sign
+    int sign;    // compare
+    int prefix;  // comparePrefix == 0
+    int start;   // compareStart result sign
+    int suffix;  // compareSuffix == 0
+    int end;     // compareEnd result sign
   } cases[] = {
-      {"abc", "abc", true, 0, 1, 0, 1, 0},     {"abc", "ABC", true, 1, 0, 1, 0, 1},
-      {"abc", "ABC", false, 0, 1, 0, 1, 0},    {"abcdef", "abc", true, 1, 1, 0, 0, 1},
+      {"abc", "abc", true, 0, 1, 0, 1, 0},       {"abc", "ABC", true, 1, 0, 1, 0, 1},
+      {"abc", "ABC", false, 0, 1, 0, 1, 0},      {"abcdef", "abc", true, 1, 1, 0, 0, 1},
       {"abc", "abcdef", true, -1, 1, -1, 0, -1}, {"xyzdef", "def", true, 1, 0, 1, 1, 0},
       {"def", "xyzdef", true, -1, 0, -1, 1, -1},
   };
@@ -332,25 +331,25 @@ void expectSplit(const SplitCase& c, const std::function<QNTstr(QNTstr&, bool)>&
 
 TEST(QNTstr, Token) {
   const SplitCase cases[] = {
-      {",,ab,cd", false, "ab", ",,ab,cd"}, {",,ab,cd", true, "ab", ",cd"}, {"ab", true, "ab", nullptr},
-      {",,,", false, nullptr, nullptr},     {"", true, nullptr, nullptr},
+      {",,ab,cd", false, "ab", ",,ab,cd"}, {",,ab,cd", true, "ab", ",cd"},
+      {"ab", true, "ab", nullptr},         {",,,", false, nullptr, nullptr},
+      {"", true, nullptr, nullptr},
   };
-  for (const auto& c : cases) expectSplit(c, [](QNTstr& s, bool remove) { return s.token(QNTstr(","), remove); });
+  for (const auto& c : cases)
+    expectSplit(c, [](QNTstr& s, bool remove) { return s.token(QNTstr(","), remove); });
   QNTstr s("a,b");
   EXPECT_EQ("a,b", text(s.token(QNTstr(), true)));
 }
 
 TEST(QNTstr, NextWord) {
   const SplitCase cases[] = {
-      {"  one two", false, "one", "  one two"},
-      {"  one two", true, "one", " two"},
-      {" \"a b\" c", true, "a b", " c"},
-      {"\"open end", true, "open end", nullptr},
-      {"\"\" x", true, nullptr, " x"},
-      {" \t ", false, nullptr, nullptr},
+      {"  one two", false, "one", "  one two"}, {"  one two", true, "one", " two"},
+      {" \"a b\" c", true, "a b", " c"},        {"\"open end", true, "open end", nullptr},
+      {"\"\" x", true, nullptr, " x"},          {" \t ", false, nullptr, nullptr},
       {"last", true, "last", nullptr},
   };
-  for (const auto& c : cases) expectSplit(c, [](QNTstr& s, bool remove) { return s.nextWord(remove); });
+  for (const auto& c : cases)
+    expectSplit(c, [](QNTstr& s, bool remove) { return s.nextWord(remove); });
 }
 
 TEST(QNTstr, SplitAt) {
@@ -359,7 +358,8 @@ TEST(QNTstr, SplitAt) {
       {"=value", true, nullptr, "value"},       {"=value", false, nullptr, "=value"},
       {"plain", true, "plain", nullptr},        {"plain", false, "plain", "plain"},
   };
-  for (const auto& c : cases) expectSplit(c, [](QNTstr& s, bool remove) { return s.splitAt(QNTstr("=:"), remove); });
+  for (const auto& c : cases)
+    expectSplit(c, [](QNTstr& s, bool remove) { return s.splitAt(QNTstr("=:"), remove); });
 }
 
 // An edit applied to a copy of the input, and the text it leaves (null: the null string).
@@ -413,8 +413,10 @@ TEST(QNTstr, Editing) {
       {"ab  cd", [](QNTstr& s) { s.trimRun(2, QNTstr(" "), false); }, "abcd", "trim run"},
       {"ab  cd", [](QNTstr& s) { s.trimRun(3, QNTstr(" "), true); }, "abcd", "trim run backwards"},
       {"a1b2", [](QNTstr& s) { s.filter(QNTstr("0123456789"), 0, true); }, "ab", "filter removes"},
-      {"a1b2", [](QNTstr& s) { s.replaceNoneOf(QNTstr("0123456789"), '_'); }, "_1_2", "replace none of"},
-      {"a1b2", [](QNTstr& s) { s.replaceAnyOf(QNTstr("0123456789"), '#'); }, "a#b#", "replace any of"},
+      {"a1b2", [](QNTstr& s) { s.replaceNoneOf(QNTstr("0123456789"), '_'); }, "_1_2",
+       "replace none of"},
+      {"a1b2", [](QNTstr& s) { s.replaceAnyOf(QNTstr("0123456789"), '#'); }, "a#b#",
+       "replace any of"},
       {"a1b2", [](QNTstr& s) { s.filter(QNTstr(), 0, true); }, "a1b2", "filter null set"},
       {"dir", [](QNTstr& s) { s.setTrailingSlash(true); }, "dir/", "slash on"},
       {"dir/", [](QNTstr& s) { s.setTrailingSlash(true); }, "dir/", "slash kept"},
@@ -432,8 +434,8 @@ TEST(QNTstr, Chop) {
     char c;
     int result;
     const char* left;  // null: the null string
-  } cases[] = {{"a", '\0', 0, nullptr}, {"ab", 'b', 1, "a"}, {"ab", 'x', 0, "ab"}, {"ab", '\0', 1, "a"},
-               {"b", 'b', 0, nullptr},  {"", 'b', 0, nullptr}};
+  } cases[] = {{"a", '\0', 0, nullptr}, {"ab", 'b', 1, "a"},    {"ab", 'x', 0, "ab"},
+               {"ab", '\0', 1, "a"},    {"b", 'b', 0, nullptr}, {"", 'b', 0, nullptr}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.input) + " chop " + c.c);
     QNTstr s(c.input);
@@ -450,14 +452,17 @@ TEST(QNTstr, Fit) {
     const char* marker;
     const char* expected;  // null: the null string
   } cases[] = {
-      {"abcdefgh", 6, 0, "...", "...fgh"}, {"abcdefgh", -6, 0, "...", "abc..."}, {"abcdefgh", 6, 0, "2...", "ab...h"},
-      {"abcdefgh", 6, 0, "R..", "abcd.."},  {"abcdefgh", 6, 0, nullptr, "abcdefgh"}, {"abcdefgh", 3, 0, "...", "..."},
-      {"abcdefgh", 3, 0, "", "fgh"},        {"abcdefgh", 3, 0, "5", "abc"},        {"abcdefgh", 6, 0, "9..", "abcd.."},
-      {"ab", -6, '.', nullptr, "ab...."},   {"ab", 6, '.', nullptr, "....ab"},       {"ab", 6, 0, nullptr, "ab"},
-      {"abcdef", 6, 0, "...", "abcdef"},    {"", 6, '.', nullptr, nullptr},
+      {"abcdefgh", 6, 0, "...", "...fgh"},     {"abcdefgh", -6, 0, "...", "abc..."},
+      {"abcdefgh", 6, 0, "2...", "ab...h"},    {"abcdefgh", 6, 0, "R..", "abcd.."},
+      {"abcdefgh", 6, 0, nullptr, "abcdefgh"}, {"abcdefgh", 3, 0, "...", "..."},
+      {"abcdefgh", 3, 0, "", "fgh"},           {"abcdefgh", 3, 0, "5", "abc"},
+      {"abcdefgh", 6, 0, "9..", "abcd.."},     {"ab", -6, '.', nullptr, "ab...."},
+      {"ab", 6, '.', nullptr, "....ab"},       {"ab", 6, 0, nullptr, "ab"},
+      {"abcdef", 6, 0, "...", "abcdef"},       {"", 6, '.', nullptr, nullptr},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.input) + " " + std::to_string(c.width) + " " + (c.marker ? c.marker : "(none)"));
+    SCOPED_TRACE(std::string(c.input) + " " + std::to_string(c.width) + " " +
+                 (c.marker ? c.marker : "(none)"));
     const QNTstr r = QNTstr(c.input).fit(c.width, c.fill, c.marker);
     expectText(c.expected, r);
   }
@@ -471,15 +476,20 @@ TEST(QNTstr, GroupDigits) {
     char point;
     const char* expected;
   } cases[] = {
-      {"5", ',', 2, '.', "0.05"},          {"1234567", ',', 0, '.', "1,234,567"},
-      {"123456789", ',', 2, '.', "1,234,567.89"}, {"123", ',', 0, '.', "123"},
-      {"1234", '\0', 2, ',', "12,34"},      {"-1234567", '\'', 0, '.', "-1'234'567"},
-      {"12", ',', 2, '.', "0.12"},          {"123456", '.', 3, ',', "123,456"},
+      {"5", ',', 2, '.', "0.05"},
+      {"1234567", ',', 0, '.', "1,234,567"},
+      {"123456789", ',', 2, '.', "1,234,567.89"},
+      {"123", ',', 0, '.', "123"},
+      {"1234", '\0', 2, ',', "12,34"},
+      {"-1234567", '\'', 0, '.', "-1'234'567"},
+      {"12", ',', 2, '.', "0.12"},
+      {"123456", '.', 3, ',', "123,456"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
     QNTstr s(c.input);
-    EXPECT_EQ(static_cast<int>(std::strlen(c.expected)), s.groupDigits(c.separator, c.decimals, c.point));
+    EXPECT_EQ(static_cast<int>(std::strlen(c.expected)),
+              s.groupDigits(c.separator, c.decimals, c.point));
     EXPECT_EQ(c.expected, text(s));
   }
   QNTstr null;
@@ -498,8 +508,9 @@ TEST(QNTstr, CountedItems) {
     const char* out;   // null: the null string
     const char* left;  // null: the null string
   } cases[] = {
-      {"3.abc0.", 0, "abc", "0."}, {"0.rest", 0, nullptr, "rest"}, {".rest", 0, nullptr, "rest"},
-      {"5.ab", 0, "ab", "5.ab"},   {"3.abc", 0, "abc", nullptr},   {"1x.a", -2, "unchanged", "1x.a"},
+      {"3.abc0.", 0, "abc", "0."},   {"0.rest", 0, nullptr, "rest"},
+      {".rest", 0, nullptr, "rest"}, {"5.ab", 0, "ab", "5.ab"},
+      {"3.abc", 0, "abc", nullptr},  {"1x.a", -2, "unchanged", "1x.a"},
       {"12", -3, "unchanged", "12"}, {"", -1, "unchanged", nullptr},
   };
   for (const auto& c : cases) {

@@ -1,16 +1,15 @@
 // The printer into an older-generation string and the time text formatter; times are
 // checked against python's datetime.
-#include "QNFTlib/qnstring/QNTstrstr.h"
-
-#include <gtest/gtest.h>
-
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "QNFTlib/print/QNTmanipulators.h"
 #include "QNFTlib/qnstring/QNTstrdevext.h"
+#include "QNFTlib/qnstring/QNTstrstr.h"
 #include "support/UnitRoot.h"
 
 namespace {
@@ -151,7 +150,8 @@ TEST(QNTstrstr, TimeTextAgainstPythonDatetime) {
       "  if (flags & 0x10) or (flags & 0xF) == 0:\n"
       "    ds = '-' if ds is None else ds\n"
       "    days, rest = divmod(t, 86400 * 10**6)\n"
-      "    h = rest // 3600000000; m = (t % 3600000000) // 60000000; s = (t % 60000000) // 1000000\n"
+      "    h = rest // 3600000000; m = (t % 3600000000) // 60000000; s = (t % 60000000) // "
+      "1000000\n"
       "    sep = ' ' if (flags & 0x20) and ts != '' and s % 2 else ts\n"
       "    f = flags & 0x1F\n"
       "    if f == 0x10: out = str(t // 10**6)\n"
@@ -168,7 +168,8 @@ TEST(QNTstrstr, TimeTextAgainstPythonDatetime) {
       "  if order:\n"
       "    dsx = ds if ds is not None else {1: '/', 2: '.', 3: '-'}[order]\n"
       "    mo, dy = two(x.month, nz), two(x.day, nz)\n"
-      "    out = {1: mo + dsx + dy + dsx + year, 2: dy + dsx + mo + dsx + year, 3: year + dsx + mo + dsx + dy}[order]\n"
+      "    out = {1: mo + dsx + dy + dsx + year, 2: dy + dsx + mo + dsx + year, 3: year + dsx + mo "
+      "+ dsx + dy}[order]\n"
       "  tf = flags & 12\n"
       "  if tf:\n"
       "    if order: out += dts\n"
@@ -176,18 +177,20 @@ TEST(QNTstrstr, TimeTextAgainstPythonDatetime) {
       "    hour = x.hour\n"
       "    if flags & 0x100: hour = 12 if hour % 12 == 0 else hour % 12\n"
       "    if tf == 4: out += two(hour, nz) + sep + '%02d' % x.minute\n"
-      "    elif tf == 8: out += two(hour, nz) + sep + '%02d' % x.minute + sep + '%02d' % x.second + frac(x.microsecond, d, ts)\n"
+      "    elif tf == 8: out += two(hour, nz) + sep + '%02d' % x.minute + sep + '%02d' % x.second "
+      "+ frac(x.microsecond, d, ts)\n"
       "    else: out += two(x.minute, nz) + sep + '%02d' % x.second\n"
       "    if flags & 0x100: out += 'am' if x.hour < 12 else 'pm'\n"
       "  return out\n"
       "cases = [\n";
   for (const Case& c : cases)
-    script += "  (" + std::to_string(c.t) + ", " + std::to_string(c.flags) + ", " + std::to_string(c.digits) + ", " +
-              std::to_string(c.dateSep) + ", " + std::to_string(c.dateTimeSep) + ", " + std::to_string(c.timeSep) +
-              "),\n";
-  script += "]\n"
-            "for t, flags, d, a, b, c in cases:\n"
-            "  print('[' + fmt(t, flags, d, SEPS[a], SEPS[b], SEPS[c]) + ']')\n";
+    script += "  (" + std::to_string(c.t) + ", " + std::to_string(c.flags) + ", " +
+              std::to_string(c.digits) + ", " + std::to_string(c.dateSep) + ", " +
+              std::to_string(c.dateTimeSep) + ", " + std::to_string(c.timeSep) + "),\n";
+  script +=
+      "]\n"
+      "for t, flags, d, a, b, c in cases:\n"
+      "  print('[' + fmt(t, flags, d, SEPS[a], SEPS[b], SEPS[c]) + ']')\n";
   int status = -1;
   std::istringstream answers(qntest::pythonOutput(script, &status));
   ASSERT_EQ(0, status);
@@ -196,7 +199,8 @@ TEST(QNTstrstr, TimeTextAgainstPythonDatetime) {
     std::getline(answers, line);
     QNTstr out;
     timeText(out, &c.t, c.flags, c.digits, seps[c.dateSep], seps[c.dateTimeSep], seps[c.timeSep]);
-    EXPECT_EQ(line, "[" + text(out) + "]") << "t " << c.t << " flags " << c.flags << " digits " << c.digits;
+    EXPECT_EQ(line, "[" + text(out) + "]")
+        << "t " << c.t << " flags " << c.flags << " digits " << c.digits;
   }
 }
 

@@ -1,10 +1,9 @@
 // The record ring in memory and through its ring file.
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
-
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/ring/QNTrecordRing.h"
 #include "QNFTlib/ring/QNTringErrors.h"
@@ -64,8 +63,10 @@ TEST_F(RecordRingFileTest, SaveAndLoad) {
   addAll(ring, {"r1", "r2", "r3", "r4"});
   ASSERT_EQ(ring.save(kRingFile), 0);
   EXPECT_EQ(root_.readFile(kRingFile), "r2r3r4");
-  EXPECT_EQ(qntest::commandOutput({"python3", "-c", "import sys; d=open(sys.argv[1],'rb').read(); print(len(d), d[:2].decode())",
-                                  root_.real(kRingFile)}),
+  EXPECT_EQ(qntest::commandOutput(
+                {"python3", "-c",
+                 "import sys; d=open(sys.argv[1],'rb').read(); print(len(d), d[:2].decode())",
+                 root_.real(kRingFile)}),
             "6 r2\n");
   QNTrecordRing loaded(2, 10);
   ASSERT_TRUE(loaded.load(kRingFile));

@@ -1,21 +1,19 @@
 // The older processes' select loop over socket pairs: slot order, changes of the table
 // during a pass, the 65th participant, time-outs and descriptors above 1023.
-#include "QNFTlib/select/QNTselectableSet.h"
-
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
 #include <chrono>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "QNFTlib/select/QNTselectable.h"
+#include "QNFTlib/select/QNTselectableSet.h"
 
 namespace {
 
@@ -64,7 +62,8 @@ TEST(QNTselectableSet, AddRemoveAndTheSixtyFifth) {
   QNTselectableSet set;
   Log log;
   std::vector<std::unique_ptr<Participant>> all;
-  for (int i = 0; i < 65; ++i) all.push_back(std::make_unique<Participant>(log, std::to_string(i), -1));
+  for (int i = 0; i < 65; ++i)
+    all.push_back(std::make_unique<Participant>(log, std::to_string(i), -1));
   EXPECT_EQ(1, set.add(all[0].get()));
   EXPECT_EQ(0, set.add(all[0].get()));  // already there
   EXPECT_EQ(0, set.indexOf(all[0].get()));

@@ -1,10 +1,10 @@
 // Framing and deframing of byte streams, with garbage between the frames.
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/shm/QNTpacketDec1.h"
 #include "QNFTlib/shm/QNTpacketEnc1.h"
@@ -44,7 +44,8 @@ TEST(PacketEnc1, AppendsHeaderAndPayload) {
   EXPECT_EQ(enc.capacity(), 100);
   const uint8_t payload[] = {1, 2, 3};
   EXPECT_EQ(enc.appendFrame(payload, 3), 7);
-  EXPECT_EQ(Bytes(reinterpret_cast<const char*>(enc.data()), 7), Bytes("\xC5\x39\x00\x03\x01\x02\x03", 7));
+  EXPECT_EQ(Bytes(reinterpret_cast<const char*>(enc.data()), 7),
+            Bytes("\xC5\x39\x00\x03\x01\x02\x03", 7));
   EXPECT_EQ(enc.appendFrame(payload, 0), -1);
   EXPECT_EQ(enc.appendFrame(payload, 65536), -1);
   EXPECT_EQ(enc.appendFrame(nullptr, 3), -1);

@@ -1,15 +1,14 @@
 // Shared-memory segments between two processes. Each test runs in a private IPC
 // namespace when the system allows one, and uses keys of its own process otherwise;
 // it removes every segment it made.
-#include <gtest/gtest.h>
-
+#include <cstring>
 #include <sched.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstring>
+#include <gtest/gtest.h>
 
 #include "QNFTlib/shm/QNTsharedMem.h"
 #include "QNFTlib/shm/QNTshmErrors.h"

@@ -1,13 +1,15 @@
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/strings/QNTastr.h"
 
 namespace {
 
-std::string str(const QNTastrc& s) { return std::string(s.text(), static_cast<size_t>(s.length())); }
+std::string str(const QNTastrc& s) {
+  return std::string(s.text(), static_cast<size_t>(s.length()));
+}
 
 int32_t buffersInUse() { return QNTastr::stringStatistics()[3]; }
 
@@ -36,7 +38,8 @@ TEST(QNTastrEdit, AppendAndInsert) {
       {"appendChar", "ab", [](QNTastr& s) { s.appendChar('c'); }, "abc"},
       {"appendChar 0", "ab", [](QNTastr& s) { s.appendChar(0); }, "ab"},
       {"appendChar 256", "ab", [](QNTastr& s) { s.appendChar(256); }, "ab"},
-      {"appendChar signed", "ab", [](QNTastr& s) { s.appendChar(static_cast<signed char>('\xE4')); }, "ab\xE4"},
+      {"appendChar signed", "ab",
+       [](QNTastr& s) { s.appendChar(static_cast<signed char>('\xE4')); }, "ab\xE4"},
       {"appendChar to empty", "", [](QNTastr& s) { s.appendChar('x'); }, "x"},
       {"insertChar middle", "ac", [](QNTastr& s) { s.insertChar(1, 'b'); }, "abc"},
       {"insertChar front", "bc", [](QNTastr& s) { s.insertChar(0, 'a'); }, "abc"},
@@ -65,11 +68,16 @@ TEST(QNTastrEdit, ReplaceAndRemove) {
       {"replaceRange whole by empty", "abc", [](QNTastr& s) { s.replaceRange(0, 9, ""); }, ""},
       {"replaceRange at end", "abc", [](QNTastr& s) { s.replaceRange(3, 1, "d"); }, "abcd"},
       {"replaceRange beyond", "abc", [](QNTastr& s) { s.replaceRange(4, 1, "d"); }, "abc"},
-      {"replaceFirst", "a.b.c", [](QNTastr& s) { EXPECT_TRUE(s.replaceFirst(".", "::")); }, "a::b.c"},
-      {"replaceFirst folded", "aXb", [](QNTastr& s) { EXPECT_TRUE(s.replaceFirst("x", "-", false)); }, "a-b"},
-      {"replaceFirst from", "a.b.c", [](QNTastr& s) { EXPECT_TRUE(s.replaceFirst(".", "", true, 2)); }, "a.bc"},
-      {"replaceFirst none", "abc", [](QNTastr& s) { EXPECT_FALSE(s.replaceFirst("x", "y")); }, "abc"},
-      {"replaceFirst all of it", "abc", [](QNTastr& s) { EXPECT_TRUE(s.replaceFirst("abc", "")); }, ""},
+      {"replaceFirst", "a.b.c", [](QNTastr& s) { EXPECT_TRUE(s.replaceFirst(".", "::")); },
+       "a::b.c"},
+      {"replaceFirst folded", "aXb",
+       [](QNTastr& s) { EXPECT_TRUE(s.replaceFirst("x", "-", false)); }, "a-b"},
+      {"replaceFirst from", "a.b.c",
+       [](QNTastr& s) { EXPECT_TRUE(s.replaceFirst(".", "", true, 2)); }, "a.bc"},
+      {"replaceFirst none", "abc", [](QNTastr& s) { EXPECT_FALSE(s.replaceFirst("x", "y")); },
+       "abc"},
+      {"replaceFirst all of it", "abc", [](QNTastr& s) { EXPECT_TRUE(s.replaceFirst("abc", "")); },
+       ""},
       {"replaceAll", "a.b.c", [](QNTastr& s) { s.replaceAll(".", "--"); }, "a--b--c"},
       {"replaceAll not rescanned", "aa", [](QNTastr& s) { s.replaceAll("a", "aa"); }, "aaaa"},
       {"replaceAll to empty", "xx", [](QNTastr& s) { s.replaceAll("x", ""); }, ""},
@@ -92,7 +100,12 @@ TEST(QNTastrEdit, ReplaceAndRemove) {
       {"setChar 0", "abc", [](QNTastr& s) { s.setChar(1, 0); }, "abc"},
       {"setChar beyond", "abc", [](QNTastr& s) { s.setChar(3, 'x'); }, "abc"},
       {"reverse", "abc", [](QNTastr& s) { s.reverse(); }, "cba"},
-      {"toUpper", "stra\xDF" "e \xE4\xFF", [](QNTastr& s) { s.toUpper(); }, "STRA\xDF" "E \xC4\x9F"},
+      {"toUpper",
+       "stra\xDF"
+       "e \xE4\xFF",
+       [](QNTastr& s) { s.toUpper(); },
+       "STRA\xDF"
+       "E \xC4\x9F"},
       {"toLower", "\xC4Z\xDE", [](QNTastr& s) { s.toLower(); }, "\xE4z\xFE"},
   };
   runEdits(cases, std::size(cases));

@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include <cinttypes>
 #include <climits>
 #include <cstdio>
@@ -8,12 +6,16 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "QNFTlib/strings/QNTastr.h"
 #include "support/UnitRoot.h"
 
 namespace {
 
-std::string str(const QNTastrc& s) { return std::string(s.text(), static_cast<size_t>(s.length())); }
+std::string str(const QNTastrc& s) {
+  return std::string(s.text(), static_cast<size_t>(s.length()));
+}
 
 TEST(QNTastrOps, Compare) {
   struct Case {
@@ -22,10 +24,19 @@ TEST(QNTastrOps, Compare) {
     bool caseSensitive;
     int result;
   } cases[] = {
-      {"abc", "abd", true, -1},     {"abc", "ab", true, 1},       {"abc", "ABC", false, 0},
-      {"abc", "ABC", true, 1},      {"Zebra", "apple", true, -1}, {"\xC4rger", "Apfel", false, 1},
-      {"\xC4rger", "Birne", false, -1}, {"", "", true, 0},        {"", "a", true, -1},
-      {"stra\xDF" "e", "strasse", true, 1}, {"\xE9t\xE9", "\xC9T\xC9", false, 0},
+      {"abc", "abd", true, -1},
+      {"abc", "ab", true, 1},
+      {"abc", "ABC", false, 0},
+      {"abc", "ABC", true, 1},
+      {"Zebra", "apple", true, -1},
+      {"\xC4rger", "Apfel", false, 1},
+      {"\xC4rger", "Birne", false, -1},
+      {"", "", true, 0},
+      {"", "a", true, -1},
+      {"stra\xDF"
+       "e",
+       "strasse", true, 1},
+      {"\xE9t\xE9", "\xC9T\xC9", false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
@@ -63,8 +74,8 @@ TEST(QNTastrOps, CompareDirectory) {
     const char* b;
     int result;
   } cases[] = {
-      {"name", "dir/name", -1}, {"dir/name", "name", 1},     {"a/x", "b/y", -1}, {"b/x", "a/y", 1},
-      {"a/x", "a/y", 0},        {"/x", "/y", 0},             {"x", "y", 0},      {"ab/x", "a/y", 1},
+      {"name", "dir/name", -1}, {"dir/name", "name", 1}, {"a/x", "b/y", -1}, {"b/x", "a/y", 1},
+      {"a/x", "a/y", 0},        {"/x", "/y", 0},         {"x", "y", 0},      {"ab/x", "a/y", 1},
       {"a\\x", "b/y", -1},
   };
   for (const Case& c : cases) {
@@ -135,13 +146,30 @@ TEST(QNTastrOps, ToInt64) {
     int result;
     int64_t value;
   } cases[] = {
-      {"0x1F", 10, 0, 31},   {"-12xyz", 10, 3, -12},  {"-12abc", 10, 0, -13122}, {"$", 10, -1, 0},
-      {"%101", 10, 0, 5},    {"o17", 10, 0, 15},      {"12", 17, -2, 0},         {"101", -2, 0, 5},
-      {"", 10, -1, 0},       {"-", 10, -1, 0},        {"+7", 10, 0, 7},          {"#99", 16, 0, 99},
-      {"$ff", 10, 0, 255},   {"0x", 10, 1, 0},        {"x1", 10, -1, 0},         {"12", 1, -2, 0},
-      {"ff", 16, 0, 255},    {"1A", 10, 0, 20},       {"12 ", 10, 2, 12},        {"0x10", -16, 1, 0},
-      {"9223372036854775807", 10, 0, INT64_MAX},      {"-9223372036854775808", 10, 0, INT64_MIN},
-      {"18446744073709551615", 10, 0, -1},            {"0xFFFFFFFFFFFFFFFF", 10, 0, -1},
+      {"0x1F", 10, 0, 31},
+      {"-12xyz", 10, 3, -12},
+      {"-12abc", 10, 0, -13122},
+      {"$", 10, -1, 0},
+      {"%101", 10, 0, 5},
+      {"o17", 10, 0, 15},
+      {"12", 17, -2, 0},
+      {"101", -2, 0, 5},
+      {"", 10, -1, 0},
+      {"-", 10, -1, 0},
+      {"+7", 10, 0, 7},
+      {"#99", 16, 0, 99},
+      {"$ff", 10, 0, 255},
+      {"0x", 10, 1, 0},
+      {"x1", 10, -1, 0},
+      {"12", 1, -2, 0},
+      {"ff", 16, 0, 255},
+      {"1A", 10, 0, 20},
+      {"12 ", 10, 2, 12},
+      {"0x10", -16, 1, 0},
+      {"9223372036854775807", 10, 0, INT64_MAX},
+      {"-9223372036854775808", 10, 0, INT64_MIN},
+      {"18446744073709551615", 10, 0, -1},
+      {"0xFFFFFFFFFFFFFFFF", 10, 0, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " radix " + std::to_string(c.radix));
@@ -202,8 +230,9 @@ TEST(QNTastrOps, FromInt64Examples) {
 // The plain decimal text around every change of digit count and around the
 // 32-bit and eight-digit boundaries, with both signs, against std::to_string.
 TEST(QNTastrOps, PlainDecimalAtEveryDigitCount) {
-  std::vector<int64_t> values = {0, INT64_MAX, INT64_MIN, INT64_MIN + 1, 4294967295, 4294967296,
-                                 100000000, 100000000000000001, 1000000000000000000};
+  std::vector<int64_t> values = {
+      0,          INT64_MAX, INT64_MIN,          INT64_MIN + 1,      4294967295,
+      4294967296, 100000000, 100000000000000001, 1000000000000000000};
   for (int64_t p = 1; p <= INT64_MAX / 10; p *= 10) {
     for (int64_t v : {p - 1, p, p + 1, 10 * p - 1}) {
       values.push_back(v);
@@ -222,12 +251,14 @@ TEST(QNTastrOps, PlainDecimalAtEveryDigitCount) {
 // own formatting.
 TEST(QNTastrOps, NumberTextsMatchPythonModel) {
   std::mt19937_64 random(11);
-  // python3 and its script, then one argument "v,decimals,point,group,width,radix,minDigits" a case.
+  // python3 and its script, then one argument "v,decimals,point,group,width,radix,minDigits" a
+  // case.
   std::vector<std::string> argv = {"python3", "-c"};
   std::string ours;
   const int64_t fixed[] = {INT64_MIN, INT64_MAX, 0, -1, 1, 999, -1000};
   for (int i = 0; i < 300; ++i) {
-    const int64_t v = i < 7 ? fixed[i] : static_cast<int64_t>(random() >> (random() % 64)) * (i % 3 ? 1 : -1);
+    const int64_t v =
+        i < 7 ? fixed[i] : static_cast<int64_t>(random() >> (random() % 64)) * (i % 3 ? 1 : -1);
     const int decimals = static_cast<int>(random() % 5);
     const bool point = random() % 2;
     const bool group = random() % 2;
@@ -235,7 +266,8 @@ TEST(QNTastrOps, NumberTextsMatchPythonModel) {
     const int radix = 2 + static_cast<int>(random() % 15);
     const int minDigits = static_cast<int>(random() % 30);
     std::ostringstream arg;
-    arg << v << ',' << decimals << ',' << point << ',' << group << ',' << width << ',' << radix << ',' << minDigits;
+    arg << v << ',' << decimals << ',' << point << ',' << group << ',' << width << ',' << radix
+        << ',' << minDigits;
     argv.push_back(arg.str());
     ours += str(QNTastr::fromInt64(v, point ? '.' : 0, decimals, group ? '\'' : 0, width)) + "|" +
             str(QNTastr::fromInt64Radix(v, radix, minDigits)) + "\n";
@@ -338,7 +370,9 @@ sys.stdout.buffer.write(out)
 }
 
 TEST(QNTastrOps, TextConversions) {
-  EXPECT_EQ(str(QNTastr::umlautsToAscii("Gr\xFC\xDF" "e \xC4\xD6\xDC\xE4\xF6")), "Gruesse AeOeUeaeoe");
+  EXPECT_EQ(str(QNTastr::umlautsToAscii("Gr\xFC\xDF"
+                                        "e \xC4\xD6\xDC\xE4\xF6")),
+            "Gruesse AeOeUeaeoe");
   EXPECT_EQ(str(QNTastr::fromTextBreaks("a\tb\r\nc", " / ")), "a b / c");
   EXPECT_EQ(str(QNTastr::fromTextBreaks("a\tb\r\nc", "")), "a bc");
   EXPECT_EQ(str(QNTastr::fromTextBreaks("x\x7F\x80\xFFy\x01", "")), "x\x7Fy");

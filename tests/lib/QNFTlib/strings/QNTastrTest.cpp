@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/strings/QNTastr.h"
 #include "QNFTlib/strings/QNTstringCodes.h"
@@ -33,7 +33,9 @@ class BreakableString : public QNTastr {
   char* raw = nullptr;
 };
 
-std::string str(const QNTastrc& s) { return std::string(s.text(), static_cast<size_t>(s.length())); }
+std::string str(const QNTastrc& s) {
+  return std::string(s.text(), static_cast<size_t>(s.length()));
+}
 
 // The size of the block a fresh string of n characters gets.
 int32_t blockSizeOf(int n) {
@@ -58,7 +60,8 @@ TEST(QNTastr, BlockSizes) {
   struct Case {
     int length;
     int32_t size;
-  } cases[] = {{1, 64}, {24, 64}, {25, 128}, {67, 128}, {68, 192}, {109, 192}, {110, 256}, {1000, 1536}};
+  } cases[] = {{1, 64},   {24, 64},   {25, 128},  {67, 128},
+               {68, 192}, {109, 192}, {110, 256}, {1000, 1536}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
     EXPECT_EQ(blockSizeOf(c.length), c.size);
@@ -172,14 +175,41 @@ TEST(QNTastr, InvariantTable) {
       {kStrNullText, [](BreakableString& s) { s.setText(nullptr); }, emptyAgain},
       {kStrEmptyWithLength, [](BreakableString& s) { s.setLengthField(3); }, emptyAgain},
       {kStrEmptyWithText, [](BreakableString& s) { s.setText("abc"); }, emptyAgain},
-      {kStrBlockButEmpty, [](BreakableString& s) { s.holdAbc(); s.setLengthField(0); }, lengthThree},
-      {kStrTextOutsideBlock, [](BreakableString& s) { s.holdAbc(); s.setText("abc"); }, lengthThree},
-      {kStrLengthTooLarge, [](BreakableString& s) { s.holdAbc(); s.setLengthField(53); }, lengthThree},
-      {kStrBlockStartsWithNul, [](BreakableString& s) { s.holdAbc(); s.raw[0] = 0; },
+      {kStrBlockButEmpty,
+       [](BreakableString& s) {
+         s.holdAbc();
+         s.setLengthField(0);
+       },
+       lengthThree},
+      {kStrTextOutsideBlock,
+       [](BreakableString& s) {
+         s.holdAbc();
+         s.setText("abc");
+       },
+       lengthThree},
+      {kStrLengthTooLarge,
+       [](BreakableString& s) {
+         s.holdAbc();
+         s.setLengthField(53);
+       },
+       lengthThree},
+      {kStrBlockStartsWithNul,
+       [](BreakableString& s) {
+         s.holdAbc();
+         s.raw[0] = 0;
+       },
        [](BreakableString& s) { s.raw[0] = 'a'; }},
-      {kStrBadReferences, [](BreakableString& s) { s.holdAbc(); *s.references() = 0; },
+      {kStrBadReferences,
+       [](BreakableString& s) {
+         s.holdAbc();
+         *s.references() = 0;
+       },
        [](BreakableString& s) { *s.references() = 1; }},
-      {kStrNoNulAtLength, [](BreakableString& s) { s.holdAbc(); s.raw[3] = 'x'; },
+      {kStrNoNulAtLength,
+       [](BreakableString& s) {
+         s.holdAbc();
+         s.raw[3] = 'x';
+       },
        [](BreakableString& s) { s.raw[3] = 0; }},
   };
   for (const Case& c : cases) {
@@ -247,7 +277,8 @@ TEST(QNTastr, AppendsInPlaceStillCheck) {
       } catch (int thrown) {
         EXPECT_EQ(thrown, c.code);
       }
-      EXPECT_NE(testing::internal::GetCapturedStderr().find("error " + std::to_string(c.code) + " in line"),
+      EXPECT_NE(testing::internal::GetCapturedStderr().find("error " + std::to_string(c.code) +
+                                                            " in line"),
                 std::string::npos);
       c.repair(s);
       EXPECT_EQ(s.validate(), 0);

@@ -1,8 +1,8 @@
 // QNTastr::nextToken: splitting the lines of the network files at separators.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/strings/QNTastr.h"
 
@@ -32,7 +32,8 @@ TEST(QNTastrNextToken, TableOfSourcesSeparatorsAndRemove) {
       {",,x,,", ",", true, "x", ",,"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string("[") + c.source + "] by [" + c.separators + "]" + (c.remove ? " remove" : ""));
+    SCOPED_TRACE(std::string("[") + c.source + "] by [" + c.separators + "]" +
+                 (c.remove ? " remove" : ""));
     QNTastr source(c.source);
     const QNTastr token = QNTastr::nextToken(source, c.separators, c.remove);
     EXPECT_STREQ(token.text(), c.token);

@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/strings/QNTastr.h"
 #include "QNFTlib/strings/QNTcharTable.h"
@@ -63,11 +63,33 @@ TEST(QNTcharTable, CollationOrder) {
     const char* members;
     int firstWeight;
   } groups[] = {
-      {"A\xC0\xC1\xC2\xC3\xC4\xC5\xC6" "BC\xC7" "D\xD0" "E\xC8\xC9\xCA\xCB" "FGHI\xCC\xCD\xCE\xCF" "JKLMN\xD1"
-       "O\xD2\xD3\xD4\xD5\xD6\xD8\x8C" "P\xDE" "QRS\x8A" "TU\xD9\xDA\xDB\xDC" "VWXY\xDD\x9F" "Z\x8E", 65},
+      {"A\xC0\xC1\xC2\xC3\xC4\xC5\xC6"
+       "BC\xC7"
+       "D\xD0"
+       "E\xC8\xC9\xCA\xCB"
+       "FGHI\xCC\xCD\xCE\xCF"
+       "JKLMN\xD1"
+       "O\xD2\xD3\xD4\xD5\xD6\xD8\x8C"
+       "P\xDE"
+       "QRS\x8A"
+       "TU\xD9\xDA\xDB\xDC"
+       "VWXY\xDD\x9F"
+       "Z\x8E",
+       65},
       {"[\\]^_`", 125},
-      {"a\xE0\xE1\xE2\xE3\xE4\xE5\xE6" "bc\xE7" "d\xF0" "e\xE8\xE9\xEA\xEB" "fghi\xEC\xED\xEE\xEF" "jklmn\xF1"
-       "o\xF2\xF3\xF4\xF5\xF6\xF8\x9C" "p\xFE" "qrs\xDF\x9A" "tu\xF9\xFA\xFB\xFC" "vwxy\xFD\xFF" "z\x9E", 131},
+      {"a\xE0\xE1\xE2\xE3\xE4\xE5\xE6"
+       "bc\xE7"
+       "d\xF0"
+       "e\xE8\xE9\xEA\xEB"
+       "fghi\xEC\xED\xEE\xEF"
+       "jklmn\xF1"
+       "o\xF2\xF3\xF4\xF5\xF6\xF8\x9C"
+       "p\xFE"
+       "qrs\xDF\x9A"
+       "tu\xF9\xFA\xFB\xFC"
+       "vwxy\xFD\xFF"
+       "z\x9E",
+       131},
       {"{|}~\x7F", 192},
   };
   for (const Group& g : groups) {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/strings/QNTidTable.h"
 #include "QNFTlib/strings/QNTidTextTable.h"
@@ -107,21 +107,23 @@ TEST(QNTidTextTable, TextAndValue) {
 }
 
 TEST(QNTidTextTable, TwentyFivePairsGrowTheArrayTwice) {
-  const QNTidTextTable table("a", 0, "b", 1, "c", 2, "d", 3, "e", 4, "f", 5, "g", 6, "h", 7, "i", 8, "j", 9,
-                             "k", 10, "l", 11, "m", 12, "n", 13, "o", 14, "p", 15, "q", 16, "r", 17, "s",
-                             18, "t", 19, "u", 20, "v", 21, "w", 22, "x", 23, "y", 24, nullptr);
+  const QNTidTextTable table("a", 0, "b", 1, "c", 2, "d", 3, "e", 4, "f", 5, "g", 6, "h", 7, "i", 8,
+                             "j", 9, "k", 10, "l", 11, "m", 12, "n", 13, "o", 14, "p", 15, "q", 16,
+                             "r", 17, "s", 18, "t", 19, "u", 20, "v", 21, "w", 22, "x", 23, "y", 24,
+                             nullptr);
   EXPECT_EQ(table.count(), 25);
   EXPECT_EQ(table.capacity(), 40);
   EXPECT_STREQ(table.text(24, "?"), "y");
   EXPECT_EQ(table.valueOf("s", true, -1), 18);
-  const QNTidTextTable nineteen("a", 0, "b", 1, "c", 2, "d", 3, "e", 4, "f", 5, "g", 6, "h", 7, "i", 8, "j",
-                                9, "k", 10, "l", 11, "m", 12, "n", 13, "o", 14, "p", 15, "q", 16, "r", 17,
-                                "s", 18, nullptr);
+  const QNTidTextTable nineteen("a", 0, "b", 1, "c", 2, "d", 3, "e", 4, "f", 5, "g", 6, "h", 7, "i",
+                                8, "j", 9, "k", 10, "l", 11, "m", 12, "n", 13, "o", 14, "p", 15,
+                                "q", 16, "r", 17, "s", 18, nullptr);
   EXPECT_EQ(nineteen.capacity(), 20);
 }
 
 TEST(QNTidTable, LookupAndFind) {
-  static const QNTidPair pairs[] = {{1, "core"}, {2, "storage"}, {7, "ui"}, {2, "again"}, {0, nullptr}};
+  static const QNTidPair pairs[] = {
+      {1, "core"}, {2, "storage"}, {7, "ui"}, {2, "again"}, {0, nullptr}};
   const QNTidTable table{pairs};
   EXPECT_STREQ(QNFidTableLookup(table, 2, "?"), "storage");
   EXPECT_STREQ(QNFidTableLookup(table, 3, "?"), "?");

@@ -1,8 +1,8 @@
 // The variable classes: text forms, wire items, the agent protocol and the change rule.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/sysvar/QNTsvarBlock.h"
 #include "QNFTlib/sysvar/QNTsvarBlockN.h"
@@ -22,8 +22,8 @@ namespace {
 
 // Independent encoding of the expected items with python3's struct module.
 std::string pythonBytes(const std::string& expression) {
-  std::string hex =
-      qntest::shellOutput("python3 -c 'import struct,sys; sys.stdout.write((" + expression + ").hex())'");
+  std::string hex = qntest::shellOutput("python3 -c 'import struct,sys; sys.stdout.write((" +
+                                        expression + ").hex())'");
   std::string bytes;
   for (size_t i = 0; i + 1 < hex.size(); i += 2)
     bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
@@ -44,10 +44,11 @@ TEST(SvarItem, EncodesEveryTypeByteExact) {
   u.encode(*m);
   t.encode(*m);
   b.encode(*m);
-  EXPECT_EQ(bytesOf(*m),
-            pythonBytes("struct.pack(\"<iIi\", 7, 108, -5) + struct.pack(\"<iII\", 300, 117, 4000000000)"
-                        " + struct.pack(\"<iI\", 12, 115) + b\"h\\xe4llo\\0\""
-                        " + struct.pack(\"<iIi3B\", 30, 98, 3, 1, 254, 128)"));
+  EXPECT_EQ(
+      bytesOf(*m),
+      pythonBytes("struct.pack(\"<iIi\", 7, 108, -5) + struct.pack(\"<iII\", 300, 117, 4000000000)"
+                  " + struct.pack(\"<iI\", 12, 115) + b\"h\\xe4llo\\0\""
+                  " + struct.pack(\"<iIi3B\", 30, 98, 3, 1, 254, 128)"));
 }
 
 TEST(SvarItem, DecodesEveryType) {

@@ -1,10 +1,10 @@
 // The variable manager: registration and lookup, decoding received lists with echo
 // suppression, and the lists it writes for sending.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/sysvar/QNTsvarBlock.h"
 #include "QNFTlib/sysvar/QNTsvarErrors.h"
@@ -21,7 +21,8 @@ using svartest::messageOf;
 namespace {
 
 struct RecordingAgent : QNTsvarManager::Agent {
-  void onDuplicate(QNTsvarManager&, QNTsvarBase* variable, int32_t idTaken, bool nameTaken) override {
+  void onDuplicate(QNTsvarManager&, QNTsvarBase* variable, int32_t idTaken,
+                   bool nameTaken) override {
     duplicates.emplace_back(variable, idTaken, nameTaken);
   }
   void onBadId(QNTsvarManager&, int32_t id, int code) override { badIds.emplace_back(id, code); }
@@ -33,7 +34,9 @@ std::string signedItem(int32_t id, int32_t v) {
   return le32(id) + le32(108) + le32(static_cast<uint32_t>(v));
 }
 std::string unsignedItem(int32_t id, uint32_t v) { return le32(id) + le32(117) + le32(v); }
-std::string textItem(int32_t id, const std::string& text) { return le32(id) + le32(115) + text + '\0'; }
+std::string textItem(int32_t id, const std::string& text) {
+  return le32(id) + le32(115) + text + '\0';
+}
 std::string blockItem(int32_t id, const std::string& bytes) {
   return le32(id) + le32(98) + le32(static_cast<uint32_t>(bytes.size())) + bytes;
 }
@@ -47,7 +50,8 @@ class SvarManagerTest : public ::testing::Test {
       EXPECT_EQ(manager.addVar(v, 0, false), 1);
   }
 
-  int decode(const std::string& bytes, bool keep = false, QNTsvarManager::Vardesc* table = nullptr) {
+  int decode(const std::string& bytes, bool keep = false,
+             QNTsvarManager::Vardesc* table = nullptr) {
     auto m = messageOf(bytes);
     return manager.decode(*m, badId, keep, table);
   }
@@ -80,7 +84,9 @@ TEST_F(SvarManagerTest, KeepChangesQueuesTheReceivedChange) {
 }
 
 TEST_F(SvarManagerTest, DecodesAListOfEveryType) {
-  EXPECT_EQ(decode(signedItem(10, 7) + unsignedItem(20, 8) + textItem(30, "nine") + blockItem(40, "ten")), 4);
+  EXPECT_EQ(
+      decode(signedItem(10, 7) + unsignedItem(20, 8) + textItem(30, "nine") + blockItem(40, "ten")),
+      4);
   EXPECT_EQ(s.get(), 7);
   EXPECT_EQ(u.get(), 8u);
   EXPECT_STREQ(t.get().text(), "nine");
@@ -125,7 +131,8 @@ TEST_F(SvarManagerTest, TextWithoutNulHidesNoFurtherItems) {
   const std::string looksLikeItems =
       "AAAAlll\x01"
       "ABCDEFGH";
-  EXPECT_EQ(decode(signedItem(10, 2) + le32(97) + le32(115) + looksLikeItems), QNNsvarError::kBadLength);
+  EXPECT_EQ(decode(signedItem(10, 2) + le32(97) + le32(115) + looksLikeItems),
+            QNNsvarError::kBadLength);
   EXPECT_EQ(badId, 97);
   EXPECT_EQ(decode(le32(30) + le32(115) + looksLikeItems), QNNsvarError::kTypeMismatch);
   EXPECT_EQ(badId, 30);
@@ -159,7 +166,8 @@ TEST_F(SvarManagerTest, ShortMessagesApplyNothing) {
 }
 
 TEST_F(SvarManagerTest, TypeMismatchReportsTheId) {
-  EXPECT_EQ(decode(signedItem(10, 4) + signedItem(20, 5) + signedItem(10, 6)), QNNsvarError::kTypeMismatch);
+  EXPECT_EQ(decode(signedItem(10, 4) + signedItem(20, 5) + signedItem(10, 6)),
+            QNNsvarError::kTypeMismatch);
   EXPECT_EQ(badId, 20);
   EXPECT_EQ(s.get(), 4);
   EXPECT_EQ(u.get(), 0u);
@@ -194,7 +202,8 @@ TEST_F(SvarManagerTest, OwnChangesAreQueuedAndSentInOrder) {
 }
 
 TEST_F(SvarManagerTest, TableTellsWhatWasReceivedAndChanged) {
-  QNTsvarManager::Vardesc table[] = {{10, 0, nullptr}, {20, 0, nullptr}, {30, 0, nullptr}, {0, -1, nullptr}};
+  QNTsvarManager::Vardesc table[] = {
+      {10, 0, nullptr}, {20, 0, nullptr}, {30, 0, nullptr}, {0, -1, nullptr}};
   EXPECT_EQ(decode(signedItem(10, 0) + unsignedItem(20, 3), false, table), 2);
   EXPECT_EQ(table[0].state, QNTsvarManager::kStateUnchanged);
   EXPECT_EQ(table[0].variable, &s);
@@ -257,7 +266,8 @@ TEST_F(SvarManagerTest, DuplicatesAndBadIdsAreRefused) {
   EXPECT_EQ(agent.duplicates[0], std::make_tuple(static_cast<QNTsvarBase*>(&sameId), 1, false));
   EXPECT_EQ(agent.duplicates[1], std::make_tuple(static_cast<QNTsvarBase*>(&sameName), 0, true));
   EXPECT_EQ(agent.duplicates[2], std::make_tuple(static_cast<QNTsvarBase*>(&both), 1, true));
-  EXPECT_EQ(agent.badIds, (std::vector<std::pair<int32_t, int>>{{-4, QNTsvarManager::kBadIdNegative}}));
+  EXPECT_EQ(agent.badIds,
+            (std::vector<std::pair<int32_t, int>>{{-4, QNTsvarManager::kBadIdNegative}}));
   EXPECT_EQ(manager.count(), 4);
   EXPECT_EQ(manager.findById(10), &s);
   EXPECT_EQ(manager.findByName("TEXT"), &t);
@@ -306,7 +316,8 @@ TEST_F(SvarManagerTest, TypedGets) {
   EXPECT_EQ(manager.getUlong(40, uv), QNNsvarError::kTypeMismatch);
   EXPECT_EQ(manager.getString(10, tv), QNNsvarError::kTypeMismatch);
   EXPECT_EQ(manager.getSlong(77, sv), QNNsvarError::kUnknownId);
-  EXPECT_EQ(agent.badIds, (std::vector<std::pair<int32_t, int>>{{77, QNTsvarManager::kBadIdLookup}}));
+  EXPECT_EQ(agent.badIds,
+            (std::vector<std::pair<int32_t, int>>{{77, QNTsvarManager::kBadIdLookup}}));
 }
 
 TEST_F(SvarManagerTest, EncodeAllRequestedAndOne) {
@@ -314,14 +325,15 @@ TEST_F(SvarManagerTest, EncodeAllRequestedAndOne) {
   manager.clearChanged();
   auto all = svartest::message();
   manager.encodeAll(*all);
-  EXPECT_EQ(bytesOf(*all),
-            signedItem(10, 1) + unsignedItem(20, 0) + textItem(30, "") + blockItem(40, std::string(3, '\0')));
+  EXPECT_EQ(bytesOf(*all), signedItem(10, 1) + unsignedItem(20, 0) + textItem(30, "") +
+                               blockItem(40, std::string(3, '\0')));
 
   auto request = messageOf(le32(30) + le32(99) + le32(10) + "xy");
   auto reply = svartest::message();
   EXPECT_EQ(manager.encodeRequested(*request, *reply), 1);
   EXPECT_EQ(bytesOf(*reply), textItem(30, "") + signedItem(10, 1));
-  EXPECT_EQ(agent.badIds, (std::vector<std::pair<int32_t, int>>{{99, QNTsvarManager::kBadIdRequested}}));
+  EXPECT_EQ(agent.badIds,
+            (std::vector<std::pair<int32_t, int>>{{99, QNTsvarManager::kBadIdRequested}}));
   auto tiny = messageOf("abc");
   EXPECT_EQ(manager.encodeRequested(*tiny, *reply), 0);
 

@@ -19,9 +19,9 @@ inline std::unique_ptr<QNTudpcommMsg> messageOf(const std::string& bytes) {
 }
 
 inline std::string bytesOf(const QNTudpcommMsg& m) {
-  return m.length() == 0
-             ? std::string()
-             : std::string(reinterpret_cast<const char*>(m.payload()), static_cast<size_t>(m.length()));
+  return m.length() == 0 ? std::string()
+                         : std::string(reinterpret_cast<const char*>(m.payload()),
+                                       static_cast<size_t>(m.length()));
 }
 
 // A little-endian 32-bit word as bytes, to write expected items by hand.

@@ -1,9 +1,9 @@
 // The validated variables (a value checked by an optional function before it is
 // stored) and the decode that reports each applied variable to a callback.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/sysvar/QNTpvarSlong.h"
 #include "QNFTlib/sysvar/QNTpvarString.h"
@@ -85,12 +85,17 @@ TEST(QNTpvar, UnsignedAndTextForms) {
   EXPECT_STREQ("studio_two", name.get().text());
 }
 
-std::string signedItem(int32_t id, int32_t v) { return le32(id) + le32('l') + le32(static_cast<uint32_t>(v)); }
-std::string textItem(int32_t id, const std::string& text) { return le32(id) + le32('s') + text + '\0'; }
+std::string signedItem(int32_t id, int32_t v) {
+  return le32(id) + le32('l') + le32(static_cast<uint32_t>(v));
+}
+std::string textItem(int32_t id, const std::string& text) {
+  return le32(id) + le32('s') + text + '\0';
+}
 
 struct Store {
   Store() {
-    for (QNTsvarBase* v : std::initializer_list<QNTsvarBase*>{&name, &plain, &port}) manager.addVar(v, 0, false);
+    for (QNTsvarBase* v : std::initializer_list<QNTsvarBase*>{&name, &plain, &port})
+      manager.addVar(v, 0, false);
     port.setValidator([this](int32_t v) { return mapPort(port, v); });
   }
   QNTsvarManager manager;
@@ -110,19 +115,48 @@ TEST(QNTsvarManager, DecodeReportsEveryAppliedVariable) {
   };
   const Case cases[] = {
       {"unchanged", textItem(14, "ntp") + signedItem(84, 81), 0, -1, {14, 84}, 81},
-      {"corrected", signedItem(28, 2) + signedItem(84, 80) + textItem(14, "x"), kCorrected, -1, {28, 84, 14}, 8080},
+      {"corrected",
+       signedItem(28, 2) + signedItem(84, 80) + textItem(14, "x"),
+       kCorrected,
+       -1,
+       {28, 84, 14},
+       8080},
       {"corrected to the stored value", signedItem(84, 7), kCorrected, -1, {84}, 8080},
-      {"unknown ids are skipped, not seen", textItem(99, "skip me") + signedItem(98, 1) + signedItem(28, 3), 0, -1,
-       {28}, 8080},
-      {"a known variable refuses its item", signedItem(28, 1) + textItem(84, "80") + signedItem(84, 81),
-       QNNsvarError::kTypeMismatch, 84, {28}, 8080},
-      {"unknown type letter of an unknown id", signedItem(28, 1) + le32(99) + le32('x') + le32(0),
-       QNNsvarError::kUnknownType, 99, {28}, 8080},
-      {"negative block length of an unknown id", le32(97) + le32('b') + le32(0xFFFFFFFF) + signedItem(28, 1),
-       QNNsvarError::kBadLength, 97, {}, 8080},
-      {"a text without its end", signedItem(28, 1) + le32(14) + le32('s') + "abcdefghijkl",
-       QNNsvarError::kTypeMismatch, 14, {28}, 8080},
-      {"an unknown text without its end", le32(99) + le32('s') + "no end at all" , QNNsvarError::kBadLength, 99, {},
+      {"unknown ids are skipped, not seen",
+       textItem(99, "skip me") + signedItem(98, 1) + signedItem(28, 3),
+       0,
+       -1,
+       {28},
+       8080},
+      {"a known variable refuses its item",
+       signedItem(28, 1) + textItem(84, "80") + signedItem(84, 81),
+       QNNsvarError::kTypeMismatch,
+       84,
+       {28},
+       8080},
+      {"unknown type letter of an unknown id",
+       signedItem(28, 1) + le32(99) + le32('x') + le32(0),
+       QNNsvarError::kUnknownType,
+       99,
+       {28},
+       8080},
+      {"negative block length of an unknown id",
+       le32(97) + le32('b') + le32(0xFFFFFFFF) + signedItem(28, 1),
+       QNNsvarError::kBadLength,
+       97,
+       {},
+       8080},
+      {"a text without its end",
+       signedItem(28, 1) + le32(14) + le32('s') + "abcdefghijkl",
+       QNNsvarError::kTypeMismatch,
+       14,
+       {28},
+       8080},
+      {"an unknown text without its end",
+       le32(99) + le32('s') + "no end at all",
+       QNNsvarError::kBadLength,
+       99,
+       {},
        8080},
   };
   for (const Case& c : cases) {
@@ -131,7 +165,8 @@ TEST(QNTsvarManager, DecodeReportsEveryAppliedVariable) {
     auto msg = messageOf(c.items);
     int32_t badId = -1;
     std::vector<int32_t> seen;
-    EXPECT_EQ(c.result, store.manager.decode(*msg, badId, false, [&seen](QNTsvarBase& v) { seen.push_back(v.id()); }));
+    EXPECT_EQ(c.result, store.manager.decode(*msg, badId, false,
+                                             [&seen](QNTsvarBase& v) { seen.push_back(v.id()); }));
     EXPECT_EQ(c.badId, badId);
     EXPECT_EQ(c.seen, seen);
     EXPECT_EQ(c.port, store.port.get());

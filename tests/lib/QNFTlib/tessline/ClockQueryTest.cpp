@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
-#include <string>
+#include <gtest/gtest.h>
 
 #include "QNFTlib/base/QNFtickUs.h"
 #include "QNFTlib/tessline/QNTtlClockQuery.h"
@@ -19,7 +18,8 @@ using qntest::HandTicks;
 class DeviceFile {
  public:
   explicit DeviceFile(const qntest::UnitRoot& root)
-      : fd_(::open(root.real(QNTtlClockQuery::kDevicePath).c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644)) {
+      : fd_(::open(root.real(QNTtlClockQuery::kDevicePath).c_str(), O_RDWR | O_CREAT | O_TRUNC,
+                   0644)) {
     set(0, 0, 0);
   }
   ~DeviceFile() { ::close(fd_); }

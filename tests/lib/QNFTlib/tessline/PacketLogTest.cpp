@@ -1,12 +1,11 @@
-#include <gtest/gtest.h>
-
+#include <cmath>
+#include <cstring>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <unistd.h>
-
-#include <cmath>
-#include <cstring>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/shm/QNTsharedMem.h"
 #include "QNFTlib/tessline/QNTtlErrors.h"
@@ -30,7 +29,8 @@ void put(std::vector<uint8_t>& image, size_t off, T v) {
 }
 
 // A segment image field by field: header (version, capacity, count) and the records.
-std::vector<uint8_t> imageOf(const std::vector<Rec>& recs, uint32_t capacity, uint32_t count, uint32_t version = 1) {
+std::vector<uint8_t> imageOf(const std::vector<Rec>& recs, uint32_t capacity, uint32_t count,
+                             uint32_t version = 1) {
   std::vector<uint8_t> image(12 + 22 * size_t{capacity});
   put(image, 0, version);
   put(image, 4, capacity);
@@ -52,7 +52,9 @@ std::vector<uint8_t> imageOf(const std::vector<Rec>& recs) {
 }
 
 // A key of this process only, so that parallel tests never meet.
-int privateKey(int n) { return static_cast<int>(0x5A000000u | (static_cast<uint32_t>(getpid()) & 0xFFFFF) << 4 | n); }
+int privateKey(int n) {
+  return static_cast<int>(0x5A000000u | (static_cast<uint32_t>(getpid()) & 0xFFFFF) << 4 | n);
+}
 
 Rec at(uint32_t t, uint16_t seq, uint32_t stream = 1) { return Rec{t, t * 48, seq, stream, 2, 3}; }
 
@@ -76,7 +78,8 @@ TEST(PacketLog, OldestAndTheEndOfTheData) {
 }
 
 TEST(PacketLog, CallsSplitAtStreamChangesAndCountAcrossTheWrap) {
-  const auto image = imageOf({at(500, 4, 2), at(600, 5, 2), at(100, 1, 1), at(200, 2, 1), at(300, 3, 2)});
+  const auto image =
+      imageOf({at(500, 4, 2), at(600, 5, 2), at(100, 1, 1), at(200, 2, 1), at(300, 3, 2)});
   Log log;
   ASSERT_EQ(log.useHeader(image.data(), image.size()), 1);
   QNTvector2<Log::Call> calls = log.calls();

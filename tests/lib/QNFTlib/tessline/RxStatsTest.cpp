@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
 #include "QNFTlib/print/QNTastrs.h"
@@ -11,7 +11,8 @@
 
 namespace {
 
-QNTrxStats report(int64_t time, int32_t frames, int32_t lost = 0, int32_t dropped = 0, int32_t concealed = 0) {
+QNTrxStats report(int64_t time, int32_t frames, int32_t lost = 0, int32_t dropped = 0,
+                  int32_t concealed = 0) {
   QNTrxStats r;
   r.time = time;
   r.frames = frames;
@@ -79,7 +80,8 @@ TEST(RxStats, PrintsRawAndDiffLines) {
   const size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
   std::fclose(f);
   EXPECT_EQ(std::string(buffer, n),
-            "RAW: nfr=100 conc=3 drop=1 lost=2 buffd=40 minbuf=20\nDIFF: dfr=-5 lost=1 drop=2 conc=3 buffd=4\n");
+            "RAW: nfr=100 conc=3 drop=1 lost=2 buffd=40 minbuf=20\nDIFF: dfr=-5 lost=1 drop=2 "
+            "conc=3 buffd=4\n");
 }
 
 TEST(RxStats, FirstUpdateStoresAndTheNextGivesTheDelta) {

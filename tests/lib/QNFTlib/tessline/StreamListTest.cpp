@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
-#include <sys/stat.h>
-
 #include <string>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/tessline/QNTtlErrors.h"
 #include "QNFTlib/tessline/QNTtlStreamAddr.h"
@@ -30,18 +29,19 @@ struct StreamFile : ::testing::Test {
 };
 
 TEST_F(StreamFile, BothAddressFormsAndBothByteOrders) {
-  write("# streams of the studio\n"
-        "EFC00105\tStudio A\n"
-        "0501C0EF\tStudio A\n"
-        "EFC10003 \t Minus three\r\n"
-        "E0000001\tnot a stream\n"
-        "Sxxx 239.192.0.7 'News 1' trailing\n"
-        "Sxxx 239.193.1.2\t'Back'\n"
-        "Sxxx 10.0.0.1 'unicast'\n"
-        "Sxxx 239.192.999.1 'bad address'\n"
-        "EFC0FFFF\tTop\n"
-        "EFC1FFFF\tBottom\n"
-        "EFC20001\tOutside\n");
+  write(
+      "# streams of the studio\n"
+      "EFC00105\tStudio A\n"
+      "0501C0EF\tStudio A\n"
+      "EFC10003 \t Minus three\r\n"
+      "E0000001\tnot a stream\n"
+      "Sxxx 239.192.0.7 'News 1' trailing\n"
+      "Sxxx 239.193.1.2\t'Back'\n"
+      "Sxxx 10.0.0.1 'unicast'\n"
+      "Sxxx 239.192.999.1 'bad address'\n"
+      "EFC0FFFF\tTop\n"
+      "EFC1FFFF\tBottom\n"
+      "EFC20001\tOutside\n");
   EXPECT_EQ(list.load(false), 1);
   EXPECT_EQ(entriesOf(list), (Entries{{261, "Studio A"},
                                       {261, "Studio A"},
@@ -53,14 +53,20 @@ TEST_F(StreamFile, BothAddressFormsAndBothByteOrders) {
 }
 
 TEST_F(StreamFile, LongNamesAreCut) {
-  write("EFC00001\t" + std::string(120, 'n') + "\nSxxx 239.192.0.2 '" + std::string(120, 'q') + "'\n");
+  write("EFC00001\t" + std::string(120, 'n') + "\nSxxx 239.192.0.2 '" + std::string(120, 'q') +
+        "'\n");
   EXPECT_EQ(list.load(false), 1);
   EXPECT_EQ(entriesOf(list), (Entries{{1, std::string(99, 'n')}, {2, std::string(99, 'q')}}));
 }
 
 TEST_F(StreamFile, MalformedLinesEndTheLoadAndKeepWhatWasRead) {
-  const char* bad[] = {"\n", "EFC00002\n", "EFC00002   \r\n", "EFC00002x name\n", "Sxxx 239.192.0.2\n",
-                       "Sxxx 239.192.0.2 'open\n", "Sxxx 239.192.0.2 no quotes\n"};
+  const char* bad[] = {"\n",
+                       "EFC00002\n",
+                       "EFC00002   \r\n",
+                       "EFC00002x name\n",
+                       "Sxxx 239.192.0.2\n",
+                       "Sxxx 239.192.0.2 'open\n",
+                       "Sxxx 239.192.0.2 no quotes\n"};
   for (const char* line : bad) {
     SCOPED_TRACE(line);
     write(std::string("EFC00001\tOne\n") + line + "EFC00003\tThree\n");
@@ -132,9 +138,11 @@ TEST(StreamList, AddIfMissingAndSort) {
   list.addByAddr(0xE0000004, "not a stream");
   EXPECT_EQ(list.count(), 5);
   list.sort(false);
-  EXPECT_EQ(entriesOf(list), (Entries{{2, "bravo"}, {3, "Bravo"}, {-4, "Charlie"}, {5, "alpha"}, {-7, "delta"}}));
+  EXPECT_EQ(entriesOf(list),
+            (Entries{{2, "bravo"}, {3, "Bravo"}, {-4, "Charlie"}, {5, "alpha"}, {-7, "delta"}}));
   list.sort(true);
-  EXPECT_EQ(entriesOf(list), (Entries{{5, "alpha"}, {2, "bravo"}, {3, "Bravo"}, {-4, "Charlie"}, {-7, "delta"}}));
+  EXPECT_EQ(entriesOf(list),
+            (Entries{{5, "alpha"}, {2, "bravo"}, {3, "Bravo"}, {-4, "Charlie"}, {-7, "delta"}}));
 }
 
 TEST(StreamAddr, NumbersAndBlocks) {
@@ -156,8 +164,9 @@ TEST(StreamAddr, NumbersAndBlocks) {
     uint32_t address;
     int isStream, kind, number;
   };
-  for (const Case& c : {Case{0xEFC00105, 1, 0, 261}, Case{0xEFC10003, 1, 65536, -3}, Case{0xEFC08000, 0, -1, 32768},
-                        Case{0xEFC30001, 1, 65536, -1}, Case{0xEFC20001, 0, 0, 1}, Case{0xE0000001, 0, -1, 1}}) {
+  for (const Case& c :
+       {Case{0xEFC00105, 1, 0, 261}, Case{0xEFC10003, 1, 65536, -3}, Case{0xEFC08000, 0, -1, 32768},
+        Case{0xEFC30001, 1, 65536, -1}, Case{0xEFC20001, 0, 0, 1}, Case{0xE0000001, 0, -1, 1}}) {
     SCOPED_TRACE(c.address);
     EXPECT_EQ(QNTtlStreamAddr::isStream(c.address), c.isStream);
     EXPECT_EQ(QNTtlStreamAddr::kind(c.address), c.kind);

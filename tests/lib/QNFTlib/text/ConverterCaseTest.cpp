@@ -1,8 +1,8 @@
 // The converters' documented cases and the faults they guard against: exact-size
 // inputs, overlong UTF-8, %00, long entity names and code points beyond the BMP.
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/text/QNTansiToDOS.h"
 #include "QNFTlib/text/QNTansiToUTF8.h"
@@ -38,15 +38,15 @@ void expectCases(Converter& c, std::initializer_list<Case> cases) {
 TEST(Utf8ToAnsi, Cases) {
   QNTutf8ToAnsi c;
   expectCases(c, {
-      {"\xE2\x82\xAC", 0, "\x80", 1},
-      {"x\xC4\x80y", '?', "x?y", kCharsetNoForm},
-      {"x\xC4\x80y", 0, "x", kCharsetNoForm},
-      {"a\xC3\x41", 0, "a", kCharsetShortSequence},
-      {"a\x80", 0, "a", kCharsetBadLead},
-      {"\xC3\xA4\xC2\xA0", 0, "\xE4\xA0", 1},
-      {"abc", 0, "abc", 0},
-      {"ab\xE2\x82", 0, "ab", kCharsetShortSequence},
-  });
+                     {"\xE2\x82\xAC", 0, "\x80", 1},
+                     {"x\xC4\x80y", '?', "x?y", kCharsetNoForm},
+                     {"x\xC4\x80y", 0, "x", kCharsetNoForm},
+                     {"a\xC3\x41", 0, "a", kCharsetShortSequence},
+                     {"a\x80", 0, "a", kCharsetBadLead},
+                     {"\xC3\xA4\xC2\xA0", 0, "\xE4\xA0", 1},
+                     {"abc", 0, "abc", 0},
+                     {"ab\xE2\x82", 0, "ab", kCharsetShortSequence},
+                 });
 }
 
 // Overlong forms would put a NUL or a '/' into a text that passed every check on
@@ -54,33 +54,33 @@ TEST(Utf8ToAnsi, Cases) {
 TEST(Utf8ToAnsi, RefusesOverlongFormsAndValuesBeyondUnicode) {
   QNTutf8ToAnsi c;
   expectCases(c, {
-      {"a\xC0\x80z", '?', "a", kCharsetBadLead},
-      {"..\xC0\xAF..", '?', "..", kCharsetBadLead},
-      {"a\xE0\x80\xAF", '?', "a", kCharsetBadLead},
-      {"a\xF0\x80\x80\xAF", '?', "a", kCharsetBadLead},
-      {"a\xF4\x90\x80\x80", '?', "a", kCharsetBadLead},
-      {"a\xF7\xBF\xBF\xBF", '?', "a", kCharsetBadLead},
-      {"\xC2\x80\xE0\xA0\x80\xF0\x90\x80\x80", '?', "???", kCharsetNoForm},
-  });
+                     {"a\xC0\x80z", '?', "a", kCharsetBadLead},
+                     {"..\xC0\xAF..", '?', "..", kCharsetBadLead},
+                     {"a\xE0\x80\xAF", '?', "a", kCharsetBadLead},
+                     {"a\xF0\x80\x80\xAF", '?', "a", kCharsetBadLead},
+                     {"a\xF4\x90\x80\x80", '?', "a", kCharsetBadLead},
+                     {"a\xF7\xBF\xBF\xBF", '?', "a", kCharsetBadLead},
+                     {"\xC2\x80\xE0\xA0\x80\xF0\x90\x80\x80", '?', "???", kCharsetNoForm},
+                 });
 }
 
 TEST(Utf8ToDos, Cases) {
   QNTutf8ToDOS c;
   expectCases(c, {
-      {"\xC3\xA4", 0, "\x84", 1},
-      {"\xE2\x82\xAC!", '?', "?!", kCharsetDosReplaced},
-      {"x\xE2\x82\xAC", 0, "x", kCharsetNoForm},
-      {"\xC0\x80", '?', "", kCharsetBadLead},
-  });
+                     {"\xC3\xA4", 0, "\x84", 1},
+                     {"\xE2\x82\xAC!", '?', "?!", kCharsetDosReplaced},
+                     {"x\xE2\x82\xAC", 0, "x", kCharsetNoForm},
+                     {"\xC0\x80", '?', "", kCharsetBadLead},
+                 });
 }
 
 TEST(AnsiToDos, Cases) {
   QNTansiToDOS c;
   expectCases(c, {
-      {"\xE4", 0, "\x84", 0},
-      {"a\x80z", 0, "a", kCharsetNoForm},
-      {"a\x80z", '?', "a?z", kCharsetNoForm},
-  });
+                     {"\xE4", 0, "\x84", 0},
+                     {"a\x80z", 0, "a", kCharsetNoForm},
+                     {"a\x80z", '?', "a?z", kCharsetNoForm},
+                 });
 }
 
 TEST(SingleByteToUtf8, Cases) {
@@ -115,8 +115,8 @@ TEST(NullText, EveryConverterReportsItAndLeavesAnEmptyResult) {
   EXPECT_EQ(h.convert(nullptr), kCharsetNullText);
   EXPECT_EQ(i.convert(nullptr), kCharsetNullText);
   EXPECT_EQ(j.convert(nullptr), 0);
-  for (const char* r : {a.result(), b.result(), c.result(), d.result(), e.result(),
-                        f.result(), g.result(), h.result(), i.result(), j.result()}) {
+  for (const char* r : {a.result(), b.result(), c.result(), d.result(), e.result(), f.result(),
+                        g.result(), h.result(), i.result(), j.result()}) {
     EXPECT_STREQ(r, "");
   }
 }
@@ -185,17 +185,17 @@ TEST(AnsiToXml, GrowsForLongTextsKeepingWhatItWrote) {
 TEST(XmlToAnsi, Cases) {
   QNTxmlToAnsi c;
   expectCases(c, {
-      {"a &amp; b", 0, "a & b", 0},
-      {"&eacute;", 0, "\xE9", 1},
-      {"&sup2;", 0, "\xB2", 1},
-      {"&euro;", '?', "?", kCharsetBadEntity},
-      {"x&euro;", 0, "", kCharsetBadEntity},
-      {"&#39;", 0, "", kCharsetBadEntity},
-      {"a & b", 0, "", kCharsetBadEntity},
-      {"&amp", 0, "", kCharsetBadEntity},
-      {"&nosuch;", 0, "", kCharsetBadEntity},
-      {"&apos;&lt;", 0, "'<", 0},
-  });
+                     {"a &amp; b", 0, "a & b", 0},
+                     {"&eacute;", 0, "\xE9", 1},
+                     {"&sup2;", 0, "\xB2", 1},
+                     {"&euro;", '?', "?", kCharsetBadEntity},
+                     {"x&euro;", 0, "", kCharsetBadEntity},
+                     {"&#39;", 0, "", kCharsetBadEntity},
+                     {"a & b", 0, "", kCharsetBadEntity},
+                     {"&amp", 0, "", kCharsetBadEntity},
+                     {"&nosuch;", 0, "", kCharsetBadEntity},
+                     {"&apos;&lt;", 0, "'<", 0},
+                 });
 }
 
 // A name longer than any entity's is refused as soon as it is too long, however long
@@ -232,14 +232,14 @@ TEST(UrlToExtChars, Cases) {
   QNTurlToExtChars c;
   c.plusAsSpace = true;
   expectCases(c, {
-      {"a+b%41", 0, "a bA", 0},
-      {"100%", 0, "100", kCharsetNoForm},
-      {"%4g", 0, "", kCharsetNoForm},
-      {"%e4%C4", 0, "\xE4\xC4", 0},
-      {"a\tb", '_', "a_b", kCharsetNoForm},
-      {"a\xE4z", 0, "a", kCharsetNoForm},
-      {"", 0, "", 0},
-  });
+                     {"a+b%41", 0, "a bA", 0},
+                     {"100%", 0, "100", kCharsetNoForm},
+                     {"%4g", 0, "", kCharsetNoForm},
+                     {"%e4%C4", 0, "\xE4\xC4", 0},
+                     {"a\tb", '_', "a_b", kCharsetNoForm},
+                     {"a\xE4z", 0, "a", kCharsetNoForm},
+                     {"", 0, "", 0},
+                 });
   c.plusAsSpace = false;
   EXPECT_EQ(c.convert("a+b", 0), 0);
   EXPECT_STREQ(c.result(), "a+b");

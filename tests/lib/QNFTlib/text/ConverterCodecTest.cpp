@@ -1,8 +1,8 @@
 // The converters over every byte value and over the Basic Multilingual Plane, checked
 // against python3's codecs cp437, cp1252 and utf-8.
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/text/QNTansiToDOS.h"
 #include "QNFTlib/text/QNTansiToUTF8.h"
@@ -60,9 +60,9 @@ TEST(ConverterCodec, DosToUtf8MatchesCp437ForEveryByte) {
 TEST(ConverterCodec, AnsiToUtf8MatchesCp1252ForEveryByte) {
   QNTansiToUTF8 c;
   ASSERT_EQ(c.convert(allBytes().c_str()), kCharsetConverted);
-  EXPECT_EQ(hex(c.result()), python(std::string(kAnsiPython) +
-                                    "print(''.join(ansi(b) for b in range(1, 256))"
-                                    ".encode('utf-8').hex())"));
+  EXPECT_EQ(hex(c.result()),
+            python(std::string(kAnsiPython) + "print(''.join(ansi(b) for b in range(1, 256))"
+                                              ".encode('utf-8').hex())"));
 }
 
 TEST(ConverterCodec, AnsiToDosMatchesCp437ForEveryByte) {
@@ -106,7 +106,8 @@ TEST(ConverterCodec, Utf8ToAnsiMatchesCp1252OverTheBmp) {
   expectBmpConversion<QNTutf8ToAnsi>(std::string(kAnsiPython) + R"(
 print(''.join(bmp).encode('utf-8').hex())
 print(b''.join(ansi_encode(ch) or b'?' for ch in bmp).hex())
-)", kCharsetNoForm);
+)",
+                                     kCharsetNoForm);
 }
 
 TEST(ConverterCodec, Utf8ToDosMatchesCp437OverTheBmp) {
@@ -118,7 +119,8 @@ def dos(ch):
         return b'?'
 print(''.join(bmp).encode('utf-8').hex())
 print(b''.join(dos(ch) for ch in bmp).hex())
-)", kCharsetDosReplaced);
+)",
+                                    kCharsetDosReplaced);
 }
 
 TEST(ConverterCodec, UnicodeToUtf8MatchesPythonOverTheBmpAndBeyond) {

@@ -1,11 +1,10 @@
 // The encoding checks, the legacy upgrader and the wide line reader.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/text/QNTencodingChecks.h"
 #include "QNFTlib/text/QNTlegacyToUTF8.h"
@@ -35,8 +34,12 @@ TEST(EncodingChecks, Table) {
       {"\x80", true, -1, kCharsetBadLead, 2},
       {"\xC0\x80", true, -1, kCharsetBadLead, 2},
       {"\xC1\xBF", true, -1, kCharsetBadLead, 2},
-      {"Gr\xFC\xDF" "e", true, -1, kCharsetBadLead, 2},
-      {"Gr\x81\xE1" "e", true, -1, kCharsetBadLead, 3},
+      {"Gr\xFC\xDF"
+       "e",
+       true, -1, kCharsetBadLead, 2},
+      {"Gr\x81\xE1"
+       "e",
+       true, -1, kCharsetBadLead, 3},
       {"\x84\x94\x81\xE4", true, -1, kCharsetBadLead, 3},
       {nullptr, false, -3, kCharsetNullText, 0},
   };
@@ -85,11 +88,21 @@ print(''.join(out)))");
 
 TEST(LegacyToUtf8, ProcessCountsWhatItMeets) {
   QNTlegacyToUTF8 up;
-  EXPECT_EQ(up.process("Gr\xFC\xDF" "e"), 1);
-  EXPECT_STREQ(up.result(), "Gr\xC3\xBC\xC3\x9F" "e");
-  EXPECT_EQ(up.process("Gr\x81\xE1" "e"), 1);
-  EXPECT_STREQ(up.result(), "Gr\xC3\xBC\xC3\x9F" "e");
-  EXPECT_EQ(up.process("Gr\xC3\xBC\xC3\x9F" "e"), -1);
+  EXPECT_EQ(up.process("Gr\xFC\xDF"
+                       "e"),
+            1);
+  EXPECT_STREQ(up.result(),
+               "Gr\xC3\xBC\xC3\x9F"
+               "e");
+  EXPECT_EQ(up.process("Gr\x81\xE1"
+                       "e"),
+            1);
+  EXPECT_STREQ(up.result(),
+               "Gr\xC3\xBC\xC3\x9F"
+               "e");
+  EXPECT_EQ(up.process("Gr\xC3\xBC\xC3\x9F"
+                       "e"),
+            -1);
   EXPECT_EQ(up.process("a\x82z"), -2);
   EXPECT_STREQ(up.result(), "a");
   EXPECT_EQ(up.process("plain"), 0);
@@ -109,8 +122,8 @@ ansi = [128, 252, 228, 246, 214, 220, 223, 196, 201, 224, 231, 232, 233, 237, 23
 text = bytes(sorted(dos + ansi))
 print(''.join(bytes([b]).decode('cp437' if b in dos else 'cp1252') for b in text).encode().hex()))");
   std::string text;
-  for (int b : {128, 129, 132, 148, 153, 154, 196, 201, 214, 220, 223, 224, 225, 228, 231, 232,
-                233, 237, 239, 242, 243, 246, 250, 252}) {
+  for (int b : {128, 129, 132, 148, 153, 154, 196, 201, 214, 220, 223, 224,
+                225, 228, 231, 232, 233, 237, 239, 242, 243, 246, 250, 252}) {
     text += static_cast<char>(b);
   }
   QNTlegacyToUTF8 up;

@@ -1,8 +1,8 @@
 // Entities against python3's html.entities and URL escapes against urllib.parse.
-#include <gtest/gtest.h>
-
 #include <sstream>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/text/QNTansiToXml.h"
 #include "QNFTlib/text/QNTentityTable.h"
@@ -118,8 +118,7 @@ print(urllib.parse.quote(data, safe='')))");
   ASSERT_EQ(plain.convert(text.c_str()), 0);
   ASSERT_EQ(plus.convert(text.c_str()), 0);
   ASSERT_EQ(slash.convert(text.c_str()), 0);
-  EXPECT_EQ(std::string(plain.result()) + "\n" + plus.result() + "\n" + slash.result(),
-            expected);
+  EXPECT_EQ(std::string(plain.result()) + "\n" + plus.result() + "\n" + slash.result(), expected);
 }
 
 // What urllib.parse quotes, the decoder must give back as urllib.parse unquotes it.

@@ -1,9 +1,9 @@
 // The tokenizer's reads and the random strings.
-#include <gtest/gtest.h>
-
 #include <deque>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/text/QNTrandastr.h"
 #include "QNFTlib/text/QNTtokenizer.h"

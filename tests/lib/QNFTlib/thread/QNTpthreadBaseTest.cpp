@@ -1,15 +1,13 @@
-#include <pthread.h>
-#include <sched.h>
-#include <sys/time.h>
-
-#include <csignal>
-#include <ctime>
-
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <future>
+#include <pthread.h>
+#include <sched.h>
 #include <string>
+#include <sys/time.h>
 
 #include <gtest/gtest.h>
 
@@ -73,8 +71,11 @@ TEST_F(Threads, MainTaskCannotBeStartedCancelledOrJoined) {
 
 TEST_F(Threads, BodySeesItselfAsCurrent) {
   std::promise<std::string> seen;
-  FnThread t([&](FnThread& self) { seen.set_value(QNFptcurrent(true) == &self ? QNFptcurrentName("?") : "wrong"); },
-             "worker");
+  FnThread t(
+      [&](FnThread& self) {
+        seen.set_value(QNFptcurrent(true) == &self ? QNFptcurrentName("?") : "wrong");
+      },
+      "worker");
   ASSERT_EQ(t.run(), 0);
   EXPECT_EQ(seen.get_future().get(), "worker");
   t.join();
@@ -178,11 +179,13 @@ TEST(ThreadRegistry, UnknownThreadsAndAMissingMainTask) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        if (QNFptmain(false) || QNFptcurrent(false) || std::strcmp(QNFptcurrentName("fb"), "fb")) std::exit(1);
+        if (QNFptmain(false) || QNFptcurrent(false) || std::strcmp(QNFptcurrentName("fb"), "fb"))
+          std::exit(1);
         QNFptmain(true);
       },
       ::testing::ExitedWithCode(255), "QNFptmain\\(\\): Main thread doesn't exist!");
-  EXPECT_EXIT(QNFptcurrent(true), ::testing::ExitedWithCode(255), "QNFptcurrent\\(\\): Unknown thread!");
+  EXPECT_EXIT(QNFptcurrent(true), ::testing::ExitedWithCode(255),
+              "QNFptcurrent\\(\\): Unknown thread!");
   EXPECT_EXIT(
       {
         FnThread t([](FnThread&) {});
@@ -199,7 +202,7 @@ TEST(ThreadClock, NowIsTheWallClockAndSleepReportsWhatIsLeft) {
   EXPECT_EQ(QNFptsleepUs(20000), 0);
   EXPECT_GE(QNFptnowUs() - now, 20000);
 
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = [](int) {};
   sigaction(SIGALRM, &action, nullptr);
   itimerval shot{};

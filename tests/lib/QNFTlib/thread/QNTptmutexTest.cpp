@@ -28,12 +28,14 @@ class Mutexes : public ::testing::Test {
 class Holder {
  public:
   explicit Holder(QNTptmutex& m)
-      : thread_([&m, this](FnThread&) {
-          m.lock();
-          held_ = true;
-          while (!letGo_) std::this_thread::yield();
-          m.release();
-        }, "holder") {
+      : thread_(
+            [&m, this](FnThread&) {
+              m.lock();
+              held_ = true;
+              while (!letGo_) std::this_thread::yield();
+              m.release();
+            },
+            "holder") {
     thread_.run();
     pollUntil([this] { return held_.load(); });
   }

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/time/QNTcalendar.h"
 #include "QNFTlib/time/QNTpackedDate.h"
@@ -73,8 +73,8 @@ void expectWithin(int64_t value, int64_t low, int64_t high, const char* what) {
 
 // Every 64-bit day number has a date; the far ones follow from whole calendar cycles.
 TEST(QNTcalendar, DatesOfFarDayNumbers) {
-  for (int64_t jd : {kMin64, kMin64 + 1, -(int64_t{1} << 40) - 1, int64_t{1} << 40, (int64_t{1} << 40) + 1,
-                     kMax64 - 1, kMax64}) {
+  for (int64_t jd : {kMin64, kMin64 + 1, -(int64_t{1} << 40) - 1, int64_t{1} << 40,
+                     (int64_t{1} << 40) + 1, kMax64 - 1, kMax64}) {
     SCOPED_TRACE(jd);
     const QNTcalendar::Date d = QNTcalendar::fromJulianDay(jd);
     expectWithin(d.month, 1, 12, "month");
@@ -108,7 +108,8 @@ TEST(QNTcalendar, EndsOfTheRangeInTheTimeTypes) {
     EXPECT_EQ(parts.validate(0), t < 0 ? QNNtimeCode::kPartsYear : 0);
   }
   const QNTti64parts first{QNTti64(kMin64)};
-  EXPECT_EQ(first.hour * 3600000000LL + first.minute * 60000000LL + first.second * 1000000LL + first.microsecond,
+  EXPECT_EQ(first.hour * 3600000000LL + first.minute * 60000000LL + first.second * 1000000LL +
+                first.microsecond,
             QNTcalendar::floorMod(kMin64, QNTcalendar::kUsPerDay));
 
   for (int64_t jd : {kMax64, kMin64}) {

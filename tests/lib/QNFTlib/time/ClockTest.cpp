@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-#include <sys/time.h>
-
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <sys/time.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/base/QNFtickUs.h"
 #include "QNFTlib/time/QNNti64conv.h"
@@ -157,11 +157,13 @@ TEST(QNTti64Clock, BeatsCountFromMidnightAtUtcPlusOne) {
     int beats;
   };
   const Case cases[] = {
-      {23, 0, 0, 0, 0}, {22, 59, 59, 999999, 999}, {11, 0, 0, 0, 500}, {0, 0, 0, 0, 41}, {23, 1, 26, 400000, 1},
+      {23, 0, 0, 0, 0}, {22, 59, 59, 999999, 999}, {11, 0, 0, 0, 500},
+      {0, 0, 0, 0, 41}, {23, 1, 26, 400000, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.beats);
-    EXPECT_EQ(QNTti64::beatsAt(QNTti64(CfromParts(2024, 5, 17, c.hour, c.minute, c.second, c.microsecond))),
+    EXPECT_EQ(QNTti64::beatsAt(
+                  QNTti64(CfromParts(2024, 5, 17, c.hour, c.minute, c.second, c.microsecond))),
               c.beats);
   }
   const int now = QNTti64::beatsNow();

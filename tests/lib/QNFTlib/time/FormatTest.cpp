@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
-
 #include <cstring>
-
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/time/QNNdt64conv.h"
 #include "QNFTlib/time/QNNti64conv.h"
@@ -43,7 +42,7 @@ TEST(QNTti64partsFormat, FormsOfTheFlags) {
       {morning, 0x8B, 1, '?', "2024-5-17 8:3:9.2"},
       {morning, 4, 3, '?', "08:03"},
       {morning, 12, 3, '?', "03:09"},
-      {morning, 0x2B, 3, '?', "2024-05-17 08 03 09 250"},  // odd second: separators blink off
+      {morning, 0x2B, 3, '?', "2024-05-17 08 03 09 250"},   // odd second: separators blink off
       {midnight, 0x2B, 3, '?', "2024-05-07 00:30:08.000"},  // even second
       {evening, 0x104, 3, '?', "08:03pm"},
       {midnight, 0x104, 3, '?', "12:30am"},

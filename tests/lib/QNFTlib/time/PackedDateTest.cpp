@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
 #include <ctime>
 #include <memory>
 #include <random>
-#include <vector>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/time/QNTpackedDate.h"
 #include "QNFTlib/time/QNTtimeCodes.h"
@@ -43,9 +43,9 @@ TEST(QNTpackedDate, ConstructorKeepsOnlyValidParts) {
     const char* expected;
   };
   const Case cases[] = {
-      {2024, 5, 17, 8, 30, "2024-05-17 08:30"}, {2024, 2, 30, 8, 30, "2024-02-30 00:00"},
-      {2024, 5, 17, 24, 0, "2024-05-17 00:00"}, {2024, 5, 17, 8, 60, "2024-05-17 00:00"},
-      {2024, 5, 17, -1, 0, "2024-05-17 00:00"}, {1900, 1, 1, 0, 1, "1900-01-01 00:01"},
+      {2024, 5, 17, 8, 30, "2024-05-17 08:30"},   {2024, 2, 30, 8, 30, "2024-02-30 00:00"},
+      {2024, 5, 17, 24, 0, "2024-05-17 00:00"},   {2024, 5, 17, 8, 60, "2024-05-17 00:00"},
+      {2024, 5, 17, -1, 0, "2024-05-17 00:00"},   {1900, 1, 1, 0, 1, "1900-01-01 00:01"},
       {3947, 12, 31, 23, 59, "3947-12-31 23:59"},
   };
   for (const Case& c : cases) {
@@ -64,8 +64,8 @@ TEST(QNTpackedDate, ParseDateForms) {
     int result;
   };
   const Case cases[] = {
-      {"17.05.2024", 10}, {"05/17/2024", 10}, {"2024-05-17", 10}, {"May 17 2024", 11}, {"may-17 2024", 11},
-      {"  2024-05-17 08:30", 12}, {"May 17 2024x", 11}, {"MAY  17 2024", 12},
+      {"17.05.2024", 10},  {"05/17/2024", 10},         {"2024-05-17", 10},   {"May 17 2024", 11},
+      {"may-17 2024", 11}, {"  2024-05-17 08:30", 12}, {"May 17 2024x", 11}, {"MAY  17 2024", 12},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -82,12 +82,24 @@ TEST(QNTpackedDate, ParseDateErrors) {
     int result;
   };
   const Case cases[] = {
-      {"2024-02-30", kDateDay},    {"2024-05-17x", kDateBadSeparator}, {"1899-12-31", kDateYear},
-      {"17-05.2024", kDateBadSeparator}, {"2024-13-01", kDateMonth}, {"2024-05-32", kDateDay},
-      {"2024-05-00", kDateDay},    {"2024-05-", kDateNoNumber},     {"2024--17", kDateNoNumber},
-      {"2024:05:17", kDateBadSeparator}, {"Mai 17 2024", kDateBadSeparator}, {"May 17", kDateBadSeparator},
-      {"May 17 ", kDateNoNumber},  {"May 0 2024", kDateDay},        {"", kDateBadSeparator},
-      {nullptr, kDateBadSeparator}, {"99999999999-01-01", kDateYear}, {"Feb 30 2023", kDateDay},
+      {"2024-02-30", kDateDay},
+      {"2024-05-17x", kDateBadSeparator},
+      {"1899-12-31", kDateYear},
+      {"17-05.2024", kDateBadSeparator},
+      {"2024-13-01", kDateMonth},
+      {"2024-05-32", kDateDay},
+      {"2024-05-00", kDateDay},
+      {"2024-05-", kDateNoNumber},
+      {"2024--17", kDateNoNumber},
+      {"2024:05:17", kDateBadSeparator},
+      {"Mai 17 2024", kDateBadSeparator},
+      {"May 17", kDateBadSeparator},
+      {"May 17 ", kDateNoNumber},
+      {"May 0 2024", kDateDay},
+      {"", kDateBadSeparator},
+      {nullptr, kDateBadSeparator},
+      {"99999999999-01-01", kDateYear},
+      {"Feb 30 2023", kDateDay},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text ? c.text : "(null)");
@@ -123,17 +135,25 @@ TEST(QNTpackedDate, ParseTime) {
     int flag;
   };
   const Case cases[] = {
-      {"*08:30", 7, "08:30", 1},  {"08:30", 6, "08:30", 0},     {"8:30:15", 5, "08:30", 0},
-      {" 08:30 x", 7, "08:30", 0}, {"23:59", 6, "23:59", 0},     {"24:00", kDateHour, "11:11", 0},
-      {"08:60", kDateMinute, "11:11", 0}, {"08-30", kDateBadSeparator, "11:11", 0},
-      {":30", kDateNoNumber, "11:11", 0}, {"08:", kDateNoNumber, "11:11", 0},
-      {"08:30x", kDateBadSeparator, "11:11", 0}, {"*", kDateNoNumber, "11:11", 1},
+      {"*08:30", 7, "08:30", 1},
+      {"08:30", 6, "08:30", 0},
+      {"8:30:15", 5, "08:30", 0},
+      {" 08:30 x", 7, "08:30", 0},
+      {"23:59", 6, "23:59", 0},
+      {"24:00", kDateHour, "11:11", 0},
+      {"08:60", kDateMinute, "11:11", 0},
+      {"08-30", kDateBadSeparator, "11:11", 0},
+      {":30", kDateNoNumber, "11:11", 0},
+      {"08:", kDateNoNumber, "11:11", 0},
+      {"08:30x", kDateBadSeparator, "11:11", 0},
+      {"*", kDateNoNumber, "11:11", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     QNTpackedDate d(2024, 5, 17, 11, 11);
     EXPECT_EQ(d.parseTime(c.text), c.result);
-    EXPECT_EQ(d.format(QNTpackedDate::kTime | QNTpackedDate::kMarker).text() + 1, std::string(c.time));
+    EXPECT_EQ(d.format(QNTpackedDate::kTime | QNTpackedDate::kMarker).text() + 1,
+              std::string(c.time));
     EXPECT_EQ(d.flag(), c.flag);
     EXPECT_EQ(d.day(), 17);
   }
@@ -162,8 +182,8 @@ TEST(QNTpackedDate, SettersAndTheirCodes) {
     int result;
     int hhmm;
   };
-  const Hours cases[] = {{8.5, 0, 830}, {23.999, 0, 2359}, {0, 0, 0}, {24, kDateHour, 0},
-                         {-0.1, kDateHour, 0}, {NAN, kDateHour, 0}};
+  const Hours cases[] = {{8.5, 0, 830},      {23.999, 0, 2359},    {0, 0, 0},
+                         {24, kDateHour, 0}, {-0.1, kDateHour, 0}, {NAN, kDateHour, 0}};
   for (const Hours& c : cases) {
     SCOPED_TRACE(c.hours);
     QNTpackedDate t(2024, 5, 17);
@@ -198,10 +218,14 @@ TEST(QNTpackedDate, UnixSecondsAndJulianDays) {
     const char* expected;
   };
   const Case cases[] = {
-      {0, 60, "1970-01-01 01:00"},        {1715934600, 0, "2024-05-17 08:30"},
-      {1715934600, -600, "2024-05-16 22:30"}, {-1, 0, "1969-12-31 23:59"},
-      {-60, 0, "1969-12-31 23:59"},       {-61, 0, "1969-12-31 23:58"},
-      {-86400, 0, "1969-12-31 00:00"},    {-2208988800LL, 0, "1900-01-01 00:00"},
+      {0, 60, "1970-01-01 01:00"},
+      {1715934600, 0, "2024-05-17 08:30"},
+      {1715934600, -600, "2024-05-16 22:30"},
+      {-1, 0, "1969-12-31 23:59"},
+      {-60, 0, "1969-12-31 23:59"},
+      {-61, 0, "1969-12-31 23:58"},
+      {-86400, 0, "1969-12-31 00:00"},
+      {-2208988800LL, 0, "1900-01-01 00:00"},
       {0, -1, "1969-12-31 23:59"},
   };
   for (const Case& c : cases) {
@@ -230,8 +254,9 @@ TEST(QNTpackedDate, AgainstPythonOverRandomSeconds) {
     QNTpackedDate d;
     d.setFromUnix(s, o);
     input << s << " " << o << "\n";
-    ours.push_back(iso(d) + " " + std::to_string(d.weekday()) + " " + std::to_string(d.dayOfYear()) + " " +
-                   std::to_string(d.toUnix()) + " " + (d.weekdayName(false).text() + std::string(" ")) +
+    ours.push_back(iso(d) + " " + std::to_string(d.weekday()) + " " +
+                   std::to_string(d.dayOfYear()) + " " + std::to_string(d.toUnix()) + " " +
+                   (d.weekdayName(false).text() + std::string(" ")) +
                    std::to_string(d.daysInMonth()));
   }
   root.writeFile("/tmp/in.txt", input.str());
@@ -247,8 +272,8 @@ for line in sys.stdin:
           calendar.monthrange(d.year, d.month)[1])
 )");
   int status = 0;
-  const std::string out =
-      qntest::commandOutput({"python3", root.real("/tmp/check.py")}, &status, root.readFile("/tmp/in.txt"));
+  const std::string out = qntest::commandOutput({"python3", root.real("/tmp/check.py")}, &status,
+                                                root.readFile("/tmp/in.txt"));
   ASSERT_EQ(status, 0);
   std::istringstream lines(out);
   for (const std::string& expected : ours) {
@@ -287,15 +312,18 @@ TEST(QNTpackedDate, GermanNamesInAnsiText) {
   EXPECT_STREQ(march.monthName(false).text(), "M\xE4r");
   EXPECT_STREQ(march.weekdayName(true).text(), "Sonntag");
   EXPECT_STREQ(march.weekdayName(false).text(), "Son");
-  const char* months[] = {"Januar", "Februar", "M\xE4rz", "April", "Mai", "Juni",
-                          "Juli", "August", "September", "Oktober", "November", "Dezember"};
-  for (int m = 1; m <= 12; ++m) EXPECT_STREQ(QNTpackedDate(2024, m, 1).monthName(true).text(), months[m - 1]);
+  const char* months[] = {"Januar", "Februar", "M\xE4rz",   "April",   "Mai",      "Juni",
+                          "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
+  for (int m = 1; m <= 12; ++m)
+    EXPECT_STREQ(QNTpackedDate(2024, m, 1).monthName(true).text(), months[m - 1]);
   EXPECT_STREQ(QNTpackedDate(2024, 12, 1).monthName(false).text(), "Dez");
   EXPECT_STREQ(QNTpackedDate().monthName(true).text(), "");
   // Through iconv, the stored name is the Windows-1252 text of "März".
   qntest::UnitRoot root;
   root.writeFile("/tmp/m.txt", march.monthName(true).text());
-  EXPECT_EQ(qntest::commandOutput({"iconv", "-f", "WINDOWS-1252", "-t", "UTF-8", root.real("/tmp/m.txt")}), "M\xC3\xA4rz");
+  EXPECT_EQ(qntest::commandOutput(
+                {"iconv", "-f", "WINDOWS-1252", "-t", "UTF-8", root.real("/tmp/m.txt")}),
+            "M\xC3\xA4rz");
 }
 
 TEST(QNTpackedDate, FormatFlags) {
@@ -305,9 +333,18 @@ TEST(QNTpackedDate, FormatFlags) {
     const char* expected;
   };
   const Case cases[] = {
-      {0x86, "2024-05-17"}, {0x06, "17.05.2024"}, {0x02, "17.05."}, {0x0F, "Fre 17.05.2024 08:30"},
-      {0x01, "08:30"}, {0x21, " 08:30"}, {0x1B, "Freitag 17.05. 08:30"}, {0x82, "05-17"},
-      {0x08, "Fre"}, {0x00, ""}, {0x87, "2024-05-17 08:30"}, {0xC7, "2024-05-17 08:30"},
+      {0x86, "2024-05-17"},
+      {0x06, "17.05.2024"},
+      {0x02, "17.05."},
+      {0x0F, "Fre 17.05.2024 08:30"},
+      {0x01, "08:30"},
+      {0x21, " 08:30"},
+      {0x1B, "Freitag 17.05. 08:30"},
+      {0x82, "05-17"},
+      {0x08, "Fre"},
+      {0x00, ""},
+      {0x87, "2024-05-17 08:30"},
+      {0xC7, "2024-05-17 08:30"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
@@ -332,20 +369,34 @@ TEST(QNTpackedDate, Stepping) {
     const char* expected;
   };
   const Case cases[] = {
-      {"2024-12-15 08:30", true, 0, "2025-01-01 08:30"},  {"2024-01-31 08:30", true, 0, "2024-02-01 08:30"},
-      {"2024-01-15 08:30", false, 0, "2024-01-01 08:30"}, {"2024-01-01 08:30", false, 0, "2023-12-01 08:30"},
-      {"2024-12-31 08:30", true, 1, "2025-01-01 08:30"},  {"2024-02-28 08:30", true, 1, "2024-02-29 08:30"},
-      {"2024-03-01 08:30", false, 1, "2024-02-29 08:30"}, {"2024-01-01 08:30", false, 1, "2023-12-31 08:30"},
-      {"2024-05-17 23:15", true, 2, "2024-05-17 00:00"},  {"2024-05-17 08:15", true, 2, "2024-05-17 09:00"},
-      {"2024-05-17 08:15", false, 2, "2024-05-17 08:00"}, {"2024-05-17 08:00", false, 2, "2024-05-17 07:00"},
-      {"2024-05-17 00:00", false, 2, "2024-05-17 23:00"}, {"2024-05-17 08:35", true, 3, "2024-05-17 08:40"},
-      {"2024-05-17 08:50", true, 3, "2024-05-17 09:00"},  {"2024-05-17 23:55", true, 3, "2024-05-17 00:00"},
-      {"2024-05-17 08:35", false, 3, "2024-05-17 08:30"}, {"2024-05-17 08:30", false, 3, "2024-05-17 08:20"},
-      {"2024-05-17 08:00", false, 3, "2024-05-17 07:50"}, {"2024-05-17 00:00", false, 3, "2024-05-17 23:50"},
-      {"2024-05-17 23:35", true, 4, "2024-05-17 00:35"},  {"2024-05-17 00:35", false, 4, "2024-05-17 23:35"},
-      {"2024-05-17 08:35", true, 5, "2024-05-17 08:35"},  {"2024-05-17 08:35", false, -1, "2024-05-17 08:35"},
-      {"3947-12-31 08:35", true, 1, "3947-12-31 08:35"},  {"1900-01-01 08:35", false, 1, "1900-01-01 08:35"},
-      {"3947-12-31 08:35", true, 0, "3947-12-31 08:35"},  {"1900-01-01 08:35", false, 0, "1900-01-01 08:35"},
+      {"2024-12-15 08:30", true, 0, "2025-01-01 08:30"},
+      {"2024-01-31 08:30", true, 0, "2024-02-01 08:30"},
+      {"2024-01-15 08:30", false, 0, "2024-01-01 08:30"},
+      {"2024-01-01 08:30", false, 0, "2023-12-01 08:30"},
+      {"2024-12-31 08:30", true, 1, "2025-01-01 08:30"},
+      {"2024-02-28 08:30", true, 1, "2024-02-29 08:30"},
+      {"2024-03-01 08:30", false, 1, "2024-02-29 08:30"},
+      {"2024-01-01 08:30", false, 1, "2023-12-31 08:30"},
+      {"2024-05-17 23:15", true, 2, "2024-05-17 00:00"},
+      {"2024-05-17 08:15", true, 2, "2024-05-17 09:00"},
+      {"2024-05-17 08:15", false, 2, "2024-05-17 08:00"},
+      {"2024-05-17 08:00", false, 2, "2024-05-17 07:00"},
+      {"2024-05-17 00:00", false, 2, "2024-05-17 23:00"},
+      {"2024-05-17 08:35", true, 3, "2024-05-17 08:40"},
+      {"2024-05-17 08:50", true, 3, "2024-05-17 09:00"},
+      {"2024-05-17 23:55", true, 3, "2024-05-17 00:00"},
+      {"2024-05-17 08:35", false, 3, "2024-05-17 08:30"},
+      {"2024-05-17 08:30", false, 3, "2024-05-17 08:20"},
+      {"2024-05-17 08:00", false, 3, "2024-05-17 07:50"},
+      {"2024-05-17 00:00", false, 3, "2024-05-17 23:50"},
+      {"2024-05-17 23:35", true, 4, "2024-05-17 00:35"},
+      {"2024-05-17 00:35", false, 4, "2024-05-17 23:35"},
+      {"2024-05-17 08:35", true, 5, "2024-05-17 08:35"},
+      {"2024-05-17 08:35", false, -1, "2024-05-17 08:35"},
+      {"3947-12-31 08:35", true, 1, "3947-12-31 08:35"},
+      {"1900-01-01 08:35", false, 1, "1900-01-01 08:35"},
+      {"3947-12-31 08:35", true, 0, "3947-12-31 08:35"},
+      {"1900-01-01 08:35", false, 0, "1900-01-01 08:35"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.start << (c.forward ? " +" : " -") << c.unit);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/print/QNTmanipulators.h"
 #include "QNFTlib/print/QNToutStreamMem.h"

@@ -1,12 +1,12 @@
 // The calendar conversions against python3's datetime over many random times from 1601
 // to 9999, in both directions.
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/time/QNNti64CfromText.h"
 #include "QNFTlib/time/QNNti64conv.h"
@@ -17,8 +17,8 @@
 namespace {
 
 constexpr int kSamples = 5000;
-constexpr int64_t kFirst = 0;                       // 1601-01-01 00:00:00
-constexpr int64_t kLast = 265046774399999999LL;     // 9999-12-31 23:59:59.999999
+constexpr int64_t kFirst = 0;                    // 1601-01-01 00:00:00
+constexpr int64_t kLast = 265046774399999999LL;  // 9999-12-31 23:59:59.999999
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
@@ -27,10 +27,12 @@ std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
-std::string runPython(const qntest::UnitRoot& root, const std::string& script, const std::string& input) {
+std::string runPython(const qntest::UnitRoot& root, const std::string& script,
+                      const std::string& input) {
   root.writeFile("/tmp/check.py", script);
   int status = 0;
-  const std::string out = qntest::commandOutput({"python3", root.real("/tmp/check.py")}, &status, input);
+  const std::string out =
+      qntest::commandOutput({"python3", root.real("/tmp/check.py")}, &status, input);
   EXPECT_EQ(status, 0);
   return out;
 }
@@ -43,9 +45,10 @@ std::string describe(QNTti64 t) {
   char text[QNTti64parts::kTextSize];
   p.format(text, 11, 6, '?', ' ', ':');
   char line[200];
-  std::snprintf(line, sizeof line, "%d %d %d %d %d %d %d wd=%d yd=%d leap=%d unix=%lld.%d %s", p.year, p.month,
-                p.day, p.hour, p.minute, p.second, p.microsecond, info.weekday, info.dayOfYear, info.leap,
-                static_cast<long long>(unix.seconds), unix.microseconds, text);
+  std::snprintf(line, sizeof line, "%d %d %d %d %d %d %d wd=%d yd=%d leap=%d unix=%lld.%d %s",
+                p.year, p.month, p.day, p.hour, p.minute, p.second, p.microsecond, info.weekday,
+                info.dayOfYear, info.leap, static_cast<long long>(unix.seconds), unix.microseconds,
+                text);
   return line;
 }
 
@@ -87,7 +90,8 @@ import random, datetime
 random.seed(1601)
 base = datetime.datetime(1601, 1, 1)
 span = (datetime.datetime(9999, 12, 31, 23, 59, 59, 999999) - base) // datetime.timedelta(microseconds=1)
-for _ in range()" + std::to_string(kSamples) + R"():
+for _ in range()" + std::to_string(kSamples) +
+                             R"():
     d = base + datetime.timedelta(microseconds=random.randint(0, span))
     t = (d - base) // datetime.timedelta(microseconds=1)
     print(t, d.year, d.month, d.day, d.hour, d.minute, d.second, d.microsecond,
@@ -100,8 +104,8 @@ for _ in range()" + std::to_string(kSamples) + R"():
     long long t;
     int y, mo, d, h, mi, s, us;
     std::string isoDate, isoTime, dotted, monthName, day, year, clock;
-    in >> t >> y >> mo >> d >> h >> mi >> s >> us >> isoDate >> isoTime >> dotted >> monthName >> day >> year >>
-        clock;
+    in >> t >> y >> mo >> d >> h >> mi >> s >> us >> isoDate >> isoTime >> dotted >> monthName >>
+        day >> year >> clock;
     SCOPED_TRACE(row);
     ASSERT_EQ(QNTti64(QNNti64conv::CfromParts(y, mo, d, h, mi, s, us)).t, t);
     const QNNti64conv::CfromText iso((isoDate + " " + isoTime).c_str());
@@ -110,7 +114,8 @@ for _ in range()" + std::to_string(kSamples) + R"():
     const int64_t midnight = t - ((int64_t{h} * 60 + mi) * 60 + s) * 1000000 - us;
     const QNNti64conv::CfromText german(dotted.c_str());
     ASSERT_EQ(german.time, midnight);
-    const QNNti64conv::CfromText english((monthName + " " + day + " " + year + " " + clock).c_str());
+    const QNNti64conv::CfromText english(
+        (monthName + " " + day + " " + year + " " + clock).c_str());
     ASSERT_EQ(english.error, 0);
     ASSERT_EQ(english.time, midnight + (int64_t{h} * 60 + mi) * 60000000);
   }

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <memory>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/time/QNNti64CfromText.h"
 #include "QNFTlib/time/QNNti64conv.h"
@@ -37,8 +37,8 @@ TEST(CfromText, ParsesTheDateAndTimeForms) {
       {"2024-05-17 1:02:03.5a", 0, at(2024, 5, 17, 1, 2, 3, 500000)},
       {"2024-05-17 8:03:09.1234567", 0, at(2024, 5, 17, 8, 3, 9, 123456)},
       {"2024-05-17 8:03:09.", 0, at(2024, 5, 17, 8, 3, 9)},
-      {"2024-13-01", 0, at(2025, 1, 1)},     // months count on
-      {"2024-02-30", 0, at(2024, 3, 1)},     // days count on
+      {"2024-13-01", 0, at(2025, 1, 1)},  // months count on
+      {"2024-02-30", 0, at(2024, 3, 1)},  // days count on
       {"2024-05-17 25:61", 0, at(2024, 5, 18, 2, 1)},
       {"1582-10-15", 0, at(1582, 10, 4) + 86400000000LL},
       {"293878-01-01", 0, at(293878, 1, 1)},

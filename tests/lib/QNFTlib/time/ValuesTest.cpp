@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/time/QNNdt64conv.h"
 #include "QNFTlib/time/QNNti64conv.h"
@@ -69,7 +69,8 @@ TEST(QNTti64, ArithmeticWithDurations) {
 TEST(QNNdt64conv, Builders) {
   EXPECT_EQ(QNTdt64(QNNdt64conv::CfromHMS(1, 2, 3, 4, 5)).d, 93784000005LL);
   EXPECT_EQ(QNTdt64(QNNdt64conv::CfromHMS(0, 0, -90)).d, -5400000000LL);
-  EXPECT_EQ(QNTdt64(QNNdt64conv::CfromSec(4294967295u, 4294967295u)).d, 4294967295LL * 1000000 + 4294967295LL);
+  EXPECT_EQ(QNTdt64(QNNdt64conv::CfromSec(4294967295u, 4294967295u)).d,
+            4294967295LL * 1000000 + 4294967295LL);
   EXPECT_EQ(QNTdt64(QNNdt64conv::CfromDbl(1.5)).d, 1500000);
   EXPECT_EQ(QNTdt64(QNNdt64conv::CfromDbl(-0.0000019)).d, -1);
   EXPECT_EQ(QNTdt64(QNNdt64conv::CfromDbl(std::nan(""))).d, 0);
@@ -103,7 +104,7 @@ TEST(QNTdt64sec, SignedSecondsAndRounding) {
     int rounded;
   };
   const Case cases[] = {
-      {1500000, 1, 500000, 2},   {1400000, 1, 400000, 1},     {-1200000, -1, -200000, -1},
+      {1500000, 1, 500000, 2},     {1400000, 1, 400000, 1},  {-1200000, -1, -200000, -1},
       {-1500000, -1, -500000, -2}, {-499999, 0, -499999, 0}, {0, 0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -124,7 +125,8 @@ TEST(QNTti64parts, ValidateInOrder) {
   };
   auto parts = [](int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int us = 0) {
     QNTti64parts p;
-    p.year = y, p.month = mo, p.day = d, p.hour = h, p.minute = mi, p.second = s, p.microsecond = us;
+    p.year = y, p.month = mo, p.day = d, p.hour = h, p.minute = mi, p.second = s,
+    p.microsecond = us;
     return p;
   };
   const Case cases[] = {
@@ -151,7 +153,8 @@ TEST(QNTti64parts, ValidateInOrder) {
       {parts(2024, 4, 31), 0, kPartsDayOfMonth},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.p.year << "-" << c.p.month << "-" << c.p.day << " max " << c.maxYear);
+    SCOPED_TRACE(testing::Message()
+                 << c.p.year << "-" << c.p.month << "-" << c.p.day << " max " << c.maxYear);
     EXPECT_EQ(c.p.validate(c.maxYear), c.code);
   }
   EXPECT_TRUE(QNTti64parts::isLeapYear(2000));
@@ -216,10 +219,10 @@ TEST(QNTdayName, CopiesAndCuts) {
     const char* expected;
   };
   const Case cases[] = {
-      {germanWeekdayNames, 4, 3, "Fre"},          {englishWeekdayNames, 2, 0, "Wednesday"},
-      {germanWeekdayNames, 3, 20, "Donnerstag"},  {englishWeekdayNames, 0, 1, "M"},
-      {germanWeekdayNames, 6, -5, "Sonntag"},     {germanWeekdayNames, 7, 3, ""},
-      {englishWeekdayNames, -1, 3, ""},           {nullptr, 1, 3, ""},
+      {germanWeekdayNames, 4, 3, "Fre"},         {englishWeekdayNames, 2, 0, "Wednesday"},
+      {germanWeekdayNames, 3, 20, "Donnerstag"}, {englishWeekdayNames, 0, 1, "M"},
+      {germanWeekdayNames, 6, -5, "Sonntag"},    {germanWeekdayNames, 7, 3, ""},
+      {englishWeekdayNames, -1, 3, ""},          {nullptr, 1, 3, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/base/QNFtickUs.h"
 #include "QNFTlib/mount/QNTlinuxMount.h"
@@ -28,7 +28,8 @@ class FlashLayout : public testing::Test {
  protected:
   void SetUp() override {
     for (const char* disk : {"sda", "mmcblk0"}) {
-      const std::string base = std::string("/dev/") + disk + (std::string(disk) == "sda" ? "" : "p");
+      const std::string base =
+          std::string("/dev/") + disk + (std::string(disk) == "sda" ? "" : "p");
       root_.writeFile(std::string("/dev/") + disk, "");
       for (int p : kPartitions) root_.writeFile(base + std::to_string(p), "");
     }
@@ -39,7 +40,8 @@ class FlashLayout : public testing::Test {
   }
   void mounted(const std::string& text) { root_.writeFile("/etc/mtab", text); }
   void standardMounts(const char* exec = "/dev/sda5") {
-    mounted(entry("/dev/sda1", "/flash/boot") + entry("/dev/sda2", "/flash/conf", "rw") + entry(exec, "/flash/dovuvez"));
+    mounted(entry("/dev/sda1", "/flash/boot") + entry("/dev/sda2", "/flash/conf", "rw") +
+            entry(exec, "/flash/dovuvez"));
   }
   bool logged(const std::string& line) const {
     const std::vector<std::string> actions = root_.actions();
@@ -81,8 +83,9 @@ TEST_F(FlashLayout, ExecutingFromTheSecondBank) {
 
 TEST_F(FlashLayout, NothingMountedWithADeviceName) {
   ASSERT_EQ(layout_.examine("mmcblk0", kPartitions, 3), 0) << layout_.errorText().text();
-  for (const char* line : {"mount /dev/mmcblk0p1 /flash/boot ro", "mount /dev/mmcblk0p2 /flash/conf rw",
-                           "mount /dev/mmcblk0p6 /flash/dovuvez ro", "mount /dev/mmcblk0p5 /flash/alt ro"}) {
+  for (const char* line :
+       {"mount /dev/mmcblk0p1 /flash/boot ro", "mount /dev/mmcblk0p2 /flash/conf rw",
+        "mount /dev/mmcblk0p6 /flash/dovuvez ro", "mount /dev/mmcblk0p5 /flash/alt ro"}) {
     EXPECT_TRUE(logged(line)) << line;
   }
   EXPECT_EQ(mounts_.mountedCount("/dev/mmcblk0"), 4);
@@ -100,20 +103,62 @@ TEST_F(FlashLayout, RefusesWhatDoesNotFit) {
   };
   const std::string boot = entry("/dev/sda1", "/flash/boot");
   const Case cases[] = {
-      {"foreign configuration", boot + entry("/dev/sdb2", "/flash/conf", "rw") + entry("/dev/sda5", "/flash/dovuvez"),
-       "", {1, 2, 5, 6}, -1, QNNupdateError::kForeignDevice, "Invalid device for partition 2: /dev/sdb2"},
-      {"foreign executing bank", boot + entry("/dev/sda7", "/flash/dovuvez"), "", {1, 2, 5, 6}, -1,
-       QNNupdateError::kForeignDevice, "Invalid device for partition 5: /dev/sda7"},
-      {"nothing mounted, no name", "", "", {1, 2, 5, 6}, -1, QNNupdateError::kNothingMounted,
+      {"foreign configuration",
+       boot + entry("/dev/sdb2", "/flash/conf", "rw") + entry("/dev/sda5", "/flash/dovuvez"),
+       "",
+       {1, 2, 5, 6},
+       -1,
+       QNNupdateError::kForeignDevice,
+       "Invalid device for partition 2: /dev/sdb2"},
+      {"foreign executing bank",
+       boot + entry("/dev/sda7", "/flash/dovuvez"),
+       "",
+       {1, 2, 5, 6},
+       -1,
+       QNNupdateError::kForeignDevice,
+       "Invalid device for partition 5: /dev/sda7"},
+      {"nothing mounted, no name",
+       "",
+       "",
+       {1, 2, 5, 6},
+       -1,
+       QNNupdateError::kNothingMounted,
        "Nothing suitable mounted and no device name given"},
-      {"partition 10", "", "sda", {1, 2, 5, 10}, 2, QNNupdateError::kBadArgument, "Partition number out-of-range"},
-      {"index 4", boot + entry("/dev/sda2", "/flash/conf", "rw"), "", {1, 2, 5, 6}, 4, QNNupdateError::kBadArgument,
+      {"partition 10",
+       "",
+       "sda",
+       {1, 2, 5, 10},
+       2,
+       QNNupdateError::kBadArgument,
+       "Partition number out-of-range"},
+      {"index 4",
+       boot + entry("/dev/sda2", "/flash/conf", "rw"),
+       "",
+       {1, 2, 5, 6},
+       4,
+       QNNupdateError::kBadArgument,
        "Execution bank index 4 out-of-range"},
-      {"no index", boot + entry("/dev/sda2", "/flash/conf", "rw"), "", {1, 2, 5, 6}, -1,
-       QNNupdateError::kNoExecBankIndex, "Must specify an execution bank index"},
-      {"bad device node", entry("/dev/xyz", "/flash/conf", "rw"), "", {1, 2, 5, 6}, 2, QNNupdateError::kBadDeviceName,
+      {"no index",
+       boot + entry("/dev/sda2", "/flash/conf", "rw"),
+       "",
+       {1, 2, 5, 6},
+       -1,
+       QNNupdateError::kNoExecBankIndex,
+       "Must specify an execution bank index"},
+      {"bad device node",
+       entry("/dev/xyz", "/flash/conf", "rw"),
+       "",
+       {1, 2, 5, 6},
+       2,
+       QNNupdateError::kBadDeviceName,
        "Invalid device name: /dev/xyz"},
-      {"partition missing", "", "sdc", {1, 2, 5, 6}, 2, -8147, "Cannot mount boot partition /dev/sdc1 -> /flash/boot"},
+      {"partition missing",
+       "",
+       "sdc",
+       {1, 2, 5, 6},
+       2,
+       -8147,
+       "Cannot mount boot partition /dev/sdc1 -> /flash/boot"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -158,7 +203,8 @@ TEST_F(FlashLayout, BootConfigurationGeneration) {
     int result;
     int version;
   };
-  const Case cases[] = {{"0\n", 1, 0}, {"1\n", 0, 1}, {"-3\n", -5847, -1}, {"text", -5847, -1}, {nullptr, -5846, -1}};
+  const Case cases[] = {
+      {"0\n", 1, 0}, {"1\n", 0, 1}, {"-3\n", -5847, -1}, {"text", -5847, -1}, {nullptr, -5846, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content ? c.content : "missing");
     std::remove(root_.real("/flash/boot/grub.version").c_str());
@@ -208,7 +254,8 @@ TEST_F(FlashLayout, ProgrammedBankGetsTheArchivesVersion) {
   ASSERT_EQ(layout_.examine("", kPartitions, -1), 0);
   EXPECT_STREQ(layout_.targetFor(engine).text(), "/dev/sda6");
   ASSERT_EQ(layout_.writeAltVersion(engine), 0);
-  EXPECT_EQ(root_.readFile("/flash/alt/version.txt"), qntest::versionText("partition", "V-new", "2014-03-19 08:30"));
+  EXPECT_EQ(root_.readFile("/flash/alt/version.txt"),
+            qntest::versionText("partition", "V-new", "2014-03-19 08:30"));
   EXPECT_STREQ(layout_.alternateVersion().version.text(), "V-new");
   EXPECT_TRUE(logged("mount /flash/alt remount rw"));
   EXPECT_EQ(mounts_.isReadOnly("/dev/sda6", "/flash/alt"), 1);
@@ -248,7 +295,8 @@ TEST_F(FlashLayout, PartitionUpdateFromArchiveToRestart) {
   }
   ASSERT_EQ(percent, 100);
   int same = -1;
-  qntest::commandOutput({"cmp", "-n", "300000", maker.real("image"), root_.real("/dev/sda6")}, &same);
+  qntest::commandOutput({"cmp", "-n", "300000", maker.real("image"), root_.real("/dev/sda6")},
+                        &same);
   EXPECT_EQ(same, 0);
   ASSERT_EQ(layout_.reexamine(-1), 0) << layout_.errorText().text();
   ASSERT_EQ(layout_.writeAltVersion(programmer), 0);

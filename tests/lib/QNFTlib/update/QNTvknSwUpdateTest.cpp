@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/mount/QNTmountErrors.h"
 #include "QNFTlib/pipe/QNTpipeErrors.h"
@@ -45,7 +45,8 @@ class UpdateEngine : public testing::Test {
   }
   int cmpImage(const std::string& device) {
     int status = -1;
-    qntest::commandOutput({"sh", "-c", "cmp -n \"$(stat -c %s \"$1\")\" \"$1\" \"$2\"", "sh", imageReal_, root_.real(device)},
+    qntest::commandOutput({"sh", "-c", "cmp -n \"$(stat -c %s \"$1\")\" \"$1\" \"$2\"", "sh",
+                           imageReal_, root_.real(device)},
                           &status);
     return status;
   }
@@ -111,8 +112,9 @@ TEST_F(UpdateEngine, RefusesBadArchives) {
   const std::string goodReal = root_.real(good);
   mustPipe("cat \"$1\" \"$1\" > \"$2\"", {goodReal, root_.real("/tmp/twice.tgz")});
   mustPipe("head -c 60000 \"$1\" > \"$2\"", {goodReal, root_.real("/tmp/cut.tgz")});
-  mustPipe("cp \"$1\" \"$2\" && printf '\\001' | dd of=\"$2\" bs=1 seek=50000 conv=notrunc 2>/dev/null",
-           {goodReal, root_.real("/tmp/flipped.tgz")});
+  mustPipe(
+      "cp \"$1\" \"$2\" && printf '\\001' | dd of=\"$2\" bs=1 seek=50000 conv=notrunc 2>/dev/null",
+      {goodReal, root_.real("/tmp/flipped.tgz")});
   mustRun({"cp", noImage.real("version.txt"), root_.real("/tmp/plain.txt")});
 
   struct Case {
@@ -124,11 +126,14 @@ TEST_F(UpdateEngine, RefusesBadArchives) {
       {"no image.gz", noImage.archive("/tmp/noimage.tgz"), QNNupdateError::kImageIncomplete},
       {"no version.txt", noVersion.archive("/tmp/noversion.tgz"), QNNupdateError::kMalformed},
       {"bad first line", badLine.archive("/tmp/badline.tgz"), QNNupdateError::kMalformed},
-      {"image.gz cut short", cutImage.archive("/tmp/cutimage.tgz"), QNNupdateError::kImageIncomplete},
+      {"image.gz cut short", cutImage.archive("/tmp/cutimage.tgz"),
+       QNNupdateError::kImageIncomplete},
       {"empty image", emptyImage.archive("/tmp/emptyimage.tgz"), QNNupdateError::kImageSize},
-      {"oversized version.txt", bigVersion.archive("/tmp/bigversion.tgz"), QNNupdateError::kMalformed},
+      {"oversized version.txt", bigVersion.archive("/tmp/bigversion.tgz"),
+       QNNupdateError::kMalformed},
       {"damaged image", badImage.archive("/tmp/badimage.tgz"), QNNupdateError::kUnreadable},
-      {"damaged image, bad record", badBoth.archive("/tmp/badboth.tgz"), QNNupdateError::kMalformed},
+      {"damaged image, bad record", badBoth.archive("/tmp/badboth.tgz"),
+       QNNupdateError::kMalformed},
       {"not gzip", "/tmp/plain.txt", QNNupdateError::kUnreadable},
       {"missing file", "/tmp/none.tgz", QNNupdateError::kUnreadable},
       {"archive cut short", "/tmp/cut.tgz", QNNupdateError::kUnreadable},
@@ -156,7 +161,8 @@ TEST_F(UpdateEngine, ProgramsBlockByBlockWithProgress) {
   EXPECT_GT(engine.duration(), -1);
   EXPECT_EQ(cmpImage("/dev/sda6"), 0);
   // The rest of the device is left as it was.
-  EXPECT_EQ(mustPipe("tail -c 50000 \"$1\" | tr -d '\\000' | wc -c", {root_.real("/dev/sda6")}), "0\n");
+  EXPECT_EQ(mustPipe("tail -c 50000 \"$1\" | tr -d '\\000' | wc -c", {root_.real("/dev/sda6")}),
+            "0\n");
 }
 
 TEST_F(UpdateEngine, ProgramsFromAnOffset) {
@@ -166,7 +172,8 @@ TEST_F(UpdateEngine, ProgramsFromAnOffset) {
   ASSERT_EQ(engine.openArchive(archive.c_str()), 0);
   ASSERT_EQ(engine.program(archive.c_str(), "/dev/sda6", 4096), 0);
   int status = -1;
-  qntest::commandOutput({"cmp", "-n", "1000", imageReal_, root_.real("/dev/sda6"), "0", "4096"}, &status);
+  qntest::commandOutput({"cmp", "-n", "1000", imageReal_, root_.real("/dev/sda6"), "0", "4096"},
+                        &status);
   EXPECT_EQ(status, 0);
 }
 
@@ -201,7 +208,8 @@ TEST_F(UpdateEngine, ProgramTargetByKind) {
     const char* kind;
     int expected;
   };
-  const Case cases[] = {{"appfiles", QNNupdateError::kAppFiles}, {"fullimage", 0}, {"partition", 0}};
+  const Case cases[] = {
+      {"appfiles", QNNupdateError::kAppFiles}, {"fullimage", 0}, {"partition", 0}};
   makeDevice("/dev/sda", 2000);
   makeDevice("/dev/sda6", 2000);
   root_.writeFile("/etc/mtab", "");
@@ -216,8 +224,9 @@ TEST_F(UpdateEngine, ProgramTargetByKind) {
   RecordingEngine none;
   EXPECT_EQ(none.programTarget("/dev/sda6"), QNNupdateError::kNotReady);
   EXPECT_EQ(none.programAppFiles("/dev/sda6"), QNNupdateError::kNotReady);
-  EXPECT_NE(std::find(root_.actions().begin(), root_.actions().end(), "blockdev --rereadpt /dev/sda"),
-            root_.actions().end());
+  EXPECT_NE(
+      std::find(root_.actions().begin(), root_.actions().end(), "blockdev --rereadpt /dev/sda"),
+      root_.actions().end());
 }
 
 TEST_F(UpdateEngine, KindMustFitTheOperation) {

@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/base/QNFtickUs.h"
 #include "QNFTlib/select/QNTselFDSET.h"

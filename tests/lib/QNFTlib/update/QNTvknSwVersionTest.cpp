@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/update/QNTupdateErrors.h"
 #include "QNFTlib/update/QNTvknSwVersion.h"
@@ -26,20 +26,26 @@ TEST(QNTvknSwVersion, ParsesTheFiveLines) {
   };
   const Case cases[] = {
       {"date only", qntest::versionText("fullimage", "V1", "2014-03-19"), 0, 0, "2014-03-19"},
-      {"date and time", qntest::versionText("partition", "V1", "2014-03-19 08:30"), 0, 1, "2014-03-19 08:30"},
-      {"any one separator", qntest::versionText("appfiles", "V1", "Mar 19 2014x08:30"), 0, 2, "2014-03-19 08:30"},
-      {"numeric date, any one separator", qntest::versionText("appfiles", "V1", "2014-03-19x08:30"), 0, 2,
+      {"date and time", qntest::versionText("partition", "V1", "2014-03-19 08:30"), 0, 1,
        "2014-03-19 08:30"},
-      {"day first, any one separator", qntest::versionText("appfiles", "V1", "19.03.2014T08:30"), 0, 2,
+      {"any one separator", qntest::versionText("appfiles", "V1", "Mar 19 2014x08:30"), 0, 2,
        "2014-03-19 08:30"},
-      {"date with a trailing letter only", qntest::versionText("appfiles", "V1", "2014-03-19x"), -5847, 3, nullptr},
+      {"numeric date, any one separator", qntest::versionText("appfiles", "V1", "2014-03-19x08:30"),
+       0, 2, "2014-03-19 08:30"},
+      {"day first, any one separator", qntest::versionText("appfiles", "V1", "19.03.2014T08:30"), 0,
+       2, "2014-03-19 08:30"},
+      {"date with a trailing letter only", qntest::versionText("appfiles", "V1", "2014-03-19x"),
+       -5847, 3, nullptr},
       {"day first", qntest::versionText("partition", "V1", "19.03.2014"), 0, 1, "2014-03-19"},
-      {"CR LF line ends", "SoftwareUpdateArchive V1\r\nOrvane\r\nV1\r\n2014-03-19\r\npartition\r\n", 0, 1, "2014-03-19"},
-      {"no final line end", "SoftwareUpdateArchive V1\nOrvane\nV1\n2014-03-19\nfullimage", 0, 0, "2014-03-19"},
+      {"CR LF line ends", "SoftwareUpdateArchive V1\r\nOrvane\r\nV1\r\n2014-03-19\r\npartition\r\n",
+       0, 1, "2014-03-19"},
+      {"no final line end", "SoftwareUpdateArchive V1\nOrvane\nV1\n2014-03-19\nfullimage", 0, 0,
+       "2014-03-19"},
       {"text after line 5", qntest::versionText("fullimage") + "more\n", 0, 0, "2014-03-19 08:30"},
       {"bad time", qntest::versionText("fullimage", "V1", "2014-03-19 8h30"), -5847, 3, nullptr},
       {"bad date", qntest::versionText("fullimage", "V1", "yesterday"), -5847, 3, nullptr},
-      {"blank after line 1", "SoftwareUpdateArchive V1 \nOrvane\nV1\n2014-03-19\nfullimage\n", -5847, 3, nullptr},
+      {"blank after line 1", "SoftwareUpdateArchive V1 \nOrvane\nV1\n2014-03-19\nfullimage\n",
+       -5847, 3, nullptr},
       {"capital kind", qntest::versionText("Fullimage"), -5847, 3, nullptr},
       {"four lines", "SoftwareUpdateArchive V1\nOrvane\nV1\n2014-03-19\n", -5847, 3, nullptr},
       {"empty", "", -5847, 3, nullptr},
@@ -61,9 +67,11 @@ TEST(QNTvknSwVersion, TextForms) {
   ASSERT_EQ(v.parse(qntest::versionText("partition", "V1.9.20", "2014-03-19").c_str()), 0);
   EXPECT_STREQ(v.toText("(none)").text(), "V1.9.20 2014-03-19");
   // A time is written only when its hour and its minute are both non-zero.
-  const std::pair<const char*, const char*> cases[] = {
-      {"08:30", "2014-03-19 08:30"}, {"23:59", "2014-03-19 23:59"}, {"12:00", "2014-03-19"},
-      {"00:30", "2014-03-19"},       {"00:00", "2014-03-19"}};
+  const std::pair<const char*, const char*> cases[] = {{"08:30", "2014-03-19 08:30"},
+                                                       {"23:59", "2014-03-19 23:59"},
+                                                       {"12:00", "2014-03-19"},
+                                                       {"00:30", "2014-03-19"},
+                                                       {"00:00", "2014-03-19"}};
   for (const auto& [time, text] : cases) {
     SCOPED_TRACE(time);
     ASSERT_EQ(v.date.parseTime(time), 6);
@@ -97,7 +105,8 @@ TEST(QNTvknSwVersion, WrittenFileReadsBack) {
     SCOPED_TRACE(dir);
     root.writeFile("/flash/alt/version.txt", "old");
     ASSERT_EQ(v.writeFile(dir), 0);
-    EXPECT_EQ(root.readFile("/flash/alt/version.txt"), qntest::versionText("partition", "V1.9.20", "2014-03-19 08:30"));
+    EXPECT_EQ(root.readFile("/flash/alt/version.txt"),
+              qntest::versionText("partition", "V1.9.20", "2014-03-19 08:30"));
     EXPECT_EQ(qntest::commandOutput({"ls", root.real("/flash/alt")}), "version.txt\n");
   }
   QNTvknSwVersion back;
@@ -107,8 +116,9 @@ TEST(QNTvknSwVersion, WrittenFileReadsBack) {
   EXPECT_EQ(back.date.raw(), v.date.raw());
   EXPECT_EQ(back.kind, v.kind);
   // An independent reader sees the five lines.
-  EXPECT_EQ(qntest::commandOutput({"python3", "-c", "import sys; print(open(sys.argv[1]).read().splitlines()[3:])",
-                                  root.real("/flash/alt/version.txt")}),
+  EXPECT_EQ(qntest::commandOutput({"python3", "-c",
+                                   "import sys; print(open(sys.argv[1]).read().splitlines()[3:])",
+                                   root.real("/flash/alt/version.txt")}),
             "['2014-03-19 08:30', 'partition']\n");
 }
 

@@ -2,10 +2,10 @@
 // root, and the version text they carry.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "support/UnitRoot.h"
 
@@ -13,7 +13,8 @@ namespace qntest {
 
 inline std::string versionText(const char* kind, const char* version = "V1.9.20",
                                const char* date = "2014-03-19 08:30") {
-  return std::string("SoftwareUpdateArchive V1\nOrvane\n") + version + "\n" + date + "\n" + kind + "\n";
+  return std::string("SoftwareUpdateArchive V1\nOrvane\n") + version + "\n" + date + "\n" + kind +
+         "\n";
 }
 
 // A real tool as an argument list; it must succeed. Its standard output.
@@ -45,8 +46,10 @@ class ArchiveMaker {
   // An image of pseudo-random bytes (python3's generator), compressed by gzip into
   // "image.gz"; the raw image stays beside it as "image" for comparisons.
   void image(long size) {
-    mustPipe("python3 -c \"import random,sys; random.seed(7); sys.stdout.buffer.write(random.randbytes($1))\" > \"$2\"",
-             {std::to_string(size), real("image")});
+    mustPipe(
+        "python3 -c \"import random,sys; random.seed(7); "
+        "sys.stdout.buffer.write(random.randbytes($1))\" > \"$2\"",
+        {std::to_string(size), real("image")});
     mustPipe("gzip -n -c \"$1\" > \"$2\"", {real("image"), real("image.gz")});
     members_.push_back("image.gz");
   }

@@ -1,8 +1,8 @@
-#include "QNFTlib/xml/QNFdecodeBase64Lines.h"
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include "QNFTlib/xml/QNFdecodeBase64Lines.h"
 
 namespace {
 
@@ -16,8 +16,8 @@ TEST(QNFdecodeBase64Lines, DecodesLineByLine) {
       {"QUJD\r\nREVG\r\n", 1, "ABCDEF"},
       {"QUJD\nREVG", 1, "ABCDEF"},
       {"\r\nQUJD\r\n\r\n\r\nQQ==\r\n", 1, "ABCA"},  // blank lines
-      {"\r\nQUJD\r\n  \r\n\t\r\n \t ", 1, "ABC"},    // indentation before a closing tag
-      {"QUI=\r\nQUI=\r\n", 1, "ABAB"},            // each line is decoded on its own
+      {"\r\nQUJD\r\n  \r\n\t\r\n \t ", 1, "ABC"},   // indentation before a closing tag
+      {"QUI=\r\nQUI=\r\n", 1, "ABAB"},              // each line is decoded on its own
       {"", 1, ""},
       {"\r\n  ", 1, ""},
       {"QUJD\r\n  REVG\r\n", 0, ""},  // an indented data line is not base64
@@ -31,7 +31,8 @@ TEST(QNFdecodeBase64Lines, DecodesLineByLine) {
     const int result = QNFdecodeBase64Lines(c.in.c_str(), target);
     EXPECT_EQ(result, c.result);
     if (result == 1) {
-      EXPECT_EQ(std::string(reinterpret_cast<const char*>(target.data()), target.length()), c.bytes);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(target.data()), target.length()),
+                c.bytes);
     }
   }
   QNTbyteArray target;

@@ -1,10 +1,10 @@
-#include "QNFTlib/xml/QNTxmlAttrs.h"
-
-#include <gtest/gtest.h>
-
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "QNFTlib/xml/QNTxmlAttrs.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "QNFTlib/xml/QNTxmlDateTime.h"
-
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <memory>
 #include <string>
+
+#include <gtest/gtest.h>
+
+#include "QNFTlib/xml/QNTxmlDateTime.h"
 
 namespace {
 

@@ -1,9 +1,8 @@
-#include "QNFTlib/xml/QNTxmlDtaStr.h"
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include <string>
-
+#include "QNFTlib/xml/QNTxmlDtaStr.h"
 #include "QNFTlib/xml/QNTxmlParser.h"
 #include "QNFTlib/xml/QNTxmlTextSrc.h"
 
@@ -14,8 +13,7 @@ std::string elementText(const std::string& text, bool orEmpty) {
   QNTxmlTextSrc source(text.c_str());
   QNTxmlParser parser(&source);
   QNTxmlDtaStr sink;
-  while (parser.nextToken(&sink) != QNTxmlParser::kEndTag) {
-  }
+  while (parser.nextToken(&sink) != QNTxmlParser::kEndTag) {}
   return orEmpty ? QNFxmlTextOrEmpty(sink).text() : sink.text().text();
 }
 

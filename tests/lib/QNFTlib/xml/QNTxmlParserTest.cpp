@@ -1,18 +1,17 @@
 // The XML reader: its tokens and sink texts, its error codes with their line numbers,
 // and the same readings when the text comes in many small chunks or from a file.
-#include "QNFTlib/xml/QNTxmlParser.h"
-
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "QNFTlib/xml/QNTxmlAttrs.h"
 #include "QNFTlib/xml/QNTxmlDtaBuf.h"
 #include "QNFTlib/xml/QNTxmlErrors.h"
 #include "QNFTlib/xml/QNTxmlFileSrc.h"
+#include "QNFTlib/xml/QNTxmlParser.h"
 #include "QNFTlib/xml/QNTxmlTextSrc.h"
 #include "support/UnitRoot.h"
 
@@ -30,8 +29,8 @@ struct Tok {
 };
 
 void PrintTo(const Tok& t, std::ostream* os) {
-  *os << "{" << t.type << ", \"" << t.token << "\", \"" << t.text << "\", line " << t.line << ", depth " << t.depth
-      << "}";
+  *os << "{" << t.type << ", \"" << t.token << "\", \"" << t.text << "\", line " << t.line
+      << ", depth " << t.depth << "}";
 }
 
 struct Reading {
@@ -43,7 +42,8 @@ struct Reading {
 
 std::string sinkText(QNTxmlDtaBuf& sink) {
   const QNTbyteArray& bytes = sink.text();
-  std::string text(reinterpret_cast<const char*>(bytes.data()), static_cast<size_t>(bytes.length()));
+  std::string text(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<size_t>(bytes.length()));
   EXPECT_FALSE(text.empty()) << "a finished sink ends with a NUL";
   if (!text.empty()) {
     EXPECT_EQ(text.back(), '\0');
@@ -217,7 +217,8 @@ TEST(QNTxmlParser, WithoutSourceOrWithAFailingOne) {
 // every possible place, and at every second one.
 TEST(QNTxmlParser, ChunkBoundariesChangeNothing) {
   const std::string texts[] = {
-      "<configuration>\r\n  <global description=\"SysConfigV1\">\r\nQUJD\r\nREVG\r\n  </global>\r\n</configuration>\r\n",
+      "<configuration>\r\n  <global description=\"SysConfigV1\">\r\nQUJD\r\nREVG\r\n  "
+      "</global>\r\n</configuration>\r\n",
       "<a x='1' y=\"two words\" z='a b c'\n  w='x'/>\n<b>some text\nwith lines\tand tabs</b>\n",
       "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<r>&amp; <e/> <f g='h' /></r>\n",
       "<a>\n\n",
@@ -279,30 +280,25 @@ std::string eventsOf(const std::string& text) {
   for (int type; (type = parser.nextToken(&sink)) != QNTxmlParser::kEnd;) {
     std::string token = parser.token();
     switch (type) {
-      case QNTxmlParser::kStart:
-        events += "+" + token.substr(1, token.size() - 2) + "\n";
-        break;
-      case QNTxmlParser::kStartAttrs:
-        open = token.substr(1, token.size() - 2);
-        break;
+      case QNTxmlParser::kStart: events += "+" + token.substr(1, token.size() - 2) + "\n"; break;
+      case QNTxmlParser::kStartAttrs: open = token.substr(1, token.size() - 2); break;
       case QNTxmlParser::kEmpty:
-        events += "+" + token.substr(1, token.size() - 3) + "\n-" + token.substr(1, token.size() - 3) + "\n";
+        events += "+" + token.substr(1, token.size() - 3) + "\n-" +
+                  token.substr(1, token.size() - 3) + "\n";
         break;
-      case QNTxmlParser::kEndTag:
-        events += "-" + token.substr(2, token.size() - 3) + "\n";
-        break;
+      case QNTxmlParser::kEndTag: events += "-" + token.substr(2, token.size() - 3) + "\n"; break;
       case QNTxmlParser::kAttrsEnd:
       case QNTxmlParser::kAttrsEmptyEnd: {
         QNTxmlAttrs attrs;
         attrs.parseInPlace(sink.chars());
         events += "+" + open;
-        for (int i = 0; i < attrs.count(); ++i) events += std::string(" ") + attrs.name(i) + "=" + attrs.value(i);
+        for (int i = 0; i < attrs.count(); ++i)
+          events += std::string(" ") + attrs.name(i) + "=" + attrs.value(i);
         events += "\n";
         if (type == QNTxmlParser::kAttrsEmptyEnd) events += "-" + open + "\n";
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
   return events;
@@ -313,17 +309,18 @@ TEST(QNTxmlParser, AgreesWithXmllintAndPython) {
   std::string doc = "<?xml version=\"1.0\"?>\n<list kind=\"test\">\n";
   for (int i = 0; i < 40; ++i) {
     const std::string n = std::to_string(i);
-    doc += "  <item name=\"item " + n + "\"\n        note='a \"quoted\" b'>text " + n + "<sub/><b c='" + n +
-           "' /></item>\n  <plain>" + n + "</plain>\n";
+    doc += "  <item name=\"item " + n + "\"\n        note='a \"quoted\" b'>text " + n +
+           "<sub/><b c='" + n + "' /></item>\n  <plain>" + n + "</plain>\n";
   }
   doc += "</list>\n";
   root.writeFile("/tmp/doc.xml", doc);
   root.writeFile("/tmp/events.py", kEvents);
   int status = -1;
-  const std::string lint = qntest::commandOutput({"xmllint", "--noout", root.real("/tmp/doc.xml")}, &status, {}, true);
+  const std::string lint =
+      qntest::commandOutput({"xmllint", "--noout", root.real("/tmp/doc.xml")}, &status, {}, true);
   ASSERT_EQ(status, 0) << lint;
-  const std::string python =
-      qntest::commandOutput({"python3", root.real("/tmp/events.py"), root.real("/tmp/doc.xml")}, nullptr, {}, true);
+  const std::string python = qntest::commandOutput(
+      {"python3", root.real("/tmp/events.py"), root.real("/tmp/doc.xml")}, nullptr, {}, true);
   ASSERT_NE(python.find("+item name=item 39 note=a \"quoted\" b\n"), std::string::npos) << python;
   EXPECT_EQ(eventsOf(doc), python);
 }

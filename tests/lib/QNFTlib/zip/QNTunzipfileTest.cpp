@@ -1,11 +1,10 @@
 // Archives made by zip -j and python3's zipfile, read by QNTunzipfile; damaged ones and
 // one whose single member inflates to hundreds of megabytes.
-#include "QNFTlib/zip/QNTunzipfile.h"
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include <string>
-
+#include "QNFTlib/zip/QNTunzipfile.h"
 #include "QNFTlib/zip/QNTzipErrors.h"
 #include "support/UnitRoot.h"
 
@@ -45,7 +44,8 @@ elif which == 'zeros':
 )";
 
 std::string bytesOf(const QNTbyteArray& a) {
-  return a.length() == 0 ? std::string() : std::string(reinterpret_cast<const char*>(a.data()), a.length());
+  return a.length() == 0 ? std::string()
+                         : std::string(reinterpret_cast<const char*>(a.data()), a.length());
 }
 
 class QNTunzipfileArchive : public ::testing::Test {
@@ -53,14 +53,15 @@ class QNTunzipfileArchive : public ::testing::Test {
   void SetUp() override { root_.writeFile("/tmp/make.py", kMaker); }
   void make(const std::string& which) {
     int status = -1;
-    const std::string out =
-        qntest::commandOutput({"python3", root_.real("/tmp/make.py"), root_.real("/tmp"), which}, &status, {}, true);
+    const std::string out = qntest::commandOutput(
+        {"python3", root_.real("/tmp/make.py"), root_.real("/tmp"), which}, &status, {}, true);
     ASSERT_EQ(status, 0) << out;
   }
   std::string entries(const QNTunzipfile& unzip) {
     std::string text;
     for (int i = 0; i < unzip.entries().count(); ++i)
-      text += std::string(unzip.entries().at(i)->name.text()) + " " + std::to_string(unzip.entries().at(i)->size) + "\n";
+      text += std::string(unzip.entries().at(i)->name.text()) + " " +
+              std::to_string(unzip.entries().at(i)->size) + "\n";
     return text;
   }
   qntest::UnitRoot root_;
@@ -71,10 +72,10 @@ TEST_F(QNTunzipfileArchive, ReadsWhatZipWrote) {
   root_.writeFile("/tmp/net/interfaces", "auto lo\niface lo inet loopback\n");
   root_.writeFile("/tmp/buddies2.conf", "");
   int status = -1;
-  const std::string out = qntest::commandOutput({"zip", "-j", "-q", root_.real("/tmp/zj.zip"),
-                                                root_.real("/flash/conf/dovuvez.conf"), root_.real("/tmp/net/interfaces"),
-                                                root_.real("/tmp/buddies2.conf")},
-                                               &status, {}, true);
+  const std::string out = qntest::commandOutput(
+      {"zip", "-j", "-q", root_.real("/tmp/zj.zip"), root_.real("/flash/conf/dovuvez.conf"),
+       root_.real("/tmp/net/interfaces"), root_.real("/tmp/buddies2.conf")},
+      &status, {}, true);
   ASSERT_EQ(status, 0) << out;
   QNTunzipfile unzip;
   ASSERT_EQ(unzip.open("/tmp/zj.zip"), 0);
@@ -94,7 +95,8 @@ TEST_F(QNTunzipfileArchive, ReadsWhatPythonWrote) {
   QNTunzipfile unzip;
   ASSERT_EQ(unzip.open("/tmp/folders.zip"), 0);
   EXPECT_EQ(unzip.path(), QNTastr("/tmp/folders.zip"));
-  EXPECT_EQ(entries(unzip), "conf/dovuvez.conf 14\nconf/buddies2.conf 5000\nempty 0\nInterfaces 15\n");
+  EXPECT_EQ(entries(unzip),
+            "conf/dovuvez.conf 14\nconf/buddies2.conf 5000\nempty 0\nInterfaces 15\n");
   struct Case {
     const char* name;
     int result;
@@ -148,7 +150,8 @@ TEST_F(QNTunzipfileArchive, OpenFailures) {
   EXPECT_EQ(unzip.open(""), kZipBadArgument);
   EXPECT_EQ(unzip.open("/tmp/missing.zip"), kZipCannotOpen);
   EXPECT_EQ(unzip.open("/tmp/not.zip"), kZipCannotOpen);
-  EXPECT_EQ(unzip.open("/tmp/empty.zip"), kZipCannotOpen);  // minizip opens no archive without entries
+  EXPECT_EQ(unzip.open("/tmp/empty.zip"),
+            kZipCannotOpen);  // minizip opens no archive without entries
   EXPECT_EQ(unzip.entries().count(), 0);
   EXPECT_EQ(unzip.extract("x", a), kZipNotOpened);
   // A failed open forgets the archive opened before.

@@ -1,17 +1,15 @@
 // Archives written by QNTzipfile, checked with unzip -t, zipinfo and python3's zipfile.
-#include "QNFTlib/zip/QNTzipfile.h"
-
+#include <ctime>
+#include <string>
 #include <sys/stat.h>
 #include <utime.h>
 
 #include <gtest/gtest.h>
 
-#include <ctime>
-#include <string>
-
 #include "QNFTlib/zip/QNTzipErrors.h"
-#include "support/UnitRoot.h"
+#include "QNFTlib/zip/QNTzipfile.h"
 #include "ZipChecks.h"
+#include "support/UnitRoot.h"
 
 namespace {
 
@@ -38,7 +36,8 @@ class QNTzipfileArchive : public ::testing::Test {
   }
   // A file's modification time set to a local time with even seconds (the archive
   // keeps two-second steps).
-  void setLocalTime(const std::string& path, int year, int month, int day, int hour, int minute, int second) {
+  void setLocalTime(const std::string& path, int year, int month, int day, int hour, int minute,
+                    int second) {
     std::tm local{};
     local.tm_year = year - 1900;
     local.tm_mon = month - 1;
@@ -84,7 +83,8 @@ TEST_F(QNTzipfileArchive, StripsFoldersAndKeepsTimes) {
             "dovuvez.conf 8 13 2021-03-04 05:06:08\ninterfaces 8 8 2019-12-31 23:59:58\n");
   // Memory members carry the time they were written.
   for (const std::string entry : {"mem.txt 8 12 ", "empty.txt 8 0 "}) {
-    EXPECT_TRUE(listed.find(entry + before) != std::string::npos || listed.find(entry + after) != std::string::npos)
+    EXPECT_TRUE(listed.find(entry + before) != std::string::npos ||
+                listed.find(entry + after) != std::string::npos)
         << listed;
   }
   EXPECT_EQ(listed.substr(listed.rfind('\n') + 1), "");
@@ -100,7 +100,8 @@ TEST_F(QNTzipfileArchive, LevelsAndBaseFolder) {
     int method;
     std::string zipinfoMethod;
   };
-  const Case cases[] = {{0, 0, "stor"}, {1, 8, "defS"}, {2, 8, "defF"}, {9, 8, "defX"}, {-1, 8, "defN"}, {10, 8, "defN"}, {-7, 8, "defN"}};
+  const Case cases[] = {{0, 0, "stor"},  {1, 8, "defS"},  {2, 8, "defF"}, {9, 8, "defX"},
+                        {-1, 8, "defN"}, {10, 8, "defN"}, {-7, 8, "defN"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
     QNTzipfile zip;
@@ -110,7 +111,8 @@ TEST_F(QNTzipfileArchive, LevelsAndBaseFolder) {
     ASSERT_EQ(zip.write("/tmp/level.zip", true), 0);
     unzipTest("/tmp/level.zip");
     const std::string listed = list("/tmp/level.zip");
-    EXPECT_EQ(listed.substr(0, listed.find(" 20")), "a/one.txt " + std::to_string(c.method) + " 1000");
+    EXPECT_EQ(listed.substr(0, listed.find(" 20")),
+              "a/one.txt " + std::to_string(c.method) + " 1000");
     const std::string info = qntest::commandOutput({"zipinfo", root_.real("/tmp/level.zip")});
     EXPECT_NE(info.find(" " + c.zipinfoMethod + " "), std::string::npos) << info;
   }

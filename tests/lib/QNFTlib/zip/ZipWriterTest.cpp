@@ -1,12 +1,12 @@
 // The zip writer's entry names and results, with the archives checked by unzip -t and
 // read back by python3's zipfile.
-#include <gtest/gtest.h>
-
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "QNFTlib/zip/QNTzipWriter.h"
-#include "support/UnitRoot.h"
 #include "ZipChecks.h"
+#include "support/UnitRoot.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // One wire item read into a record: complete items of every type and items cut short.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/sysvar/lean/QNTsvarLean.h"
 #include "SvarTestSupport.h"
@@ -13,8 +13,9 @@ using svartest::messageOf;
 namespace {
 
 TEST(LeanSvarItem, ReadsCompleteItemsOneByOne) {
-  const std::string bytes = le32(7) + le32('u') + le32(4000000000u) + le32(8) + le32('l') + le32(0xfffffffbu) +
-                            le32(9) + le32('s') + std::string("sip\0", 4) + le32(10) + le32('b') + le32(3) + "xyz";
+  const std::string bytes = le32(7) + le32('u') + le32(4000000000u) + le32(8) + le32('l') +
+                            le32(0xfffffffbu) + le32(9) + le32('s') + std::string("sip\0", 4) +
+                            le32(10) + le32('b') + le32(3) + "xyz";
   auto msg = messageOf(bytes);
   lean::QNTsvarItem item;
   ASSERT_EQ(item.read(*msg), 7);

@@ -1,10 +1,10 @@
 // The lean variable manager: its sorted table, decode results and error ids, the
 // changed and updated flags, the lists it writes, the typed getters and the item
 // writers and readers.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/sysvar/QNTsvarErrors.h"
 #include "QNFTlib/sysvar/QNTsvarManager.h"
@@ -19,9 +19,13 @@ using svartest::messageOf;
 
 namespace {
 
-std::string signedItem(int32_t id, int32_t v) { return le32(id) + le32('l') + le32(static_cast<uint32_t>(v)); }
+std::string signedItem(int32_t id, int32_t v) {
+  return le32(id) + le32('l') + le32(static_cast<uint32_t>(v));
+}
 std::string unsignedItem(int32_t id, uint32_t v) { return le32(id) + le32('u') + le32(v); }
-std::string textItem(int32_t id, const std::string& text) { return le32(id) + le32('s') + text + '\0'; }
+std::string textItem(int32_t id, const std::string& text) {
+  return le32(id) + le32('s') + text + '\0';
+}
 std::string blockItem(int32_t id, const std::string& bytes) {
   return le32(id) + le32('b') + le32(static_cast<uint32_t>(bytes.size())) + bytes;
 }
@@ -92,8 +96,8 @@ TEST(LeanSvarManager, DecodeResultsAndErrorIds) {
       {"trailing 8 bytes ignored", signedItem(1, 4) + le32(2) + le32('s'), 1, -1},
       {"registered refuses type", signedItem(1, 4) + unsignedItem(2, 9) + signedItem(1, 5), -1, 2},
       {"block of another length", blockItem(3, "abcdef"), -1, 3},
-      {"unknown skipped", unsignedItem(40, 1) + textItem(41, "skip") + blockItem(42, "zz") + signedItem(1, 4),
-       1, -1},
+      {"unknown skipped",
+       unsignedItem(40, 1) + textItem(41, "skip") + blockItem(42, "zz") + signedItem(1, 4), 1, -1},
       {"unknown type letter", signedItem(1, 4) + le32(43) + le32('x') + le32(0), -2, 43},
       {"unknown negative block", le32(44) + le32('b') + le32(0xffffffffu) + "abc", -3, -1},
       {"unknown block clamped", le32(45) + le32('b') + le32(100) + "abc", 0, -1},
@@ -123,7 +127,8 @@ TEST(LeanSvarManager, DecodedValuesSetUpdatedButNeverMarkForSending) {
   EXPECT_FALSE(s.updated(false));
   EXPECT_FALSE(u.updated(false));
   EXPECT_FALSE(t.updated(false));
-  auto other = messageOf(signedItem(1, -8) + unsignedItem(2, 4000000000u) + textItem(3, "eth0") + blockItem(4, "xyz"));
+  auto other = messageOf(signedItem(1, -8) + unsignedItem(2, 4000000000u) + textItem(3, "eth0") +
+                         blockItem(4, "xyz"));
   EXPECT_EQ(m.decode(*other), 4);
   EXPECT_EQ(s.get(), -8);
   EXPECT_EQ(u.get(), 4000000000u);
@@ -152,8 +157,8 @@ TEST(LeanSvarManager, LocalSetsMarkEvenEqualValuesAndEncodeChangedSendsThemInIdO
   EXPECT_EQ(b.getByte(2), 0);
   auto out = svartest::message();
   EXPECT_EQ(m.encodeChanged(*out), 3);
-  EXPECT_EQ(bytesOf(*out), signedItem(4, 0) + le32(6) + le32('b') + le32(2) + std::string("\0\x7f", 2) +
-                               textItem(9, "a"));
+  EXPECT_EQ(bytesOf(*out), signedItem(4, 0) + le32(6) + le32('b') + le32(2) +
+                               std::string("\0\x7f", 2) + textItem(9, "a"));
   out->setLength(0);
   EXPECT_EQ(m.encodeChanged(*out), 0);
   quiet.markChanged();
@@ -199,8 +204,8 @@ TEST(LeanSvarManager, TypedGetters) {
     int expected;
   };
   const Case cases[] = {
-      {m.getSlong(1, l), 0}, {m.getUlong(2, ul), 0}, {m.getString(3, text), 0},
-      {m.getSlong(2, l), -2}, {m.getUlong(3, ul), -2}, {m.getString(1, text), -2},
+      {m.getSlong(1, l), 0},  {m.getUlong(2, ul), 0},     {m.getString(3, text), 0},
+      {m.getSlong(2, l), -2}, {m.getUlong(3, ul), -2},    {m.getString(1, text), -2},
       {m.getSlong(8, l), -1}, {m.getString(8, text), -1},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -224,8 +229,8 @@ TEST(LeanSvarManager, ItemWritersAndReadersRoundTrip) {
   lean::QNTsvarManager::writeSlong(*msg, 11, -3);
   lean::QNTsvarManager::writeUlong(*msg, 12, 3000000000u);
   lean::QNTsvarManager::writeBlock(*msg, 13, bytes, 3);
-  EXPECT_EQ(bytesOf(*msg), textItem(10, "dhcp") + signedItem(11, -3) + unsignedItem(12, 3000000000u) +
-                               blockItem(13, "\x01\x02\xff"));
+  EXPECT_EQ(bytesOf(*msg), textItem(10, "dhcp") + signedItem(11, -3) +
+                               unsignedItem(12, 3000000000u) + blockItem(13, "\x01\x02\xff"));
   uint32_t id = 0;
   QNTastr text;
   int32_t l = 0;
@@ -281,8 +286,8 @@ TEST(LeanSvarManager, ItemReadersRefuseAndLeaveTheRestUnread) {
 TEST(LeanSvarManager, UnknownVariableHandlerResults) {
   ReadingStore store;
   lean::QNTsvarSlong known(&store, 1);
-  auto msg = messageOf(textItem(20, "eth0") + signedItem(21, -6) + unsignedItem(501, 5) + signedItem(1, 9) +
-                       unsignedItem(22, 8));
+  auto msg = messageOf(textItem(20, "eth0") + signedItem(21, -6) + unsignedItem(501, 5) +
+                       signedItem(1, 9) + unsignedItem(22, 8));
   EXPECT_EQ(store.decode(*msg), 4);
   EXPECT_EQ(store.texts, (std::vector<std::string>{"eth0"}));
   EXPECT_EQ(store.numbers, (std::vector<int64_t>{-6, 8}));

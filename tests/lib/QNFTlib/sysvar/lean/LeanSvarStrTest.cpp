@@ -1,10 +1,10 @@
 // The lean variable family over the older string class: one message 15 decoded by the
 // QNTstr instance and by the QNTastr instance gives the same results, values, updated
 // flags, item records and re-encoded items.
-#include <gtest/gtest.h>
-
 #include <sstream>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/sysvar/lean/QNTsvarLean.h"
 #include "QNFTlib/sysvar/lean/QNTsvarLeanStr.h"
@@ -16,7 +16,9 @@ using svartest::messageOf;
 
 namespace {
 
-std::string textItem(int32_t id, const std::string& text) { return le32(id) + le32('s') + text + '\0'; }
+std::string textItem(int32_t id, const std::string& text) {
+  return le32(id) + le32('s') + text + '\0';
+}
 
 struct AstrFamily {
   using Manager = lean::QNTsvarManager;
@@ -40,9 +42,10 @@ struct StrFamily {
 
 // A message 15 as the configuration store sends it: every item type, an id nobody
 // holds, an empty text.
-const std::string kMessage15 = le32(1) + le32('l') + le32(0xFFFFFFFBu) + textItem(2, "studio-1") + le32(3) + le32('u') +
-                               le32(48000) + textItem(4, "") + textItem(77, "unknown") + le32(5) + le32('b') + le32(3) +
-                               "xyz" + textItem(6, "x");
+const std::string kMessage15 = le32(1) + le32('l') + le32(0xFFFFFFFBu) + textItem(2, "studio-1") +
+                               le32(3) + le32('u') + le32(48000) + textItem(4, "") +
+                               textItem(77, "unknown") + le32(5) + le32('b') + le32(3) + "xyz" +
+                               textItem(6, "x");
 
 // Everything a decode of the bytes shows, as one text.
 template <class F>
@@ -56,23 +59,26 @@ std::string decodeAll(const std::string& bytes) {
   std::ostringstream o;
   for (int pass = 0; pass < 2; ++pass) {
     auto msg = messageOf(bytes);
-    o << "decode " << m.decode(*msg) << " error " << m.errorId() << " | " << s.get() << ' ' << s.updated(true) << ' '
-      << F::str(name.get()) << ' ' << name.updated(true) << ' ' << rate.get() << ' ' << F::str(empty.get()) << ' '
-      << empty.updated(true) << ' ' << F::str(last.get()) << '\n';
+    o << "decode " << m.decode(*msg) << " error " << m.errorId() << " | " << s.get() << ' '
+      << s.updated(true) << ' ' << F::str(name.get()) << ' ' << name.updated(true) << ' '
+      << rate.get() << ' ' << F::str(empty.get()) << ' ' << empty.updated(true) << ' '
+      << F::str(last.get()) << '\n';
   }
   typename F::Text text;
-  o << "getString " << m.getString(2, text) << ' ' << F::str(text) << " other type " << m.getString(1, text) << '\n';
+  o << "getString " << m.getString(2, text) << ' ' << F::str(text) << " other type "
+    << m.getString(1, text) << '\n';
   auto items = messageOf(bytes);
   typename F::Item item;
   while (items->remaining() > 0) {
     const int id = item.read(*items);
-    o << '[' << id << ' ' << item.type << ' ' << item.lValue << ' ' << item.uValue << ' ' << F::str(item.text) << ' '
-      << item.blockLength << ']';
+    o << '[' << id << ' ' << item.type << ' ' << item.lValue << ' ' << item.uValue << ' '
+      << F::str(item.text) << ' ' << item.blockLength << ']';
     if (id < 0) break;
   }
   auto out = svartest::message();
   m.encodeAll(*out);
-  o << '\n' << bytesOf(*out).size() << (bytesOf(*out) == bytesOf(*messageOf(bytes)) ? " same" : " other");
+  o << '\n'
+    << bytesOf(*out).size() << (bytesOf(*out) == bytesOf(*messageOf(bytes)) ? " same" : " other");
   auto one = svartest::message();
   F::Manager::writeString(*one, 9, typename F::Text("wire"));
   o << ' ' << (bytesOf(*one) == textItem(9, "wire"));
