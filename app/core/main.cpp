@@ -1,6 +1,4 @@
 // The core process: the message hub of the unit.
-#include <cstdio>
-#include <exception>
 #include <memory>
 
 #include "QNFTlib/base/QNFtickUs.h"
@@ -78,17 +76,5 @@ int MyApplication::run() {
 }
 
 int main(int argc, char** argv) {
-  // Log lines reach a pipe or file as they are written.
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  try {
-    MyApplication app;
-    const int parsed = app.parseArgs(argc, argv);
-    if (parsed != 0) return parsed;
-    return app.run();
-  } catch (const std::exception& e) {
-    std::printf("Core caught: %s\n", e.what());
-  } catch (...) {
-    std::printf("Core caught unknown exception\n");
-  }
-  return kFailureStatus;
+  return MyApplication::runMain(argc, argv, "Core", kFailureStatus);
 }

@@ -1,7 +1,6 @@
 // The hardware process: the unit's board-level I/O (parallel-port GPIO, CPU watch) as
 // client type 1 of the hub.
 #include <cstdio>
-#include <exception>
 #include <fcntl.h>
 #include <memory>
 #include <string>
@@ -153,17 +152,4 @@ int MyApplication::run() {
   return 0;
 }
 
-int main(int argc, char** argv) {
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  try {
-    MyApplication app;
-    const int parsed = app.parseArgs(argc, argv);
-    if (parsed != 0) return parsed;
-    return app.run();
-  } catch (const std::exception& e) {
-    std::printf("Hardware caught: %s\n", e.what());
-  } catch (...) {
-    std::printf("Hardware caught unknown exception\n");
-  }
-  return 1;
-}
+int main(int argc, char** argv) { return MyApplication::runMain(argc, argv, "Hardware", 1); }

@@ -1,6 +1,4 @@
 // The storage process: the configuration store of the unit.
-#include <cstdio>
-#include <exception>
 #include <memory>
 #include <string>
 
@@ -102,17 +100,5 @@ int MyApplication::run() {
 }
 
 int main(int argc, char** argv) {
-  // Log lines reach a pipe or file as they are written.
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  try {
-    MyApplication app;
-    const int parsed = app.parseArgs(argc, argv);
-    if (parsed != 0) return parsed;
-    return app.run();
-  } catch (const std::exception& e) {
-    std::printf("Storage caught: %s\n", e.what());
-  } catch (...) {
-    std::printf("Storage caught unknown exception\n");
-  }
-  return kFailureStatus;
+  return MyApplication::runMain(argc, argv, "Storage", kFailureStatus);
 }
