@@ -149,7 +149,11 @@ TEST(HardwareUnit, LoopbackCheckAnswersTheAskingConnectionWithABareCount) {
   for (int i = 0; i < 10 && reply.size() != 4; ++i) reply = nextMessage(*shell, 2000);
   ASSERT_EQ(4u, reply.size());
   EXPECT_EQ(128u, readU32(reply));
-  EXPECT_EQ("", waitCode(*hw.ui, 116, 300)) << "no status after the check";
+  // The check itself reports nothing; the poller may still report the stuck input bit,
+  // an input change of its own, whenever it samples it.
+  const std::string status = waitCode(*hw.ui, 116, 300);
+  if (!status.empty())
+    EXPECT_EQ(u32(116) + u32(0) + u32(0x80), status) << "no status of the check itself";
 }
 
 TEST(HardwareUnit, ABlockRunningPastTheMessageEndsTheParsing) {
