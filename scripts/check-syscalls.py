@@ -10,7 +10,9 @@ are allowed in a task whose network namespace is private (the interface tests se
 `lo` and a veth pair inside one). Which tasks those are follows from the log itself:
 a successful unshare() or a clone() with CLONE_NEWNS / CLONE_NEWNET makes the namespace
 private, a child inherits its parent's state, setns() makes it unknown (counted as the
-machine's), and a task seen without a creation is the machine's.
+machine's) unless the task lives in a user namespace of its own (CLONE_NEWUSER): such a
+task holds no capability over the machine's namespaces, so it can only enter private
+ones. A task seen without a creation is the machine's.
 
 Usage: check-syscalls.py LOG
 """
@@ -33,11 +35,12 @@ BLOCK_IOCTL = re.compile(r"^\s*\d+,\s*(BLKRRPART|BLKPG)\b")
 
 
 class Task:
-    __slots__ = ("net", "mnt")
+    __slots__ = ("net", "mnt", "user")
 
-    def __init__(self, net=False, mnt=False):
+    def __init__(self, net=False, mnt=False, user=False):
         self.net = net
         self.mnt = mnt
+        self.user = user
 
 
 def reads_only(name, args):
@@ -88,15 +91,17 @@ def check(lines):
         if name in CREATING:
             if code > 0:
                 child = int(result.group(2) or result.group(1))
-                tasks[child] = Task(task.net or "CLONE_NEWNET" in args, task.mnt or "CLONE_NEWNS" in args)
+                tasks[child] = Task(task.net or "CLONE_NEWNET" in args, task.mnt or "CLONE_NEWNS" in args,
+                                    task.user or "CLONE_NEWUSER" in args)
             continue
         if name == "unshare":
             if code == 0:
                 task.net = task.net or "CLONE_NEWNET" in args
                 task.mnt = task.mnt or "CLONE_NEWNS" in args
+                task.user = task.user or "CLONE_NEWUSER" in args
             continue
         if name == "setns":
-            if code == 0:
+            if code == 0 and not task.user:
                 every = re.search(r",\s*0\)", args) is not None
                 if every or "CLONE_NEWNET" in args:
                     task.net = False

@@ -62,6 +62,10 @@ TEST(SyscallCheck, OnlyListedCallsOutsidePrivateNamespacesAreFindings) {
        "10 unshare(CLONE_NEWNET) = 0\n10 setns(3, CLONE_NEWNET) = 0\n10 ioctl(5, SIOCSIFFLAGS, {}) "
        "= 0\n",
        {"10 ioctl(5, SIOCSIFFLAGS, {}) = 0"}},
+      {"another private network entered from a user namespace of its own",
+       "10 unshare(CLONE_NEWUSER|CLONE_NEWNET|CLONE_NEWIPC) = 0\n10 setns(3, CLONE_NEWNET) = 0\n"
+       "10 ioctl(5, SIOCSIFFLAGS, {ifr_name=\"lo\"}) = 0\n",
+       {}},
       {"a failed unshare",
        "10 unshare(CLONE_NEWNET) = -1 EPERM\n10 ioctl(5, SIOCSIFFLAGS, {}) = 0\n",
        {"10 ioctl(5, SIOCSIFFLAGS, {}) = 0"}},
