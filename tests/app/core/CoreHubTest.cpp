@@ -20,6 +20,7 @@ using qntest::nextMessage;
 using qntest::quiet;
 using qntest::RemoteShell;
 using qntest::send;
+using qntest::setStreamingInterface;
 using qntest::u32;
 
 constexpr int kHardware = 1;
@@ -170,17 +171,6 @@ TEST(CoreHub, RemoteShellMustLogInWithTheUnitPassword) {
   EXPECT_FALSE(remote.silent(1000));  // the greeting follows the login
   const std::string all = remote.ask(u32(17));
   EXPECT_EQ(0u, all.find(u32(15) + u32(0) + u32('s') + std::string("s3cret\0", 7)));
-}
-
-void setStreamingInterface(QNTudpClient& storage, int32_t interface) {
-  QNTsvarManager manager;
-  QNTsvarSlong streamIfc(28, "STREAMIFC");
-  manager.add(&streamIfc, 28, "STREAMIFC");
-  streamIfc.set(interface);
-  QNTudpClient::TxMsg& msg = storage.newMsg();
-  msg.putU32(15);
-  manager.encodeAll(msg);
-  ASSERT_EQ(0, msg.send(0));
 }
 
 std::string interfaceEvent(uint32_t event, uint32_t interface) {

@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "QNFTlib/sysvar/QNTsvarManager.h"
-#include "QNFTlib/sysvar/QNTsvarSlong.h"
+#include "CoreMessages.h"
 #include "support/CoreUnit.h"
 
 namespace {
@@ -12,28 +11,13 @@ namespace {
 using qntest::CoreUnit;
 using qntest::nextMessage;
 using qntest::quiet;
+using qntest::send;
+using qntest::setStreamingInterface;
 using qntest::u32;
 
 constexpr int kUI = 3;
 constexpr int kStorage = 4;
 constexpr int kNetkeeper = 9;
-
-void sendPayload(QNTudpClient& client, const std::string& payload) {
-  QNTudpClient::TxMsg& msg = client.newMsg();
-  msg.putBlock(payload.data(), static_cast<int>(payload.size()));
-  ASSERT_EQ(0, msg.send(0));
-}
-
-void setStreamingInterface(QNTudpClient& storage, int32_t interface) {
-  QNTsvarManager manager;
-  QNTsvarSlong streamIfc(28, "STREAMIFC");
-  manager.add(&streamIfc, 28, "STREAMIFC");
-  streamIfc.set(interface);
-  QNTudpClient::TxMsg& msg = storage.newMsg();
-  msg.putU32(15);
-  manager.encodeAll(msg);
-  ASSERT_EQ(0, msg.send(0));
-}
 
 // One interface record in wire order: address, netmask, gateway, MAC (u64), DHCP,
 // configured, present.
@@ -68,7 +52,7 @@ TEST(CoreIfcStatus, StreamingInterfaceDownAlsoTellsTheUnitIsUnregistered) {
                                record(0x0A000005u, c.configured, c.present) + record(0, 0, 0) +
                                record(0, 0, 0);
     ASSERT_EQ(4u + 4 * 23, report.size());
-    sendPayload(*netkeeper, report);
+    ASSERT_EQ(0, send(*netkeeper, 0, report));
     EXPECT_EQ(report, nextMessage(*ui));
     EXPECT_EQ(report, nextMessage(*storage));
     if (c.down) {
@@ -83,7 +67,7 @@ TEST(CoreIfcStatus, StreamingInterfaceDownAlsoTellsTheUnitIsUnregistered) {
   while (!quiet(*ui, 150)) {}
   const std::string report = u32(38) + record(0xC0A80005u, 1, 1) + record(0x0A000005u, 0, 0) +
                              record(0, 0, 0) + record(0, 0, 0);
-  sendPayload(*netkeeper, report);
+  ASSERT_EQ(0, send(*netkeeper, 0, report));
   EXPECT_EQ(report, nextMessage(*ui));
   EXPECT_TRUE(quiet(*ui));
 }

@@ -5,7 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "QNFTlib/corelink/QNTudpClient.h"
+#include "QNFTlib/sysvar/QNTsvarManager.h"
+#include "QNFTlib/sysvar/QNTsvarSlong.h"
 #include "support/CoreUnit.h"
 
 namespace qntest {
@@ -35,6 +39,18 @@ inline std::string signedItem(int32_t id, int32_t v) {
 inline std::string unsignedItem(int32_t id, uint32_t v) { return u32(id) + u32('u') + u32(v); }
 inline std::string textItem(int32_t id, const std::string& text) {
   return u32(id) + u32('s') + text + '\0';
+}
+
+// Storage's update of the streaming interface (variable 28 STREAMIFC).
+inline void setStreamingInterface(QNTudpClient& storage, int32_t interface) {
+  QNTsvarManager manager;
+  QNTsvarSlong streamIfc(28, "STREAMIFC");
+  manager.add(&streamIfc, 28, "STREAMIFC");
+  streamIfc.set(interface);
+  QNTudpClient::TxMsg& msg = storage.newMsg();
+  msg.putU32(15);
+  manager.encodeAll(msg);
+  ASSERT_EQ(0, msg.send(0));
 }
 
 }  // namespace qntest
