@@ -139,6 +139,28 @@ class CIpTelephonyState {
   char logRecord[kLogRecordSize] = {};
   char stateName[kStateNameSize] = {};
 
+ private:
+  // The SSRC check: the header SSRC is the peer's or the current client's.
+  bool ssrcAccepted();
+  // One parser per kind of message: read the fields, check, match, run the event.
+  int parseAndRun(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message, uint16_t receivePort);
+  int parseContactRequest(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message,
+                          uint16_t receivePort);
+  int parseContactAccept(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message,
+                         uint16_t receivePort);
+  int parseQuery(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message, uint16_t receivePort);
+  int parseReady(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message, uint16_t receivePort);
+  int parseCallOrAccept(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message,
+                        uint16_t receivePort);
+  int parseInCall(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message, uint16_t receivePort);
+  int parseSrvContactRequest(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message,
+                             uint16_t receivePort);
+  int parseSrvQueryOrReady(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message,
+                           uint16_t receivePort);
+  int parseSrvCall(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message);
+  int parseSrvRelay(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message);
+
+ public:
   // ---- matching, peers and builders ----
 
   // Clears currentClient, then sets address, port and local port (when non-zero), SSRC,
@@ -232,6 +254,8 @@ class CIpTelephonyState {
   int onDecInfo(CIpTelephonyStateHdlr& handler);
   int remoteConnectStartInfo(CIpTelephonyStateHdlr& handler);
   int onRemoteRS232Data(CIpTelephonyStateHdlr& handler, uint16_t type);
+  // The in-call sends of host data (events 79, 80, 81).
+  int sendOurDecInfo(CIpTelephonyStateHdlr& handler);
   // Logs the peer's codec format and hands it to the host (notification 44).
   void readCodecFromMessage(CIpTelephonyStateHdlr& handler, const char* format, uint32_t length,
                             uint32_t ip, uint16_t port);

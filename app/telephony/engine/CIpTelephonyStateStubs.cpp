@@ -64,6 +64,8 @@ void CIpTelephonyState::readCodecFromMessage(CIpTelephonyStateHdlr& /*handler*/,
                                              const char* /*format*/, uint32_t /*length*/,
                                              uint32_t /*ip*/, uint16_t /*port*/) {}
 
+int CIpTelephonyState::sendOurDecInfo(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
+
 int CIpTelephonyState::onTimeout(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
 
 int CIpTelephonyState::onTimedout(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
