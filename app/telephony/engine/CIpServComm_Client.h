@@ -80,7 +80,9 @@ class CIpServComm_Client {
   const char* nextListName(int& position, int& length) const;
   void startPeerList();
   // Appends peers from cursor on (at most limit entries) to the text in buffer (of
-  // kListTextSize bytes, normally listText); the text's length.
+  // kListTextSize bytes, normally listText); the text's length. startCursor keeps where
+  // it began; cursor ends behind the last entry taken (the end of activePeerList when
+  // every entry went in), so the next text continues there.
   int buildPeerList(char* buffer, int limit);
   void notifyPeerList(CIpTelephonyStateHdlr* handler);
   void notifyPartialList(CIpTelephonyStateHdlr* handler);
@@ -135,6 +137,7 @@ class CIpServComm_Client {
   uint32_t maxRecords = 0;
   uint32_t listIndex = 0;
   uint8_t allPages = 1;
+  // Positions in activePeerList (set again whenever activePeerList changes).
   CIpClientDataList::iterator cursor;
   CIpClientDataList::iterator startCursor;
   uint8_t clearBrowseOnStatus = 0;
