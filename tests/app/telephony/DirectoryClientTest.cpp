@@ -535,6 +535,44 @@ TEST_F(DirectoryClient, UnknownTypeLineShowsABoundedPrintableText) {
   EXPECT_EQ("MS..AAA.", lines[0].substr(prefix.size() - 2, 8));
 }
 
+TEST_F(DirectoryClient, DeviceListTextIsCutToTheBufferAndEnded) {
+  BaseClient client(&handler, 1);
+  struct Case {
+    size_t length;
+    uint32_t taken;
+  };
+  for (const Case& c : {Case{20, 20}, Case{1399, 1399}, Case{1400, 1399}, Case{1450, 1399}}) {
+    SCOPED_TRACE(c.length);
+    std::memset(client.listText, 'z', sizeof client.listText);
+    const std::string list(c.length, 'q');
+    const std::string bytes = reply(rvcp::kDirDeviceListReply, 1, [&](CIpRvcpMessage& m) {
+      m.setTag(rvcp::kTagDL);
+      m.addField(list.data(), static_cast<uint16_t>(list.size()));
+    });
+    CIpRvcpMessage m;
+    ASSERT_TRUE(m.load(bytes.data(), bytes.size()));
+    ASSERT_TRUE(client.takeListText(m, rvcp::kTagDL));
+    EXPECT_EQ(c.taken, client.receivedLength);
+    EXPECT_EQ(c.taken, std::strlen(client.listText));
+  }
+  CIpRvcpMessage none;
+  const std::string empty = reply(rvcp::kDirDeviceListReply, 1, [](CIpRvcpMessage&) {});
+  ASSERT_TRUE(none.load(empty.data(), empty.size()));
+  EXPECT_FALSE(client.takeListText(none, rvcp::kTagDL));
+}
+
+TEST(DirectoryClientText, PrintableStopsAtNulTheLengthAndTheBuffer) {
+  char out[8];
+  EXPECT_STREQ("ab.c", CIpServComm_Client::printable("ab\x02"
+                                                     "c\0de",
+                                                     6, out, sizeof out));
+  EXPECT_STREQ("abc", CIpServComm_Client::printable("abcdef", 3, out, sizeof out));
+  EXPECT_STREQ("abcdefg", CIpServComm_Client::printable("abcdefghij", 10, out, sizeof out));
+  char big[1000];
+  const std::string many(900, 'm');
+  EXPECT_EQ(256u, std::strlen(CIpServComm_Client::printable(many.data(), 900, big, sizeof big)));
+}
+
 TEST_F(DirectoryClient, CreateClientsFillsEveryTable) {
   handler.ssrc = 0x5EED5EEDu;
   EXPECT_EQ(0, handler.createClients(false));
