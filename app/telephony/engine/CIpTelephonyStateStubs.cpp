@@ -68,45 +68,7 @@ int CIpTelephonyState::onTimeout(CIpTelephonyStateHdlr& /*handler*/) { return -1
 
 int CIpTelephonyState::onTimedout(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
 
-int CIpTelephonyState::onFwdRequest(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onFwdCall(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onFwdAlerting(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onFwdAccept(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onSrvRelayRequestError(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onSrvRelayCancel(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onSrvRelayCancelOK(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onSrvRelayCancelError(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onSrvFwdRequestError(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onFwdReject(CIpTelephonyStateHdlr& /*handler*/, uint32_t /*cause*/,
-                                   const char* /*text*/) {
-  return -1;
-}
-
-int CIpTelephonyState::onSrvRelayRequest(CIpTelephonyStateHdlr& /*handler*/,
-                                         const CIpClientData& /*record*/) {
-  return -1;
-}
-
-int CIpTelephonyState::onSrvRelayRequestOK(CIpTelephonyStateHdlr& /*handler*/,
-                                           const CIpClientData& /*record*/) {
-  return -1;
-}
-
-int CIpTelephonyState::CallLogHandling() { return -1; }
-
-int CIpTelephonyState::SetLogMessage(CIpTelephonyStateHdlr& /*handler*/, const uint8_t* /*data*/,
-                                     uint32_t /*length*/, uint32_t /*code*/) {
-  return -1;
-}
+void CIpTelephonyState::resetMeasurement() {}
 
 int CIpTelephonyStateHdlr::init() {
   if (initDone != 0) return 0;
