@@ -61,8 +61,11 @@ CIpClientData& CIpServComm_Client::ownIdentity() {
 }
 
 void CIpServComm_Client::replaceOwnIdentity(const CIpClientData& record) {
-  if (!identityList.empty()) identityList.pop_front();
-  identityList.push_front(record);
+  if (identityList.empty()) {
+    identityList.push_back(record);
+  } else {
+    identityList.front() = record;
+  }
 }
 
 int CIpServComm_Client::identity(CIpTelephonyStateHdlr*, const char* name, const char* group,

@@ -3,7 +3,7 @@
 #include "app/common/PublicGroup.h"
 
 uint32_t directorySsrc = 0;
-CIpClientDataList identityList;
+std::vector<CIpClientData> identityList;
 CIpClientDataList buddyList;
 CIpClientDataList browseList;
 CIpClientDataList* activePeerList = &buddyList;

@@ -41,7 +41,7 @@ struct DirectoryServerEntry {
 extern uint32_t directorySsrc;
 // The unit's own identities; the first is the one registration sends and every client
 // reads. Never empty once the first client exists.
-extern CIpClientDataList identityList;
+extern std::vector<CIpClientData> identityList;
 // The peers whose status the unit watches.
 extern CIpClientDataList buddyList;
 // The devices of a browsed group.
