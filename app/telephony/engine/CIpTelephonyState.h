@@ -287,8 +287,6 @@ class CIpTelephonyState {
   int onDecInfo(CIpTelephonyStateHdlr& handler);
   int remoteConnectStartInfo(CIpTelephonyStateHdlr& handler);
   int onRemoteRS232Data(CIpTelephonyStateHdlr& handler, uint16_t type);
-  // The in-call sends of host data (events 79, 80, 81).
-  int sendOurDecInfo(CIpTelephonyStateHdlr& handler);
   // Logs the peer's codec format and hands it to the host (notification 44).
   void readCodecFromMessage(CIpTelephonyStateHdlr& handler, const char* format, uint32_t length,
                             uint32_t ip, uint16_t port);
@@ -399,8 +397,6 @@ class CIpTelephonyState {
   int onSrvRelayCancelOK(CIpTelephonyStateHdlr& handler);
   int onSrvRelayCancelError(CIpTelephonyStateHdlr& handler);
   int onSrvFwdRequestError(CIpTelephonyStateHdlr& handler);
-  // FWD_CALL to the forward target.
-  void FWDCALL(CIpTelephonyStateHdlr& handler);
   int CallLogHandling();
   int SetLogMessage(CIpTelephonyStateHdlr& handler, const uint8_t* data, uint32_t length,
                     uint32_t code);
@@ -410,20 +406,63 @@ class CIpTelephonyState {
   int WriteServerLog(CIpTelephonyStateHdlr& handler, uint32_t code, const char* data,
                      uint32_t length);
 
+  // Forwarded contact request (calling unit) and its error.
+  int onUserFwdRequest(CIpTelephonyStateHdlr& handler);
   // The user accepts a call through the server (SrvExpectUserRSD); the user hangs up a
   // relayed call (RelayCSD, RelayRSD).
   int onSrvUserAccept(CIpTelephonyStateHdlr& handler);
   int onRelayUserBye(CIpTelephonyStateHdlr& handler);
 
+  // Push mode: start towards a named address, remove the push client by name and group
+  // (prefixes) or by address, stop, the user's answer to an incoming push.
+  int onUserPush(CIpTelephonyStateHdlr& handler, const char* name, const char* group, uint32_t ip,
+                 uint16_t port);
+  int onUserPush(CIpTelephonyStateHdlr& handler, const char* name, const char* group);
+  int onUserPush(CIpTelephonyStateHdlr& handler, uint32_t ip, uint16_t port);
   int onPushRemove(CIpTelephonyStateHdlr& handler);
+  int onAllowPushRequest(CIpTelephonyStateHdlr& handler);
+  int onPushDeny(CIpTelephonyStateHdlr& handler);
 
+  // Hole punching: the start in PunchCSD / PunchRSD (CONTACT_REQUESTs or CONTACT_ACCEPTs
+  // to the predicted ports), one port-search step, the undo of merged ports, the turn
+  // of the calling unit to the relay, and the 50-ms punch step of the timeout.
+  int onStartPunchCSD(CIpTelephonyStateHdlr& handler);
+  int onStartPunch(CIpTelephonyStateHdlr& handler);
+  void portSearch();
+  void portReset();
+  int startRelay(CIpTelephonyStateHdlr& handler, int32_t timeoutUs, bool resetPorts);
   int onPunchTimedout(CIpTelephonyStateHdlr& handler);
 
   // Unit-to-server builders (header SSRC the directory SSRC). FWD_CALL, FWD_ALERTING and
   // FWD_ACCEPT go to forwardTarget, the others to the directory server with port 0.
   int FwdContactRequest(CIpTelephonyStateHdlr& handler, const CIpClientData& record);
+  int FWDCALL(CIpTelephonyStateHdlr& handler);
   int FwdAlerting(CIpTelephonyStateHdlr& handler);
+  int FwdAccept(CIpTelephonyStateHdlr& handler);
   int RelayRequest(CIpTelephonyStateHdlr& handler);
   int FwdRelayRequestOK(CIpTelephonyStateHdlr& handler);
   int RelayCancel(CIpTelephonyStateHdlr& handler);
+  int RelayCancelOK(CIpTelephonyStateHdlr& handler);
+
+ private:
+  void enterServerState(uint32_t next);
+  // peer.callState 0, then idle.
+  void endServerCall();
+  void clearServerCurrentClient();
+  uint32_t ownSsrc() const;
+  const CIpClientData& ownIdentity() const;
+  void stopRelayMedia(CIpTelephonyStateHdlr& handler);
+  int sendToServer(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message);
+  // To forwardTarget at lowest + (highest - lowest) / divisor.
+  int sendToForwardTarget(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message, int divisor);
+  void addCodecFormat(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message);
+  int buildFwdAnswer(CIpTelephonyStateHdlr& handler, uint16_t type, bool withFormat, int divisor);
+  int buildPeerRequest(CIpTelephonyStateHdlr& handler, uint16_t type);
+  int buildPeerAnswer(CIpTelephonyStateHdlr& handler, uint16_t type);
+  void fwdRequestStep(CIpTelephonyStateHdlr& handler);
+  int srvExpectUserCall(CIpTelephonyStateHdlr& handler);
+  void punchSetup();
+  int startPunch(CIpTelephonyStateHdlr& handler, bool calling);
+  void punchDatagram(CIpTelephonyStateHdlr& handler, bool calling, uint32_t ssrc, uint32_t ip,
+                     uint16_t port);
 };

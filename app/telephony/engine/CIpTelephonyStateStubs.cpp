@@ -7,74 +7,6 @@
 #include "app/telephony/engine/CIpTelephonyState.h"
 #include "app/telephony/engine/CIpTelephonyStateHdlr.h"
 
-int CIpTelephonyState::onFwdRequest(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onFwdCall(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onFwdAlerting(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onFwdAccept(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onSrvRelayRequestError(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onSrvRelayCancel(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onSrvRelayCancelOK(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onSrvRelayCancelError(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onSrvFwdRequestError(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onFwdReject(CIpTelephonyStateHdlr& /*handler*/, uint32_t /*cause*/,
-                                   const char* /*text*/) {
-  return -1;
-}
-
-int CIpTelephonyState::onSrvRelayRequest(CIpTelephonyStateHdlr& /*handler*/,
-                                         const CIpClientData& /*record*/) {
-  return -1;
-}
-
-int CIpTelephonyState::onSrvRelayRequestOK(CIpTelephonyStateHdlr& /*handler*/,
-                                           const CIpClientData& /*record*/) {
-  return -1;
-}
-
-int CIpTelephonyState::CallLogHandling() { return -1; }
-
-int CIpTelephonyState::BeginCallLog(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::WriteServerLog(CIpTelephonyStateHdlr& /*handler*/, uint32_t /*code*/,
-                                      const char* /*data*/, uint32_t /*length*/) {
-  return -1;
-}
-
-int CIpTelephonyState::onSrvUserAccept(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onRelayUserBye(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onPushRemove(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onPunchTimedout(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::FwdContactRequest(CIpTelephonyStateHdlr& /*handler*/,
-                                         const CIpClientData& /*record*/) {
-  return -1;
-}
-
-int CIpTelephonyState::FwdAlerting(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::RelayRequest(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::FwdRelayRequestOK(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::RelayCancel(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::SetLogMessage(CIpTelephonyStateHdlr& /*handler*/, const uint8_t* /*data*/,
-                                     uint32_t /*length*/, uint32_t /*code*/) {
-  return -1;
-}
-
 int CIpTelephonyStateHdlr::init() {
   if (initDone != 0) return 0;
   createClients(false);
@@ -141,5 +73,3 @@ int CIpTelephonyStateHdlr::receivedContactData(const char* /*name*/, const char*
                                                uint32_t /*address*/, uint16_t /*port*/) {
   return -1;
 }
-
-void CIpTelephonyState::FWDCALL(CIpTelephonyStateHdlr& /*handler*/) {}
