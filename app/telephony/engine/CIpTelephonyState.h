@@ -1,0 +1,261 @@
+// One call attempt or connection of the unit: the peer unit, the party of the last
+// incoming request, the call state number and its timeout, the datagram being
+// processed, the result of the capability check, the channel measurements and the
+// server call-log data. The call-state handler owns every call state, keeps them under
+// their call keys, hands each received signalling datagram to ProcessMessage (the
+// parser, which checks it field by field, matches it to the call and runs one event
+// member) and drives the timeouts. No virtual operations, no base class; a new call
+// state is a member-wise copy of the handler's default state. Not a transport: every
+// datagram and report leaves through the handler's host operations.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/telephony/engine/CIpClientData.h"
+
+class CIpTelephonyStateHdlr;
+class CIpRvcpMessage;
+
+// The directory-server block of the call states: u32 reserved, u32 server address,
+// u32 reserved, u16 lowest port, u16 highest port. In memory only.
+struct ServerRecord {
+  uint32_t reserved0 = 0;
+  uint32_t serverAddress = 0;
+  uint32_t reserved1 = 0;
+  uint16_t lowestPort = 0;
+  uint16_t highestPort = 0;
+};
+
+// The call state numbers (the value of CIpTelephonyState::state).
+enum CallStateNumber : uint32_t {
+  CC_IDLE = 0,
+  CC_ACCEPT = 1,
+  CC_CONTACT_CSD = 2,
+  CC_CONTACT_RSD = 3,
+  CC_EXPECT_USER_CSD = 4,
+  CC_EXPECT_USER_RSD = 5,
+  CC_PREP_CALL_CSD = 6,
+  CC_PREP_CALL_RSD = 7,
+  CC_PUNCH_CSD = 8,
+  CC_PUNCH_RSD = 9,
+  CC_RELAY_CSD = 10,
+  CC_RELAY_RSD = 11,
+  CC_WAIT_RTP_CSD = 12,
+  CC_WAIT_RTP_RSD = 13,
+  CC_SRV_EXPECT_USER_CSD = 14,
+  CC_SRV_EXPECT_USER_RSD = 15,
+  CC_SRV_PREP_CALL_CSD = 16,
+  CC_SRV_PREP_CALL_RSD = 17,
+  CC_SRV_WAIT_RTP_CSD = 18,
+  CC_SRV_WAIT_RTP_RSD = 19,
+  CC_PUSH = 20,
+  CC_FWD_REQUEST_CSD = 21,
+  CC_FWD_REQUEST_RSD = 22,
+  CC_SUSPEND = 23,
+  CC_ACCEPT_CL = 24,
+  CC_BYE = 25,
+  // Not a state: what the state lookup gives when no call matches.
+  CC_INVALID = 26,
+};
+
+class CIpTelephonyState {
+ public:
+  static constexpr uint32_t kStateCount = 27;
+  static constexpr int32_t kNoTimeout = -1;
+  static constexpr int32_t kNewTimeout = 0x7FFFFFFF;
+  static constexpr uint16_t kNewLogFrequency = 0xFFFF;
+  static constexpr uint32_t kBufferSize = 1500;
+  static constexpr uint32_t kLogRecordSize = 1400;
+  static constexpr uint32_t kStateNameSize = 512;
+  static constexpr uint32_t kListSize = 512;        // codec lists and format texts
+  static constexpr uint32_t kDeviceTypeSize = 256;  // device type and profile
+  static constexpr uint32_t kVersionSize = 16;
+  static constexpr int kHistogramBands = 11;
+  static constexpr int kNotTaken = -1;
+
+  // ---- record and parser ----
+
+  CIpTelephonyState(ServerRecord& serverRecord, const std::vector<CIpClientData>& identities);
+
+  // The name of a state number in the members' log lines ("Idle", "AcceptState", ...;
+  // CIpTelephony_<name>::<event>) and in the handler's timeout log ("IDLE", ...,
+  // "INVALID"); "INVALID" for any number above 26.
+  static const char* logName(uint32_t state);
+  static const char* timeoutLogName(uint32_t state);
+
+  // timeout = t, mirrored into peer.timeout (peer valid) or currentClient.timeout
+  // (current client known).
+  void setTimeout(int32_t t);
+  // Timer off, Idle, peer no longer valid.
+  void setIdle();
+  // Parses a received datagram and runs its event; the event's result, -1 when the
+  // datagram was refused or not taken. A taken datagram moves ownPort to receivePort.
+  int ProcessMessage(CIpTelephonyStateHdlr& handler, const uint8_t* data, int length, uint32_t ip,
+                     uint16_t port, uint16_t receivePort);
+
+  uint8_t serverFallback = 0;
+  uint32_t sourceIp = 0;
+  uint16_t sourcePort = 0;
+  uint32_t messageSsrc = 0;
+  uint16_t ownPort = 0;
+  uint8_t encoderOk = 0;
+  uint8_t decoderOk = 0;
+  std::vector<CIpClientData> ownIdentities;
+  CIpClientData peer;
+  ServerRecord* forwardTarget = nullptr;  // the handler's serverRecord
+  CIpClientData currentClient;
+  uint32_t state = CC_IDLE;
+  uint8_t receiveBuffer[kBufferSize] = {};
+  uint32_t receiveLength = 0;
+  int32_t timeout = kNewTimeout;
+  uint32_t lastAlertTime = 0;
+  // Measurement block (channel estimate and round trip).
+  uint8_t measureStep = 0;
+  uint32_t sendSec1 = 0;
+  uint32_t sendUsec1 = 0;
+  uint32_t sendSec2 = 0;
+  uint32_t sendUsec2 = 0;
+  uint32_t receiveSec1 = 0;
+  uint32_t receiveUsec1 = 0;
+  uint32_t receiveSec2 = 0;
+  uint32_t receiveUsec2 = 0;
+  float rate = 0;
+  float previousRate = 0;
+  float rateMean = 0;
+  uint32_t measureCount = 0;
+  float rateLast = 0;
+  uint32_t rateHistogram[kHistogramBands] = {};
+  uint32_t dispersion = 0;
+  uint32_t previousDispersion = 0;
+  uint32_t roundTripSentSec = 0;
+  uint32_t roundTripSentUsec = 0;
+  // Server call log.
+  uint8_t punchLocal = 0;
+  uint16_t logFrequency = kNewLogFrequency;
+  uint32_t logCode = 0;
+  uint32_t logLength = 0;
+  char logRecord[kLogRecordSize] = {};
+  char stateName[kStateNameSize] = {};
+
+  // ---- matching, peers and builders ----
+
+  // Clears currentClient, then sets address, port and local port (when non-zero), SSRC,
+  // request id, name and group (when given), the connection type and callState.
+  void setCurrentClient(uint32_t ip, uint16_t port, uint32_t localIp, uint16_t localPort,
+                        uint32_t ssrc, uint32_t requestId, const char* name, const char* group,
+                        uint32_t connectionType);
+  // The same with connection type 2 (direct).
+  void setCurrentClient(uint32_t ip, uint16_t port, uint16_t localPort, uint32_t ssrc,
+                        uint32_t requestId, const char* name, const char* group);
+  // Matches the record against peer and merges it on success: peer.callState (0..24)
+  // on a match, 26 on none.
+  uint32_t StackGetState(CIpTelephonyStateHdlr& handler, const CIpClientData& record, int32_t type);
+  uint32_t StackGetState(CIpTelephonyStateHdlr& handler, uint32_t ip, uint16_t port,
+                         uint16_t receivePort, uint32_t ssrc, uint32_t requestId, int32_t type);
+  uint32_t StackGetState(CIpTelephonyStateHdlr& handler, uint32_t ip, uint16_t port,
+                         uint16_t receivePort, uint32_t ssrc, uint32_t requestId, const char* name,
+                         const char* group, uint32_t connectionType, int32_t type);
+  // Makes the state take a new call; -1 when the record already matches the call.
+  int StackCreateState(CIpTelephonyStateHdlr& handler, uint32_t ip, uint16_t port,
+                       uint16_t receivePort, uint32_t localIp, uint16_t localPort, uint32_t ssrc,
+                       uint32_t requestId, const char* name, const char* group,
+                       uint32_t connectionType, uint32_t initialState);
+  void createDirectCall(CIpTelephonyStateHdlr& handler, uint32_t ip, uint16_t port,
+                        uint32_t localIp, uint16_t localPort, uint32_t ssrc, const char* name,
+                        const char* group);
+  void takeClient();
+  void takeConnectedClient(uint32_t ip, uint16_t port);
+  bool IsConnectedClient();
+  bool checkLateArrival();
+  void setSelf(const std::vector<CIpClientData>& identities);
+  void setSsrc(CIpTelephonyStateHdlr& handler, uint32_t ssrc);
+  void setReqId(CIpTelephonyStateHdlr& handler, uint32_t requestId);
+  void reset();
+  void priv_timedout(CIpTelephonyStateHdlr& handler);
+  // Splits a run of NUL-terminated names into the list (empty names skipped); the
+  // number of elements of the list.
+  static uint32_t extractCodec(const char* run, uint32_t length, std::vector<std::string>& list);
+  int32_t countDown(int32_t elapsedUs);
+  int32_t restoreTimeout();
+
+  // Builders: each builds one scrambled datagram and sends it.
+  void makeContactRequest(CIpTelephonyStateHdlr& handler, uint32_t ssrc, uint32_t requestId,
+                          uint32_t ip, uint16_t port);
+  void makeContactAccept(CIpTelephonyStateHdlr& handler, uint32_t ssrc, uint32_t requestId,
+                         uint32_t ip, uint16_t port);
+  void makeCall(CIpTelephonyStateHdlr& handler);
+  void makeAlerting(CIpTelephonyStateHdlr& handler);
+  void makeAccept(CIpTelephonyStateHdlr& handler);
+  void makeBye(CIpTelephonyStateHdlr& handler);
+  void makeReject(CIpTelephonyStateHdlr& handler, const char* text);
+  void rejectBusy(CIpTelephonyStateHdlr& handler);
+  void FwdReject(CIpTelephonyStateHdlr& handler, const char* text);
+  void FwdRejectBusy(CIpTelephonyStateHdlr& handler, const CIpClientData* record);
+  void makeOurDecInfo(CIpTelephonyStateHdlr& handler, bool viaServer);
+  void sendArbData(CIpTelephonyStateHdlr& handler, uint16_t type, bool viaServer);
+  void makeStartInfo(CIpTelephonyStateHdlr& handler, bool viaServer);
+  void makeRoundTrip(CIpTelephonyStateHdlr& handler);
+  // Notification 5 (start the audio connection; side 1 calling, 0 called), then the
+  // connect client is suspended and the panic dial cancelled.
+  void makeHostStartConnect(CIpTelephonyStateHdlr& handler, uint32_t ip, uint16_t port,
+                            uint32_t side);
+  // Notification 14: the peer's name, group, address and port.
+  void alertUser(CIpTelephonyStateHdlr& handler);
+
+  // ---- capability exchange and measurements ----
+
+  int onUserQuery(CIpTelephonyStateHdlr& handler);
+  int onFwdUserQuery(CIpTelephonyStateHdlr& handler);
+  int onQuery(CIpTelephonyStateHdlr& handler);
+  int onInQuery(CIpTelephonyStateHdlr& handler);
+  int onReady(CIpTelephonyStateHdlr& handler);
+  int onFwdQuery(CIpTelephonyStateHdlr& handler);
+  int answerFwdQuery(CIpTelephonyStateHdlr& handler);
+  int onFwdReady(CIpTelephonyStateHdlr& handler);
+  uint32_t CheckCodecsOK(CIpTelephonyStateHdlr& handler);
+  uint32_t addCodecList(CIpTelephonyStateHdlr& handler, char* buffer);
+  int onContactAccept(CIpTelephonyStateHdlr& handler);
+  int onRoundTrip(CIpTelephonyStateHdlr& handler);
+  int onRoundTripReflect(CIpTelephonyStateHdlr& handler);
+  int onMeasureChannel(CIpTelephonyStateHdlr& handler);
+
+  // ---- direct calls ----
+
+  int onContactRequest(CIpTelephonyStateHdlr& handler);
+  int onCall(CIpTelephonyStateHdlr& handler);
+  int onAlerting(CIpTelephonyStateHdlr& handler);
+  int onAccept(CIpTelephonyStateHdlr& handler);
+  int onReject(CIpTelephonyStateHdlr& handler, uint32_t cause, const char* text);
+  int onBye(CIpTelephonyStateHdlr& handler);
+  int onDecInfo(CIpTelephonyStateHdlr& handler);
+  int remoteConnectStartInfo(CIpTelephonyStateHdlr& handler);
+  int onRemoteRS232Data(CIpTelephonyStateHdlr& handler, uint16_t type);
+  // Logs the peer's codec format and hands it to the host (notification 44).
+  void readCodecFromMessage(CIpTelephonyStateHdlr& handler, const char* format, uint32_t length,
+                            uint32_t ip, uint16_t port);
+
+  // ---- timeouts ----
+
+  int onTimeout(CIpTelephonyStateHdlr& handler);
+  int onTimedout(CIpTelephonyStateHdlr& handler);
+
+  // ---- server-assisted calls ----
+
+  int onFwdRequest(CIpTelephonyStateHdlr& handler);
+  int onFwdCall(CIpTelephonyStateHdlr& handler);
+  int onFwdAlerting(CIpTelephonyStateHdlr& handler);
+  int onFwdAccept(CIpTelephonyStateHdlr& handler);
+  int onFwdReject(CIpTelephonyStateHdlr& handler, uint32_t cause, const char* text);
+  int onSrvRelayRequest(CIpTelephonyStateHdlr& handler, const CIpClientData& record);
+  int onSrvRelayRequestOK(CIpTelephonyStateHdlr& handler, const CIpClientData& record);
+  int onSrvRelayRequestError(CIpTelephonyStateHdlr& handler);
+  int onSrvRelayCancel(CIpTelephonyStateHdlr& handler);
+  int onSrvRelayCancelOK(CIpTelephonyStateHdlr& handler);
+  int onSrvRelayCancelError(CIpTelephonyStateHdlr& handler);
+  int onSrvFwdRequestError(CIpTelephonyStateHdlr& handler);
+  int CallLogHandling();
+  int SetLogMessage(CIpTelephonyStateHdlr& handler, const uint8_t* data, uint32_t length,
+                    uint32_t code);
+};
