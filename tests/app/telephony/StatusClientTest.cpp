@@ -490,3 +490,50 @@ TEST_F(StatusClient, RegistrationInfoForTheShell) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StatusClient, BuddiesGivenWhileTheRegistrationIsPendingGoOutWithItsReply) {
+  ASSERT_EQ(0, client->onRegister(h()));
+  ASSERT_EQ(0, setBuddies({{"unitA", "studio"}, {"unitB", "studio"}}));
+  EXPECT_EQ(Client::REGISTER_STATE, client->state);
+  ASSERT_EQ(1, feed(registerOk("studio")));
+  ASSERT_EQ(11007, last().type());
+  bool reset = false;
+  EXPECT_EQ(
+      (std::vector<std::pair<std::string, std::string>>{{"unitA", "studio"}, {"unitB", "studio"}}),
+      peersOf(last().text(tag("PL")), &reset));
+  EXPECT_TRUE(reset);
+}
+
+TEST_F(StatusClient, BuddiesGivenDuringAnExchangeGoOutAtTheNextStatusTick) {
+  registered();
+  clock.advance(15);
+  timeoutStep();
+  ASSERT_EQ(11008, last().type());
+  ASSERT_EQ(0, setBuddies({{"unitA", "studio"}}));
+  EXPECT_EQ(Client::IDLE, client->state);
+  clock.advance(15);
+  timeoutStep();
+  ASSERT_EQ(11007, last().type());
+  bool reset = false;
+  EXPECT_EQ(1u, peersOf(last().text(tag("PL")), &reset).size());
+}
+
+TEST_F(StatusClient, LostContinuationTextIsSentAgainAsItWas) {
+  std::vector<std::pair<std::string, std::string>> buddies;
+  for (int i = 0; i < 90; ++i)
+    buddies.push_back({"unit-" + std::to_string(i) + std::string(20, 'y'), "studio-network"});
+  ASSERT_EQ(0, setBuddies(buddies));
+  registered();
+  const uint32_t ti = last().u32(tag("TI"));
+  ASSERT_EQ(1, feed(Datagram(Client::kUpdatePeersOk, kSsrc).u32(tag("TI"), ti)));
+  const std::string second = last().field(tag("PL"));
+  ASSERT_NE('~', second[0]);
+  timeoutStep();
+  EXPECT_EQ(second, last().field(tag("PL")));
+  EXPECT_EQ(ti, last().u32(tag("TI")));
+  EXPECT_EQ(Client::kReplyWaitUs + Client::kRepeatStepUs, client->wait);
+}
+
+}  // namespace

@@ -128,6 +128,7 @@ class Registration:
         self.status, self.nat, self.ssrc, self.id = 1, 0, 0, 0
         self.version, self.publish, self.steal = 0, 1, 0
         self.watch = []                      # [(name, group)] in the order sent
+        self.replace_watch = False           # a device list was asked for: its page replaces the watch
         self.transaction = 0
 
 
@@ -317,8 +318,11 @@ class Directory:
         text = request.text("PL")
         reg.transaction = transaction
         if text.startswith("~*"):
-            reg.watch = []
             text = text[2:]
+            reg.replace_watch = True
+        if reg.replace_watch:
+            reg.watch = []
+            reg.replace_watch = False
         for piece in text.split("+"):
             if not piece:
                 continue
@@ -350,6 +354,9 @@ class Directory:
     def on_devices(self, request):
         group_name = request.text("GN")
         group = self.group(group_name)
+        reg = self.sender(request)
+        if reg is not None:
+            reg.replace_watch = True
         if request.type == DEVICES and (group is None or not self.digest_ok(request.text("PH"), group.value, request.ssrc)):
             return self.error(DEVICE_LIST_ERROR, RC_BAD_GROUP if group is None else RC_BAD_PASS,
                               "No access to group %s" % group_name, request)
