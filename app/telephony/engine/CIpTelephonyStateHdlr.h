@@ -269,6 +269,8 @@ class CIpTelephonyStateHdlr {
   int setGroupPassword(const char* name, const char* password, const char* admin,
                        const char* oldAdmin);
   int renameGroup(const char* name, const char* newName, const char* admin);
+  // Starts a NAT detection run (the status client's Status timer asks for one until a
+  // detection has finished).
   int startNatDetection();
   void setNatDetected();
   void setOwnNatType(uint32_t type);

@@ -14,14 +14,14 @@
 
 namespace qntest {
 
-struct SentNotification {
+struct DirectoryNote {
   int32_t number;
   std::string data;
   uint32_t ip;
   uint32_t port;
 };
 
-struct SentDatagram {
+struct DirectoryDatagram {
   std::string bytes;
   uint32_t ip;
   uint16_t port;
@@ -86,8 +86,8 @@ class DirectoryTestHandler : public CIpTelephonyStateHdlr {
     return field != nullptr ? std::string(field, strnlen(field, CIpClientData::kNameSize)) : "-";
   }
 
-  std::vector<SentNotification> notes;
-  std::vector<SentDatagram> datagrams;
+  std::vector<DirectoryNote> notes;
+  std::vector<DirectoryDatagram> datagrams;
   std::vector<ConnectCall> calls;
 
  private:
