@@ -225,7 +225,21 @@ class CIpTelephonyState {
                             uint32_t side);
   // Notification 14: the peer's name, group, address and port.
   void alertUser(CIpTelephonyStateHdlr& handler);
+  // The first own identity (a new record when there is none).
+  const CIpClientData& ownIdentity() const;
+  // Scramble and send: to the peer or the current client from ownPort, or to the
+  // directory server in use.
+  void sendToPeer(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message);
+  void sendToCurrent(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message);
+  void sendToServer(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message);
 
+ private:
+  bool matchesPeer(const CIpClientData& record, uint32_t directorySsrc);
+  void mergeIntoPeer(const CIpClientData& record, int32_t type);
+  static const char* formatText(CIpTelephonyStateHdlr& handler);
+  static void addHostData(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message, uint16_t tag);
+
+ public:
   // ---- capability exchange and measurements ----
 
   int onUserQuery(CIpTelephonyStateHdlr& handler);
