@@ -198,15 +198,28 @@ class CIpTelephonyStateHdlr {
   void suspendConnectClient();
   void resumeConnectClient();
   uint32_t cancelPanicDial();
+  // The connect operations the connect client chooses from (virtual so that a test can
+  // watch the choice).
+  virtual int connectIp(const char* name, const char* group, uint32_t address, uint16_t port,
+                        uint32_t localAddress, uint16_t localPort);
+  virtual uint32_t send_fwd_request(const CIpClientData& contact);
+  virtual int connect_by_server(const char* name, const char* group, uint32_t address,
+                                uint16_t port, uint32_t localAddress, uint16_t localPort,
+                                uint32_t ssrc);
+  virtual int receivedContactData(const char* name, const char* group, uint32_t address,
+                                  uint16_t port);
 
   // ---- directory clients ----
 
-  // The default call state and the directory clients (rebuild: enter the zero key and
-  // a null client entry again first).
-  void createClients(bool rebuild);
+  // The default call state under the zero key and one set of directory clients (rebuild:
+  // enter the zero key and a null client entry again first, and fill that entry). 0, or
+  // -1 as soon as a client cannot be made (the tables keep what was made).
+  int createClients(bool rebuild);
   // Deletes every directory client (destruction).
   void deleteClients();
+  // A new SSRC from the system's random source (never 0), stored in ssrc.
   uint32_t newSsrc();
+  // ssrc, or a new one when there is none or renew is set.
   uint32_t getSsrc(bool renew);
   // The SSRC that call states put into their messages.
   uint32_t sendSsrc();
@@ -216,7 +229,8 @@ class CIpTelephonyStateHdlr {
   const std::vector<CIpClientData>& ownIdentityList() const;
   // The unit's SSRC at the directory server.
   uint32_t directorySsrcValue() const;
-  // A copy of the unit's template record (the default own identity).
+  // A copy of the unit's template record, from which new peer records are made (the
+  // defaults of a new record).
   CIpClientData templateRecord() const;
 
  protected:

@@ -125,34 +125,24 @@ void CIpTelephonyStateHdlr::resumeConnectClient() {}
 
 uint32_t CIpTelephonyStateHdlr::cancelPanicDial() { return 0; }
 
-void CIpTelephonyStateHdlr::createClients(bool /*rebuild*/) {
-  states[CallKey()] = std::make_unique<CIpTelephonyState>(serverRecord, ownIdentityList());
+int CIpTelephonyStateHdlr::connectIp(const char* /*name*/, const char* /*group*/,
+                                     uint32_t /*address*/, uint16_t /*port*/,
+                                     uint32_t /*localAddress*/, uint16_t /*localPort*/) {
+  return -1;
 }
 
-void CIpTelephonyStateHdlr::deleteClients() {}
+uint32_t CIpTelephonyStateHdlr::send_fwd_request(const CIpClientData& /*contact*/) { return 0; }
 
-uint32_t CIpTelephonyStateHdlr::newSsrc() {
-  ssrc = 0x01020304;
-  return ssrc;
+int CIpTelephonyStateHdlr::connect_by_server(const char* /*name*/, const char* /*group*/,
+                                             uint32_t /*address*/, uint16_t /*port*/,
+                                             uint32_t /*localAddress*/, uint16_t /*localPort*/,
+                                             uint32_t /*ssrc*/) {
+  return -1;
 }
 
-uint32_t CIpTelephonyStateHdlr::getSsrc(bool renew) {
-  return ssrc != 0 && !renew ? ssrc : newSsrc();
-}
-
-uint32_t CIpTelephonyStateHdlr::sendSsrc() { return newSsrc(); }
-
-uint32_t CIpTelephonyStateHdlr::serverAddress(uint32_t /*value*/) { return 0; }
-
-const std::vector<CIpClientData>& CIpTelephonyStateHdlr::ownIdentityList() const {
-  static const std::vector<CIpClientData> none;
-  return none;
-}
-
-uint32_t CIpTelephonyStateHdlr::directorySsrcValue() const { return 0; }
-
-CIpClientData CIpTelephonyStateHdlr::templateRecord() const {
-  return CIpClientData::defaultOwnIdentity();
+int CIpTelephonyStateHdlr::receivedContactData(const char* /*name*/, const char* /*group*/,
+                                               uint32_t /*address*/, uint16_t /*port*/) {
+  return -1;
 }
 
 void CIpTelephonyState::FWDCALL(CIpTelephonyStateHdlr& /*handler*/) {}
