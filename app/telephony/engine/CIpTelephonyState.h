@@ -206,7 +206,7 @@ class CIpTelephonyState {
 
   // ---- capability exchange and measurements ----
 
-  // A codec list (SL, RL) holds fewer than this many bytes.
+  // A codec list (SL, RL) holds at most this many bytes.
   static constexpr uint32_t kCodecListLimit = 128;
 
   // The user's call to a unit reached directly, or through the directory server.
@@ -223,7 +223,7 @@ class CIpTelephonyState {
   // 1 when the datagram in receiveBuffer names a common encoder (SL) and a common decoder
   // (RL) with the unit's codec texts; sets encoderOk and decoderOk.
   uint32_t CheckCodecsOK(CIpTelephonyStateHdlr& handler);
-  // Writes the unit's codec names (each with its NUL, no name twice, fewer than
+  // Writes the unit's codec names (each with its NUL, no name twice, at most
   // kCodecListLimit bytes) into buffer; their length.
   uint32_t addCodecList(CIpTelephonyStateHdlr& handler, char* buffer);
   // QUERY to the peer, READY to the current client, FWD_QUERY and FWD_READY to the
@@ -242,7 +242,7 @@ class CIpTelephonyState {
   static uint32_t roundTripMicros(uint32_t nowSeconds, uint32_t nowMicros, uint32_t sentSeconds,
                                   uint32_t sentMicros);
 
- private:
+  // Helpers of the members above.
   void addPeerCapabilities(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& m, bool withProfile);
   void addServerCapabilities(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& m,
                              const CIpClientData& party, const char* list, uint32_t length);
@@ -251,8 +251,6 @@ class CIpTelephonyState {
   void rejectIncompatible(CIpTelephonyStateHdlr& handler, bool forwarded);
   int takeFwdQuery(CIpTelephonyStateHdlr& handler);
   void estimateChannel(CIpTelephonyStateHdlr& handler);
-
- public:
 
   // ---- direct calls ----
 
