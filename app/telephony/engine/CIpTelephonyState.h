@@ -287,7 +287,7 @@ class CIpTelephonyState {
   int onSrvRelayCancelError(CIpTelephonyStateHdlr& handler);
   int onSrvFwdRequestError(CIpTelephonyStateHdlr& handler);
   // FWD_CALL to the forward target.
-  void FWDCALL(CIpTelephonyStateHdlr& handler);
+  int FWDCALL(CIpTelephonyStateHdlr& handler);
   int CallLogHandling();
   int SetLogMessage(CIpTelephonyStateHdlr& handler, const uint8_t* data, uint32_t length,
                     uint32_t code);

@@ -145,4 +145,4 @@ int CIpTelephonyStateHdlr::receivedContactData(const char* /*name*/, const char*
   return -1;
 }
 
-void CIpTelephonyState::FWDCALL(CIpTelephonyStateHdlr& /*handler*/) {}
+int CIpTelephonyState::FWDCALL(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
