@@ -247,8 +247,9 @@ class CIpTelephonyState {
   void addServerCapabilities(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& m,
                              const CIpClientData& party, const char* list, uint32_t length);
   // REJECT (or FWD_REJECT) "Encoder not ok" and/or "Decoder not ok" by the flags, which
-  // are cleared afterwards.
-  void rejectIncompatible(CIpTelephonyStateHdlr& handler, bool forwarded);
+  // are cleared afterwards; then the called side goes idle, the calling side reports the
+  // mismatch. -1.
+  int rejectIncompatible(CIpTelephonyStateHdlr& handler, bool forwarded, bool called);
   int takeFwdQuery(CIpTelephonyStateHdlr& handler);
   void estimateChannel(CIpTelephonyStateHdlr& handler);
 

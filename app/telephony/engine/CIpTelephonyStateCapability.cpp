@@ -226,7 +226,8 @@ void CIpTelephonyState::makeReady(CIpTelephonyStateHdlr& handler) {
                              currentClient.publicPort, ownPort);
 }
 
-void CIpTelephonyState::rejectIncompatible(CIpTelephonyStateHdlr& handler, bool forwarded) {
+int CIpTelephonyState::rejectIncompatible(CIpTelephonyStateHdlr& handler, bool forwarded,
+                                          bool called) {
   if (encoderOk == 0) {
     if (forwarded) {
       FwdReject(handler, kEncoderNotOk);
@@ -245,6 +246,13 @@ void CIpTelephonyState::rejectIncompatible(CIpTelephonyStateHdlr& handler, bool 
   }
   encoderOk = 0;
   decoderOk = 0;
+  if (called) {
+    state = CC_IDLE;
+    setIdle();
+  } else {
+    handler.connectionStatus(kConnRejectIncompXmt);
+  }
+  return kNotTaken;
 }
 
 int CIpTelephonyState::onUserQuery(CIpTelephonyStateHdlr& handler) {
@@ -327,20 +335,13 @@ int CIpTelephonyState::onInQuery(CIpTelephonyStateHdlr& handler) {
                              ipText(currentClient.publicIp), currentClient.publicPort);
     return 1;
   }
-  rejectIncompatible(handler, false);
-  state = CC_IDLE;
-  setIdle();
-  return kNotTaken;
+  return rejectIncompatible(handler, false, true);
 }
 
 int CIpTelephonyState::onReady(CIpTelephonyStateHdlr& handler) {
   if (state == CC_PREP_CALL_CSD) {
     handler.logLink().printf("CIpTelephony_PrepCallCSD::onReady\n");
-    if (CheckCodecsOK(handler) == 0) {
-      rejectIncompatible(handler, false);
-      handler.connectionStatus(kConnRejectIncompXmt);
-      return kNotTaken;
-    }
+    if (CheckCodecsOK(handler) == 0) return rejectIncompatible(handler, false, false);
     peer.repeatCount = 0;
     makeCall(handler);
     moveTo(*this, CC_EXPECT_USER_CSD);
@@ -489,9 +490,7 @@ int CIpTelephonyState::answerFwdQuery(CIpTelephonyStateHdlr& handler) {
                              currentClient.group);
     return 1;
   }
-  rejectIncompatible(handler, true);
-  state = CC_IDLE;
-  setIdle();
+  rejectIncompatible(handler, true, true);
   handler.logLink().printf("CIpTelephonyState::onFwdQuery:send reject\n");
   return kNotTaken;
 }
@@ -499,11 +498,7 @@ int CIpTelephonyState::answerFwdQuery(CIpTelephonyStateHdlr& handler) {
 int CIpTelephonyState::onFwdReady(CIpTelephonyStateHdlr& handler) {
   if (state == CC_SRV_PREP_CALL_CSD) {
     handler.logLink().printf("CIpTelephony_SrvPrepCallCSD::onFwdReady\n");
-    if (CheckCodecsOK(handler) == 0) {
-      rejectIncompatible(handler, true);
-      handler.connectionStatus(kConnRejectIncompXmt);
-      return kNotTaken;
-    }
+    if (CheckCodecsOK(handler) == 0) return rejectIncompatible(handler, true, false);
     peer.repeatCount = 0;
     moveTo(*this, CC_SRV_EXPECT_USER_CSD);
     lastAlertTime = static_cast<uint32_t>(secondsSinceStart());
