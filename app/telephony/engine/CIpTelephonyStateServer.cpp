@@ -88,18 +88,8 @@ uint32_t CIpTelephonyState::ownSsrc() const {
   return ownIdentities.empty() ? 0 : ownIdentities.front().ssrc;
 }
 
-const CIpClientData& CIpTelephonyState::ownIdentity() const {
-  static const CIpClientData kNone;
-  return ownIdentities.empty() ? kNone : ownIdentities.front();
-}
-
 void CIpTelephonyState::stopRelayMedia(CIpTelephonyStateHdlr& h) {
   h.notifyHost(HostNotification{kNotifyStopConnection, nullptr, 0, peer.relayIp, peer.relayPort});
-}
-
-int CIpTelephonyState::sendToServer(CIpTelephonyStateHdlr& h, CIpRvcpMessage& message) {
-  message.scramble();
-  return h.sendDatagram(message.data(), static_cast<int>(message.length()), h.serverAddress(0), 0);
 }
 
 int CIpTelephonyState::sendToForwardTarget(CIpTelephonyStateHdlr& h, CIpRvcpMessage& message,
