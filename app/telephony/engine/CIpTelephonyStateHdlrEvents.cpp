@@ -1,9 +1,9 @@
 // The call-state handler's side towards the host: the event entry with its gates, the
 // connect paths, the registration, the panic dial, the bringing up to date of the waits,
 // the timeout processing, the choice of the next wait and the connection status.
-#include <arpa/inet.h>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -74,6 +74,18 @@ bool isStageThree(int e) {
 bool isConnecting(int32_t mode) { return oneOf(mode, {2, 4, 5, 6, 8, 9}); }
 
 const char* yesNo(bool value) { return value ? "true" : "false"; }
+
+// A directory client's part of the timeout processing: its wait less the one that ran
+// out, its timeout step when nothing is left.
+template <class Client>
+void stepClientWait(Client* client, int32_t expired, CIpTelephonyStateHdlr* handler) {
+  if (client == nullptr) return;
+  const int32_t left = client->wait - expired;
+  if (left <= 0)
+    client->onTimedout(handler);
+  else
+    client->wait = left;
+}
 
 // The block of notification 18 for a refused event: the code, the text and its NUL.
 struct RegisterRequiredBlock {
@@ -993,16 +1005,6 @@ void CIpTelephonyStateHdlr::countDownAll(int32_t elapsed) {
   if (CIpServComm_ConnectClient* connect = connectClient()) connect->wait = less(connect->wait);
   if (CIpServComm_NatDetect* nat = natDetector())
     nat->wait = nat->wait - elapsed >= 0 ? nat->wait - elapsed : -1;
-}
-
-template <class Client>
-static void stepClientWait(Client* client, int32_t expired, CIpTelephonyStateHdlr* handler) {
-  if (client == nullptr) return;
-  const int32_t left = client->wait - expired;
-  if (left <= 0)
-    client->onTimedout(handler);
-  else
-    client->wait = left;
 }
 
 int CIpTelephonyStateHdlr::timeout() {
