@@ -206,22 +206,53 @@ class CIpTelephonyState {
 
   // ---- capability exchange and measurements ----
 
+  // A codec list (SL, RL) holds fewer than this many bytes.
+  static constexpr uint32_t kCodecListLimit = 128;
+
+  // The user's call to a unit reached directly, or through the directory server.
   int onUserQuery(CIpTelephonyStateHdlr& handler);
   int onFwdUserQuery(CIpTelephonyStateHdlr& handler);
+  // QUERY received, and its common answer: READY (1), or the rejections (-1).
   int onQuery(CIpTelephonyStateHdlr& handler);
   int onInQuery(CIpTelephonyStateHdlr& handler);
   int onReady(CIpTelephonyStateHdlr& handler);
+  // SRV_QUERY received, and its common answer: FWD_READY (1), or the rejections (-1).
   int onFwdQuery(CIpTelephonyStateHdlr& handler);
   int answerFwdQuery(CIpTelephonyStateHdlr& handler);
   int onFwdReady(CIpTelephonyStateHdlr& handler);
+  // 1 when the datagram in receiveBuffer names a common encoder (SL) and a common decoder
+  // (RL) with the unit's codec texts; sets encoderOk and decoderOk.
   uint32_t CheckCodecsOK(CIpTelephonyStateHdlr& handler);
+  // Writes the unit's codec names (each with its NUL, no name twice, fewer than
+  // kCodecListLimit bytes) into buffer; their length.
   uint32_t addCodecList(CIpTelephonyStateHdlr& handler, char* buffer);
+  // QUERY to the peer, READY to the current client, FWD_QUERY and FWD_READY to the
+  // directory server.
+  void makeQuery(CIpTelephonyStateHdlr& handler);
+  void makeReady(CIpTelephonyStateHdlr& handler);
+  void FwdQuery(CIpTelephonyStateHdlr& handler);
+  void FwdReady(CIpTelephonyStateHdlr& handler);
   int onContactAccept(CIpTelephonyStateHdlr& handler);
   int onRoundTrip(CIpTelephonyStateHdlr& handler);
   int onRoundTripReflect(CIpTelephonyStateHdlr& handler);
   int onMeasureChannel(CIpTelephonyStateHdlr& handler);
-  // The measurement values set anew, as when a call becomes connected.
+  // The measurement values of a call that becomes connected (states 1 and 24).
   void resetMeasurement();
+  // now - sent in microseconds, both as seconds * 1000000 + microseconds, modulo 2^32.
+  static uint32_t roundTripMicros(uint32_t nowSeconds, uint32_t nowMicros, uint32_t sentSeconds,
+                                  uint32_t sentMicros);
+
+ private:
+  void addPeerCapabilities(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& m, bool withProfile);
+  void addServerCapabilities(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& m,
+                             const CIpClientData& party, const char* list, uint32_t length);
+  // REJECT (or FWD_REJECT) "Encoder not ok" and/or "Decoder not ok" by the flags, which
+  // are cleared afterwards.
+  void rejectIncompatible(CIpTelephonyStateHdlr& handler, bool forwarded);
+  int takeFwdQuery(CIpTelephonyStateHdlr& handler);
+  void estimateChannel(CIpTelephonyStateHdlr& handler);
+
+ public:
 
   // ---- direct calls ----
 
@@ -238,10 +269,97 @@ class CIpTelephonyState {
   void readCodecFromMessage(CIpTelephonyStateHdlr& handler, const char* format, uint32_t length,
                             uint32_t ip, uint16_t port);
 
+  // Waits armed by the direct events, and the side of the audio connection.
+  static constexpr int32_t kOneSecond = 1'000'000;
+  static constexpr int32_t kHalfSecond = 500'000;
+  static constexpr uint32_t kCallingSide = 1;
+  static constexpr uint32_t kCalledSide = 0;
+  // peer.relayMode.
+  static constexpr uint32_t kRelayModeAwaitRequest = 0;
+  static constexpr uint32_t kRelayModeRequested = 1;
+  static constexpr uint32_t kRelayModeMedia = 2;
+  static constexpr uint32_t kRelayModeCancelSent = 3;
+  static constexpr uint32_t kRelayModeCancelled = 4;
+
+  // The host's events: the first media packet from ip:port, the user's accept, hang-up
+  // and break (stop without signalling), a start from received contact data.
+  int onRTP(CIpTelephonyStateHdlr& handler, uint32_t ip, uint16_t port);
+  int onUserAccept(CIpTelephonyStateHdlr& handler);
+  int onUserBye(CIpTelephonyStateHdlr& handler);
+  int onBreak(CIpTelephonyStateHdlr& handler);
+  int onUserContactAccept(CIpTelephonyStateHdlr& handler);
+  // Idle to Suspended and back; 1, or -1 in any other state.
+  int suspend();
+  int resume();
+  // Copies the peer when the state holds one (0), else -1.
+  int getPeer(CIpClientData& destination) const;
+  // In-call data from the host (the handler's hostData): DEC_INFO, RS232_DATA or
+  // RS232_BIN, CONNECT_START_INFO, ROUND_TRIP. Data that one datagram cannot carry is
+  // refused whole (-1).
+  int sendOurDecInfo(CIpTelephonyStateHdlr& handler);
+  int onOwnRS232Data(CIpTelephonyStateHdlr& handler, uint16_t type);
+  int sendStartInfo(CIpTelephonyStateHdlr& handler);
+  int sendRoundTrip(CIpTelephonyStateHdlr& handler);
+  // The connection status of a received rejection: 14 for a text starting "Busy" or
+  // cause 0, 15 for cause 1 or 2, else 13.
+  static uint32_t rejectStatus(uint32_t cause, const char* text);
+  // The end of a rejected call: timers off, the audio stopped when it was started,
+  // the status of the rejection, idle. 0.
+  int endRejected(CIpTelephonyStateHdlr& handler, uint32_t cause, const char* text);
+  // Notification 6: stop the audio connection to ip:port, or to the peer.
+  void stopMedia(CIpTelephonyStateHdlr& handler, uint32_t ip, uint16_t port);
+  void stopMediaForPeer(CIpTelephonyStateHdlr& handler);
+
+ private:
+  // state and peer.callState.
+  void enterState(uint32_t next);
+  // peer.callState 0, then idle.
+  void goIdle();
+  void clearCurrentClient();
+  // CONTACT_ACCEPT (current SSRC and request id) to the current client's public
+  // address at its public and at its local port.
+  void contactAcceptTwice(CIpTelephonyStateHdlr& handler);
+  void enterConnected();
+  // The audio connection was started: the waits for media, connected, relayed.
+  bool mediaStarted() const;
+  bool connectedForData() const;
+  int srvWaitContactRequest(CIpTelephonyStateHdlr& handler);
+  int expectUserCall(CIpTelephonyStateHdlr& handler);
+  // The block field tag of receiveBuffer to the host as the notification; -1 missing.
+  int readBlockToHost(CIpTelephonyStateHdlr& handler, uint16_t tag, int32_t notification,
+                      uint32_t maximum, uint32_t& length);
+  bool hostDataFits(CIpTelephonyStateHdlr& handler, const char* builder) const;
+
+ public:
+
   // ---- timeouts ----
 
   int onTimeout(CIpTelephonyStateHdlr& handler);
   int onTimedout(CIpTelephonyStateHdlr& handler);
+
+ private:
+  // The give-up sequences: the set-up failed; the same with the server's timeout
+  // report; the direct attempt handed to the server; the set-up failed after the
+  // audio was started; the call dropped with its current client.
+  void failCall(CIpTelephonyStateHdlr& handler);
+  void failCallViaServer(CIpTelephonyStateHdlr& handler);
+  void retryViaServer(CIpTelephonyStateHdlr& handler);
+  void failMedia(CIpTelephonyStateHdlr& handler);
+  void clearCall();
+  // CONTACT_REQUEST (own SSRC) to the peer's public address at its public and local port.
+  void contactRequestPair(CIpTelephonyStateHdlr& handler);
+  int contactCsdStep(CIpTelephonyStateHdlr& handler);
+  int contactRsdStep(CIpTelephonyStateHdlr& handler);
+  int expectUserStep(CIpTelephonyStateHdlr& handler);
+  int prepCallStep(CIpTelephonyStateHdlr& handler);
+  int relayCsdStep(CIpTelephonyStateHdlr& handler);
+  int relayRsdStep(CIpTelephonyStateHdlr& handler);
+  void relayCancelledStep(CIpTelephonyStateHdlr& handler, const char* line);
+  int waitMediaStep(CIpTelephonyStateHdlr& handler);
+  int fwdRequestCsdStep(CIpTelephonyStateHdlr& handler);
+  int byeSentStep(CIpTelephonyStateHdlr& handler);
+
+ public:
 
   // ---- server-assisted calls ----
 
@@ -305,13 +423,8 @@ class CIpTelephonyState {
   int RelayCancelOK(CIpTelephonyStateHdlr& handler);
 
  private:
-  void enterServerState(uint32_t next);
-  // peer.callState 0, then idle.
-  void endServerCall();
-  void clearServerCurrentClient();
   uint32_t ownSsrc() const;
   const CIpClientData& ownIdentity() const;
-  void stopRelayMedia(CIpTelephonyStateHdlr& handler);
   int sendToServer(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message);
   // To forwardTarget at lowest + (highest - lowest) / divisor.
   int sendToForwardTarget(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message, int divisor);

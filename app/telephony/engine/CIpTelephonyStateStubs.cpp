@@ -7,68 +7,6 @@
 #include "app/telephony/engine/CIpTelephonyState.h"
 #include "app/telephony/engine/CIpTelephonyStateHdlr.h"
 
-int CIpTelephonyState::onUserQuery(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onFwdUserQuery(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onQuery(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onInQuery(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onReady(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onFwdQuery(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::answerFwdQuery(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onFwdReady(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onContactAccept(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onRoundTrip(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onRoundTripReflect(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onMeasureChannel(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-uint32_t CIpTelephonyState::CheckCodecsOK(CIpTelephonyStateHdlr& /*handler*/) { return 0; }
-
-uint32_t CIpTelephonyState::addCodecList(CIpTelephonyStateHdlr& /*handler*/, char* /*buffer*/) {
-  return 0;
-}
-
-int CIpTelephonyState::onContactRequest(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onCall(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onAlerting(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onAccept(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onBye(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onDecInfo(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::remoteConnectStartInfo(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onReject(CIpTelephonyStateHdlr& /*handler*/, uint32_t /*cause*/,
-                                const char* /*text*/) {
-  return -1;
-}
-
-int CIpTelephonyState::onRemoteRS232Data(CIpTelephonyStateHdlr& /*handler*/, uint16_t /*type*/) {
-  return -1;
-}
-
-void CIpTelephonyState::readCodecFromMessage(CIpTelephonyStateHdlr& /*handler*/,
-                                             const char* /*format*/, uint32_t /*length*/,
-                                             uint32_t /*ip*/, uint16_t /*port*/) {}
-
-int CIpTelephonyState::onTimeout(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onTimedout(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-void CIpTelephonyState::resetMeasurement() {}
 
 int CIpTelephonyStateHdlr::init() {
   if (initDone != 0) return 0;

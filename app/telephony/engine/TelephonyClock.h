@@ -21,6 +21,8 @@ class TelephonyClock {
     virtual uint64_t monotonicMs() {
       return static_cast<uint64_t>(ticks()) * 1000u / static_cast<uint64_t>(ticksPerSecond());
     }
+    // The wall clock in microseconds; by default from wallMs().
+    virtual uint64_t wallUs() { return wallMs() * 1000u; }
   };
 
   // The system's clocks.
@@ -35,3 +37,5 @@ int32_t secondsSinceStart();
 uint32_t currentTimeMs();
 // Monotonic milliseconds (CLOCK_MONOTONIC on the unit): for intervals, never for dates.
 uint64_t monotonicTimeMs();
+// The wall clock as whole seconds (low 32 bits) and microseconds, as gettimeofday() gives it.
+void wallClock(uint32_t& seconds, uint32_t& microseconds);
