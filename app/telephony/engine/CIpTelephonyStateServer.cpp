@@ -73,16 +73,6 @@ uint32_t CIpTelephonyState::ownSsrc() const {
   return ownIdentities.empty() ? 0 : ownIdentities.front().ssrc;
 }
 
-const CIpClientData& CIpTelephonyState::ownIdentity() const {
-  static const CIpClientData kNone;
-  return ownIdentities.empty() ? kNone : ownIdentities.front();
-}
-
-int CIpTelephonyState::sendToServer(CIpTelephonyStateHdlr& h, CIpRvcpMessage& message) {
-  message.scramble();
-  return h.sendDatagram(message.data(), static_cast<int>(message.length()), h.serverAddress(0), 0);
-}
-
 int CIpTelephonyState::sendToForwardTarget(CIpTelephonyStateHdlr& h, CIpRvcpMessage& message,
                                            int divisor) {
   const uint32_t ip = forwardTarget != nullptr ? forwardTarget->serverAddress : 0;
