@@ -385,6 +385,8 @@ class CIpTelephonyState {
   void contactRequestPair(CIpTelephonyStateHdlr& handler);
   int contactCsdStep(CIpTelephonyStateHdlr& handler);
   int contactRsdStep(CIpTelephonyStateHdlr& handler);
+  // The state's datagram again, with its log line, and the wait of 1 s.
+  void sendAgain(CIpTelephonyStateHdlr& handler, uint32_t shownLimit);
   int expectUserStep(CIpTelephonyStateHdlr& handler);
   int prepCallStep(CIpTelephonyStateHdlr& handler);
   int relayCsdStep(CIpTelephonyStateHdlr& handler);

@@ -156,6 +156,42 @@ TEST_F(CallTimeout, PrepCallRsdReadiesNineTimesThenFails) {
   EXPECT_EQ((std::vector<int64_t>{kConnTimeoutPeer, kConnTimeoutPeer}), host.statuses());
 }
 
+TEST_F(CallTimeout, ServerCallStatesRepeatThroughTheServerThenFail) {
+  struct Case {
+    uint32_t state;
+    uint16_t type;
+    int repeats;
+    bool serverTimeout;  // the give-up also reports the server's timeout (17, status 8)
+  } cases[] = {
+      {CC_SRV_PREP_CALL_CSD, rvcp::kFwdQuery, 9, true},
+      {CC_SRV_PREP_CALL_RSD, rvcp::kFwdReady, 9, true},
+      {CC_SRV_EXPECT_USER_CSD, rvcp::kFwdCall, 29, true},
+      {CC_SRV_EXPECT_USER_RSD, rvcp::kFwdAlerting, 29, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    waiting(c.state);
+    call->peer.connectionType = CIpClientData::kConnectionViaServer;
+    for (int i = 1; i <= c.repeats; ++i) {
+      SCOPED_TRACE(i);
+      const std::vector<SentDatagram> sent = step();
+      ASSERT_EQ(1u, sent.size());
+      EXPECT_EQ(c.type, sent[0].type());
+      EXPECT_FALSE(sent[0].fromPort);
+      EXPECT_EQ(kSecond, call->timeout);
+      EXPECT_EQ(c.state, call->state);
+    }
+    step();
+    EXPECT_TRUE(host.datagrams.empty());
+    expectIdle();
+    // Set-up failed (9), the give-up of a call through the server (7).
+    std::vector<int64_t> statuses{kConnTimeoutPeer, kConnTimeoutDisc};
+    if (c.serverTimeout) statuses.push_back(kConnTimeoutServer);
+    EXPECT_EQ(statuses, host.statuses());
+    EXPECT_EQ(c.serverTimeout, host.find(17) != nullptr);
+  }
+}
+
 TEST_F(CallTimeout, WaitRtpRepeatsTwentyTimesThenStopsTheAudio) {
   struct Case {
     uint32_t state;
