@@ -384,6 +384,8 @@ class CIpTelephonyState {
   void contactRequestPair(CIpTelephonyStateHdlr& handler);
   int contactCsdStep(CIpTelephonyStateHdlr& handler);
   int contactRsdStep(CIpTelephonyStateHdlr& handler);
+  // The state's datagram again, with its log line, and the wait of 1 s.
+  void sendAgain(CIpTelephonyStateHdlr& handler, uint32_t shownLimit);
   int expectUserStep(CIpTelephonyStateHdlr& handler);
   int prepCallStep(CIpTelephonyStateHdlr& handler);
   int relayCsdStep(CIpTelephonyStateHdlr& handler);
@@ -456,12 +458,7 @@ class CIpTelephonyState {
   int RelayCancelOK(CIpTelephonyStateHdlr& handler);
 
  private:
-  void enterServerState(uint32_t next);
-  // peer.callState 0, then idle.
-  void endServerCall();
-  void clearServerCurrentClient();
   uint32_t ownSsrc() const;
-  void stopRelayMedia(CIpTelephonyStateHdlr& handler);
   // To forwardTarget at lowest + (highest - lowest) / divisor.
   int sendToForwardTarget(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message, int divisor);
   void addCodecFormat(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message);
