@@ -407,7 +407,9 @@ TEST_F(Parser, ATakenDatagramThroughTheServerKeepsTheOwnPort) {
   holdCall(CC_SRV_EXPECT_USER_CSD);
   copyField(call->peer.name, sizeof call->peer.name, "Studio B");
   const int r = feed(build(rvcp::kSrvCall, kD), 0, 0, 0);
-  if (r >= 0) EXPECT_TRUE(host.logged("ProcessMessage: rcv-port 9150\n"));
+  if (r >= 0) {
+    EXPECT_TRUE(host.logged("ProcessMessage: rcv-port 9150\n"));
+  }
   EXPECT_EQ(kOwnPort, call->ownPort);
 }
 
