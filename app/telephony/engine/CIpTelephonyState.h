@@ -142,6 +142,12 @@ class CIpTelephonyState {
  private:
   // The SSRC check: the header SSRC is the peer's or the current client's.
   bool ssrcAccepted();
+  // The temporary record of a direct message: the sender's address and SSRC.
+  CIpClientData senderRecord(uint32_t requestId, uint16_t receivePort) const;
+  // A new call from the sender (taken in ContactRSD), or the sender matched to the call
+  // in progress; false when the sender is a second caller, who gets REJECT "Busy".
+  bool takeOrRejectSender(CIpTelephonyStateHdlr& handler, uint16_t type, uint32_t requestId,
+                          const char* name, const char* group, uint16_t receivePort);
   // One parser per kind of message: read the fields, check, match, run the event.
   int parseAndRun(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message, uint16_t receivePort);
   int parseContactRequest(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message,
