@@ -225,6 +225,8 @@ class CIpTelephonyState {
                             uint32_t side);
   // Notification 14: the peer's name, group, address and port.
   void alertUser(CIpTelephonyStateHdlr& handler);
+  // A record with every field 0 (the defaults of a new record cleared).
+  static CIpClientData zeroRecord();
   // The first own identity (a new record when there is none).
   const CIpClientData& ownIdentity() const;
   // Scramble and send: to the peer or the current client from ownPort, or to the
@@ -234,6 +236,20 @@ class CIpTelephonyState {
   int sendToServer(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message);
 
  private:
+  // The parts of a party that the lookup and the take-over of a call fill into a record.
+  struct Party {
+    uint32_t ip;
+    uint16_t port;
+    uint16_t receivePort;
+    uint32_t localIp;
+    uint16_t localPort;
+    uint32_t ssrc;
+    uint32_t requestId;
+    const char* name;   // null: left as it is
+    const char* group;  // null: left as it is
+    uint32_t connectionType;
+  };
+  static void fillRecord(CIpClientData& record, const Party& party);
   bool matchesPeer(const CIpClientData& record, uint32_t directorySsrc);
   void mergeIntoPeer(const CIpClientData& record, int32_t type);
   static const char* formatText(CIpTelephonyStateHdlr& handler);

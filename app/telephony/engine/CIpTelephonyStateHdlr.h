@@ -107,6 +107,8 @@ class CIpTelephonyStateHdlr {
   // A call state for a new call under {block, port, ssrc, requestId}, made current; -1
   // when a call besides the default state exists.
   int createKey(const AddressBlock* block, uint16_t port, uint32_t ssrc, uint32_t requestId);
+  // The same for the block {address}.
+  int createKey(uint32_t address, uint16_t port, uint32_t ssrc, uint32_t requestId);
   // 0 and current when two or more states exist and the key is there; else -1.
   int selectKey(const CallKey& key);
   // Moves a state to a new key and makes it current; -1 when the old key is missing or
@@ -125,6 +127,8 @@ class CIpTelephonyStateHdlr {
   size_t stateCount() const { return states.size(); }
   // The key dump line of a key.
   void dumpKey(const CallKey& key);
+  // Logs the current call state's name.
+  void logStateName();
 
   void setSelf(const std::vector<CIpClientData>& identities);
   void removeSelf(const CIpClientData& record);
