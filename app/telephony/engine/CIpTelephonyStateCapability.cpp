@@ -21,6 +21,8 @@ constexpr int32_t kOneSecond = 1000000;
 constexpr uint32_t kMicrosPerSecond = 1000000;
 constexpr uint32_t kDeviceTypeLength = 8;
 constexpr uint32_t kVersionLength = 15;
+// Names and groups travel in fields of 32 bytes with their NUL.
+constexpr size_t kTextLength = CIpClientData::kNameSize - 1;
 constexpr uint32_t kIpUdpHeaderBytes = 28;
 constexpr float kSameSpacingRate = 1000000.0f;
 constexpr uint32_t kTopBand = CIpTelephonyState::kHistogramBands - 1;
@@ -79,9 +81,11 @@ uint32_t rateBand(float rate) {
   return rate > 0.0f ? static_cast<uint32_t>(rate) / 10 : 0;
 }
 
+// A text field with its NUL, the text cut to limit characters.
 void addText(CIpRvcpMessage& m, uint16_t tag, const char* text, size_t limit) {
+  const std::string held(text, strnlen(text, limit));
   m.setTag(tag);
-  m.addField(text, static_cast<uint16_t>(strnlen(text, limit) + 1));
+  m.addField(held.c_str(), static_cast<uint16_t>(held.size() + 1));
 }
 
 void addBytes(CIpRvcpMessage& m, uint16_t tag, const void* data, uint32_t length) {
@@ -180,14 +184,14 @@ void CIpTelephonyState::addPeerCapabilities(CIpTelephonyStateHdlr& handler, CIpR
   addBytes(m, rvcp::kTagSL, list, length);
   length = addCodecList(handler, list);
   addBytes(m, rvcp::kTagRL, list, length);
-  addText(m, rvcp::kTagDG, peer.group[0] == '\0' ? " " : own.group, sizeof own.group);
+  addText(m, rvcp::kTagDG, peer.group[0] == '\0' ? " " : own.group, kTextLength);
   char name[CIpClientData::kNameSize + 24] = {};
   if (strnlen(peer.name, 2) < 2)
     std::snprintf(name, sizeof name, "%s:%d", ipText(own.publicIp), own.publicPort);
   else
-    std::snprintf(name, sizeof name, "%.*s", CIpClientData::kNameSize, own.name);
+    std::snprintf(name, sizeof name, "%.*s", static_cast<int>(kTextLength), own.name);
   addText(m, rvcp::kTagDN, name, sizeof name);
-  if (withProfile) addText(m, rvcp::kTagPF, own.name, sizeof own.name);
+  if (withProfile) addText(m, rvcp::kTagPF, own.name, kTextLength);
 }
 
 void CIpTelephonyState::makeQuery(CIpTelephonyStateHdlr& handler) {
@@ -222,7 +226,8 @@ void CIpTelephonyState::makeReady(CIpTelephonyStateHdlr& handler) {
                              currentClient.publicPort, ownPort);
 }
 
-void CIpTelephonyState::rejectIncompatible(CIpTelephonyStateHdlr& handler, bool forwarded) {
+int CIpTelephonyState::rejectIncompatible(CIpTelephonyStateHdlr& handler, bool forwarded,
+                                          bool called) {
   if (encoderOk == 0) {
     if (forwarded) {
       FwdReject(handler, kEncoderNotOk);
@@ -241,6 +246,13 @@ void CIpTelephonyState::rejectIncompatible(CIpTelephonyStateHdlr& handler, bool 
   }
   encoderOk = 0;
   decoderOk = 0;
+  if (called) {
+    state = CC_IDLE;
+    setIdle();
+  } else {
+    handler.connectionStatus(kConnRejectIncompXmt);
+  }
+  return kNotTaken;
 }
 
 int CIpTelephonyState::onUserQuery(CIpTelephonyStateHdlr& handler) {
@@ -323,20 +335,13 @@ int CIpTelephonyState::onInQuery(CIpTelephonyStateHdlr& handler) {
                              ipText(currentClient.publicIp), currentClient.publicPort);
     return 1;
   }
-  rejectIncompatible(handler, false);
-  state = CC_IDLE;
-  setIdle();
-  return kNotTaken;
+  return rejectIncompatible(handler, false, true);
 }
 
 int CIpTelephonyState::onReady(CIpTelephonyStateHdlr& handler) {
   if (state == CC_PREP_CALL_CSD) {
     handler.logLink().printf("CIpTelephony_PrepCallCSD::onReady\n");
-    if (CheckCodecsOK(handler) == 0) {
-      rejectIncompatible(handler, false);
-      handler.connectionStatus(kConnRejectIncompXmt);
-      return kNotTaken;
-    }
+    if (CheckCodecsOK(handler) == 0) return rejectIncompatible(handler, false, false);
     peer.repeatCount = 0;
     makeCall(handler);
     moveTo(*this, CC_EXPECT_USER_CSD);
@@ -362,10 +367,10 @@ int CIpTelephonyState::onReady(CIpTelephonyStateHdlr& handler) {
 void CIpTelephonyState::addServerCapabilities(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& m,
                                               const CIpClientData& party, const char* list,
                                               uint32_t length) {
-  addText(m, rvcp::kTagDG, party.group, sizeof party.group);
-  addText(m, rvcp::kTagDN, party.name, sizeof party.name);
+  addText(m, rvcp::kTagDG, party.group, kTextLength);
+  addText(m, rvcp::kTagDN, party.name, kTextLength);
   addBytes(m, rvcp::kTagDT, rvcp::kDeviceType, kDeviceTypeLength + 1);
-  addText(m, rvcp::kTagDV, handler.version, sizeof handler.version);
+  addText(m, rvcp::kTagDV, handler.version, sizeof handler.version - 1);
   addBytes(m, rvcp::kTagSL, list, length);
   addBytes(m, rvcp::kTagRL, list, length);
 }
@@ -485,9 +490,7 @@ int CIpTelephonyState::answerFwdQuery(CIpTelephonyStateHdlr& handler) {
                              currentClient.group);
     return 1;
   }
-  rejectIncompatible(handler, true);
-  state = CC_IDLE;
-  setIdle();
+  rejectIncompatible(handler, true, true);
   handler.logLink().printf("CIpTelephonyState::onFwdQuery:send reject\n");
   return kNotTaken;
 }
@@ -495,11 +498,7 @@ int CIpTelephonyState::answerFwdQuery(CIpTelephonyStateHdlr& handler) {
 int CIpTelephonyState::onFwdReady(CIpTelephonyStateHdlr& handler) {
   if (state == CC_SRV_PREP_CALL_CSD) {
     handler.logLink().printf("CIpTelephony_SrvPrepCallCSD::onFwdReady\n");
-    if (CheckCodecsOK(handler) == 0) {
-      rejectIncompatible(handler, true);
-      handler.connectionStatus(kConnRejectIncompXmt);
-      return kNotTaken;
-    }
+    if (CheckCodecsOK(handler) == 0) return rejectIncompatible(handler, true, false);
     peer.repeatCount = 0;
     moveTo(*this, CC_SRV_EXPECT_USER_CSD);
     lastAlertTime = static_cast<uint32_t>(secondsSinceStart());

@@ -69,19 +69,7 @@ uint32_t nowSeconds() { return static_cast<uint32_t>(secondsSinceStart()); }
 
 // ---- shared steps ----
 
-uint32_t CIpTelephonyState::ownSsrc() const {
-  return ownIdentities.empty() ? 0 : ownIdentities.front().ssrc;
-}
-
-const CIpClientData& CIpTelephonyState::ownIdentity() const {
-  static const CIpClientData kNone;
-  return ownIdentities.empty() ? kNone : ownIdentities.front();
-}
-
-int CIpTelephonyState::sendToServer(CIpTelephonyStateHdlr& h, CIpRvcpMessage& message) {
-  message.scramble();
-  return h.sendDatagram(message.data(), static_cast<int>(message.length()), h.serverAddress(0), 0);
-}
+uint32_t CIpTelephonyState::ownSsrc() const { return ownIdentity().ssrc; }
 
 int CIpTelephonyState::sendToForwardTarget(CIpTelephonyStateHdlr& h, CIpRvcpMessage& message,
                                            int divisor) {
@@ -106,7 +94,8 @@ int CIpTelephonyState::FwdContactRequest(CIpTelephonyStateHdlr& h, const CIpClie
   h.logLink().printf(
       "CIpTelephonyState::FwdContactRequest: (ssrc=%x,req-id=%x,nam=%.32s,grp=%.32s) \n",
       h.directorySsrcValue(), record.requestId, record.name, record.group);
-  return sendToServer(h, message);
+  sendToServer(h, message);
+  return 0;
 }
 
 void CIpTelephonyState::addCodecFormat(CIpTelephonyStateHdlr& h, CIpRvcpMessage& message) {
@@ -177,7 +166,8 @@ int CIpTelephonyState::buildPeerRequest(CIpTelephonyStateHdlr& h, uint16_t type)
   addText(message, rvcp::kTagDN, peer.name);
   message.setTag(rvcp::kTagRQ);
   message.addUlong(peer.requestId);
-  return sendToServer(h, message);
+  sendToServer(h, message);
+  return 0;
 }
 
 int CIpTelephonyState::buildPeerAnswer(CIpTelephonyStateHdlr& h, uint16_t type) {
@@ -189,7 +179,8 @@ int CIpTelephonyState::buildPeerAnswer(CIpTelephonyStateHdlr& h, uint16_t type) 
   message.addUlong(peer.publicIp);
   message.setTag(rvcp::kTagPT);
   message.addU16(peer.publicPort);
-  return sendToServer(h, message);
+  sendToServer(h, message);
+  return 0;
 }
 
 int CIpTelephonyState::RelayRequest(CIpTelephonyStateHdlr& h) {
@@ -708,12 +699,12 @@ int CIpTelephonyState::BeginCallLog(CIpTelephonyStateHdlr& h) {
   message.init(rvcp::kBeginCallLog, h.directorySsrcValue(), true);
   addText(message, rvcp::kTagDG, peer.group);
   addText(message, rvcp::kTagDN, peer.name);
-  const int sent = sendToServer(h, message);
+  sendToServer(h, message);
   setTimeout(kOneSecondUs);
   h.logLink().printf("CIpTelephonyState::BeginCallLog: (%x,%.32s@%.32s)\n", h.directorySsrcValue(),
                      peer.name, peer.group);
   enterState(CC_ACCEPT_CL);
-  return sent;
+  return 0;
 }
 
 int CIpTelephonyState::SetLogMessage(CIpTelephonyStateHdlr& h, const uint8_t* data, uint32_t length,
@@ -758,8 +749,8 @@ int CIpTelephonyState::WriteServerLog(CIpTelephonyStateHdlr& h, uint32_t code, c
   message.addUlong(code);
   message.setTag(rvcp::kTagLM);
   message.addField(data, static_cast<uint16_t>(sent));
-  const int result = sendToServer(h, message);
+  sendToServer(h, message);
   h.logLink().printf("Write server log: (%x,%ld,%.*s)\n", code, static_cast<long>(sent),
                      static_cast<int>(sent), data);
-  return result;
+  return 0;
 }

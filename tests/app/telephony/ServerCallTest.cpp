@@ -197,7 +197,7 @@ TEST_F(ServerCallTest, ForwardedRequestErrorEndsOnlyARelayRequest) {
 TEST_F(ServerCallTest, ForwardedRequestToACallThatRunsIsAnsweredBusyThroughTheServer) {
   givePeer(0, 40000, 0, 0, 0, 0);
   enter(CC_ACCEPT);
-  call->peer.callState = CC_SRV_WAIT_RTP_CSD;  // not yet connected in the record
+  call->peer.callState = CC_BYE;  // a call being ended: no late arrival of its own
   call->currentClient.requestId = 0x55;
   EXPECT_EQ(-1, call->onFwdRequest(host));
   ASSERT_EQ(1u, sentOf(rvcp::kFwdReject).size());
