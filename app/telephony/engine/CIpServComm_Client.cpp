@@ -14,8 +14,6 @@
 
 namespace {
 
-// Received bytes shown in a log line at most.
-constexpr int kLoggedBytes = 256;
 // The most MS text taken from an error reply.
 constexpr uint32_t kMaxErrorText = 1400;
 
@@ -362,10 +360,12 @@ bool CIpServComm_Client::loadReply(CIpRvcpMessage& message, const uint8_t* data,
     processLogLink().printf("Fatal error: Parsing failed");
     return false;
   }
-  if (message.ssrc() != directorySsrc) {
-    processLogLink().printf("Client: SSRC not valid: %x!=%x", message.ssrc(), directorySsrc);
-  }
   return true;
+}
+
+void CIpServComm_Client::checkSsrc(const CIpRvcpMessage& message) {
+  if (message.ssrc() != directorySsrc)
+    processLogLink().printf("Client: SSRC not valid: %x!=%x", message.ssrc(), directorySsrc);
 }
 
 int CIpServComm_Client::reportServerError(CIpTelephonyStateHdlr* handler, CIpRvcpMessage& message,
@@ -389,16 +389,31 @@ int CIpServComm_Client::reportServerError(CIpTelephonyStateHdlr* handler, CIpRvc
   return 1;
 }
 
+bool CIpServComm_Client::takeListText(CIpRvcpMessage& message, uint16_t tag) {
+  uint32_t length = 0;
+  if (!message.getField(tag, listText, &length, kListTextSize - 1)) return false;
+  if (length > kListTextSize - 1) length = kListTextSize - 1;
+  listText[length] = '\0';
+  receivedLength = length;
+  return true;
+}
+
+const char* CIpServComm_Client::printable(const void* bytes, uint32_t length, char* out, int size) {
+  if (size <= 0) return "";
+  const auto* in = static_cast<const uint8_t*>(bytes);
+  uint32_t limit = static_cast<uint32_t>(size - 1 < kLoggedBytes ? size - 1 : kLoggedBytes);
+  if (length < limit) limit = length;
+  uint32_t n = 0;
+  for (; n < limit && in != nullptr && in[n] != 0; ++n)
+    out[n] = (in[n] >= 0x20 && in[n] < 0x7F) ? static_cast<char>(in[n]) : '.';
+  out[n] = '\0';
+  return out;
+}
+
 void CIpServComm_Client::logUnknown(const char* clientName, const CIpRvcpMessage& message) {
   char text[kLoggedBytes + 1];
-  const uint8_t* bytes = message.data();
   const uint32_t total = message.length();
-  int n = 0;
-  for (uint32_t i = rvcp::kHeaderSize; i < total && n < kLoggedBytes; ++i, ++n) {
-    const uint8_t c = bytes[i];
-    if (c == 0) break;
-    text[n] = (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '.';
-  }
-  text[n] = '\0';
+  const uint32_t body = total > rvcp::kHeaderSize ? total - rvcp::kHeaderSize : 0;
+  printable(message.data() + rvcp::kHeaderSize, body, text, sizeof text);
   processLogLink().printf("%s::Unknown(%d): %s", clientName, message.type(), text);
 }

@@ -80,7 +80,9 @@ class CIpServComm_Client {
   const char* nextListName(int& position, int& length) const;
   void startPeerList();
   // Appends peers from cursor on (at most limit entries) to the text in buffer (of
-  // kListTextSize bytes, normally listText); the text's length.
+  // kListTextSize bytes, normally listText); the text's length. startCursor keeps where
+  // it began; cursor ends behind the last entry taken (the end of activePeerList when
+  // every entry went in), so the next text continues there.
   int buildPeerList(char* buffer, int limit);
   void notifyPeerList(CIpTelephonyStateHdlr* handler);
   void notifyPartialList(CIpTelephonyStateHdlr* handler);
@@ -98,14 +100,22 @@ class CIpServComm_Client {
   // Scrambles the finished datagram and hands it to the handler for the first
   // directory server (port 0); the handler's result, or -1 for a refused datagram.
   int sendToServer(CIpTelephonyStateHdlr* handler, CIpRvcpMessage& message);
-  // Loads a reply; logs "Fatal error: Parsing failed" when it is refused. Logs a
-  // header SSRC other than directorySsrc (the reply is taken all the same).
-  bool loadReply(CIpRvcpMessage& message, const uint8_t* data, int length);
+  // Loads a reply; logs "Fatal error: Parsing failed" when it is refused.
+  static bool loadReply(CIpRvcpMessage& message, const uint8_t* data, int length);
+  // Logs a header SSRC other than directorySsrc (the reply is taken all the same).
+  static void checkSsrc(const CIpRvcpMessage& message);
   // An error reply (RC, MS) to the host as notification 18: the u32 code and the text,
   // handed over with the length of the MS field. -1 (with reportError) when RC or MS is
   // missing, else 1.
   int reportServerError(CIpTelephonyStateHdlr* handler, CIpRvcpMessage& message,
                         const char* noCodeText, const char* noMessageText);
+  // Copies the field (DL of a device list) into listText: at most the buffer less one
+  // byte, always ended by a NUL; receivedLength = the bytes taken. False when missing.
+  bool takeListText(CIpRvcpMessage& message, uint16_t tag);
+  // Received bytes as a text for a log line: up to a NUL, at most size - 1 (and at most
+  // kLoggedBytes) bytes, unprintable bytes as '.'; out.
+  static const char* printable(const void* bytes, uint32_t length, char* out, int size);
+  static constexpr int kLoggedBytes = 256;
   // Logs "<clientName>::Unknown(type): text" with the datagram's bytes from the first
   // field on as text: at most 256 bytes, up to a NUL, unprintable bytes as '.'.
   static void logUnknown(const char* clientName, const CIpRvcpMessage& message);
@@ -135,6 +145,7 @@ class CIpServComm_Client {
   uint32_t maxRecords = 0;
   uint32_t listIndex = 0;
   uint8_t allPages = 1;
+  // Positions in activePeerList (set again whenever activePeerList changes).
   CIpClientDataList::iterator cursor;
   CIpClientDataList::iterator startCursor;
   uint8_t clearBrowseOnStatus = 0;
