@@ -222,6 +222,9 @@ class CIpTelephonyStateHdlr {
   // The next-wait computation (purge, count-down, the earliest wait); stores wait.
   int32_t computeWait();
 
+  // Starts a NAT detection run (the status client's Status timer asks for one until a
+  // detection has finished).
+  int startNatDetection();
   virtual int connectionStatus(uint32_t status);
   int queryFailed();
   int callSetupFailed();

@@ -74,3 +74,5 @@ int CIpTelephonyStateHdlr::receivedContactData(const char* /*name*/, const char*
                                                uint32_t /*address*/, uint16_t /*port*/) {
   return -1;
 }
+
+int CIpTelephonyStateHdlr::startNatDetection() { return -1; }
