@@ -705,16 +705,12 @@ int CIpServComm_StatusClient::onDeviceListReply(CIpTelephonyStateHdlr* handler,
     return reportError("Server message corrupted: no records");
   if (!msg.getUlong(rvcp::tag('M', 'R'), &most))
     return reportError("Server message corrupted: no MAX RECORDS");
-  uint32_t taken = 0;
-  char list[sizeof listText];
-  if (!readText(msg, rvcp::tag('D', 'L'), list, sizeof list, &taken))
+  if (!takeListText(msg, rvcp::tag('D', 'L')))
     return reportError("Server message corrupted: no list");
   recordCount = records;
   maxRecords = most;
-  std::memcpy(listText, list, sizeof listText);
-  receivedLength = taken;
-  processLogLink().printf("---- List of len %d : %.*s", static_cast<int>(taken), kLogTextMax,
-                          listText);
+  processLogLink().printf("---- List of len %d : %.*s", static_cast<int>(receivedLength),
+                          kLogTextMax, listText);
   onDeviceList(handler);
   return 1;
 }

@@ -289,6 +289,8 @@ class CIpTelephonyState {
   int takeFwdQuery(CIpTelephonyStateHdlr& handler);
   void estimateChannel(CIpTelephonyStateHdlr& handler);
 
+ public:
+
   // ---- direct calls ----
 
   int onContactRequest(CIpTelephonyStateHdlr& handler);
