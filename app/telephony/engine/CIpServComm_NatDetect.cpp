@@ -4,7 +4,6 @@
 #include <arpa/inet.h>
 
 #include "app/telephony/engine/CIpRvcpMessage.h"
-#include "app/telephony/engine/CIpServComm_StatusClient.h"
 #include "app/telephony/engine/CIpTelephonyStateHdlr.h"
 #include "app/telephony/engine/HostNotification.h"
 #include "app/telephony/engine/IpText.h"
@@ -277,14 +276,8 @@ void CIpServComm_NatDetect::report(CIpTelephonyStateHdlr* handler) {
   notification.data = &type;
   notification.length = sizeof type;
   handler->notifyHost(notification);
-  CIpServComm_StatusClient* status =
-      handler->statusClients.empty() ? nullptr : handler->statusClients[0];
-  if (status != nullptr) {
-    status->setOwnNatType(natType);
-    status->natDetected = 1;
-  } else if (!identityList.empty()) {
-    identityList.front().natType = natType;
-  }
+  handler->setOwnNatType(natType);
+  handler->setNatDetected();
 }
 
 void CIpServComm_NatDetect::serverTimingStep(CIpTelephonyStateHdlr* handler) {
@@ -314,21 +307,12 @@ void CIpServComm_NatDetect::serverTimingStep(CIpTelephonyStateHdlr* handler) {
   }
   std::stable_sort(timingList.begin(), timingList.end(),
                    [](const ServerTime& a, const ServerTime& b) { return a.timeMs < b.timeMs; });
-  CIpServComm_StatusClient* status =
-      handler->statusClients.empty() ? nullptr : handler->statusClients[0];
-  if (status != nullptr)
-    status->clearServerList();
-  else
-    directoryServers.clear();
-  for (const ServerTime& server : timingList) {
-    if (status != nullptr)
-      status->addServer(server.address.c_str(), server.name.c_str());
-    else
-      directoryServers.push_back(DirectoryServerEntry{server.address, server.name});
-  }
+  handler->clearServerList();
+  for (const ServerTime& server : timingList)
+    handler->addServer(server.address.c_str(), server.name.c_str());
   log().printf("CIpServComm_NatDetect::onClientPublicAdress::Filled list (%d)",
                static_cast<int>(timingList.size()));
-  if (status != nullptr) status->serverList();
+  handler->logServerList();
   state = NAT_STATE_IDLE;
   report(handler);
 }

@@ -41,7 +41,8 @@ class NatDetectTest : public testing::Test {
  protected:
   void SetUp() override {
     resetDirectoryData();
-    identityList.push_back(CIpClientData::defaultOwnIdentity());
+    // The handler's clients: the report and the server list go through them.
+    host.init();
     directoryServers.push_back({"192.0.2.10", "dir1"});
   }
   void TearDown() override { resetDirectoryData(); }
