@@ -232,19 +232,20 @@ int CIpServComm_NatDetect::onPublicAddress(CIpTelephonyStateHdlr* handler,
 int CIpServComm_NatDetect::onClientPublicAdress(CIpTelephonyStateHdlr* handler) {
   switch (state) {
     case NAT_STATE_PUBLIC_ADDRESS:
+    case NAT_STATE_PING1: {
+      // The address seen last is the reference: the public-address request's when ping 1
+      // stays unanswered, ping 1's otherwise.
       firstIp = replyIp;
       firstPort = replyPort;
-      state = NAT_STATE_PING1;
-      sendPing1(handler);
+      const bool toPing1 = state == NAT_STATE_PUBLIC_ADDRESS;
+      state = toPing1 ? NAT_STATE_PING1 : NAT_STATE_PING2;
+      if (toPing1)
+        sendPing1(handler);
+      else
+        sendPing2(handler);
       wait = kStepWait;
       break;
-    case NAT_STATE_PING1:
-      firstIp = replyIp;
-      firstPort = replyPort;
-      state = NAT_STATE_PING2;
-      sendPing2(handler);
-      wait = kStepWait;
-      break;
+    }
     case NAT_STATE_PING2: classify(handler, NAT_TYPE_FULL_CONE, NAT_TYPE_NONE); break;
     case NAT_STATE_PORT_TEST:
       classify(handler, NAT_TYPE_PORT_RESTRICTED, NAT_TYPE_SYMMETRIC1);

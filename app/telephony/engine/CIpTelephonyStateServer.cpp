@@ -105,18 +105,24 @@ void CIpTelephonyState::addCodecFormat(CIpTelephonyStateHdlr& h, CIpRvcpMessage&
   message.addField(format.c_str(), static_cast<uint16_t>(format.size() + 1));
 }
 
-int CIpTelephonyState::FWDCALL(CIpTelephonyStateHdlr& h) {
+void CIpTelephonyState::addForwardFields(CIpRvcpMessage& message, uint16_t groupTag,
+                                         uint32_t requestId) {
   const CIpClientData& own = ownIdentity();
-  CIpRvcpMessage message;
-  message.init(rvcp::kFwdCall, h.directorySsrcValue(), true);
-  addText(message, rvcp::kTagGN, peer.group);
+  addText(message, groupTag, peer.group);
   addText(message, rvcp::kTagDN, peer.name);
   message.setTag(rvcp::kTagRQ);
-  message.addUlong(own.requestId);
+  message.addUlong(requestId);
   message.setTag(rvcp::kTagIP);
   message.addUlong(own.publicIp);
   message.setTag(rvcp::kTagPT);
   message.addU16(own.publicPort);
+}
+
+int CIpTelephonyState::FWDCALL(CIpTelephonyStateHdlr& h) {
+  const CIpClientData& own = ownIdentity();
+  CIpRvcpMessage message;
+  message.init(rvcp::kFwdCall, h.directorySsrcValue(), true);
+  addForwardFields(message, rvcp::kTagGN, own.requestId);
   addCodecFormat(h, message);
   const ServerRecord none;
   const ServerRecord& target = forwardTarget != nullptr ? *forwardTarget : none;
@@ -132,17 +138,9 @@ int CIpTelephonyState::FWDCALL(CIpTelephonyStateHdlr& h) {
 
 int CIpTelephonyState::buildFwdAnswer(CIpTelephonyStateHdlr& h, uint16_t type, bool withFormat,
                                       int divisor) {
-  const CIpClientData& own = ownIdentity();
   CIpRvcpMessage message;
   message.init(type, h.directorySsrcValue(), true);
-  addText(message, rvcp::kTagDG, peer.group);
-  addText(message, rvcp::kTagDN, peer.name);
-  message.setTag(rvcp::kTagRQ);
-  message.addUlong(peer.requestId);
-  message.setTag(rvcp::kTagIP);
-  message.addUlong(own.publicIp);
-  message.setTag(rvcp::kTagPT);
-  message.addU16(own.publicPort);
+  addForwardFields(message, rvcp::kTagDG, peer.requestId);
   if (withFormat) addCodecFormat(h, message);
   h.logLink().printf(
       withFormat ? "CIpTelephonyState::FwdAccept (ssrc=%x,req-id=%x,nam=%.32s,sz=%d)\n"
