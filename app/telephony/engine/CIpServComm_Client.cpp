@@ -360,10 +360,12 @@ bool CIpServComm_Client::loadReply(CIpRvcpMessage& message, const uint8_t* data,
     processLogLink().printf("Fatal error: Parsing failed");
     return false;
   }
-  if (message.ssrc() != directorySsrc) {
-    processLogLink().printf("Client: SSRC not valid: %x!=%x", message.ssrc(), directorySsrc);
-  }
   return true;
+}
+
+void CIpServComm_Client::checkSsrc(const CIpRvcpMessage& message) {
+  if (message.ssrc() != directorySsrc)
+    processLogLink().printf("Client: SSRC not valid: %x!=%x", message.ssrc(), directorySsrc);
 }
 
 int CIpServComm_Client::reportServerError(CIpTelephonyStateHdlr* handler, CIpRvcpMessage& message,

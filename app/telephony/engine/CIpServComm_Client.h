@@ -100,9 +100,10 @@ class CIpServComm_Client {
   // Scrambles the finished datagram and hands it to the handler for the first
   // directory server (port 0); the handler's result, or -1 for a refused datagram.
   int sendToServer(CIpTelephonyStateHdlr* handler, CIpRvcpMessage& message);
-  // Loads a reply; logs "Fatal error: Parsing failed" when it is refused. Logs a
-  // header SSRC other than directorySsrc (the reply is taken all the same).
-  bool loadReply(CIpRvcpMessage& message, const uint8_t* data, int length);
+  // Loads a reply; logs "Fatal error: Parsing failed" when it is refused.
+  static bool loadReply(CIpRvcpMessage& message, const uint8_t* data, int length);
+  // Logs a header SSRC other than directorySsrc (the reply is taken all the same).
+  static void checkSsrc(const CIpRvcpMessage& message);
   // An error reply (RC, MS) to the host as notification 18: the u32 code and the text,
   // handed over with the length of the MS field. -1 (with reportError) when RC or MS is
   // missing, else 1.

@@ -311,6 +311,8 @@ class CIpTelephonyState {
   int takeFwdQuery(CIpTelephonyStateHdlr& handler);
   void estimateChannel(CIpTelephonyStateHdlr& handler);
 
+ public:
+
   // ---- direct calls ----
 
   int onContactRequest(CIpTelephonyStateHdlr& handler);
@@ -484,6 +486,8 @@ class CIpTelephonyState {
   // To forwardTarget at lowest + (highest - lowest) / divisor.
   int sendToForwardTarget(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message, int divisor);
   void addCodecFormat(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message);
+  // The peer's group (under groupTag) and name, the request id, the own public address.
+  void addForwardFields(CIpRvcpMessage& message, uint16_t groupTag, uint32_t requestId);
   int buildFwdAnswer(CIpTelephonyStateHdlr& handler, uint16_t type, bool withFormat, int divisor);
   int buildPeerRequest(CIpTelephonyStateHdlr& handler, uint16_t type);
   int buildPeerAnswer(CIpTelephonyStateHdlr& handler, uint16_t type);

@@ -69,9 +69,7 @@ uint32_t nowSeconds() { return static_cast<uint32_t>(secondsSinceStart()); }
 
 // ---- shared steps ----
 
-uint32_t CIpTelephonyState::ownSsrc() const {
-  return ownIdentities.empty() ? 0 : ownIdentities.front().ssrc;
-}
+uint32_t CIpTelephonyState::ownSsrc() const { return ownIdentity().ssrc; }
 
 int CIpTelephonyState::sendToForwardTarget(CIpTelephonyStateHdlr& h, CIpRvcpMessage& message,
                                            int divisor) {
@@ -96,7 +94,8 @@ int CIpTelephonyState::FwdContactRequest(CIpTelephonyStateHdlr& h, const CIpClie
   h.logLink().printf(
       "CIpTelephonyState::FwdContactRequest: (ssrc=%x,req-id=%x,nam=%.32s,grp=%.32s) \n",
       h.directorySsrcValue(), record.requestId, record.name, record.group);
-  return sendToServer(h, message);
+  sendToServer(h, message);
+  return 0;
 }
 
 void CIpTelephonyState::addCodecFormat(CIpTelephonyStateHdlr& h, CIpRvcpMessage& message) {
@@ -106,18 +105,24 @@ void CIpTelephonyState::addCodecFormat(CIpTelephonyStateHdlr& h, CIpRvcpMessage&
   message.addField(format.c_str(), static_cast<uint16_t>(format.size() + 1));
 }
 
-int CIpTelephonyState::FWDCALL(CIpTelephonyStateHdlr& h) {
+void CIpTelephonyState::addForwardFields(CIpRvcpMessage& message, uint16_t groupTag,
+                                         uint32_t requestId) {
   const CIpClientData& own = ownIdentity();
-  CIpRvcpMessage message;
-  message.init(rvcp::kFwdCall, h.directorySsrcValue(), true);
-  addText(message, rvcp::kTagGN, peer.group);
+  addText(message, groupTag, peer.group);
   addText(message, rvcp::kTagDN, peer.name);
   message.setTag(rvcp::kTagRQ);
-  message.addUlong(own.requestId);
+  message.addUlong(requestId);
   message.setTag(rvcp::kTagIP);
   message.addUlong(own.publicIp);
   message.setTag(rvcp::kTagPT);
   message.addU16(own.publicPort);
+}
+
+int CIpTelephonyState::FWDCALL(CIpTelephonyStateHdlr& h) {
+  const CIpClientData& own = ownIdentity();
+  CIpRvcpMessage message;
+  message.init(rvcp::kFwdCall, h.directorySsrcValue(), true);
+  addForwardFields(message, rvcp::kTagGN, own.requestId);
   addCodecFormat(h, message);
   const ServerRecord none;
   const ServerRecord& target = forwardTarget != nullptr ? *forwardTarget : none;
@@ -133,17 +138,9 @@ int CIpTelephonyState::FWDCALL(CIpTelephonyStateHdlr& h) {
 
 int CIpTelephonyState::buildFwdAnswer(CIpTelephonyStateHdlr& h, uint16_t type, bool withFormat,
                                       int divisor) {
-  const CIpClientData& own = ownIdentity();
   CIpRvcpMessage message;
   message.init(type, h.directorySsrcValue(), true);
-  addText(message, rvcp::kTagDG, peer.group);
-  addText(message, rvcp::kTagDN, peer.name);
-  message.setTag(rvcp::kTagRQ);
-  message.addUlong(peer.requestId);
-  message.setTag(rvcp::kTagIP);
-  message.addUlong(own.publicIp);
-  message.setTag(rvcp::kTagPT);
-  message.addU16(own.publicPort);
+  addForwardFields(message, rvcp::kTagDG, peer.requestId);
   if (withFormat) addCodecFormat(h, message);
   h.logLink().printf(
       withFormat ? "CIpTelephonyState::FwdAccept (ssrc=%x,req-id=%x,nam=%.32s,sz=%d)\n"
@@ -167,7 +164,8 @@ int CIpTelephonyState::buildPeerRequest(CIpTelephonyStateHdlr& h, uint16_t type)
   addText(message, rvcp::kTagDN, peer.name);
   message.setTag(rvcp::kTagRQ);
   message.addUlong(peer.requestId);
-  return sendToServer(h, message);
+  sendToServer(h, message);
+  return 0;
 }
 
 int CIpTelephonyState::buildPeerAnswer(CIpTelephonyStateHdlr& h, uint16_t type) {
@@ -179,7 +177,8 @@ int CIpTelephonyState::buildPeerAnswer(CIpTelephonyStateHdlr& h, uint16_t type) 
   message.addUlong(peer.publicIp);
   message.setTag(rvcp::kTagPT);
   message.addU16(peer.publicPort);
-  return sendToServer(h, message);
+  sendToServer(h, message);
+  return 0;
 }
 
 int CIpTelephonyState::RelayRequest(CIpTelephonyStateHdlr& h) {
@@ -698,12 +697,12 @@ int CIpTelephonyState::BeginCallLog(CIpTelephonyStateHdlr& h) {
   message.init(rvcp::kBeginCallLog, h.directorySsrcValue(), true);
   addText(message, rvcp::kTagDG, peer.group);
   addText(message, rvcp::kTagDN, peer.name);
-  const int sent = sendToServer(h, message);
+  sendToServer(h, message);
   setTimeout(kOneSecondUs);
   h.logLink().printf("CIpTelephonyState::BeginCallLog: (%x,%.32s@%.32s)\n", h.directorySsrcValue(),
                      peer.name, peer.group);
   enterState(CC_ACCEPT_CL);
-  return sent;
+  return 0;
 }
 
 int CIpTelephonyState::SetLogMessage(CIpTelephonyStateHdlr& h, const uint8_t* data, uint32_t length,
@@ -748,8 +747,8 @@ int CIpTelephonyState::WriteServerLog(CIpTelephonyStateHdlr& h, uint32_t code, c
   message.addUlong(code);
   message.setTag(rvcp::kTagLM);
   message.addField(data, static_cast<uint16_t>(sent));
-  const int result = sendToServer(h, message);
+  sendToServer(h, message);
   h.logLink().printf("Write server log: (%x,%ld,%.*s)\n", code, static_cast<long>(sent),
                      static_cast<int>(sent), data);
-  return result;
+  return 0;
 }

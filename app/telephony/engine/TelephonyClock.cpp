@@ -22,15 +22,15 @@ class SystemSource : public TelephonyClock::Source {
     gettimeofday(&tv, nullptr);
     return static_cast<uint64_t>(tv.tv_sec) * 1000u + static_cast<uint64_t>(tv.tv_usec) / 1000u;
   }
-  uint64_t monotonicMs() override {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
-  }
   uint64_t wallUs() override {
     timeval tv{};
     gettimeofday(&tv, nullptr);
     return static_cast<uint64_t>(tv.tv_sec) * 1000000u + static_cast<uint64_t>(tv.tv_usec);
+  }
+  uint64_t monotonicMs() override {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
   }
 };
 
@@ -61,9 +61,10 @@ int32_t secondsSinceStart() {
 
 uint32_t currentTimeMs() { return static_cast<uint32_t>(gSource->wallMs()); }
 
-uint64_t monotonicTimeMs() { return gSource->monotonicMs(); }
 void wallClock(uint32_t& seconds, uint32_t& microseconds) {
   const uint64_t now = gSource->wallUs();
   seconds = static_cast<uint32_t>(now / 1000000u);
   microseconds = static_cast<uint32_t>(now % 1000000u);
 }
+
+uint64_t monotonicTimeMs() { return gSource->monotonicMs(); }

@@ -17,12 +17,12 @@ class TelephonyClock {
     virtual int64_t ticks() = 0;
     virtual int64_t ticksPerSecond() = 0;
     virtual uint64_t wallMs() = 0;
+    // The wall clock in microseconds; by default from wallMs().
+    virtual uint64_t wallUs() { return wallMs() * 1000u; }
     // Milliseconds of a clock that only moves forward; by default from the ticks.
     virtual uint64_t monotonicMs() {
       return static_cast<uint64_t>(ticks()) * 1000u / static_cast<uint64_t>(ticksPerSecond());
     }
-    // The wall clock in microseconds; by default from wallMs().
-    virtual uint64_t wallUs() { return wallMs() * 1000u; }
   };
 
   // The system's clocks.
@@ -35,7 +35,7 @@ class TelephonyClock {
 int32_t secondsSinceStart();
 // Wall-clock milliseconds, wrapping at 2^32.
 uint32_t currentTimeMs();
-// Monotonic milliseconds (CLOCK_MONOTONIC on the unit): for intervals, never for dates.
-uint64_t monotonicTimeMs();
 // The wall clock as whole seconds (low 32 bits) and microseconds, as gettimeofday() gives it.
 void wallClock(uint32_t& seconds, uint32_t& microseconds);
+// Monotonic milliseconds (CLOCK_MONOTONIC on the unit): for intervals, never for dates.
+uint64_t monotonicTimeMs();

@@ -466,7 +466,15 @@ TEST_F(DirectoryClient, ReplyChecksLogAForeignSsrcAndRefuseBrokenDatagrams) {
   CIpRvcpMessage m;
   EXPECT_TRUE(client.loadReply(m, reinterpret_cast<const uint8_t*>(foreign.data()),
                                static_cast<int>(foreign.size())));
+  EXPECT_FALSE(log.has("SSRC not valid"));
+  CIpServComm_Client::checkSsrc(m);
   EXPECT_TRUE(log.has("Client: SSRC not valid: 22222222!=11111111"));
+  CIpRvcpMessage own;
+  const std::string ours = reply(rvcp::kDirContactInfo, 0x11111111u, [](CIpRvcpMessage&) {});
+  ASSERT_TRUE(own.load(ours.data(), ours.size()));
+  log.clear();
+  CIpServComm_Client::checkSsrc(own);
+  EXPECT_FALSE(log.has("SSRC not valid"));
   const std::string broken = foreign.substr(0, 10);
   CIpRvcpMessage n;
   EXPECT_FALSE(client.loadReply(n, reinterpret_cast<const uint8_t*>(broken.data()),

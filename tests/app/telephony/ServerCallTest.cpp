@@ -197,7 +197,7 @@ TEST_F(ServerCallTest, ForwardedRequestErrorEndsOnlyARelayRequest) {
 TEST_F(ServerCallTest, ForwardedRequestToACallThatRunsIsAnsweredBusyThroughTheServer) {
   givePeer(0, 40000, 0, 0, 0, 0);
   enter(CC_ACCEPT);
-  call->peer.callState = CC_SRV_WAIT_RTP_CSD;  // not yet connected in the record
+  call->peer.callState = CC_BYE;  // a call being ended: no late arrival of its own
   call->currentClient.requestId = 0x55;
   EXPECT_EQ(-1, call->onFwdRequest(host));
   ASSERT_EQ(1u, sentOf(rvcp::kFwdReject).size());
@@ -648,6 +648,66 @@ TEST_F(ServerCallTest, CallLogRefusesOversizedRecordsAndOtherStates) {
   call->setTimeout(1000000);
   EXPECT_EQ(-1, call->WriteServerLog(host, 6000, call->logRecord, 0));
   EXPECT_EQ(-1, call->timeout);
+}
+
+// SRV_CALL from the server as the frame hands it in (peer path, the server's address):
+// the parser matches it to the call being punched, merges the new predictions and the
+// punch starts over from them.
+TEST_F(ServerCallTest, ServerCallThroughTheParserRestartsThePunchWithTheNewPrediction) {
+  constexpr uint32_t kServerSsrc = 0x5E5E0001;
+  ASSERT_EQ(0, host.createKey(nullptr, 0, kServerSsrc, 0));
+  CIpTelephonyState& state = *host.currentState();
+  state.peer.valid = 1;
+  state.peer.publicIp = peerIp;
+  state.peer.publicPort = 40000;
+  state.peer.ssrc = directorySsrc;
+  state.peer.requestId = kPeerRequestId;
+  copyField(state.peer.name, CIpClientData::kNameSize, "studio2");
+  copyField(state.peer.group, CIpClientData::kNameSize, "radio");
+  state.state = CC_PUNCH_RSD;
+  state.peer.callState = CC_PUNCH_RSD;
+  state.peer.punchTries = 12;
+
+  qntest::Datagram call(rvcp::kSrvCall, kServerSsrc);
+  call.u32(rvcp::kTagRQ, kPeerRequestId).u32(rvcp::kTagIP, peerIp).u16(rvcp::kTagPT, 41000);
+  call.u32(rvcp::kTagNT, 5).u32(rvcp::kTagSC, 1).u16(rvcp::kTagRP, 41020);
+  call.u16(rvcp::kTagNP, 40000).u16(rvcp::kTagXP, 42000).u32(rvcp::kTagUC, 0);
+  call.u16(rvcp::kTagPU, 0).u16(rvcp::kTagNU, 0).u16(rvcp::kTagXU, 0).u32(rvcp::kTagDC, 0);
+  call.u16(rvcp::kTagPD, 0).u16(rvcp::kTagND, 0).u16(rvcp::kTagXD, 0);
+  call.text(rvcp::kTagDG, "radio").text(rvcp::kTagDN, "studio2");
+  call.u32(rvcp::kTagI2, 0).u16(rvcp::kTagP2, 0).text(rvcp::kTagSF, "MP2/256");
+  EXPECT_GE(host.receive(call.build(), server, 24308, kOwnPort), 0) << host.logText();
+
+  EXPECT_EQ(static_cast<uint32_t>(CC_PUNCH_RSD), state.state);
+  EXPECT_EQ(150, state.peer.punchTries);
+  EXPECT_EQ(41020 + 75, state.peer.punchPorts[0]);
+  EXPECT_EQ(41000 + 75, state.peer.punchPorts[1]);
+  EXPECT_EQ(1u, sentOf(rvcp::kFwdAccept).size());
+  const auto accepts = sentOf(rvcp::kContactAccept);
+  ASSERT_EQ(3u, accepts.size());
+  EXPECT_EQ(41095, accepts[0].port);
+  EXPECT_EQ(peerIp, accepts[0].ip);
+  EXPECT_EQ(50000, state.timeout);
+}
+
+// The call-log reply as it arrives through the server path: LF 65535 ends the log.
+TEST_F(ServerCallTest, CallLogReplyThroughTheServerPathEndsTheLog) {
+  ASSERT_EQ(0, host.createKey(nullptr, 0, 0x5E5E0002, 0));
+  CIpTelephonyState& state = *host.currentState();
+  state.peer.valid = 1;
+  state.peer.ssrc = directorySsrc;
+  copyField(state.peer.name, CIpClientData::kNameSize, "studio2");
+  copyField(state.peer.group, CIpClientData::kNameSize, "radio");
+  state.state = CC_ACCEPT;
+  state.peer.callState = CC_ACCEPT;
+  ASSERT_GE(state.BeginCallLog(host), 0);
+  ASSERT_EQ(static_cast<uint32_t>(CC_ACCEPT_CL), state.state);
+  qntest::Datagram ok(rvcp::kBeginCallLogOk, directorySsrc);
+  ok.u16(rvcp::kTagLF, 65535);
+  host.receive(ok.build(), server, 24308, kOwnPort);
+  EXPECT_EQ(65535, state.logFrequency);
+  EXPECT_EQ(static_cast<uint32_t>(CC_ACCEPT), state.state);
+  EXPECT_EQ(-1, state.timeout);
 }
 
 }  // namespace
