@@ -129,9 +129,10 @@ int CIpServComm_Client::addPeer(const CIpClientData& record) {
 }
 
 int CIpServComm_Client::addGroup(const GroupRequestRecord& record) {
-  const size_t n = strnlen(record.name, sizeof record.name);
+  // Whole names: a group whose name begins another's ("pub", "public") is a group of
+  // its own.
   for (const GroupRequestRecord& entry : requestList) {
-    if (std::strncmp(entry.name, record.name, n) == 0) return -1;
+    if (sameName(entry.name, record.name)) return -1;
   }
   requestList.push_back(record);
   processLogLink().printf("CommClient: Fill to list %.32s", record.name);

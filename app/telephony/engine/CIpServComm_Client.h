@@ -70,7 +70,7 @@ class CIpServComm_Client {
   // ---- peer lists ----
   // 0 added, -1 an entry with the same name and group is there.
   int addPeer(const CIpClientData& record);
-  // 0 added, -1 an entry's name begins with the record's name.
+  // 0 added, -1 an entry has the record's name.
   int addGroup(const GroupRequestRecord& record);
   int saveContact(CIpClientData& record);
   void removePeer(const char* name, const char* group);

@@ -196,11 +196,13 @@ TEST_F(DirectoryClient, PeersAndGroupsRefuseDuplicates) {
   qntest::LogCapture log;
   EXPECT_EQ(0, client.addGroup(GroupRequestRecord::make("studio", "p", "a")));
   EXPECT_TRUE(log.has("CommClient: Fill to list studio"));
-  // Refused when an entry's name begins with the new name.
-  EXPECT_EQ(-1, client.addGroup(GroupRequestRecord::make("stud", "p", "a")));
-  EXPECT_EQ(-1, client.addGroup(GroupRequestRecord::make("pub", "p", "a")));
+  // Refused only for a name that is there already: a name that begins another is a
+  // group of its own.
+  EXPECT_EQ(-1, client.addGroup(GroupRequestRecord::make("studio", "q", "b")));
+  EXPECT_EQ(-1, client.addGroup(GroupRequestRecord::make("public", "q", "b")));
+  EXPECT_EQ(0, client.addGroup(GroupRequestRecord::make("pub", "p", "a")));
   EXPECT_EQ(0, client.addGroup(GroupRequestRecord::make("studios", "p", "a")));
-  EXPECT_EQ(3u, client.requestList.size());
+  EXPECT_EQ(4u, client.requestList.size());
 }
 
 TEST_F(DirectoryClient, RemovingPeersByNameAndByGroupBeginning) {
