@@ -102,7 +102,7 @@ class ConnectClient : public testing::Test {
   }
   const std::vector<uint32_t>& statuses() const { return handler.statuses; }
   // The fields of a sent contact request.
-  static std::pair<std::string, std::string> request(const qntest::SentDatagram& d) {
+  static std::pair<std::string, std::string> request(const qntest::DirectoryDatagram& d) {
     CIpRvcpMessage m;
     EXPECT_TRUE(m.load(d.bytes.data(), d.bytes.size()));
     EXPECT_EQ(rvcp::kDirGetConnectInfo, m.type());

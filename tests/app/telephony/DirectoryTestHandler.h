@@ -15,14 +15,14 @@
 
 namespace qntest {
 
-struct SentNotification {
+struct DirectoryNote {
   int32_t number;
   std::string data;
   uint32_t ip;
   uint32_t port;
 };
 
-struct SentDatagram {
+struct DirectoryDatagram {
   std::string bytes;
   uint32_t ip;
   uint16_t port;
@@ -96,8 +96,8 @@ class DirectoryTestHandler : public CIpTelephonyStateHdlr {
     return field != nullptr ? std::string(field, strnlen(field, CIpClientData::kNameSize)) : "-";
   }
 
-  std::vector<SentNotification> notes;
-  std::vector<SentDatagram> datagrams;
+  std::vector<DirectoryNote> notes;
+  std::vector<DirectoryDatagram> datagrams;
   std::vector<ConnectCall> calls;
   // The connection statuses the clients reported.
   std::vector<uint32_t> statuses;
