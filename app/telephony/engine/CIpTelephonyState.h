@@ -139,6 +139,28 @@ class CIpTelephonyState {
   char logRecord[kLogRecordSize] = {};
   char stateName[kStateNameSize] = {};
 
+ private:
+  // The SSRC check: the header SSRC is the peer's or the current client's.
+  bool ssrcAccepted();
+  // One parser per kind of message: read the fields, check, match, run the event.
+  int parseAndRun(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message, uint16_t receivePort);
+  int parseContactRequest(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message,
+                          uint16_t receivePort);
+  int parseContactAccept(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message,
+                         uint16_t receivePort);
+  int parseQuery(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message, uint16_t receivePort);
+  int parseReady(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message, uint16_t receivePort);
+  int parseCallOrAccept(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message,
+                        uint16_t receivePort);
+  int parseInCall(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message, uint16_t receivePort);
+  int parseSrvContactRequest(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message,
+                             uint16_t receivePort);
+  int parseSrvQueryOrReady(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message,
+                           uint16_t receivePort);
+  int parseSrvCall(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message);
+  int parseSrvRelay(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message);
+
+ public:
   // ---- matching, peers and builders ----
 
   // Clears currentClient, then sets address, port and local port (when non-zero), SSRC,
@@ -203,23 +225,69 @@ class CIpTelephonyState {
                             uint32_t side);
   // Notification 14: the peer's name, group, address and port.
   void alertUser(CIpTelephonyStateHdlr& handler);
+  // The first own identity (a new record when there is none).
+  const CIpClientData& ownIdentity() const;
+  // Scramble and send: to the peer or the current client from ownPort, or to the
+  // directory server in use.
+  void sendToPeer(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message);
+  void sendToCurrent(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message);
+  void sendToServer(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message);
 
+ private:
+  bool matchesPeer(const CIpClientData& record, uint32_t directorySsrc);
+  void mergeIntoPeer(const CIpClientData& record, int32_t type);
+  static const char* formatText(CIpTelephonyStateHdlr& handler);
+  static void addHostData(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message, uint16_t tag);
+
+ public:
   // ---- capability exchange and measurements ----
 
+  // A codec list (SL, RL) holds at most this many bytes.
+  static constexpr uint32_t kCodecListLimit = 128;
+
+  // The user's call to a unit reached directly, or through the directory server.
   int onUserQuery(CIpTelephonyStateHdlr& handler);
   int onFwdUserQuery(CIpTelephonyStateHdlr& handler);
+  // QUERY received, and its common answer: READY (1), or the rejections (-1).
   int onQuery(CIpTelephonyStateHdlr& handler);
   int onInQuery(CIpTelephonyStateHdlr& handler);
   int onReady(CIpTelephonyStateHdlr& handler);
+  // SRV_QUERY received, and its common answer: FWD_READY (1), or the rejections (-1).
   int onFwdQuery(CIpTelephonyStateHdlr& handler);
   int answerFwdQuery(CIpTelephonyStateHdlr& handler);
   int onFwdReady(CIpTelephonyStateHdlr& handler);
+  // 1 when the datagram in receiveBuffer names a common encoder (SL) and a common decoder
+  // (RL) with the unit's codec texts; sets encoderOk and decoderOk.
   uint32_t CheckCodecsOK(CIpTelephonyStateHdlr& handler);
+  // Writes the unit's codec names (each with its NUL, no name twice, at most
+  // kCodecListLimit bytes) into buffer; their length.
   uint32_t addCodecList(CIpTelephonyStateHdlr& handler, char* buffer);
+  // QUERY to the peer, READY to the current client, FWD_QUERY and FWD_READY to the
+  // directory server.
+  void makeQuery(CIpTelephonyStateHdlr& handler);
+  void makeReady(CIpTelephonyStateHdlr& handler);
+  void FwdQuery(CIpTelephonyStateHdlr& handler);
+  void FwdReady(CIpTelephonyStateHdlr& handler);
   int onContactAccept(CIpTelephonyStateHdlr& handler);
   int onRoundTrip(CIpTelephonyStateHdlr& handler);
   int onRoundTripReflect(CIpTelephonyStateHdlr& handler);
   int onMeasureChannel(CIpTelephonyStateHdlr& handler);
+  // The measurement values of a call that becomes connected (states 1 and 24).
+  void resetMeasurement();
+  // now - sent in microseconds, both as seconds * 1000000 + microseconds, modulo 2^32.
+  static uint32_t roundTripMicros(uint32_t nowSeconds, uint32_t nowMicros, uint32_t sentSeconds,
+                                  uint32_t sentMicros);
+
+  // Helpers of the members above.
+  void addPeerCapabilities(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& m, bool withProfile);
+  void addServerCapabilities(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& m,
+                             const CIpClientData& party, const char* list, uint32_t length);
+  // REJECT (or FWD_REJECT) "Encoder not ok" and/or "Decoder not ok" by the flags, which
+  // are cleared afterwards; then the called side goes idle, the calling side reports the
+  // mismatch. -1.
+  int rejectIncompatible(CIpTelephonyStateHdlr& handler, bool forwarded, bool called);
+  int takeFwdQuery(CIpTelephonyStateHdlr& handler);
+  void estimateChannel(CIpTelephonyStateHdlr& handler);
 
   // ---- direct calls ----
 
@@ -232,6 +300,8 @@ class CIpTelephonyState {
   int onDecInfo(CIpTelephonyStateHdlr& handler);
   int remoteConnectStartInfo(CIpTelephonyStateHdlr& handler);
   int onRemoteRS232Data(CIpTelephonyStateHdlr& handler, uint16_t type);
+  // The in-call sends of host data (events 79, 80, 81).
+  int sendOurDecInfo(CIpTelephonyStateHdlr& handler);
   // Logs the peer's codec format and hands it to the host (notification 44).
   void readCodecFromMessage(CIpTelephonyStateHdlr& handler, const char* format, uint32_t length,
                             uint32_t ip, uint16_t port);
@@ -255,6 +325,8 @@ class CIpTelephonyState {
   int onSrvRelayCancelOK(CIpTelephonyStateHdlr& handler);
   int onSrvRelayCancelError(CIpTelephonyStateHdlr& handler);
   int onSrvFwdRequestError(CIpTelephonyStateHdlr& handler);
+  // FWD_CALL to the forward target.
+  int FWDCALL(CIpTelephonyStateHdlr& handler);
   int CallLogHandling();
   int SetLogMessage(CIpTelephonyStateHdlr& handler, const uint8_t* data, uint32_t length,
                     uint32_t code);

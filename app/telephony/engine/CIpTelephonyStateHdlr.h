@@ -172,6 +172,40 @@ class CIpTelephonyStateHdlr {
   CIpClientData panicPeer;
   uint32_t panicAttemptsAllowed = 0;
 
+ private:
+  // The parts of a received datagram that routing reads: type, header SSRC (S), RQ (R,
+  // 0 when missing).
+  struct ReceivedHeader {
+    uint16_t type = 0;
+    uint32_t ssrc = 0;
+    uint32_t request = 0;
+    bool hasRequest = false;
+  };
+  static ReceivedHeader readHeader(CIpRvcpMessage& message);
+  // The peer path after the source check: find the state, process, re-key.
+  int routePeerMessage(CIpRvcpMessage& message, const uint8_t* data, int length, uint32_t ip,
+                       uint16_t port, uint16_t localPort);
+  int dispatchPeer(CIpTelephonyState& state, const ReceivedHeader& header, const uint8_t* data,
+                   int length, uint32_t ip, uint16_t port, uint16_t localPort);
+  static bool routedToServerPath(uint16_t type);
+  int routeServerMessage(CIpRvcpMessage& message, const uint8_t* data, int length);
+  int onUnknownReply(CIpRvcpMessage& message, int length);
+  int onRegisterOk(CIpRvcpMessage& message, const uint8_t* data, int length);
+  uint32_t currentPeerSsrc();
+  // The block is {relayIp of the current call's peer} or {serverAddress}.
+  bool isRelayOrServerBlock(const AddressBlock& block);
+  int rekeyToRelay(AddressBlock& block, uint16_t port, uint32_t ssrc, uint32_t request);
+  // Server-type messages come only from a directory server, the current call's relay
+  // or, for the NAT detector's replies, its test addresses; the rest is dropped.
+  bool acceptServerSource(uint16_t type, uint32_t ip, uint16_t port);
+  bool fromDirectoryServer(uint32_t ip) const;
+  bool fromCallRelay(uint32_t ip);
+  bool fromNatTestAddress(uint32_t ip) const;
+
+  // Set while a call state processes a datagram: no state is deleted under it.
+  uint8_t processingDatagram_ = 0;
+
+ public:
   // ---- events, connect paths, timeouts and status ----
 
   // Once, after the core link stands.

@@ -7,36 +7,6 @@
 #include "app/telephony/engine/CIpTelephonyState.h"
 #include "app/telephony/engine/CIpTelephonyStateHdlr.h"
 
-int CIpTelephonyState::onUserQuery(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onFwdUserQuery(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onQuery(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onInQuery(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onReady(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onFwdQuery(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::answerFwdQuery(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onFwdReady(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onContactAccept(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onRoundTrip(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onRoundTripReflect(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-int CIpTelephonyState::onMeasureChannel(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
-
-uint32_t CIpTelephonyState::CheckCodecsOK(CIpTelephonyStateHdlr& /*handler*/) { return 0; }
-
-uint32_t CIpTelephonyState::addCodecList(CIpTelephonyStateHdlr& /*handler*/, char* /*buffer*/) {
-  return 0;
-}
-
 int CIpTelephonyState::onContactRequest(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
 
 int CIpTelephonyState::onCall(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
@@ -63,6 +33,8 @@ int CIpTelephonyState::onRemoteRS232Data(CIpTelephonyStateHdlr& /*handler*/, uin
 void CIpTelephonyState::readCodecFromMessage(CIpTelephonyStateHdlr& /*handler*/,
                                              const char* /*format*/, uint32_t /*length*/,
                                              uint32_t /*ip*/, uint16_t /*port*/) {}
+
+int CIpTelephonyState::sendOurDecInfo(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
 
 int CIpTelephonyState::onTimeout(CIpTelephonyStateHdlr& /*handler*/) { return -1; }
 
@@ -174,3 +146,5 @@ int CIpTelephonyStateHdlr::receivedContactData(const char* /*name*/, const char*
                                                uint32_t /*address*/, uint16_t /*port*/) {
   return -1;
 }
+
+int CIpTelephonyState::FWDCALL(CIpTelephonyStateHdlr& /*handler*/) { return -1; }

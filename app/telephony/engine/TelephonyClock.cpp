@@ -21,6 +21,11 @@ class SystemSource : public TelephonyClock::Source {
     gettimeofday(&tv, nullptr);
     return static_cast<uint64_t>(tv.tv_sec) * 1000u + static_cast<uint64_t>(tv.tv_usec) / 1000u;
   }
+  uint64_t wallUs() override {
+    timeval tv{};
+    gettimeofday(&tv, nullptr);
+    return static_cast<uint64_t>(tv.tv_sec) * 1000000u + static_cast<uint64_t>(tv.tv_usec);
+  }
 };
 
 SystemSource gSystemSource;
@@ -49,3 +54,9 @@ int32_t secondsSinceStart() {
 }
 
 uint32_t currentTimeMs() { return static_cast<uint32_t>(gSource->wallMs()); }
+
+void wallClock(uint32_t& seconds, uint32_t& microseconds) {
+  const uint64_t now = gSource->wallUs();
+  seconds = static_cast<uint32_t>(now / 1000000u);
+  microseconds = static_cast<uint32_t>(now % 1000000u);
+}

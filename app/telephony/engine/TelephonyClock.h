@@ -16,6 +16,8 @@ class TelephonyClock {
     virtual int64_t ticks() = 0;
     virtual int64_t ticksPerSecond() = 0;
     virtual uint64_t wallMs() = 0;
+    // The wall clock in microseconds; by default from wallMs().
+    virtual uint64_t wallUs() { return wallMs() * 1000u; }
   };
 
   // The system's clocks.
@@ -28,3 +30,5 @@ class TelephonyClock {
 int32_t secondsSinceStart();
 // Wall-clock milliseconds, wrapping at 2^32.
 uint32_t currentTimeMs();
+// The wall clock as whole seconds (low 32 bits) and microseconds, as gettimeofday() gives it.
+void wallClock(uint32_t& seconds, uint32_t& microseconds);

@@ -75,6 +75,7 @@ int TelephonyLoggerClient::connectAs(const char* host, uint16_t port, int index,
 }
 
 int TelephonyLoggerClient::sendLine(const char* text, int length) {
+  if (tap_ != nullptr) tap_(tapContext_, text != nullptr ? text : "", text != nullptr ? length : 0);
   if (!connected_) return -1;
   char payload[kMaxLinePayload];
   const time_t now = std::time(nullptr);

@@ -39,6 +39,14 @@ class TelephonyLoggerClient : public TelephonyLogLink {
   int requestWriteFile(const char* name);
   int disconnect();
 
+  // Sees every line handed to sendLine, connected or not, before it is stamped (the
+  // tests of the call engine record the engine's lines with it); null removes it.
+  using LineTap = void (*)(void* context, const char* text, int length);
+  void setTap(LineTap tap, void* context) {
+    tap_ = tap;
+    tapContext_ = context;
+  }
+
   bool connected() const { return connected_; }
   uint32_t clientId() const { return clientId_; }
   const sockaddr_in& serverAddress() const { return server_; }
@@ -51,6 +59,8 @@ class TelephonyLoggerClient : public TelephonyLogLink {
   uint32_t clientId_ = 0;
   std::unique_ptr<char[]> line_;
   int lineLength_ = 0;
+  LineTap tap_ = nullptr;
+  void* tapContext_ = nullptr;
 };
 
 // The process's one log-link client (the call engine's debug lines); its socket is
