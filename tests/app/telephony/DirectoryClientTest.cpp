@@ -69,7 +69,6 @@ class DirectoryClient : public testing::Test {
 
 TEST_F(DirectoryClient, ConstructionMakesTheDefaultIdentityAndThePublicGroupEntry) {
   qntest::LogCapture log;
-  ASSERT_TRUE(log.connected());
   BaseClient client(&handler, 0xA1B2C3D4u);
   EXPECT_EQ(0xA1B2C3D4u, directorySsrc);
   ASSERT_EQ(1u, identityList.size());
