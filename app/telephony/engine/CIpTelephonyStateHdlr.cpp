@@ -124,6 +124,18 @@ int CIpTelephonyStateHdlr::createKey(const AddressBlock* block, uint16_t port, u
   return 0;
 }
 
+int CIpTelephonyStateHdlr::createKey(uint32_t address, uint16_t port, uint32_t ssrcValue,
+                                     uint32_t requestId) {
+  const AddressBlock block = AddressBlock::of(address);
+  return createKey(&block, port, ssrcValue, requestId);
+}
+
+void CIpTelephonyStateHdlr::logStateName() {
+  const CIpTelephonyState* state = currentState();
+  logLink_.printf("%s\n",
+                  CIpTelephonyState::timeoutLogName(state != nullptr ? state->state : CC_INVALID));
+}
+
 int CIpTelephonyStateHdlr::selectKey(const CallKey& key) {
   if (states.size() < 2 || states.find(key) == states.end()) return -1;
   currentKey = key;
@@ -597,5 +609,5 @@ void CIpTelephonyStateHdlr::addSelf(const CIpClientData& record) {
 
 void CIpTelephonyStateHdlr::setCallInfo(const uint32_t values[kCallInfoCount]) {
   std::memcpy(callInfo, values, sizeof callInfo);
-  if (CIpTelephonyState* state = currentState()) state->makeOurDecInfo(*this, false);
+  if (CIpTelephonyState* state = currentState()) state->sendOurDecInfo(*this);
 }

@@ -462,10 +462,10 @@ void CIpTelephonyState::sendToCurrent(CIpTelephonyStateHdlr& handler, CIpRvcpMes
                            currentClient.publicPort, ownPort);
 }
 
-void CIpTelephonyState::sendToServer(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& m) {
+int CIpTelephonyState::sendToServer(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& m) {
   m.scramble();
-  if (m.length() == 0) return;
-  handler.sendDatagram(m.data(), static_cast<int>(m.length()), handler.serverAddress(), 0);
+  if (m.length() == 0) return -1;
+  return handler.sendDatagram(m.data(), static_cast<int>(m.length()), handler.serverAddress(), 0);
 }
 
 void CIpTelephonyState::makeContactRequest(CIpTelephonyStateHdlr& handler, uint32_t ssrc,
@@ -623,16 +623,15 @@ void CIpTelephonyState::makeStartInfo(CIpTelephonyStateHdlr& handler, bool /*via
 }
 
 void CIpTelephonyState::makeRoundTrip(CIpTelephonyStateHdlr& handler) {
-  const uint64_t ms = currentTimeMs();
-  roundTripSentSec = static_cast<uint32_t>(ms / 1000u);
-  roundTripSentUsec = static_cast<uint32_t>(ms % 1000u) * 1000u;
+  wallClock(roundTripSentSec, roundTripSentUsec);
   CIpRvcpMessage m;
   m.init(rvcp::kRoundTrip, ownIdentity().ssrc, true);
   addU32(m, rvcp::kTagS1, roundTripSentSec);
   addU32(m, rvcp::kTagM1, roundTripSentUsec);
   sendToPeer(handler, m);
   logLine("+ CIpTelephony_AcceptState::Send Roundtrip = %lu us\n",
-          static_cast<unsigned long>(roundTripSentSec) * 1000000ul + roundTripSentUsec);
+          // In 32 bits, as the peers compute the round trip.
+          static_cast<unsigned long>(roundTripSentSec * 1000000u + roundTripSentUsec));
 }
 
 void CIpTelephonyState::makeHostStartConnect(CIpTelephonyStateHdlr& handler, uint32_t ip,
