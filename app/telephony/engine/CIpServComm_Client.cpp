@@ -223,11 +223,8 @@ int CIpServComm_Client::buildPeerList(char* buffer, int limit) {
     bool dropComma = false;
     if (first || peerGroup != group) {
       dropComma = length > 0 && buffer[length - 1] == ',';
-      PasswordDigest digest;
-      digest.init(0);
-      digest.addText(std::string(peer.grp_pwd, fieldLength(peer.grp_pwd)).c_str());
-      digest.addU32(directorySsrc);
-      piece = "+" + peerGroup + "|" + digest.render() + ",";
+      const std::string password(peer.grp_pwd, fieldLength(peer.grp_pwd));
+      piece = "+" + peerGroup + "|" + digestText(password.c_str(), directorySsrc) + ",";
     }
     piece.append(peer.name, fieldLength(peer.name));
     piece += ',';
@@ -340,13 +337,18 @@ int CIpServComm_Client::addText(CIpRvcpMessage& message, uint16_t tag, const cha
   return message.addField(field, static_cast<uint16_t>(length));
 }
 
-int CIpServComm_Client::addDigest(CIpRvcpMessage& message, uint16_t tag, const char* password) {
+std::string CIpServComm_Client::digestText(const char* password, uint32_t ssrc) {
   PasswordDigest digest;
   digest.init(0);
-  digest.addText(password);
-  digest.addU32(directorySsrc);
+  digest.addText(password != nullptr ? password : "");
+  digest.addU32(ssrc);
+  return digest.render();
+}
+
+int CIpServComm_Client::addDigest(CIpRvcpMessage& message, uint16_t tag, const char* password) {
+  const std::string text = digestText(password, directorySsrc);
   message.setTag(tag);
-  return message.addField(digest.render(), PasswordDigest::kTextLength + 1);
+  return message.addField(text.c_str(), PasswordDigest::kTextLength + 1);
 }
 
 int CIpServComm_Client::sendToServer(CIpTelephonyStateHdlr* handler, CIpRvcpMessage& message) {

@@ -48,12 +48,9 @@ CIpClientData peer(const char* name, const char* group, const char* password = "
   return record;
 }
 
+// The digest itself is checked against python3 in its own test.
 std::string digestOf(const char* password, uint32_t ssrc) {
-  PasswordDigest d;
-  d.init(0);
-  d.addText(password);
-  d.addU32(ssrc);
-  return d.render();
+  return CIpServComm_Client::digestText(password, ssrc);
 }
 
 std::string field(const char* text, int size = CIpClientData::kNameSize) {
