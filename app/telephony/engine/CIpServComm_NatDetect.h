@@ -1,8 +1,10 @@
 // Finds out, with the directory server's help, what kind of NAT lies between the unit
-// and the internet, reports it to the server, the host and the own identity, and times
-// the directory servers to put the fastest first. Owned and driven by the call handler
-// (start after each registration, server timing on a new server list, replies 3000 and
-// 3100 to 3103, timeouts). Not a client of the common base: it has its own waits.
+// and the internet (one of seven types), reports it to the server (13102), the host
+// (notification 13), the own identity and the status client, re-runs the detection
+// every 30 s while idle, and times the directory servers to put the fastest first in
+// the global server list. Owned and driven by the call handler (start after each
+// registration, server timing on a new server list, replies 3000 and 3100 to 3103,
+// timeouts). Not a client of the common base: it has its own waits and tries.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include "app/telephony/engine/DirectoryData.h"
 
 class CIpTelephonyStateHdlr;
+class CIpRvcpMessage;
 
 class CIpServComm_NatDetect {
  public:
@@ -31,10 +34,17 @@ class CIpServComm_NatDetect {
   static constexpr uint32_t NAT_STATE_PING2 = 4;
   static constexpr uint32_t NAT_STATE_PORT_TEST = 5;
   static constexpr uint32_t NAT_STATE_ADDRESS_TEST = 6;
+  // A public-address request of the host's event 90; no detection follows.
+  static constexpr uint32_t NAT_STATE_PUBLIC_ADDRESS_QUERY = 7;
   static constexpr uint32_t NAT_STATE_SERVER_TIMING = 8;
 
   static constexpr int32_t kDefaultTries = 5;
   static constexpr int32_t kStepWait = 1000000;
+  static constexpr int32_t kServerWait = 30000000;  // reply 3101
+  static constexpr uint32_t kRerunInterval = 30000000;
+  static constexpr int32_t kNotifyNatType = 13;
+  static constexpr int kHandled = 1;
+  static constexpr int kRefused = -1;
 
   struct TestAddresses {
     uint32_t ip1 = 0;
@@ -69,8 +79,14 @@ class CIpServComm_NatDetect {
   int onClientPublicAdress(CIpTelephonyStateHdlr* handler);
   void onTimedout(CIpTelephonyStateHdlr* handler);
   int GetPublicAdress(CIpTelephonyStateHdlr* handler);
+  int sendTestAddressRequest(CIpTelephonyStateHdlr* handler);
+  int sendPing1(CIpTelephonyStateHdlr* handler);
+  int sendPing2(CIpTelephonyStateHdlr* handler);
+  int sendNatReport(CIpTelephonyStateHdlr* handler);
   // Stops the timer; idle with a 1 s wait and 5 tries (unless timing servers).
   void stopToIdle();
+  // The log name of a NAT type ("NAT_TYPE_FULL_CONE", ...).
+  static const char* natTypeName(uint32_t type);
 
   CIpTelephonyStateHdlr* handlerData;
   uint32_t state = NAT_STATE_IDLE;
@@ -90,7 +106,26 @@ class CIpServComm_NatDetect {
   int32_t wait = -1;
   CTimer timer;
   TimerArgument timerArgument;
-  uint32_t sendTimeMs = 0;
+  // Monotonic milliseconds when the last timing request left: a wall-clock step or
+  // the 32-bit wrap of the wall-clock milliseconds cannot shorten, lengthen or end a
+  // measured interval.
+  uint64_t sendTimeMs = 0;
   std::vector<ServerTime> timingList;
   ServerTime currentServer;
+
+ private:
+  int onTestAddresses(CIpTelephonyStateHdlr* handler, CIpRvcpMessage& message);
+  int onPublicAddress(CIpTelephonyStateHdlr* handler, CIpRvcpMessage& message);
+  // NAT type whenEqual when the reply address is the first address, else otherwise;
+  // then the report.
+  void classify(CIpTelephonyStateHdlr* handler, uint32_t whenEqual, uint32_t otherwise);
+  void report(CIpTelephonyStateHdlr* handler);
+  // Times the current server and moves to the next, or sorts and refills the list.
+  void serverTimingStep(CIpTelephonyStateHdlr* handler);
+  // No wait; then the timer "NAT" may start the next run.
+  void check();
+  void stepPort();
+  void switchAddress();
+  int sendRequest(CIpTelephonyStateHdlr* handler, uint16_t type, uint32_t ip, uint16_t port,
+                  bool withRequestId);
 };

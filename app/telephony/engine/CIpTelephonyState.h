@@ -231,7 +231,7 @@ class CIpTelephonyState {
   // directory server in use.
   void sendToPeer(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message);
   void sendToCurrent(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message);
-  void sendToServer(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message);
+  int sendToServer(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message);
 
  private:
   bool matchesPeer(const CIpClientData& record, uint32_t directorySsrc);
@@ -300,17 +300,100 @@ class CIpTelephonyState {
   int onDecInfo(CIpTelephonyStateHdlr& handler);
   int remoteConnectStartInfo(CIpTelephonyStateHdlr& handler);
   int onRemoteRS232Data(CIpTelephonyStateHdlr& handler, uint16_t type);
-  // The in-call sends of host data (events 79, 80, 81).
-  int sendOurDecInfo(CIpTelephonyStateHdlr& handler);
   // Logs the peer's codec format and hands it to the host (notification 44).
   void readCodecFromMessage(CIpTelephonyStateHdlr& handler, const char* format, uint32_t length,
                             uint32_t ip, uint16_t port);
 
+  // Waits armed by the direct events, and the side of the audio connection.
+  static constexpr int32_t kOneSecond = 1'000'000;
+  static constexpr int32_t kHalfSecond = 500'000;
+  static constexpr uint32_t kCallingSide = 1;
+  static constexpr uint32_t kCalledSide = 0;
+  // peer.relayMode.
+  static constexpr uint32_t kRelayModeAwaitRequest = 0;
+  static constexpr uint32_t kRelayModeRequested = 1;
+  static constexpr uint32_t kRelayModeMedia = 2;
+  static constexpr uint32_t kRelayModeCancelSent = 3;
+  static constexpr uint32_t kRelayModeCancelled = 4;
+
+  // The host's events: the first media packet from ip:port, the user's accept, hang-up
+  // and break (stop without signalling), a start from received contact data.
+  int onRTP(CIpTelephonyStateHdlr& handler, uint32_t ip, uint16_t port);
+  int onUserAccept(CIpTelephonyStateHdlr& handler);
+  int onUserBye(CIpTelephonyStateHdlr& handler);
+  int onBreak(CIpTelephonyStateHdlr& handler);
+  int onUserContactAccept(CIpTelephonyStateHdlr& handler);
+  // Idle to Suspended and back; 1, or -1 in any other state.
+  int suspend();
+  int resume();
+  // Copies the peer when the state holds one (0), else -1.
+  int getPeer(CIpClientData& destination) const;
+  // In-call data from the host (the handler's hostData): DEC_INFO, RS232_DATA or
+  // RS232_BIN, CONNECT_START_INFO, ROUND_TRIP. Data that one datagram cannot carry is
+  // refused whole (-1).
+  int sendOurDecInfo(CIpTelephonyStateHdlr& handler);
+  int onOwnRS232Data(CIpTelephonyStateHdlr& handler, uint16_t type);
+  int sendStartInfo(CIpTelephonyStateHdlr& handler);
+  int sendRoundTrip(CIpTelephonyStateHdlr& handler);
+  // The connection status of a received rejection: 14 for a text starting "Busy" or
+  // cause 0, 15 for cause 1 or 2, else 13.
+  static uint32_t rejectStatus(uint32_t cause, const char* text);
+  // The end of a rejected call: timers off, the audio stopped when it was started,
+  // the status of the rejection, idle. 0.
+  int endRejected(CIpTelephonyStateHdlr& handler, uint32_t cause, const char* text);
+  // Notification 6: stop the audio connection to ip:port, or to the peer.
+  void stopMedia(CIpTelephonyStateHdlr& handler, uint32_t ip, uint16_t port);
+  void stopMediaForPeer(CIpTelephonyStateHdlr& handler);
+
+ private:
+  // state and peer.callState.
+  void enterState(uint32_t next);
+  // peer.callState 0, then idle.
+  void goIdle();
+  void clearCurrentClient();
+  // CONTACT_ACCEPT (current SSRC and request id) to the current client's public
+  // address at its public and at its local port.
+  void contactAcceptTwice(CIpTelephonyStateHdlr& handler);
+  void enterConnected();
+  // The audio connection was started: the waits for media, connected, relayed.
+  bool mediaStarted() const;
+  bool connectedForData() const;
+  int srvWaitContactRequest(CIpTelephonyStateHdlr& handler);
+  int expectUserCall(CIpTelephonyStateHdlr& handler);
+  // The block field tag of receiveBuffer to the host as the notification; -1 missing.
+  int readBlockToHost(CIpTelephonyStateHdlr& handler, uint16_t tag, int32_t notification,
+                      uint32_t maximum, uint32_t& length);
+  bool hostDataFits(CIpTelephonyStateHdlr& handler, const char* builder) const;
+
+ public:
   // ---- timeouts ----
 
   int onTimeout(CIpTelephonyStateHdlr& handler);
   int onTimedout(CIpTelephonyStateHdlr& handler);
 
+ private:
+  // The give-up sequences: the set-up failed; the same with the server's timeout
+  // report; the direct attempt handed to the server; the set-up failed after the
+  // audio was started; the call dropped with its current client.
+  void failCall(CIpTelephonyStateHdlr& handler);
+  void failCallViaServer(CIpTelephonyStateHdlr& handler);
+  void retryViaServer(CIpTelephonyStateHdlr& handler);
+  void failMedia(CIpTelephonyStateHdlr& handler);
+  void clearCall();
+  // CONTACT_REQUEST (own SSRC) to the peer's public address at its public and local port.
+  void contactRequestPair(CIpTelephonyStateHdlr& handler);
+  int contactCsdStep(CIpTelephonyStateHdlr& handler);
+  int contactRsdStep(CIpTelephonyStateHdlr& handler);
+  int expectUserStep(CIpTelephonyStateHdlr& handler);
+  int prepCallStep(CIpTelephonyStateHdlr& handler);
+  int relayCsdStep(CIpTelephonyStateHdlr& handler);
+  int relayRsdStep(CIpTelephonyStateHdlr& handler);
+  void relayCancelledStep(CIpTelephonyStateHdlr& handler, const char* line);
+  int waitMediaStep(CIpTelephonyStateHdlr& handler);
+  int fwdRequestCsdStep(CIpTelephonyStateHdlr& handler);
+  int byeSentStep(CIpTelephonyStateHdlr& handler);
+
+ public:
   // ---- server-assisted calls ----
 
   int onFwdRequest(CIpTelephonyStateHdlr& handler);
@@ -325,9 +408,70 @@ class CIpTelephonyState {
   int onSrvRelayCancelOK(CIpTelephonyStateHdlr& handler);
   int onSrvRelayCancelError(CIpTelephonyStateHdlr& handler);
   int onSrvFwdRequestError(CIpTelephonyStateHdlr& handler);
-  // FWD_CALL to the forward target.
-  int FWDCALL(CIpTelephonyStateHdlr& handler);
   int CallLogHandling();
   int SetLogMessage(CIpTelephonyStateHdlr& handler, const uint8_t* data, uint32_t length,
                     uint32_t code);
+  // The server's call-log record: BEGIN_CALL_LOG (states 1 and 24, a named peer), then
+  // WRITE_CALL_LOG with the pending record at the server's log frequency.
+  int BeginCallLog(CIpTelephonyStateHdlr& handler);
+  int WriteServerLog(CIpTelephonyStateHdlr& handler, uint32_t code, const char* data,
+                     uint32_t length);
+
+  // Forwarded contact request (calling unit) and its error.
+  int onUserFwdRequest(CIpTelephonyStateHdlr& handler);
+  // The user accepts a call through the server (SrvExpectUserRSD); the user hangs up a
+  // relayed call (RelayCSD, RelayRSD).
+  int onSrvUserAccept(CIpTelephonyStateHdlr& handler);
+  int onRelayUserBye(CIpTelephonyStateHdlr& handler);
+
+  // Push mode: start towards a named address, remove the push client by name and group
+  // (prefixes) or by address, stop, the user's answer to an incoming push.
+  int onUserPush(CIpTelephonyStateHdlr& handler, const char* name, const char* group, uint32_t ip,
+                 uint16_t port);
+  int onUserPush(CIpTelephonyStateHdlr& handler, const char* name, const char* group);
+  int onUserPush(CIpTelephonyStateHdlr& handler, uint32_t ip, uint16_t port);
+  int onPushRemove(CIpTelephonyStateHdlr& handler);
+  int onAllowPushRequest(CIpTelephonyStateHdlr& handler);
+  int onPushDeny(CIpTelephonyStateHdlr& handler);
+
+  // Hole punching: the start in PunchCSD / PunchRSD (CONTACT_REQUESTs or CONTACT_ACCEPTs
+  // to the predicted ports), one port-search step, the undo of merged ports, the turn
+  // of the calling unit to the relay, and the 50-ms punch step of the timeout.
+  int onStartPunchCSD(CIpTelephonyStateHdlr& handler);
+  int onStartPunch(CIpTelephonyStateHdlr& handler);
+  void portSearch();
+  void portReset();
+  int startRelay(CIpTelephonyStateHdlr& handler, int32_t timeoutUs, bool resetPorts);
+  int onPunchTimedout(CIpTelephonyStateHdlr& handler);
+
+  // Unit-to-server builders (header SSRC the directory SSRC). FWD_CALL, FWD_ALERTING and
+  // FWD_ACCEPT go to forwardTarget, the others to the directory server with port 0.
+  int FwdContactRequest(CIpTelephonyStateHdlr& handler, const CIpClientData& record);
+  int FWDCALL(CIpTelephonyStateHdlr& handler);
+  int FwdAlerting(CIpTelephonyStateHdlr& handler);
+  int FwdAccept(CIpTelephonyStateHdlr& handler);
+  int RelayRequest(CIpTelephonyStateHdlr& handler);
+  int FwdRelayRequestOK(CIpTelephonyStateHdlr& handler);
+  int RelayCancel(CIpTelephonyStateHdlr& handler);
+  int RelayCancelOK(CIpTelephonyStateHdlr& handler);
+
+ private:
+  void enterServerState(uint32_t next);
+  // peer.callState 0, then idle.
+  void endServerCall();
+  void clearServerCurrentClient();
+  uint32_t ownSsrc() const;
+  void stopRelayMedia(CIpTelephonyStateHdlr& handler);
+  // To forwardTarget at lowest + (highest - lowest) / divisor.
+  int sendToForwardTarget(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message, int divisor);
+  void addCodecFormat(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message);
+  int buildFwdAnswer(CIpTelephonyStateHdlr& handler, uint16_t type, bool withFormat, int divisor);
+  int buildPeerRequest(CIpTelephonyStateHdlr& handler, uint16_t type);
+  int buildPeerAnswer(CIpTelephonyStateHdlr& handler, uint16_t type);
+  void fwdRequestStep(CIpTelephonyStateHdlr& handler);
+  int srvExpectUserCall(CIpTelephonyStateHdlr& handler);
+  void punchSetup();
+  int startPunch(CIpTelephonyStateHdlr& handler, bool calling);
+  void punchDatagram(CIpTelephonyStateHdlr& handler, bool calling, uint32_t ssrc, uint32_t ip,
+                     uint16_t port);
 };

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include "app/telephony/engine/TelephonyLoggerClient.h"
 
 class CIpRvcpMessage;
+class EventData;
 class CIpServComm_StatusClient;
 class CIpServComm_ConnectClient;
 class CIpServComm_GroupClient;
@@ -222,9 +224,6 @@ class CIpTelephonyStateHdlr {
   // The next-wait computation (purge, count-down, the earliest wait); stores wait.
   int32_t computeWait();
 
-  // Starts a NAT detection run (the status client's Status timer asks for one until a
-  // detection has finished).
-  int startNatDetection();
   int connectionStatus(uint32_t status);
   int queryFailed();
   int callSetupFailed();
@@ -245,7 +244,97 @@ class CIpTelephonyStateHdlr {
                                 uint32_t ssrc);
   virtual int receivedContactData(const char* name, const char* group, uint32_t address,
                                   uint16_t port);
+  static constexpr int32_t kLogRetrySeconds = 5;
 
+  // A second form with the reason and two values (each stored only when non-zero).
+  void makeConnectTimeoutErrorMessage(uint32_t reason, uint32_t value1, uint32_t value2);
+  // The idle return of a disconnect: mode 1, no call made, connect client resumed and
+  // reset, panic dial disarmed, connection status 0.
+  void idleReturn();
+
+  // Connect by name, and the other connect paths.
+  int connect(const char* name, const char* group);
+  void connect_accept(const CIpClientData& contact);
+  int expectContactInfo(const char* name, const char* group);
+  int pushToName(const char* name, const char* group);
+  // The request id of an outgoing call (eth0, else the public address, else 0), stored
+  // in the first own identity and given to the current call state.
+  uint32_t outgoingRequestId();
+
+  // Directory operations.
+  int regServer();
+  int setOwnStatus(uint8_t status);
+  int browse(const char* pattern, const char* group, const char* password, uint32_t index);
+  int createGroup(const char* name, const char* password, const char* admin);
+  int setGroupPassword(const char* name, const char* password, const char* admin,
+                       const char* oldAdmin);
+  int renameGroup(const char* name, const char* newName, const char* admin);
+  // Starts a NAT detection run (the status client's Status timer asks for one until a
+  // detection has finished).
+  int startNatDetection();
+  void setNatDetected();
+  void setOwnNatType(uint32_t type);
+  void logServerList();
+  void clearServerList();
+  int addServer(const char* address, const char* name);
+
+  // The panic-dial timer's callback; the argument is panicTimerArg.
+  static void panicDial(void* argument);
+
+  // The clients in use (null when there is none) and the registration flag.
+  CIpServComm_StatusClient* statusClient() const;
+  CIpServComm_ConnectClient* connectClient() const;
+  CIpServComm_GroupClient* groupClient() const;
+  CIpServComm_LocationClient* locationClient() const;
+  CIpServComm_NatDetect* natDetector() const;
+  bool registered() const;
+
+ protected:
+  // The eth0 part of the request id; 0 when it cannot be read.
+  virtual uint32_t readHardwareRequestId();
+  // Ends an event whose data is missing or incomplete: logged, -1.
+  virtual int refusedData(int event);
+
+  // Seconds counter of the last log-link attempt.
+  int32_t logAttemptAt = 0;
+
+ private:
+  void replyRegisterRequired();
+  int stageOne(int event, EventData& in);
+  int stageTwo(int event, EventData& in);
+  int stageThree(int event, EventData& in);
+  // Every call state after the default one.
+  void forEachCall(const std::function<void(CIpTelephonyState&)>& action);
+  void takeHostData(EventData& in);
+  int onOwnAddress(EventData& in);
+  int onRegistration(EventData& in);
+  int onBuddies(EventData& in);
+  int onServerAvailable(EventData& in);
+  int onCodecNames(EventData& in);
+  int onNetworkChanged(EventData& in);
+  int onSuspendResume(EventData& in);
+  int onServerList(EventData& in);
+  int onDirectConnect(EventData& in);
+  int onConnectByName(EventData& in);
+  int onFirstMedia(EventData& in);
+  int onPushByAddress(EventData& in);
+  int onPanicDial(EventData& in);
+  int onReset();
+  int onBrowse(EventData& in);
+  int onCreateGroup(EventData& in);
+  int onGroupPassword(EventData& in);
+  int onRenameGroup(EventData& in);
+  int onGroupList(EventData& in);
+  int onPushByName(EventData& in);
+  int onPublicAddress(EventData& in);
+  void redialPreparation();
+  void redial();
+  void countDownAll(int32_t elapsed);
+  void retryLogLink();
+  // Microseconds until the panic-dial timer fires, at least 1 s.
+  int32_t panicWait() const;
+
+ public:
   // ---- directory clients ----
 
   // The default call state under the zero key and one set of directory clients (rebuild:

@@ -2,6 +2,7 @@
 
 #include <sys/time.h>
 #include <sys/times.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -25,6 +26,11 @@ class SystemSource : public TelephonyClock::Source {
     timeval tv{};
     gettimeofday(&tv, nullptr);
     return static_cast<uint64_t>(tv.tv_sec) * 1000000u + static_cast<uint64_t>(tv.tv_usec);
+  }
+  uint64_t monotonicMs() override {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
   }
 };
 
@@ -60,3 +66,5 @@ void wallClock(uint32_t& seconds, uint32_t& microseconds) {
   seconds = static_cast<uint32_t>(now / 1000000u);
   microseconds = static_cast<uint32_t>(now % 1000000u);
 }
+
+uint64_t monotonicTimeMs() { return gSource->monotonicMs(); }

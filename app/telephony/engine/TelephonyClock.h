@@ -1,7 +1,8 @@
 // The call engine's two clocks: whole seconds since the process first asked for them
 // (the count that long call-state and directory limits are measured in) and the
-// wall clock in milliseconds as a wrapping u32. Both read a clock source that tests
-// can replace with one they drive by hand. Not a timer: CTimer polls these.
+// wall clock in milliseconds as a wrapping u32; besides them a monotonic millisecond
+// count for measured intervals, which no clock setting moves. All read a clock source
+// that tests can replace with one they drive by hand. Not a timer: CTimer polls these.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,10 @@ class TelephonyClock {
     virtual uint64_t wallMs() = 0;
     // The wall clock in microseconds; by default from wallMs().
     virtual uint64_t wallUs() { return wallMs() * 1000u; }
+    // Milliseconds of a clock that only moves forward; by default from the ticks.
+    virtual uint64_t monotonicMs() {
+      return static_cast<uint64_t>(ticks()) * 1000u / static_cast<uint64_t>(ticksPerSecond());
+    }
   };
 
   // The system's clocks.
@@ -32,3 +37,5 @@ int32_t secondsSinceStart();
 uint32_t currentTimeMs();
 // The wall clock as whole seconds (low 32 bits) and microseconds, as gettimeofday() gives it.
 void wallClock(uint32_t& seconds, uint32_t& microseconds);
+// Monotonic milliseconds (CLOCK_MONOTONIC on the unit): for intervals, never for dates.
+uint64_t monotonicTimeMs();

@@ -26,6 +26,12 @@ class TelephonyLoggerClient : public TelephonyLogLink {
     return connectAs(host, port, kClient, waitMs);
   }
   int connectAs(const char* host, uint16_t port, int index, uint32_t waitMs);
+  // The two halves of connect for a caller that must not wait: a new socket sends the
+  // registration (0, or -1 when it could not be sent), and pollConnect then looks for
+  // the answer without blocking: 0 connected, 1 no answer yet, -1 or kReceiveFailed
+  // when the attempt failed (the socket is closed).
+  int startConnect(const char* host, uint16_t port, int index = kClient);
+  int pollConnect();
 
   // Bytes sent, or -1 when not connected or the send failed.
   int sendLine(const char* text, int length);
@@ -52,6 +58,11 @@ class TelephonyLoggerClient : public TelephonyLogLink {
   const sockaddr_in& serverAddress() const { return server_; }
 
  protected:
+  void aim(const char* host, uint16_t port);
+  int sendRegistration(int index);
+  // Takes one datagram: 0 the server's acceptance, 1 another one, kReceiveFailed.
+  int takeAnswer();
+
   uint32_t serverIp_ = 0;  // network order
   uint16_t serverPort_ = 0;
   sockaddr_in server_{};
