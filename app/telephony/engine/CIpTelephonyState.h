@@ -366,7 +366,6 @@ class CIpTelephonyState {
   bool hostDataFits(CIpTelephonyStateHdlr& handler, const char* builder) const;
 
  public:
-
   // ---- timeouts ----
 
   int onTimeout(CIpTelephonyStateHdlr& handler);
@@ -397,7 +396,6 @@ class CIpTelephonyState {
   int byeSentStep(CIpTelephonyStateHdlr& handler);
 
  public:
-
   // ---- server-assisted calls ----
 
   int onFwdRequest(CIpTelephonyStateHdlr& handler);
