@@ -311,6 +311,8 @@ class CIpTelephonyState {
   int takeFwdQuery(CIpTelephonyStateHdlr& handler);
   void estimateChannel(CIpTelephonyStateHdlr& handler);
 
+ public:
+
   // ---- direct calls ----
 
   int onContactRequest(CIpTelephonyStateHdlr& handler);
@@ -406,6 +408,8 @@ class CIpTelephonyState {
   void contactRequestPair(CIpTelephonyStateHdlr& handler);
   int contactCsdStep(CIpTelephonyStateHdlr& handler);
   int contactRsdStep(CIpTelephonyStateHdlr& handler);
+  // The state's datagram again, with its log line, and the wait of 1 s.
+  void sendAgain(CIpTelephonyStateHdlr& handler, uint32_t shownLimit);
   int expectUserStep(CIpTelephonyStateHdlr& handler);
   int prepCallStep(CIpTelephonyStateHdlr& handler);
   int relayCsdStep(CIpTelephonyStateHdlr& handler);
@@ -478,15 +482,12 @@ class CIpTelephonyState {
   int RelayCancelOK(CIpTelephonyStateHdlr& handler);
 
  private:
-  void enterServerState(uint32_t next);
-  // peer.callState 0, then idle.
-  void endServerCall();
-  void clearServerCurrentClient();
   uint32_t ownSsrc() const;
-  void stopRelayMedia(CIpTelephonyStateHdlr& handler);
   // To forwardTarget at lowest + (highest - lowest) / divisor.
   int sendToForwardTarget(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message, int divisor);
   void addCodecFormat(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message);
+  // The peer's group (under groupTag) and name, the request id, the own public address.
+  void addForwardFields(CIpRvcpMessage& message, uint16_t groupTag, uint32_t requestId);
   int buildFwdAnswer(CIpTelephonyStateHdlr& handler, uint16_t type, bool withFormat, int divisor);
   int buildPeerRequest(CIpTelephonyStateHdlr& handler, uint16_t type);
   int buildPeerAnswer(CIpTelephonyStateHdlr& handler, uint16_t type);
