@@ -158,6 +158,9 @@ TEST_F(QueryOnOneUnit, NewPeerGetsReadyWithTheUnitsCodecLists) {
   EXPECT_EQ(lists, ready.field("SL"));
   EXPECT_EQ(lists, ready.field("RL"));
   EXPECT_EQ(0u, ready.count("PF"));
+  // The unit's own group and name: an unregistered unit is in "public" and has no name yet.
+  EXPECT_EQ(std::string("public\0", 7), ready.field("DG"));
+  EXPECT_EQ(std::string("\0", 1), ready.field("DN"));
 }
 
 TEST_F(QueryOnOneUnit, RefusedDatagramsChangeNothingAndASecondCallerIsBusy) {
