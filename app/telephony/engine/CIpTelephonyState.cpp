@@ -374,6 +374,31 @@ int CIpTelephonyState::parseAndRun(CIpTelephonyStateHdlr& handler, CIpRvcpMessag
   }
 }
 
+CIpClientData CIpTelephonyState::senderRecord(uint32_t requestId, uint16_t receivePort) const {
+  CIpClientData r = zeroRecord();
+  r.connectionType = CIpClientData::kConnectionDirect;
+  r.publicIp = sourceIp;
+  r.publicPort = sourcePort;
+  r.ssrc = messageSsrc;
+  r.requestId = requestId;
+  r.receivePort = receivePort;
+  return r;
+}
+
+bool CIpTelephonyState::takeOrRejectSender(CIpTelephonyStateHdlr& handler, uint16_t type,
+                                           uint32_t requestId, const char* name, const char* group,
+                                           uint16_t receivePort) {
+  if (peer.valid == 0) {
+    StackCreateState(handler, sourceIp, sourcePort, receivePort, 0, 0, messageSsrc, requestId, name,
+                     group, CIpClientData::kConnectionDirect, CC_CONTACT_RSD);
+    return true;
+  }
+  if (StackGetState(handler, senderRecord(requestId, receivePort), type) != CC_INVALID) return true;
+  setCurrentClient(sourceIp, sourcePort, sourcePort, messageSsrc, 0, name, group);
+  rejectBusy(handler);
+  return false;
+}
+
 int CIpTelephonyState::parseContactRequest(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message,
                                            uint16_t receivePort) {
   FieldReader f(message);
@@ -385,23 +410,8 @@ int CIpTelephonyState::parseContactRequest(CIpTelephonyStateHdlr& handler, CIpRv
       !f.text(rvcp::kTagDN, name, sizeof name, err::kCliName))
     return kNotTaken;
   const bool existing = peer.valid != 0;
-  if (existing) {
-    CIpClientData r = zeroRecord();
-    r.connectionType = CIpClientData::kConnectionDirect;
-    r.publicIp = sourceIp;
-    r.publicPort = sourcePort;
-    r.ssrc = messageSsrc;
-    r.requestId = rq;
-    r.receivePort = receivePort;
-    if (StackGetState(handler, r, rvcp::kContactRequest) == CC_INVALID) {
-      setCurrentClient(sourceIp, sourcePort, sourcePort, messageSsrc, 0, name, group);
-      rejectBusy(handler);
-      return kNotTaken;
-    }
-  } else {
-    StackCreateState(handler, sourceIp, sourcePort, receivePort, 0, 0, messageSsrc, rq, name, group,
-                     CIpClientData::kConnectionDirect, CC_CONTACT_RSD);
-  }
+  if (!takeOrRejectSender(handler, rvcp::kContactRequest, rq, name, group, receivePort))
+    return kNotTaken;
   setCurrentClient(sourceIp, sourcePort, sourcePort, messageSsrc, existing ? 0 : rq, name, group);
   return onContactRequest(handler);
 }
@@ -432,22 +442,7 @@ int CIpTelephonyState::parseQuery(CIpTelephonyStateHdlr& handler, CIpRvcpMessage
   processLogLink().printf("CIpTelephonyState::QUERY (name=%s,grp=%s,ssrc=%x,ip=%s,clients=%d)\n",
                           name, group, messageSsrc, ipText(sourceIp),
                           static_cast<int>(ownIdentities.size()));
-  if (peer.valid != 0) {
-    CIpClientData r = zeroRecord();
-    r.connectionType = CIpClientData::kConnectionDirect;
-    r.publicIp = sourceIp;
-    r.publicPort = sourcePort;
-    r.ssrc = messageSsrc;
-    r.receivePort = receivePort;
-    if (StackGetState(handler, r, rvcp::kQuery) == CC_INVALID) {
-      setCurrentClient(sourceIp, sourcePort, sourcePort, messageSsrc, 0, name, group);
-      rejectBusy(handler);
-      return kNotTaken;
-    }
-  } else {
-    StackCreateState(handler, sourceIp, sourcePort, receivePort, 0, 0, messageSsrc, 0, name, group,
-                     CIpClientData::kConnectionDirect, CC_CONTACT_RSD);
-  }
+  if (!takeOrRejectSender(handler, rvcp::kQuery, 0, name, group, receivePort)) return kNotTaken;
   setCurrentClient(sourceIp, sourcePort, sourcePort, messageSsrc, 0, name, group);
   return onQuery(handler);
 }
@@ -485,14 +480,7 @@ int CIpTelephonyState::parseCallOrAccept(CIpTelephonyStateHdlr& handler, CIpRvcp
   // The peer's codec reaches the host only from a datagram of the call.
   if (!ssrcAccepted()) return kNotTaken;
   readCodecFromMessage(handler, format, formatLength, sourceIp, sourcePort);
-  CIpClientData r = zeroRecord();
-  r.connectionType = CIpClientData::kConnectionDirect;
-  r.publicIp = sourceIp;
-  r.publicPort = sourcePort;
-  r.ssrc = messageSsrc;
-  r.requestId = rq;
-  r.receivePort = receivePort;
-  StackGetState(handler, r, message.type());
+  StackGetState(handler, senderRecord(rq, receivePort), message.type());
   if (!call) return onAccept(handler);
   char name[CIpClientData::kNameSize];
   char group[CIpClientData::kNameSize];

@@ -228,11 +228,11 @@ class CIpTelephonyStateHdlr {
   // The next-wait computation (purge, count-down, the earliest wait); stores wait.
   int32_t computeWait();
 
-  int connectionStatus(uint32_t status);
+  virtual int connectionStatus(uint32_t status);
   int queryFailed();
   int callSetupFailed();
   uint32_t connectFailed();
-  uint32_t connectClientTimedout();
+  virtual uint32_t connectClientTimedout();
   void makeConnectTimeoutErrorMessage();
   void reportPeerRejected(uint32_t reason, uint32_t value1, uint32_t value2);
   void suspendConnectClient();
