@@ -10,6 +10,8 @@
 
 #include "app/telephony/engine/CIpServComm_Client.h"
 
+class CIpRvcpMessage;
+
 class CIpServComm_ConnectClient : public CIpServComm_Client {
  public:
   static constexpr uint32_t CONTACT_INFO_WAIT_STATE = 0x400;
@@ -38,6 +40,19 @@ class CIpServComm_ConnectClient : public CIpServComm_Client {
   int onContactInfo(CIpTelephonyStateHdlr* handler);
   void reportContactData(CIpTelephonyStateHdlr* handler);
 
+  // Every wait of this client: 1 s + 0.5 s per repeat.
+  int32_t connectWait() const { return 1000000 + 500000 * repeat; }
+
   // Contact records held when the latest contact data arrived; read by the handler.
   int32_t priorContactCount = 0;
+
+ private:
+  // Copies name and group into requestedName and requestedGroup (cut to 31 characters).
+  void takeRequest(const char* name, const char* group);
+  void logRequest(const char* operation);
+  void toIdle();
+  int readContactInfo(CIpTelephonyStateHdlr* handler, CIpRvcpMessage& message);
+  void logContact(const char* what, const CIpClientData& contact);
+  // The choice of connection method for the first contact record.
+  int chooseMethod(CIpTelephonyStateHdlr* handler, const CIpClientData& contact);
 };

@@ -1,6 +1,7 @@
 // A call handler for the directory clients' tests: it records every notification and
-// datagram the clients hand it and every connect operation the connect client chooses,
-// and never tries the log link.
+// datagram the clients hand it, every connect operation the connect client chooses and
+// every connection status reported (then handled as the handler does), and never tries
+// the log link.
 #pragma once
 
 #include <cstdint>
@@ -76,6 +77,15 @@ class DirectoryTestHandler : public CIpTelephonyStateHdlr {
     return 0;
   }
 
+  int connectionStatus(uint32_t status) override {
+    statuses.push_back(status);
+    return CIpTelephonyStateHdlr::connectionStatus(status);
+  }
+  uint32_t connectClientTimedout() override {
+    calls.push_back("connectClientTimedout");
+    return CIpTelephonyStateHdlr::connectClientTimedout();
+  }
+
   static std::string endpoint(uint32_t address, uint16_t port) {
     char s[32];
     std::snprintf(s, sizeof s, "%u.%u.%u.%u:%u", address >> 24, (address >> 16) & 0xFF,
@@ -89,6 +99,8 @@ class DirectoryTestHandler : public CIpTelephonyStateHdlr {
   std::vector<DirectoryNote> notes;
   std::vector<DirectoryDatagram> datagrams;
   std::vector<ConnectCall> calls;
+  // The connection statuses the clients reported.
+  std::vector<uint32_t> statuses;
 
  private:
   TelephonyLoggerClient link_;
