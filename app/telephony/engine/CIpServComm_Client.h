@@ -53,8 +53,9 @@ class CIpServComm_Client {
   CIpServComm_Client& operator=(const CIpServComm_Client&) = delete;
 
   // ---- identities ----
-  // Replaces the first own identity (name, group and group password cut to 31
-  // characters; an empty group is "public" with its default password); 1.
+  // Replaces the first own identity (the name keeps at most 32 characters, without NUL
+  // at full length; group and group password 31 and a NUL; an empty group is "public"
+  // with its default password); 1.
   int identity(CIpTelephonyStateHdlr* handler, const char* name, const char* group,
                const char* grpPwd, uint8_t status, uint8_t publish, uint32_t ssrc, uint8_t steal);
   // The first own identity (the identity list is never empty once a client exists).
