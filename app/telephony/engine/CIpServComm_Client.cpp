@@ -48,8 +48,7 @@ void appendField(std::vector<uint8_t>& block, const char* field) {
 CIpServComm_Client::CIpServComm_Client(CIpTelephonyStateHdlr* handler, uint32_t ssrc)
     : handlerData(handler) {
   directorySsrc = ssrc;
-  if (identityList.empty()) identityList.push_back(CIpClientData::defaultOwnIdentity());
-  CIpClientData& own = ownIdentity();
+  CIpClientData& own = ownIdentity();  // the default own identity when there is none
   own.ssrc = directorySsrc;
   requestList.push_back(GroupRequestRecord::publicGroup());
   cursor = activePeerList->begin();
@@ -218,12 +217,13 @@ int CIpServComm_Client::buildPeerList(char* buffer, int limit) {
   std::string group;  // of the previous piece
   bool first = true;
   CIpClientDataList& peers = *activePeerList;
+  // Peers without a group are never sent: they are passed over and not counted.
+  auto skipUngrouped = [&] {
+    while (cursor != peers.end() && cursor->group[0] == '\0') ++cursor;
+  };
+  skipUngrouped();
   for (int taken = 0; cursor != peers.end() && taken < limit; ++taken) {
     const CIpClientData& peer = *cursor;
-    if (peer.group[0] == '\0') {
-      ++cursor;
-      continue;
-    }
     const std::string peerGroup(peer.group, fieldLength(peer.group));
     std::string piece;
     bool dropComma = false;
@@ -242,6 +242,7 @@ int CIpServComm_Client::buildPeerList(char* buffer, int limit) {
     group = peerGroup;
     first = false;
     ++cursor;
+    skipUngrouped();
   }
   if (length > 0 && buffer[length - 1] == ',') buffer[--length] = '\0';
   listTextLength = static_cast<uint32_t>(length);

@@ -81,10 +81,11 @@ class CIpServComm_Client {
   // when the name is empty. position starts at 0.
   const char* nextListName(int& position, int& length) const;
   void startPeerList();
-  // Appends peers from cursor on (at most limit entries) to the text in buffer (of
-  // kListTextSize bytes, normally listText); the text's length. startCursor keeps where
-  // it began; cursor ends behind the last entry taken (the end of activePeerList when
-  // every entry went in), so the next text continues there.
+  // Appends peers from cursor on (at most limit of them; peers without a group are
+  // passed over and not counted) to the text in buffer (of kListTextSize bytes,
+  // normally listText); the text's length. startCursor keeps where it began; cursor
+  // ends behind the last peer taken and the ungrouped ones after it (the end of
+  // activePeerList when every peer went in), so the next text continues there.
   int buildPeerList(char* buffer, int limit);
   void notifyPeerList(CIpTelephonyStateHdlr* handler);
   void notifyPartialList(CIpTelephonyStateHdlr* handler);

@@ -300,6 +300,15 @@ TEST_F(DirectoryClient, PeerListTextWithGroupsAndAPeerWithoutGroup) {
   EXPECT_TRUE(client.cursor == buddyList.end());
   EXPECT_TRUE(client.startCursor == buddyList.begin());
 
+  // A limit counts the peers sent; ungrouped ones are passed over, also at the end.
+  buddyList.push_front(peer("e", ""));
+  std::memset(client.listText, 0, sizeof client.listText);
+  client.cursor = buddyList.begin();
+  client.buildPeerList(client.listText, 3);
+  EXPECT_EQ(expected.substr(2), std::string(client.listText));
+  EXPECT_TRUE(client.cursor == buddyList.end());
+  buddyList.pop_front();
+
   // Without the reset mark; a limit of two entries stops after b.
   std::memset(client.listText, 0, sizeof client.listText);
   client.cursor = buddyList.begin();
