@@ -4,7 +4,6 @@
 #include <arpa/inet.h>
 
 #include "app/telephony/engine/CIpRvcpMessage.h"
-#include "app/telephony/engine/CIpServComm_StatusClient.h"
 #include "app/telephony/engine/CIpTelephonyStateHdlr.h"
 #include "app/telephony/engine/HostNotification.h"
 #include "app/telephony/engine/IpText.h"
@@ -233,19 +232,20 @@ int CIpServComm_NatDetect::onPublicAddress(CIpTelephonyStateHdlr* handler,
 int CIpServComm_NatDetect::onClientPublicAdress(CIpTelephonyStateHdlr* handler) {
   switch (state) {
     case NAT_STATE_PUBLIC_ADDRESS:
+    case NAT_STATE_PING1: {
+      // The address seen last is the reference: the public-address request's when ping 1
+      // stays unanswered, ping 1's otherwise.
       firstIp = replyIp;
       firstPort = replyPort;
-      state = NAT_STATE_PING1;
-      sendPing1(handler);
+      const bool toPing1 = state == NAT_STATE_PUBLIC_ADDRESS;
+      state = toPing1 ? NAT_STATE_PING1 : NAT_STATE_PING2;
+      if (toPing1)
+        sendPing1(handler);
+      else
+        sendPing2(handler);
       wait = kStepWait;
       break;
-    case NAT_STATE_PING1:
-      firstIp = replyIp;
-      firstPort = replyPort;
-      state = NAT_STATE_PING2;
-      sendPing2(handler);
-      wait = kStepWait;
-      break;
+    }
     case NAT_STATE_PING2: classify(handler, NAT_TYPE_FULL_CONE, NAT_TYPE_NONE); break;
     case NAT_STATE_PORT_TEST:
       classify(handler, NAT_TYPE_PORT_RESTRICTED, NAT_TYPE_SYMMETRIC1);
@@ -277,14 +277,8 @@ void CIpServComm_NatDetect::report(CIpTelephonyStateHdlr* handler) {
   notification.data = &type;
   notification.length = sizeof type;
   handler->notifyHost(notification);
-  CIpServComm_StatusClient* status =
-      handler->statusClients.empty() ? nullptr : handler->statusClients[0];
-  if (status != nullptr) {
-    status->setOwnNatType(natType);
-    status->natDetected = 1;
-  } else if (!identityList.empty()) {
-    identityList.front().natType = natType;
-  }
+  handler->setOwnNatType(natType);
+  handler->setNatDetected();
 }
 
 void CIpServComm_NatDetect::serverTimingStep(CIpTelephonyStateHdlr* handler) {
@@ -314,21 +308,12 @@ void CIpServComm_NatDetect::serverTimingStep(CIpTelephonyStateHdlr* handler) {
   }
   std::stable_sort(timingList.begin(), timingList.end(),
                    [](const ServerTime& a, const ServerTime& b) { return a.timeMs < b.timeMs; });
-  CIpServComm_StatusClient* status =
-      handler->statusClients.empty() ? nullptr : handler->statusClients[0];
-  if (status != nullptr)
-    status->clearServerList();
-  else
-    directoryServers.clear();
-  for (const ServerTime& server : timingList) {
-    if (status != nullptr)
-      status->addServer(server.address.c_str(), server.name.c_str());
-    else
-      directoryServers.push_back(DirectoryServerEntry{server.address, server.name});
-  }
+  handler->clearServerList();
+  for (const ServerTime& server : timingList)
+    handler->addServer(server.address.c_str(), server.name.c_str());
   log().printf("CIpServComm_NatDetect::onClientPublicAdress::Filled list (%d)",
                static_cast<int>(timingList.size()));
-  if (status != nullptr) status->serverList();
+  handler->logServerList();
   state = NAT_STATE_IDLE;
   report(handler);
 }

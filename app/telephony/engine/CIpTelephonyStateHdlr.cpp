@@ -25,7 +25,7 @@ constexpr uint32_t kReplyTextSize = 512;
 
 // Server-forwarded call messages: carried by the peer path only when they come from a
 // directory server or the current call's relay.
-bool isServerCallType(uint16_t t) { return t >= 2000 && t <= 2019; }
+bool isServerCallType(uint16_t t) { return t >= 2002 && t <= 2019; }
 
 bool isNatReply(uint16_t t) { return t == 3000 || (t >= 3100 && t <= 3103); }
 

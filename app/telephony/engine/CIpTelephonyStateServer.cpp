@@ -40,7 +40,6 @@ constexpr uint32_t kCallingSide = 1;
 constexpr uint32_t kCalledSide = 0;
 constexpr uint16_t kLogAtOnce = 0;
 constexpr uint16_t kNoLog = 0xFFFF;
-constexpr int32_t kNotifyStopConnection = 6;
 constexpr int32_t kNotifyPushStarted = 28;
 constexpr int32_t kNotifyPushStopped = 30;
 constexpr int32_t kNotifyPushRemoved = 31;
@@ -70,27 +69,7 @@ uint32_t nowSeconds() { return static_cast<uint32_t>(secondsSinceStart()); }
 
 // ---- shared steps ----
 
-void CIpTelephonyState::enterServerState(uint32_t next) {
-  state = next;
-  peer.callState = next;
-}
-
-void CIpTelephonyState::endServerCall() {
-  peer.callState = CC_IDLE;
-  setIdle();
-}
-
-void CIpTelephonyState::clearServerCurrentClient() {
-  std::memset(static_cast<void*>(&currentClient), 0, sizeof currentClient);
-}
-
-uint32_t CIpTelephonyState::ownSsrc() const {
-  return ownIdentities.empty() ? 0 : ownIdentities.front().ssrc;
-}
-
-void CIpTelephonyState::stopRelayMedia(CIpTelephonyStateHdlr& h) {
-  h.notifyHost(HostNotification{kNotifyStopConnection, nullptr, 0, peer.relayIp, peer.relayPort});
-}
+uint32_t CIpTelephonyState::ownSsrc() const { return ownIdentity().ssrc; }
 
 int CIpTelephonyState::sendToForwardTarget(CIpTelephonyStateHdlr& h, CIpRvcpMessage& message,
                                            int divisor) {
@@ -115,7 +94,8 @@ int CIpTelephonyState::FwdContactRequest(CIpTelephonyStateHdlr& h, const CIpClie
   h.logLink().printf(
       "CIpTelephonyState::FwdContactRequest: (ssrc=%x,req-id=%x,nam=%.32s,grp=%.32s) \n",
       h.directorySsrcValue(), record.requestId, record.name, record.group);
-  return sendToServer(h, message);
+  sendToServer(h, message);
+  return 0;
 }
 
 void CIpTelephonyState::addCodecFormat(CIpTelephonyStateHdlr& h, CIpRvcpMessage& message) {
@@ -125,18 +105,24 @@ void CIpTelephonyState::addCodecFormat(CIpTelephonyStateHdlr& h, CIpRvcpMessage&
   message.addField(format.c_str(), static_cast<uint16_t>(format.size() + 1));
 }
 
-int CIpTelephonyState::FWDCALL(CIpTelephonyStateHdlr& h) {
+void CIpTelephonyState::addForwardFields(CIpRvcpMessage& message, uint16_t groupTag,
+                                         uint32_t requestId) {
   const CIpClientData& own = ownIdentity();
-  CIpRvcpMessage message;
-  message.init(rvcp::kFwdCall, h.directorySsrcValue(), true);
-  addText(message, rvcp::kTagGN, peer.group);
+  addText(message, groupTag, peer.group);
   addText(message, rvcp::kTagDN, peer.name);
   message.setTag(rvcp::kTagRQ);
-  message.addUlong(own.requestId);
+  message.addUlong(requestId);
   message.setTag(rvcp::kTagIP);
   message.addUlong(own.publicIp);
   message.setTag(rvcp::kTagPT);
   message.addU16(own.publicPort);
+}
+
+int CIpTelephonyState::FWDCALL(CIpTelephonyStateHdlr& h) {
+  const CIpClientData& own = ownIdentity();
+  CIpRvcpMessage message;
+  message.init(rvcp::kFwdCall, h.directorySsrcValue(), true);
+  addForwardFields(message, rvcp::kTagGN, own.requestId);
   addCodecFormat(h, message);
   const ServerRecord none;
   const ServerRecord& target = forwardTarget != nullptr ? *forwardTarget : none;
@@ -152,17 +138,9 @@ int CIpTelephonyState::FWDCALL(CIpTelephonyStateHdlr& h) {
 
 int CIpTelephonyState::buildFwdAnswer(CIpTelephonyStateHdlr& h, uint16_t type, bool withFormat,
                                       int divisor) {
-  const CIpClientData& own = ownIdentity();
   CIpRvcpMessage message;
   message.init(type, h.directorySsrcValue(), true);
-  addText(message, rvcp::kTagDG, peer.group);
-  addText(message, rvcp::kTagDN, peer.name);
-  message.setTag(rvcp::kTagRQ);
-  message.addUlong(peer.requestId);
-  message.setTag(rvcp::kTagIP);
-  message.addUlong(own.publicIp);
-  message.setTag(rvcp::kTagPT);
-  message.addU16(own.publicPort);
+  addForwardFields(message, rvcp::kTagDG, peer.requestId);
   if (withFormat) addCodecFormat(h, message);
   h.logLink().printf(
       withFormat ? "CIpTelephonyState::FwdAccept (ssrc=%x,req-id=%x,nam=%.32s,sz=%d)\n"
@@ -186,7 +164,8 @@ int CIpTelephonyState::buildPeerRequest(CIpTelephonyStateHdlr& h, uint16_t type)
   addText(message, rvcp::kTagDN, peer.name);
   message.setTag(rvcp::kTagRQ);
   message.addUlong(peer.requestId);
-  return sendToServer(h, message);
+  sendToServer(h, message);
+  return 0;
 }
 
 int CIpTelephonyState::buildPeerAnswer(CIpTelephonyStateHdlr& h, uint16_t type) {
@@ -198,7 +177,8 @@ int CIpTelephonyState::buildPeerAnswer(CIpTelephonyStateHdlr& h, uint16_t type) 
   message.addUlong(peer.publicIp);
   message.setTag(rvcp::kTagPT);
   message.addU16(peer.publicPort);
-  return sendToServer(h, message);
+  sendToServer(h, message);
+  return 0;
 }
 
 int CIpTelephonyState::RelayRequest(CIpTelephonyStateHdlr& h) {
@@ -226,7 +206,7 @@ int CIpTelephonyState::onUserFwdRequest(CIpTelephonyStateHdlr& h) {
     case CC_IDLE:
       h.logLink().printf("CIpTelephony_Idle::onUserFwdRequest\n");
       currentClient.connectionType = CIpClientData::kConnectionViaServer;
-      enterServerState(CC_FWD_REQUEST_CSD);
+      enterState(CC_FWD_REQUEST_CSD);
       fwdRequestStep(h);
       setTimeout(kOneSecondUs);
       return 1;
@@ -238,8 +218,7 @@ int CIpTelephonyState::onUserFwdRequest(CIpTelephonyStateHdlr& h) {
 void CIpTelephonyState::fwdRequestStep(CIpTelephonyStateHdlr& h) {
   h.logLink().printf("CIpTelephony_FwdRequestCSD::onUserFwdRequest\n");
   peer.connectionType = CIpClientData::kConnectionDirect;
-  makeContactRequest(h, ownSsrc(), peer.requestId, peer.publicIp, peer.publicPort);
-  makeContactRequest(h, ownSsrc(), peer.requestId, peer.publicIp, peer.localPort);
+  contactRequestPair(h);
   FwdContactRequest(h, peer);
   setTimeout(kFwdRequestWaitUs);
 }
@@ -248,7 +227,7 @@ int CIpTelephonyState::onSrvFwdRequestError(CIpTelephonyStateHdlr& h) {
   h.logLink().printf("CIpTelephonyState::onSrvFwdRequestError: Default Implementation\n");
   if (state != CC_RELAY_CSD) return -1;
   h.callSetupFailed();
-  endServerCall();
+  goIdle();
   return 0;
 }
 
@@ -258,7 +237,7 @@ int CIpTelephonyState::onFwdRequest(CIpTelephonyStateHdlr& h) {
       h.logLink().printf("CIpTelephony_Idle::onFwdRequest: idle\n");
       currentClient.connectionType = CIpClientData::kConnectionViaServer;
       peer.repeatCount = 0;
-      enterServerState(CC_FWD_REQUEST_RSD);
+      enterState(CC_FWD_REQUEST_RSD);
       setTimeout(kOneSecondUs);
       return 0;
     case CC_FWD_REQUEST_RSD:
@@ -312,7 +291,7 @@ int CIpTelephonyState::onFwdCall(CIpTelephonyStateHdlr& h) {
       h.logLink().printf("CIpTelephony_PunchRSD::send FwdAccept again, punch restarted (%.32s)\n",
                          peer.name);
       punchSetup();
-      enterServerState(CC_PUNCH_RSD);
+      enterState(CC_PUNCH_RSD);
       peer.ssrc = h.directorySsrcValue();
       setTimeout(kOneSecondUs);
       onStartPunch(h);
@@ -329,7 +308,7 @@ int CIpTelephonyState::onFwdCall(CIpTelephonyStateHdlr& h) {
       h.logLink().printf("CIpTelephony_SrvPrepCallRSD::onFwdCall\n");
       peer.repeatCount = 0;
       lastAlertTime = nowSeconds();
-      enterServerState(CC_SRV_EXPECT_USER_RSD);
+      enterState(CC_SRV_EXPECT_USER_RSD);
       return srvExpectUserCall(h);
     default: return -1;
   }
@@ -362,7 +341,7 @@ int CIpTelephonyState::onFwdAccept(CIpTelephonyStateHdlr& h) {
   if (state != CC_SRV_EXPECT_USER_CSD) return -1;
   h.logLink().printf("CIpTelephony_SrvExpectUserCSD::onFwdAccept\n");
   punchSetup();
-  enterServerState(CC_PUNCH_CSD);
+  enterState(CC_PUNCH_CSD);
   peer.ssrc = h.directorySsrcValue();
   setTimeout(kOneSecondUs);
   onStartPunchCSD(h);
@@ -371,15 +350,7 @@ int CIpTelephonyState::onFwdAccept(CIpTelephonyStateHdlr& h) {
 
 int CIpTelephonyState::onFwdReject(CIpTelephonyStateHdlr& h, uint32_t cause, const char* text) {
   h.logLink().printf("CIpTelephonyState::onFwdReject (cause=%d)\n", static_cast<int>(cause));
-  setTimeout(-1);
-  peer.timeout = -1;
-  uint32_t status = kConnReject;
-  if ((text != nullptr && std::strncmp(text, "Busy", 4) == 0) || cause == 0)
-    status = kConnRejectBusy;
-  else if (cause == 1 || cause == 2)
-    status = kConnRejectIncompXmt;
-  h.connectionStatus(status);
-  endServerCall();
+  endRejected(h, cause, text);
   return -1;
 }
 
@@ -388,7 +359,7 @@ int CIpTelephonyState::onSrvUserAccept(CIpTelephonyStateHdlr& h) {
   h.logLink().printf("CIpTelephony_SrvExpectUserRSD::onFwdAccept\n");
   FwdAccept(h);
   punchSetup();
-  enterServerState(CC_PUNCH_RSD);
+  enterState(CC_PUNCH_RSD);
   peer.ssrc = h.directorySsrcValue();
   setTimeout(kOneSecondUs);
   onStartPunch(h);
@@ -421,12 +392,12 @@ int CIpTelephonyState::startPunch(CIpTelephonyStateHdlr& h, bool calling) {
     if (calling) {
       peer.relayMode = kRelayRequested;
       peer.repeatCount = 0;
-      enterServerState(CC_RELAY_CSD);
+      enterState(CC_RELAY_CSD);
       RelayRequest(h);
       setTimeout(-1);
     } else {
       h.callSetupFailed();
-      endServerCall();
+      goIdle();
     }
     return -1;
   }
@@ -531,7 +502,7 @@ int CIpTelephonyState::onPunchTimedout(CIpTelephonyStateHdlr& h) {
     peer.relayMode = kRelayWaitRequest;
     peer.repeatCount = 0;
     peer.relayWait = 1;
-    enterServerState(CC_RELAY_RSD);
+    enterState(CC_RELAY_RSD);
     setTimeout(kRelayWaitRsdUs);
     return 0;
   }
@@ -560,7 +531,7 @@ int CIpTelephonyState::onPunchTimedout(CIpTelephonyStateHdlr& h) {
 int CIpTelephonyState::startRelay(CIpTelephonyStateHdlr& h, int32_t timeoutUs, bool resetPorts) {
   peer.relayMode = kRelayRequested;
   peer.repeatCount = 0;
-  enterServerState(CC_RELAY_CSD);
+  enterState(CC_RELAY_CSD);
   if (resetPorts) portReset();
   RelayRequest(h);
   setTimeout(timeoutUs);
@@ -575,7 +546,7 @@ int CIpTelephonyState::onSrvRelayRequest(CIpTelephonyStateHdlr& h, const CIpClie
   peer.relayMode = kRelayRequested;
   peer.repeatCount = 0;
   peer.relayed = 1;
-  enterServerState(CC_SRV_WAIT_RTP_RSD);
+  enterState(CC_SRV_WAIT_RTP_RSD);
   FwdRelayRequestOK(h);
   makeHostStartConnect(h, peer.relayIp, peer.relayPort, kCalledSide);
   setTimeout(kOneSecondUs);
@@ -594,7 +565,7 @@ int CIpTelephonyState::onSrvRelayRequestOK(CIpTelephonyStateHdlr& h, const CIpCl
   if (peer.relayMode == kRelayRunning) return -1;
   peer.relayed = 1;
   peer.repeatCount = 0;
-  enterServerState(CC_SRV_WAIT_RTP_CSD);
+  enterState(CC_SRV_WAIT_RTP_CSD);
   makeHostStartConnect(h, peer.relayIp, peer.relayPort, kCallingSide);
   setTimeout(kRelayCancelWaitUs);
   return 0;
@@ -602,10 +573,10 @@ int CIpTelephonyState::onSrvRelayRequestOK(CIpTelephonyStateHdlr& h, const CIpCl
 
 int CIpTelephonyState::onSrvRelayRequestError(CIpTelephonyStateHdlr& h) {
   if (state != CC_RELAY_CSD) return -1;
-  clearServerCurrentClient();
+  clearCurrentClient();
   h.connectionStatus(kConnRelayCancelled);
   h.logLink().printf("CIpTelephony_RelayCSD::onSrvRelayRequestError\n");
-  endServerCall();
+  goIdle();
   return 0;
 }
 
@@ -615,7 +586,7 @@ int CIpTelephonyState::onRelayUserBye(CIpTelephonyStateHdlr& h) {
                                            : "CIpTelephony_RelayRSD::onUserBye\n");
   peer.relayMode = kRelayCancelSent;
   RelayCancel(h);
-  stopRelayMedia(h);
+  stopMedia(h, peer.relayIp, peer.relayPort);
   h.connectionStatus(kConnDiscWait);
   if (state == CC_RELAY_RSD) h.resumeConnectClient();
   setTimeout(kRelayCancelWaitUs);
@@ -626,14 +597,14 @@ int CIpTelephonyState::onSrvRelayCancelOK(CIpTelephonyStateHdlr& h) {
   if (state != CC_RELAY_CSD && state != CC_RELAY_RSD) return -1;
   h.logLink().printf(state == CC_RELAY_CSD ? "CIpTelephony_RelayCSD::onSrvRelayCancelOK\n"
                                            : "CIpTelephony_RelayRSD::onSrvRelayCancelOK\n");
-  clearServerCurrentClient();
+  clearCurrentClient();
   h.connectionStatus(kConnRelayCancelled);
-  endServerCall();
+  goIdle();
   return 0;
 }
 
 int CIpTelephonyState::onSrvRelayCancel(CIpTelephonyStateHdlr& h) {
-  stopRelayMedia(h);
+  stopMedia(h, peer.relayIp, peer.relayPort);
   if (state != CC_RELAY_CSD && state != CC_RELAY_RSD) return -1;
   h.logLink().printf(state == CC_RELAY_CSD ? "CIpTelephony_RelayCSD::onSrvRelayCancel\n"
                                            : "CIpTelephony_RelayRSD::onSrvRelayCancel\n");
@@ -647,9 +618,9 @@ int CIpTelephonyState::onSrvRelayCancel(CIpTelephonyStateHdlr& h) {
 
 int CIpTelephonyState::onSrvRelayCancelError(CIpTelephonyStateHdlr& h) {
   if (state != CC_RELAY_CSD && state != CC_RELAY_RSD) return -1;
-  clearServerCurrentClient();
+  clearCurrentClient();
   h.connectionStatus(kConnRelayCancelled);
-  endServerCall();
+  goIdle();
   return 1;
 }
 
@@ -658,7 +629,7 @@ int CIpTelephonyState::onSrvRelayCancelError(CIpTelephonyStateHdlr& h) {
 int CIpTelephonyState::onUserPush(CIpTelephonyStateHdlr& h, const char* name, const char* group,
                                   uint32_t ip, uint16_t port) {
   if (state == CC_IDLE) {
-    enterServerState(CC_PUSH);
+    enterState(CC_PUSH);
     peer.valid = 0;
   }
   if (state != CC_PUSH) return -1;
@@ -696,7 +667,7 @@ int CIpTelephonyState::onUserPush(CIpTelephonyStateHdlr& h, uint32_t ip, uint16_
 
 int CIpTelephonyState::onPushRemove(CIpTelephonyStateHdlr& h) {
   if (state != CC_PUSH) return -1;
-  endServerCall();
+  goIdle();
   h.notifyHost(HostNotification{kNotifyPushStopped, nullptr, 0, 0, 0});
   h.logLink().printf("CIpTelephony_Push::onPushRemove:stopping push mode\n");
   return 0;
@@ -726,12 +697,12 @@ int CIpTelephonyState::BeginCallLog(CIpTelephonyStateHdlr& h) {
   message.init(rvcp::kBeginCallLog, h.directorySsrcValue(), true);
   addText(message, rvcp::kTagDG, peer.group);
   addText(message, rvcp::kTagDN, peer.name);
-  const int sent = sendToServer(h, message);
+  sendToServer(h, message);
   setTimeout(kOneSecondUs);
   h.logLink().printf("CIpTelephonyState::BeginCallLog: (%x,%.32s@%.32s)\n", h.directorySsrcValue(),
                      peer.name, peer.group);
-  enterServerState(CC_ACCEPT_CL);
-  return sent;
+  enterState(CC_ACCEPT_CL);
+  return 0;
 }
 
 int CIpTelephonyState::SetLogMessage(CIpTelephonyStateHdlr& h, const uint8_t* data, uint32_t length,
@@ -751,11 +722,11 @@ int CIpTelephonyState::CallLogHandling() {
   processLogLink().printf("CIpTelephonyState::CallLogHandling: %d\n", logFrequency);
   if (logFrequency == kLogAtOnce) return 0;
   if (logFrequency == kNoLog) {
-    enterServerState(CC_ACCEPT);
+    enterState(CC_ACCEPT);
     setTimeout(-1);
     return 0;
   }
-  enterServerState(CC_ACCEPT_CL);
+  enterState(CC_ACCEPT_CL);
   resetMeasurement();
   peer.repeatCount = 0;
   setTimeout(static_cast<int32_t>(logFrequency) * 1000);
@@ -776,8 +747,8 @@ int CIpTelephonyState::WriteServerLog(CIpTelephonyStateHdlr& h, uint32_t code, c
   message.addUlong(code);
   message.setTag(rvcp::kTagLM);
   message.addField(data, static_cast<uint16_t>(sent));
-  const int result = sendToServer(h, message);
+  sendToServer(h, message);
   h.logLink().printf("Write server log: (%x,%ld,%.*s)\n", code, static_cast<long>(sent),
                      static_cast<int>(sent), data);
-  return result;
+  return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "RecordingHost.h"
 #include "app/telephony/engine/CIpServComm_NatDetect.h"
+#include "app/telephony/engine/CIpServComm_StatusClient.h"
 #include "app/telephony/engine/DirectoryData.h"
 #include "app/telephony/engine/RvcpProtocol.h"
 
@@ -40,7 +41,8 @@ class NatDetectTest : public testing::Test {
  protected:
   void SetUp() override {
     resetDirectoryData();
-    identityList.push_back(CIpClientData::defaultOwnIdentity());
+    // The handler's clients: the report and the server list go through them.
+    host.init();
     directoryServers.push_back({"192.0.2.10", "dir1"});
   }
   void TearDown() override { resetDirectoryData(); }
@@ -387,6 +389,48 @@ TEST_F(ServerTiming, NewListWhileTimingIsNotTaken) {
   ASSERT_EQ(3u, nat.timingList.size());
   EXPECT_EQ("192.0.2.11", nat.currentServer.address);
   EXPECT_EQ(-1, nat.start(&host));
+}
+
+// The handler's own detector and status client, as createClients makes them: the
+// report marks the status client and the own identity, the timing refills the list
+// through the status client.
+TEST(NatDetectWithClients, ReportAndServerListGoThroughTheStatusClient) {
+  resetDirectoryData();
+  TimingClock clock;
+  qntest::RecordingHost host;
+  host.init();
+  ASSERT_NE(nullptr, host.statusClients[0]);
+  ASSERT_NE(nullptr, host.natDetectors[0]);
+  Nat& nat = *host.natDetectors[0];
+  directoryServers = {{"192.0.2.10", "a"}, {"192.0.2.11", "b"}};
+  nat.copyServerList(directoryServers);
+  ASSERT_EQ(0, nat.startServerTimeDetect(&host));
+  for (uint64_t delay : {30u, 10u}) {
+    clock.pass(delay);
+    Datagram d(rvcp::kDirPublicAddressReply, 0);
+    d.u32(rvcp::kTagRQ, 0).u32(rvcp::kTagIP, 1).u16(rvcp::kTagPT, 2);
+    const auto bytes = d.build();
+    ASSERT_EQ(1, nat.ProcessMessage(&host, bytes.data(), static_cast<int>(bytes.size())));
+  }
+  ASSERT_EQ(2u, directoryServers.size());
+  EXPECT_EQ("192.0.2.11", directoryServers[0].address);
+  EXPECT_EQ("b", directoryServers[0].name);
+  EXPECT_EQ(1, host.statusClients[0]->natDetected);
+
+  host.statusClients[0]->natDetected = 0;
+  ASSERT_EQ(0, nat.start(&host));
+  EXPECT_EQ(hostIp("192.0.2.11"), host.datagrams.back().ip);
+  EXPECT_EQ(directorySsrc, host.datagrams.back().ssrc());
+  nat.state = Nat::NAT_STATE_PORT_TEST;
+  nat.firstIp = 1;
+  nat.firstPort = 2;
+  Datagram d(rvcp::kDirPublicAddressReply, 0);
+  d.u32(rvcp::kTagRQ, 0).u32(rvcp::kTagIP, 1).u16(rvcp::kTagPT, 3);
+  const auto bytes = d.build();
+  ASSERT_EQ(1, nat.ProcessMessage(&host, bytes.data(), static_cast<int>(bytes.size())));
+  EXPECT_EQ(Nat::NAT_TYPE_SYMMETRIC1, identityList.front().natType);
+  EXPECT_EQ(1, host.statusClients[0]->natDetected);
+  resetDirectoryData();
 }
 
 }  // namespace
