@@ -69,13 +69,14 @@ std::vector<std::string> directoryArgs(const std::string& listen, const std::str
 class DirectoryServer {
  public:
   DirectoryServer(UnitNamespace& space, const std::string& address, uint16_t control,
-                  const std::string& servers = "")
+                  const std::string& servers = "", const std::vector<std::string>& extra = {})
       : space_(space) {
     UnitNamespace::Scope inside(space_);
-    server_ = std::make_unique<StandIn>(
-        "directory", root_.real("/directory.jsonl"), control,
-        directoryArgs(address + ":" + std::to_string(kServerPort), servers),
-        root_.real("/directory.out"));
+    std::vector<std::string> args =
+        directoryArgs(address + ":" + std::to_string(kServerPort), servers);
+    args.insert(args.end(), extra.begin(), extra.end());
+    server_ = std::make_unique<StandIn>("directory", root_.real("/directory.jsonl"), control, args,
+                                        root_.real("/directory.out"));
   }
   bool ready() { return server_->waitReady(); }
   std::string command(const std::string& words) {
@@ -243,6 +244,56 @@ TEST(DirectoryOneUnit, SilentFirstServerMovesTheUnitToTheSecond) {
   EXPECT_GE(first.record().find({{"event", "\"dropped\""}, {"type", "11000"}}).size(), 6u);
   EXPECT_TRUE(second.record().waitFor({{"event", "\"tx\""}, {"type", "1001"}}));
 }
+
+// NAT detection against the stand-in's test addresses (127.0.0.100 with ports 24310 and
+// 24311, 127.0.0.102 with 24312 and 24313): after its registration the unit asks for the
+// test addresses, its public address and the two pings; how the stand-in answers them is
+// the scenario, and the unit's NAT report (13102) names the type that follows from it.
+struct NatScenario {
+  const char* name;
+  const char* words;  // PING1 PING2 TEST
+  uint32_t type;
+  bool addressTest;  // ping 2 unanswered: the other test address is asked
+};
+
+class DirectoryNat : public testing::TestWithParam<NatScenario> {};
+
+TEST_P(DirectoryNat, TheServersAnswersGiveTheReportedType) {
+  QN_IN_PRIVATE_NETWORK();
+  const NatScenario& s = GetParam();
+  NetUnit unit;
+  DirectoryServer server(unit.space(), "127.0.0.100", kDirectoryControl, "",
+                         {"--nat-second", "127.0.0.102"});
+  ASSERT_TRUE(server.ready()) << server.output();
+  ASSERT_EQ("ok", server.command(std::string("nat-scenario ") + s.words));
+  ASSERT_NO_FATAL_FAILURE(startUnit(unit));
+  ASSERT_TRUE(server.record().waitFor({{"event", "\"nat-report\""}}, 1, std::chrono::seconds(30)))
+      << recordText(server.record());
+  const std::vector<std::string> reports = server.record().find({{"event", "\"nat-report\""}});
+  EXPECT_EQ(std::to_string(s.type), recordField(reports.front(), "nt"));
+  // The sequence as it arrived: test addresses, public address, the pings (to the server).
+  for (uint16_t type : {13104, 13000, 13100})
+    EXPECT_FALSE(
+        server.record().find({{"event", "\"rx\""}, {"type", std::to_string(type)}}).empty())
+        << type;
+  const auto tests = server.record().find(
+      {{"event", "\"rx\""}, {"type", "13000"}, {"to_ip", std::to_string(0x7F000066u)}});
+  if (s.addressTest) {
+    ASSERT_EQ(1u, tests.size()) << recordText(server.record());
+    EXPECT_EQ("24312", recordField(tests.front(), "to_port"));
+  } else {
+    EXPECT_TRUE(tests.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, DirectoryNat,
+                         testing::Values(NatScenario{"FullCone", "answer same silent", 2, false},
+                                         NatScenario{"None", "answer other silent", 0, false},
+                                         NatScenario{"IpRestricted", "answer silent same", 3, true},
+                                         NatScenario{"Symmetric2", "answer silent other", 6, true}),
+                         [](const testing::TestParamInfo<NatScenario>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace qntest
