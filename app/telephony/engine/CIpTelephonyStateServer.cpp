@@ -58,6 +58,12 @@ void addText(CIpRvcpMessage& message, uint16_t tag, const char* text) {
   message.addField(text, static_cast<uint16_t>(length < kTextField ? length + 1 : length));
 }
 
+// The 32-byte record field begins with the text (a text longer than the field does not).
+bool beginsField(const char* field, const char* text) {
+  const size_t length = std::strlen(text);
+  return length <= static_cast<size_t>(kTextField) && std::memcmp(field, text, length) == 0;
+}
+
 bool isConnectedOrRelayed(uint32_t callState) {
   return callState == CC_ACCEPT || callState == CC_RELAY_CSD || callState == CC_RELAY_RSD ||
          callState == CC_ACCEPT_CL;
@@ -647,9 +653,7 @@ int CIpTelephonyState::onUserPush(CIpTelephonyStateHdlr& h, const char* name, co
 
 int CIpTelephonyState::onUserPush(CIpTelephonyStateHdlr& h, const char* name, const char* group) {
   if (state != CC_PUSH || name == nullptr || group == nullptr) return -1;
-  if (std::strncmp(name, peer.name, std::strlen(name)) != 0 ||
-      std::strncmp(group, peer.group, std::strlen(group)) != 0)
-    return -1;
+  if (!beginsField(peer.name, name) || !beginsField(peer.group, group)) return -1;
   peer.valid = 0;
   h.logLink().printf("CIpTelephony_Push::onUserPush:remove push client (%s, %s)\n", name, group);
   h.notifyHost(HostNotification{kNotifyPushRemoved, nullptr, 0, peer.publicIp, peer.publicPort});
