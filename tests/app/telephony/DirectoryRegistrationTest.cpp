@@ -295,5 +295,41 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, DirectoryNat,
                            return std::string(info.param.name);
                          });
 
+// The 30-s re-run starts from the public-address request at the test destination of the
+// last run (the other test address after an address test), so an unanswered ping 1 then
+// steps the port there: the port test's answer decides between port restricted and
+// symmetric.
+class DirectoryNatRerun : public testing::TestWithParam<NatScenario> {};
+
+TEST_P(DirectoryNatRerun, PortTestOnTheOtherAddressAfterThirtySeconds) {
+  QN_IN_PRIVATE_NETWORK();
+  const NatScenario& s = GetParam();
+  NetUnit unit;
+  DirectoryServer server(unit.space(), "127.0.0.100", kDirectoryControl, "",
+                         {"--nat-second", "127.0.0.102"});
+  ASSERT_TRUE(server.ready()) << server.output();
+  ASSERT_EQ("ok", server.command("nat-scenario answer silent same"));
+  ASSERT_NO_FATAL_FAILURE(startUnit(unit));
+  ASSERT_TRUE(server.record().waitFor({{"event", "\"nat-report\""}}, 1, std::chrono::seconds(30)))
+      << recordText(server.record());
+  EXPECT_EQ("3", recordField(server.record().find({{"event", "\"nat-report\""}}).front(), "nt"));
+  ASSERT_EQ("ok", server.command(std::string("nat-scenario ") + s.words));
+  ASSERT_TRUE(server.record().waitFor({{"event", "\"nat-report\""}}, 2, std::chrono::seconds(70)))
+      << recordText(server.record());
+  EXPECT_EQ(std::to_string(s.type),
+            recordField(server.record().find({{"event", "\"nat-report\""}}).back(), "nt"));
+  const auto portTests = server.record().find({{"event", "\"rx\""},
+                                               {"type", "13000"},
+                                               {"to_ip", std::to_string(0x7F000066u)},
+                                               {"to_port", "24313"}});
+  EXPECT_EQ(1u, portTests.size()) << recordText(server.record());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, DirectoryNatRerun,
+    testing::Values(NatScenario{"PortRestricted", "silent silent same", 4, false},
+                    NatScenario{"Symmetric1", "silent silent other", 5, false}),
+    [](const testing::TestParamInfo<NatScenario>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace qntest

@@ -5,7 +5,8 @@ ping gets an answer and which public address an answer shows is the test's scena
 (command `nat-scenario PING1 PING2 TEST`):
 
 - PING1: answer | silent
-- PING2: same | other | silent (other: the public port seen plus 1000)
+- PING2: same | other | silent (other: the public port seen plus 1000, plus the test
+  port's place among the test ports when a test address answers)
 - TEST: same | other | silent, the answer to the port or address test that follows an
   unanswered ping
 
@@ -54,7 +55,9 @@ class NatTests:
             self.server.record.write(event="nat-silent", type=request.type,
                                      ip=ipv4_value(request.source[0]), port=request.source[1])
             return
-        port = request.source[1] + (OTHER_PORT_SHIFT if how == "other" else 0)
+        # Another port for each test address, so that two "other" answers differ too.
+        shift = OTHER_PORT_SHIFT + (self.sockets[sock][1] - self.ports[0] + 1 if sock else 0)
+        port = request.source[1] + (shift if how == "other" else 0)
         fields = [rvcp.u32("RQ", request.number("RQ")), rvcp.u32("IP", ipv4_value(request.source[0])),
                   rvcp.u16("PT", port & 0xFFFF)]
         self.server.send(PUBLIC_ADDRESS_REPLY, fields, request.source, request.type, via=sock)
