@@ -231,7 +231,7 @@ class CIpTelephonyState {
   // directory server in use.
   void sendToPeer(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message);
   void sendToCurrent(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message);
-  void sendToServer(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message);
+  int sendToServer(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message);
 
  private:
   bool matchesPeer(const CIpClientData& record, uint32_t directorySsrc);
@@ -368,7 +368,6 @@ class CIpTelephonyState {
   bool hostDataFits(CIpTelephonyStateHdlr& handler, const char* builder) const;
 
  public:
-
   // ---- timeouts ----
 
   int onTimeout(CIpTelephonyStateHdlr& handler);
@@ -397,7 +396,6 @@ class CIpTelephonyState {
   int byeSentStep(CIpTelephonyStateHdlr& handler);
 
  public:
-
   // ---- server-assisted calls ----
 
   int onFwdRequest(CIpTelephonyStateHdlr& handler);

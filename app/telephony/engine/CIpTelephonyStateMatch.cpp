@@ -462,10 +462,10 @@ void CIpTelephonyState::sendToCurrent(CIpTelephonyStateHdlr& handler, CIpRvcpMes
                            currentClient.publicPort, ownPort);
 }
 
-void CIpTelephonyState::sendToServer(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& m) {
+int CIpTelephonyState::sendToServer(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& m) {
   m.scramble();
-  if (m.length() == 0) return;
-  handler.sendDatagram(m.data(), static_cast<int>(m.length()), handler.serverAddress(), 0);
+  if (m.length() == 0) return -1;
+  return handler.sendDatagram(m.data(), static_cast<int>(m.length()), handler.serverAddress(), 0);
 }
 
 void CIpTelephonyState::makeContactRequest(CIpTelephonyStateHdlr& handler, uint32_t ssrc,

@@ -100,8 +100,7 @@ int CIpTelephonyState::FwdContactRequest(CIpTelephonyStateHdlr& h, const CIpClie
   h.logLink().printf(
       "CIpTelephonyState::FwdContactRequest: (ssrc=%x,req-id=%x,nam=%.32s,grp=%.32s) \n",
       h.directorySsrcValue(), record.requestId, record.name, record.group);
-  sendToServer(h, message);
-  return 0;
+  return sendToServer(h, message);
 }
 
 void CIpTelephonyState::addCodecFormat(CIpTelephonyStateHdlr& h, CIpRvcpMessage& message) {
@@ -170,8 +169,7 @@ int CIpTelephonyState::buildPeerRequest(CIpTelephonyStateHdlr& h, uint16_t type)
   addText(message, rvcp::kTagDN, peer.name);
   message.setTag(rvcp::kTagRQ);
   message.addUlong(peer.requestId);
-  sendToServer(h, message);
-  return 0;
+  return sendToServer(h, message);
 }
 
 int CIpTelephonyState::buildPeerAnswer(CIpTelephonyStateHdlr& h, uint16_t type) {
@@ -183,8 +181,7 @@ int CIpTelephonyState::buildPeerAnswer(CIpTelephonyStateHdlr& h, uint16_t type) 
   message.addUlong(peer.publicIp);
   message.setTag(rvcp::kTagPT);
   message.addU16(peer.publicPort);
-  sendToServer(h, message);
-  return 0;
+  return sendToServer(h, message);
 }
 
 int CIpTelephonyState::RelayRequest(CIpTelephonyStateHdlr& h) {
@@ -701,12 +698,12 @@ int CIpTelephonyState::BeginCallLog(CIpTelephonyStateHdlr& h) {
   message.init(rvcp::kBeginCallLog, h.directorySsrcValue(), true);
   addText(message, rvcp::kTagDG, peer.group);
   addText(message, rvcp::kTagDN, peer.name);
-  sendToServer(h, message);
+  const int sent = sendToServer(h, message);
   setTimeout(kOneSecondUs);
   h.logLink().printf("CIpTelephonyState::BeginCallLog: (%x,%.32s@%.32s)\n", h.directorySsrcValue(),
                      peer.name, peer.group);
   enterState(CC_ACCEPT_CL);
-  return 0;
+  return sent;
 }
 
 int CIpTelephonyState::SetLogMessage(CIpTelephonyStateHdlr& h, const uint8_t* data, uint32_t length,
@@ -751,8 +748,8 @@ int CIpTelephonyState::WriteServerLog(CIpTelephonyStateHdlr& h, uint32_t code, c
   message.addUlong(code);
   message.setTag(rvcp::kTagLM);
   message.addField(data, static_cast<uint16_t>(sent));
-  sendToServer(h, message);
+  const int result = sendToServer(h, message);
   h.logLink().printf("Write server log: (%x,%ld,%.*s)\n", code, static_cast<long>(sent),
                      static_cast<int>(sent), data);
-  return 0;
+  return result;
 }
