@@ -268,28 +268,41 @@ struct NatScenario {
 
 class DirectoryNat : public testing::TestWithParam<NatScenario> {};
 
+// The stand-in on 127.0.0.100 with its second test address 127.0.0.102, running the
+// scenario (PING1 PING2 TEST words).
+std::unique_ptr<DirectoryServer> natServer(NetUnit& unit, const std::string& words) {
+  auto server =
+      std::make_unique<DirectoryServer>(unit.space(), "127.0.0.100", kDirectoryControl, "",
+                                        std::vector<std::string>{"--nat-second", "127.0.0.102"});
+  EXPECT_TRUE(server->ready()) << server->output();
+  EXPECT_EQ("ok", server->command("nat-scenario " + words));
+  return server;
+}
+
+// The NAT type of the unit's report number count (from 1) once it arrived; "" at the
+// deadline.
+std::string natReport(DirectoryServer& server, size_t count, std::chrono::seconds deadline) {
+  if (!server.record().waitFor({{"event", "\"nat-report\""}}, count, deadline)) return "";
+  return recordField(server.record().find({{"event", "\"nat-report\""}})[count - 1], "nt");
+}
+
 TEST_P(DirectoryNat, TheServersAnswersGiveTheReportedType) {
   QN_IN_PRIVATE_NETWORK();
   const NatScenario& s = GetParam();
   NetUnit unit;
-  DirectoryServer server(unit.space(), "127.0.0.100", kDirectoryControl, "",
-                         {"--nat-second", "127.0.0.102"});
-  ASSERT_TRUE(server.ready()) << server.output();
-  ASSERT_EQ("ok", server.command(std::string("nat-scenario ") + s.words));
+  std::unique_ptr<DirectoryServer> server = natServer(unit, s.words);
   ASSERT_NO_FATAL_FAILURE(startUnit(unit));
-  ASSERT_TRUE(server.record().waitFor({{"event", "\"nat-report\""}}, 1, std::chrono::seconds(30)))
-      << recordText(server.record());
-  const std::vector<std::string> reports = server.record().find({{"event", "\"nat-report\""}});
-  EXPECT_EQ(std::to_string(s.type), recordField(reports.front(), "nt"));
+  EXPECT_EQ(std::to_string(s.type), natReport(*server, 1, std::chrono::seconds(30)))
+      << recordText(server->record());
   // The sequence as it arrived: test addresses, public address, the pings (to the server).
   for (uint16_t type : {13104, 13000, 13100})
     EXPECT_FALSE(
-        server.record().find({{"event", "\"rx\""}, {"type", std::to_string(type)}}).empty())
+        server->record().find({{"event", "\"rx\""}, {"type", std::to_string(type)}}).empty())
         << type;
-  const auto tests = server.record().find(
+  const auto tests = server->record().find(
       {{"event", "\"rx\""}, {"type", "13000"}, {"to_ip", std::to_string(0x7F000066u)}});
   if (s.addressTest) {
-    ASSERT_EQ(1u, tests.size()) << recordText(server.record());
+    ASSERT_EQ(1u, tests.size()) << recordText(server->record());
     EXPECT_EQ("24312", recordField(tests.front(), "to_port"));
   } else {
     EXPECT_TRUE(tests.empty());
@@ -315,24 +328,17 @@ TEST_P(DirectoryNatRerun, PortTestOnTheOtherAddressAfterThirtySeconds) {
   QN_IN_PRIVATE_NETWORK();
   const NatScenario& s = GetParam();
   NetUnit unit;
-  DirectoryServer server(unit.space(), "127.0.0.100", kDirectoryControl, "",
-                         {"--nat-second", "127.0.0.102"});
-  ASSERT_TRUE(server.ready()) << server.output();
-  ASSERT_EQ("ok", server.command("nat-scenario answer silent same"));
+  std::unique_ptr<DirectoryServer> server = natServer(unit, "answer silent same");
   ASSERT_NO_FATAL_FAILURE(startUnit(unit));
-  ASSERT_TRUE(server.record().waitFor({{"event", "\"nat-report\""}}, 1, std::chrono::seconds(30)))
-      << recordText(server.record());
-  EXPECT_EQ("3", recordField(server.record().find({{"event", "\"nat-report\""}}).front(), "nt"));
-  ASSERT_EQ("ok", server.command(std::string("nat-scenario ") + s.words));
-  ASSERT_TRUE(server.record().waitFor({{"event", "\"nat-report\""}}, 2, std::chrono::seconds(70)))
-      << recordText(server.record());
-  EXPECT_EQ(std::to_string(s.type),
-            recordField(server.record().find({{"event", "\"nat-report\""}}).back(), "nt"));
-  const auto portTests = server.record().find({{"event", "\"rx\""},
-                                               {"type", "13000"},
-                                               {"to_ip", std::to_string(0x7F000066u)},
-                                               {"to_port", "24313"}});
-  EXPECT_EQ(1u, portTests.size()) << recordText(server.record());
+  ASSERT_EQ("3", natReport(*server, 1, std::chrono::seconds(30))) << recordText(server->record());
+  ASSERT_EQ("ok", server->command(std::string("nat-scenario ") + s.words));
+  EXPECT_EQ(std::to_string(s.type), natReport(*server, 2, std::chrono::seconds(70)))
+      << recordText(server->record());
+  const auto portTests = server->record().find({{"event", "\"rx\""},
+                                                {"type", "13000"},
+                                                {"to_ip", std::to_string(0x7F000066u)},
+                                                {"to_port", "24313"}});
+  EXPECT_EQ(1u, portTests.size()) << recordText(server->record());
 }
 
 INSTANTIATE_TEST_SUITE_P(
