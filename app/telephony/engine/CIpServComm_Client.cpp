@@ -129,9 +129,10 @@ int CIpServComm_Client::addPeer(const CIpClientData& record) {
 }
 
 int CIpServComm_Client::addGroup(const GroupRequestRecord& record) {
-  const size_t n = strnlen(record.name, sizeof record.name);
+  // Whole names: a group whose name begins another's ("pub", "public") is a group of
+  // its own.
   for (const GroupRequestRecord& entry : requestList) {
-    if (std::strncmp(entry.name, record.name, n) == 0) return -1;
+    if (sameName(entry.name, record.name)) return -1;
   }
   requestList.push_back(record);
   processLogLink().printf("CommClient: Fill to list %.32s", record.name);
@@ -222,11 +223,8 @@ int CIpServComm_Client::buildPeerList(char* buffer, int limit) {
     bool dropComma = false;
     if (first || peerGroup != group) {
       dropComma = length > 0 && buffer[length - 1] == ',';
-      PasswordDigest digest;
-      digest.init(0);
-      digest.addText(std::string(peer.grp_pwd, fieldLength(peer.grp_pwd)).c_str());
-      digest.addU32(directorySsrc);
-      piece = "+" + peerGroup + "|" + digest.render() + ",";
+      const std::string password(peer.grp_pwd, fieldLength(peer.grp_pwd));
+      piece = "+" + peerGroup + "|" + digestText(password.c_str(), directorySsrc) + ",";
     }
     piece.append(peer.name, fieldLength(peer.name));
     piece += ',';
@@ -339,13 +337,18 @@ int CIpServComm_Client::addText(CIpRvcpMessage& message, uint16_t tag, const cha
   return message.addField(field, static_cast<uint16_t>(length));
 }
 
-int CIpServComm_Client::addDigest(CIpRvcpMessage& message, uint16_t tag, const char* password) {
+std::string CIpServComm_Client::digestText(const char* password, uint32_t ssrc) {
   PasswordDigest digest;
   digest.init(0);
-  digest.addText(password);
-  digest.addU32(directorySsrc);
+  digest.addText(password != nullptr ? password : "");
+  digest.addU32(ssrc);
+  return digest.render();
+}
+
+int CIpServComm_Client::addDigest(CIpRvcpMessage& message, uint16_t tag, const char* password) {
+  const std::string text = digestText(password, directorySsrc);
   message.setTag(tag);
-  return message.addField(digest.render(), PasswordDigest::kTextLength + 1);
+  return message.addField(text.c_str(), PasswordDigest::kTextLength + 1);
 }
 
 int CIpServComm_Client::sendToServer(CIpTelephonyStateHdlr* handler, CIpRvcpMessage& message) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/telephony/engine/CIpClientData.h"
@@ -70,7 +71,7 @@ class CIpServComm_Client {
   // ---- peer lists ----
   // 0 added, -1 an entry with the same name and group is there.
   int addPeer(const CIpClientData& record);
-  // 0 added, -1 an entry's name begins with the record's name.
+  // 0 added, -1 an entry has the record's name.
   int addGroup(const GroupRequestRecord& record);
   int saveContact(CIpClientData& record);
   void removePeer(const char* name, const char* group);
@@ -95,6 +96,9 @@ class CIpServComm_Client {
   // Adds a text field with its NUL, cut to maximum bytes (a text of maximum characters
   // or more is sent as maximum bytes without NUL); the addField result.
   static int addText(CIpRvcpMessage& message, uint16_t tag, const char* text, int maximum);
+  // The 10-character digest of a password with an SSRC (case folded, the SSRC's bytes
+  // lowest first), as PW, PH and the peer-list text carry it.
+  static std::string digestText(const char* password, uint32_t ssrc);
   // Adds the 11-byte digest (rendering and NUL) of a password with directorySsrc.
   static int addDigest(CIpRvcpMessage& message, uint16_t tag, const char* password);
   // Scrambles the finished datagram and hands it to the handler for the first

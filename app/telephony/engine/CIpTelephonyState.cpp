@@ -2,7 +2,6 @@
 // datagrams.
 #include "app/telephony/engine/CIpTelephonyState.h"
 
-#include <cstdarg>
 #include <cstring>
 
 #include "app/telephony/engine/CIpRvcpMessage.h"
@@ -125,14 +124,6 @@ constexpr const char* kMsgCc = "Message corrupted: no cause code";
 constexpr const char* kMsgCt = "Message corrupted: no cause message";
 }  // namespace err
 
-void logLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void logLine(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  processLogLink().vprintf(format, args);
-  va_end(args);
-}
-
 // Reads the fields of one datagram; a missing required field logs its error text.
 // Texts are cut to their destination (size - 1 characters and a NUL).
 class FieldReader {
@@ -163,23 +154,11 @@ class FieldReader {
 
  private:
   static bool missing(const char* error) {
-    if (error != nullptr) logLine("Error: %s\n", error);
+    if (error != nullptr) processLogLink().printf("Error: %s\n", error);
     return false;
   }
   CIpRvcpMessage& message_;
 };
-
-// A temporary record with every field 0 (the defaults of a new record cleared).
-CIpClientData zeroRecord() {
-  CIpClientData r;
-  r.connectionType = 0;
-  r.punchTries = 0;
-  r.localPunchTries = 0;
-  r.searchMode = 0;
-  r.relayMode = 0;
-  r.timeout = 0;
-  return r;
-}
 
 const char* typeName(uint16_t type) {
   switch (type) {
@@ -241,6 +220,28 @@ bool takesForwardedRequest(uint32_t callState) {
   }
 }
 
+// The fields of QUERY, SRV_QUERY and SRV_READY (read for their presence; the capability
+// exchange reads the lists itself).
+struct QueryFields {
+  char deviceType[CIpTelephonyState::kDeviceTypeSize] = {};
+  char version[CIpTelephonyState::kVersionSize] = {};
+  char sendList[CIpTelephonyState::kListSize] = {};
+  char receiveList[CIpTelephonyState::kListSize] = {};
+  char group[CIpClientData::kNameSize] = {};
+  char name[CIpClientData::kNameSize] = {};
+};
+
+bool readQueryFields(FieldReader& f, QueryFields& q, bool fromServer) {
+  const char* deviceError = fromServer ? err::kSrvDt : err::kCliDt;
+  const char* versionError = fromServer ? err::kSrvDv : err::kCliDv;
+  return f.text(rvcp::kTagDT, q.deviceType, sizeof q.deviceType, deviceError) &&
+         f.text(rvcp::kTagDV, q.version, sizeof q.version, versionError) &&
+         f.text(rvcp::kTagSL, q.sendList, sizeof q.sendList, versionError) &&
+         f.text(rvcp::kTagRL, q.receiveList, sizeof q.receiveList, versionError) &&
+         f.text(rvcp::kTagDG, q.group, sizeof q.group, fromServer ? err::kSrvGrp : err::kCliGrp) &&
+         f.text(rvcp::kTagDN, q.name, sizeof q.name, fromServer ? err::kSrvName : err::kCliName);
+}
+
 // The fields of SRV_CALL, SRV_ALERTING and SRV_ACCEPT after RQ (and IP/PT for SRV_CALL).
 struct ForwardedCall {
   uint32_t natType = 0;
@@ -297,8 +298,8 @@ CIpClientData forwardedCallRecord(const ForwardedCall& c, uint32_t requestId, ui
 
 bool CIpTelephonyState::ssrcAccepted() {
   if (messageSsrc == peer.ssrc || messageSsrc == currentClient.ssrc) return true;
-  logLine("CIpTelephonyState:SSRC NOT OK (%x != %x != %x)\n", messageSsrc, currentClient.ssrc,
-          peer.ssrc);
+  processLogLink().printf("CIpTelephonyState:SSRC NOT OK (%x != %x != %x)\n", messageSsrc,
+                          currentClient.ssrc, peer.ssrc);
   return false;
 }
 
@@ -309,27 +310,28 @@ int CIpTelephonyState::ProcessMessage(CIpTelephonyStateHdlr& handler, const uint
   sourcePort = port;
   CIpRvcpMessage message;
   if (data == nullptr || length < 1 || !message.load(data, static_cast<size_t>(length))) {
-    logLine("Fatal error: Parsing failed\n");
+    processLogLink().printf("Fatal error: Parsing failed\n");
     return kNotTaken;
   }
   messageSsrc = message.ssrc();
-  logLine("--- Client Msg --- (ip=%s,port=%d,ssrc=%x,expssrc=%x,rcv-port=%d,state=%d)\n",
-          ipText(sourceIp), sourcePort, messageSsrc, currentClient.ssrc, ownPort, state);
+  processLogLink().printf(
+      "--- Client Msg --- (ip=%s,port=%d,ssrc=%x,expssrc=%x,rcv-port=%d,state=%d)\n",
+      ipText(sourceIp), sourcePort, messageSsrc, currentClient.ssrc, ownPort, state);
   const char* name = typeName(message.type());
   if (name == nullptr) {
-    logLine("ProcessMessage: did NOT take rcv-port %d\n", ownPort);
+    processLogLink().printf("ProcessMessage: did NOT take rcv-port %d\n", ownPort);
     return kNotTaken;
   }
-  logLine("%s", name);
+  processLogLink().printf("%s", name);
   const int result = parseAndRun(handler, message, receivePort);
   if (result < 0) {
-    logLine("ProcessMessage: did NOT take rcv-port %d\n", ownPort);
+    processLogLink().printf("ProcessMessage: did NOT take rcv-port %d\n", ownPort);
     return result;
   }
   // A datagram that came through the server carries no port of the unit: the call keeps
   // its own.
   if (receivePort != 0) ownPort = receivePort;
-  logLine("ProcessMessage: rcv-port %d\n", ownPort);
+  processLogLink().printf("ProcessMessage: rcv-port %d\n", ownPort);
   return result;
 }
 
@@ -372,6 +374,31 @@ int CIpTelephonyState::parseAndRun(CIpTelephonyStateHdlr& handler, CIpRvcpMessag
   }
 }
 
+CIpClientData CIpTelephonyState::senderRecord(uint32_t requestId, uint16_t receivePort) const {
+  CIpClientData r = zeroRecord();
+  r.connectionType = CIpClientData::kConnectionDirect;
+  r.publicIp = sourceIp;
+  r.publicPort = sourcePort;
+  r.ssrc = messageSsrc;
+  r.requestId = requestId;
+  r.receivePort = receivePort;
+  return r;
+}
+
+bool CIpTelephonyState::takeOrRejectSender(CIpTelephonyStateHdlr& handler, uint16_t type,
+                                           uint32_t requestId, const char* name, const char* group,
+                                           uint16_t receivePort) {
+  if (peer.valid == 0) {
+    StackCreateState(handler, sourceIp, sourcePort, receivePort, 0, 0, messageSsrc, requestId, name,
+                     group, CIpClientData::kConnectionDirect, CC_CONTACT_RSD);
+    return true;
+  }
+  if (StackGetState(handler, senderRecord(requestId, receivePort), type) != CC_INVALID) return true;
+  setCurrentClient(sourceIp, sourcePort, sourcePort, messageSsrc, 0, name, group);
+  rejectBusy(handler);
+  return false;
+}
+
 int CIpTelephonyState::parseContactRequest(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message,
                                            uint16_t receivePort) {
   FieldReader f(message);
@@ -383,23 +410,8 @@ int CIpTelephonyState::parseContactRequest(CIpTelephonyStateHdlr& handler, CIpRv
       !f.text(rvcp::kTagDN, name, sizeof name, err::kCliName))
     return kNotTaken;
   const bool existing = peer.valid != 0;
-  if (existing) {
-    CIpClientData r = zeroRecord();
-    r.connectionType = CIpClientData::kConnectionDirect;
-    r.publicIp = sourceIp;
-    r.publicPort = sourcePort;
-    r.ssrc = messageSsrc;
-    r.requestId = rq;
-    r.receivePort = receivePort;
-    if (StackGetState(handler, r, rvcp::kContactRequest) == CC_INVALID) {
-      setCurrentClient(sourceIp, sourcePort, sourcePort, messageSsrc, 0, name, group);
-      rejectBusy(handler);
-      return kNotTaken;
-    }
-  } else {
-    StackCreateState(handler, sourceIp, sourcePort, receivePort, 0, 0, messageSsrc, rq, name, group,
-                     CIpClientData::kConnectionDirect, CC_CONTACT_RSD);
-  }
+  if (!takeOrRejectSender(handler, rvcp::kContactRequest, rq, name, group, receivePort))
+    return kNotTaken;
   setCurrentClient(sourceIp, sourcePort, sourcePort, messageSsrc, existing ? 0 : rq, name, group);
   return onContactRequest(handler);
 }
@@ -420,40 +432,17 @@ int CIpTelephonyState::parseContactAccept(CIpTelephonyStateHdlr& handler, CIpRvc
 int CIpTelephonyState::parseQuery(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message,
                                   uint16_t receivePort) {
   FieldReader f(message);
-  char deviceType[kDeviceTypeSize];
-  char version[kVersionSize];
-  char sendList[kListSize];
-  char receiveList[kListSize];
-  char group[CIpClientData::kNameSize];
-  char name[CIpClientData::kNameSize];
-  if (!f.text(rvcp::kTagDT, deviceType, sizeof deviceType, err::kCliDt) ||
-      !f.text(rvcp::kTagDV, version, sizeof version, err::kCliDv) ||
-      !f.text(rvcp::kTagSL, sendList, sizeof sendList, err::kCliDv) ||
-      !f.text(rvcp::kTagRL, receiveList, sizeof receiveList, err::kCliDv) ||
-      !f.text(rvcp::kTagDG, group, sizeof group, err::kCliGrp) ||
-      !f.text(rvcp::kTagDN, name, sizeof name, err::kCliName))
-    return kNotTaken;
+  QueryFields q;
+  if (!readQueryFields(f, q, false)) return kNotTaken;
+  const char* group = q.group;
+  const char* name = q.name;
   char profile[kDeviceTypeSize];
   if (f.text(rvcp::kTagPF, profile, sizeof profile, nullptr))
-    logLine("CIpTelephonyState::QUERY Profile (p=%s)\n", profile);
-  logLine("CIpTelephonyState::QUERY (name=%s,grp=%s,ssrc=%x,ip=%s,clients=%d)\n", name, group,
-          messageSsrc, ipText(sourceIp), static_cast<int>(ownIdentities.size()));
-  if (peer.valid != 0) {
-    CIpClientData r = zeroRecord();
-    r.connectionType = CIpClientData::kConnectionDirect;
-    r.publicIp = sourceIp;
-    r.publicPort = sourcePort;
-    r.ssrc = messageSsrc;
-    r.receivePort = receivePort;
-    if (StackGetState(handler, r, rvcp::kQuery) == CC_INVALID) {
-      setCurrentClient(sourceIp, sourcePort, sourcePort, messageSsrc, 0, name, group);
-      rejectBusy(handler);
-      return kNotTaken;
-    }
-  } else {
-    StackCreateState(handler, sourceIp, sourcePort, receivePort, 0, 0, messageSsrc, 0, name, group,
-                     CIpClientData::kConnectionDirect, CC_CONTACT_RSD);
-  }
+    processLogLink().printf("CIpTelephonyState::QUERY Profile (p=%s)\n", profile);
+  processLogLink().printf("CIpTelephonyState::QUERY (name=%s,grp=%s,ssrc=%x,ip=%s,clients=%d)\n",
+                          name, group, messageSsrc, ipText(sourceIp),
+                          static_cast<int>(ownIdentities.size()));
+  if (!takeOrRejectSender(handler, rvcp::kQuery, 0, name, group, receivePort)) return kNotTaken;
   setCurrentClient(sourceIp, sourcePort, sourcePort, messageSsrc, 0, name, group);
   return onQuery(handler);
 }
@@ -487,18 +476,11 @@ int CIpTelephonyState::parseCallOrAccept(CIpTelephonyStateHdlr& handler, CIpRvcp
       !f.text(rvcp::kTagSF, format, sizeof format, call ? err::kCliFmt : err::kSrvFmt))
     return kNotTaken;
   const uint32_t formatLength = static_cast<uint32_t>(std::strlen(format));
-  if (call) logLine("fmt=%s, l=%d\n", format, static_cast<int>(formatLength));
+  if (call) processLogLink().printf("fmt=%s, l=%d\n", format, static_cast<int>(formatLength));
   // The peer's codec reaches the host only from a datagram of the call.
   if (!ssrcAccepted()) return kNotTaken;
   readCodecFromMessage(handler, format, formatLength, sourceIp, sourcePort);
-  CIpClientData r = zeroRecord();
-  r.connectionType = CIpClientData::kConnectionDirect;
-  r.publicIp = sourceIp;
-  r.publicPort = sourcePort;
-  r.ssrc = messageSsrc;
-  r.requestId = rq;
-  r.receivePort = receivePort;
-  StackGetState(handler, r, message.type());
+  StackGetState(handler, senderRecord(rq, receivePort), message.type());
   if (!call) return onAccept(handler);
   char name[CIpClientData::kNameSize];
   char group[CIpClientData::kNameSize];
@@ -529,8 +511,9 @@ int CIpTelephonyState::parseInCall(CIpTelephonyStateHdlr& handler, CIpRvcpMessag
     StackGetState(handler, sourceIp, sourcePort, receivePort, messageSsrc, rq, type);
   }
   if (!ssrcAccepted()) {
-    if (type == rvcp::kDecInfo) logLine("DEC_INFO: ssrc not valid\n");
-    if (type == rvcp::kConnectStartInfo) logLine("CONNECT_START_INFO: ssrc not valid\n");
+    if (type == rvcp::kDecInfo) processLogLink().printf("DEC_INFO: ssrc not valid\n");
+    if (type == rvcp::kConnectStartInfo)
+      processLogLink().printf("CONNECT_START_INFO: ssrc not valid\n");
     return kNotTaken;
   }
   const bool connected = state == CC_ACCEPT || state == CC_ACCEPT_CL;
@@ -563,8 +546,9 @@ int CIpTelephonyState::parseSrvContactRequest(CIpTelephonyStateHdlr& handler,
       !f.text(rvcp::kTagDN, r.name, sizeof r.name, err::kSrvName))
     return kNotTaken;
   r.ssrc = messageSsrc;
-  logLine("CIpTelephonyState::SRV_CONTACT_REQUEST (name=%s,grp=%s,ssrc=%x,req-id=%x,ip=%s)\n",
-          r.name, r.group, r.ssrc, r.requestId, ipText(r.publicIp));
+  processLogLink().printf(
+      "CIpTelephonyState::SRV_CONTACT_REQUEST (name=%s,grp=%s,ssrc=%x,req-id=%x,ip=%s)\n", r.name,
+      r.group, r.ssrc, r.requestId, ipText(r.publicIp));
   if (!takesForwardedRequest(peer.callState)) return kNotTaken;
   if (peer.valid != 0) {
     if (StackGetState(handler, r, rvcp::kSrvContactRequest) == CC_INVALID) {
@@ -586,26 +570,18 @@ int CIpTelephonyState::parseSrvQueryOrReady(CIpTelephonyStateHdlr& handler, CIpR
                                             uint16_t receivePort) {
   const bool query = message.type() == rvcp::kSrvQuery;
   FieldReader f(message);
-  char deviceType[kDeviceTypeSize];
-  char version[kVersionSize];
-  char sendList[kListSize];
-  char receiveList[kListSize];
-  char group[CIpClientData::kNameSize];
-  char name[CIpClientData::kNameSize];
-  if (!f.text(rvcp::kTagDT, deviceType, sizeof deviceType, err::kSrvDt) ||
-      !f.text(rvcp::kTagDV, version, sizeof version, err::kSrvDv) ||
-      !f.text(rvcp::kTagSL, sendList, sizeof sendList, err::kSrvDv) ||
-      !f.text(rvcp::kTagRL, receiveList, sizeof receiveList, err::kSrvDv) ||
-      !f.text(rvcp::kTagDG, group, sizeof group, err::kSrvGrp) ||
-      !f.text(rvcp::kTagDN, name, sizeof name, err::kSrvName))
-    return kNotTaken;
+  QueryFields q;
+  if (!readQueryFields(f, q, true)) return kNotTaken;
+  const char* group = q.group;
+  const char* name = q.name;
   const uint32_t server = CIpClientData::kConnectionViaServer;
   if (!query) {
     StackGetState(handler, 0, 0, receivePort, messageSsrc, 0, name, group, server, rvcp::kSrvReady);
     setCurrentClient(0, 0, 0, 0, messageSsrc, 0, name, group, server);
     return onFwdReady(handler);
   }
-  logLine("CIpTelephonyState::SRV_QUERY (name=%s,grp=%s,ssrc=%x)\n", name, group, messageSsrc);
+  processLogLink().printf("CIpTelephonyState::SRV_QUERY (name=%s,grp=%s,ssrc=%x)\n", name, group,
+                          messageSsrc);
   if (peer.valid != 0) {
     CIpClientData r;
     copyField(r.name, sizeof r.name, name);
@@ -637,8 +613,9 @@ int CIpTelephonyState::parseSrvCall(CIpTelephonyStateHdlr& handler, CIpRvcpMessa
     return kNotTaken;
   if (!readForwardedCall(f, c)) return kNotTaken;
   if (type == rvcp::kSrvAlerting) {
-    logLine("(req-id=%x,SC=%d,MRUP=%d,MinPrt=%d,MaxPrt=%d,Up=%d,Down=%d)\n", rq, c.sampleCount,
-            c.recentPort, c.lowestPort, c.highestPort, c.upCount, c.downCount);
+    processLogLink().printf("(req-id=%x,SC=%d,MRUP=%d,MinPrt=%d,MaxPrt=%d,Up=%d,Down=%d)\n", rq,
+                            c.sampleCount, c.recentPort, c.lowestPort, c.highestPort, c.upCount,
+                            c.downCount);
     return onFwdAlerting(handler);
   }
   CIpClientData r = forwardedCallRecord(c, rq, messageSsrc);
@@ -649,18 +626,19 @@ int CIpTelephonyState::parseSrvCall(CIpTelephonyStateHdlr& handler, CIpRvcpMessa
     readCodecFromMessage(handler, format, static_cast<uint32_t>(std::strlen(format)), sourceIp,
                          sourcePort);
   } else {
-    logLine("Warning: Client message corrupted: no formatstring\n");
+    processLogLink().printf("Warning: Client message corrupted: no formatstring\n");
   }
   if (type == rvcp::kSrvCall) {
-    logLine(
+    processLogLink().printf(
         "(req-id=%x,SC=%d,ip=%s,l-ip=%x,MRUP=%d,MinPrt=%d,MaxPrt=%d,Up=%d,Down=%d,name=%s,grp=%s)"
         "\n",
         rq, c.sampleCount, ipText(ip), c.internalIp, c.recentPort, c.lowestPort, c.highestPort,
         c.upCount, c.downCount, c.name, c.group);
   } else {
-    logLine("(req-id=%x,SC=%d,MRUP=%d,MinPrt=%d,MaxPrt=%d,Up=%d,Down=%d,GivenPrt=%d)\n", rq,
-            c.sampleCount, c.recentPort, c.lowestPort, c.highestPort, c.upCount, c.downCount,
-            c.internalPort);
+    processLogLink().printf(
+        "(req-id=%x,SC=%d,MRUP=%d,MinPrt=%d,MaxPrt=%d,Up=%d,Down=%d,GivenPrt=%d)\n", rq,
+        c.sampleCount, c.recentPort, c.lowestPort, c.highestPort, c.upCount, c.downCount,
+        c.internalPort);
   }
   StackGetState(handler, r, type);
   setCurrentClient(0, 0, 0, 0, messageSsrc, rq, c.name, c.group,
@@ -703,13 +681,14 @@ int CIpTelephonyState::parseSrvRelay(CIpTelephonyStateHdlr& handler, CIpRvcpMess
         return kNotTaken;
       if (request) {
         r.ssrc = ssrcField;
-        logLine("SRV_RELAY_REQUEST: (sz=%d,relay-ip=%s,port=%d,ssrc=0x%x,ip=%s,port=%d)\n",
-                static_cast<int>(receiveLength), ipText(r.relayIp), r.relayPort, r.ssrc,
-                ipText(r.publicIp), r.publicPort);
+        processLogLink().printf(
+            "SRV_RELAY_REQUEST: (sz=%d,relay-ip=%s,port=%d,ssrc=0x%x,ip=%s,port=%d)\n",
+            static_cast<int>(receiveLength), ipText(r.relayIp), r.relayPort, r.ssrc,
+            ipText(r.publicIp), r.publicPort);
         StackGetState(handler, r, type);
         return onSrvRelayRequest(handler, r);
       }
-      logLine("CIpTelephonyState::SSRC=%x,%x\n", ssrcField, messageSsrc);
+      processLogLink().printf("CIpTelephonyState::SSRC=%x,%x\n", ssrcField, messageSsrc);
       r.ssrc = messageSsrc;
       StackGetState(handler, r, type);
       return onSrvRelayRequestOK(handler, r);
@@ -740,9 +719,9 @@ int CIpTelephonyState::parseSrvRelay(CIpTelephonyStateHdlr& handler, CIpRvcpMess
     }
     case rvcp::kSrvFwdRequestError: {
       char text[kListSize];
-      if (!f.u32(rvcp::kTagRQ, &r.requestId, nullptr)) logLine("ERROR\n");
-      if (!f.text(rvcp::kTagMS, text, sizeof text, nullptr)) logLine("ERROR\n");
-      logLine("Error: %s\n", text);
+      if (!f.u32(rvcp::kTagRQ, &r.requestId, nullptr)) processLogLink().printf("ERROR\n");
+      if (!f.text(rvcp::kTagMS, text, sizeof text, nullptr)) processLogLink().printf("ERROR\n");
+      processLogLink().printf("Error: %s\n", text);
       StackGetState(handler, r, type);
       return onSrvFwdRequestError(handler);
     }

@@ -142,6 +142,12 @@ class CIpTelephonyState {
  private:
   // The SSRC check: the header SSRC is the peer's or the current client's.
   bool ssrcAccepted();
+  // The temporary record of a direct message: the sender's address and SSRC.
+  CIpClientData senderRecord(uint32_t requestId, uint16_t receivePort) const;
+  // A new call from the sender (taken in ContactRSD), or the sender matched to the call
+  // in progress; false when the sender is a second caller, who gets REJECT "Busy".
+  bool takeOrRejectSender(CIpTelephonyStateHdlr& handler, uint16_t type, uint32_t requestId,
+                          const char* name, const char* group, uint16_t receivePort);
   // One parser per kind of message: read the fields, check, match, run the event.
   int parseAndRun(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message, uint16_t receivePort);
   int parseContactRequest(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message,
@@ -225,6 +231,8 @@ class CIpTelephonyState {
                             uint32_t side);
   // Notification 14: the peer's name, group, address and port.
   void alertUser(CIpTelephonyStateHdlr& handler);
+  // A record with every field 0 (the defaults of a new record cleared).
+  static CIpClientData zeroRecord();
   // The first own identity (a new record when there is none).
   const CIpClientData& ownIdentity() const;
   // Scramble and send: to the peer or the current client from ownPort, or to the
@@ -234,6 +242,20 @@ class CIpTelephonyState {
   int sendToServer(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message);
 
  private:
+  // The parts of a party that the lookup and the take-over of a call fill into a record.
+  struct Party {
+    uint32_t ip;
+    uint16_t port;
+    uint16_t receivePort;
+    uint32_t localIp;
+    uint16_t localPort;
+    uint32_t ssrc;
+    uint32_t requestId;
+    const char* name;   // null: left as it is
+    const char* group;  // null: left as it is
+    uint32_t connectionType;
+  };
+  static void fillRecord(CIpClientData& record, const Party& party);
   bool matchesPeer(const CIpClientData& record, uint32_t directorySsrc);
   void mergeIntoPeer(const CIpClientData& record, int32_t type);
   static const char* formatText(CIpTelephonyStateHdlr& handler);
@@ -386,6 +408,8 @@ class CIpTelephonyState {
   void contactRequestPair(CIpTelephonyStateHdlr& handler);
   int contactCsdStep(CIpTelephonyStateHdlr& handler);
   int contactRsdStep(CIpTelephonyStateHdlr& handler);
+  // The state's datagram again, with its log line, and the wait of 1 s.
+  void sendAgain(CIpTelephonyStateHdlr& handler, uint32_t shownLimit);
   int expectUserStep(CIpTelephonyStateHdlr& handler);
   int prepCallStep(CIpTelephonyStateHdlr& handler);
   int relayCsdStep(CIpTelephonyStateHdlr& handler);

@@ -25,7 +25,7 @@ constexpr uint32_t kReplyTextSize = 512;
 
 // Server-forwarded call messages: carried by the peer path only when they come from a
 // directory server or the current call's relay.
-bool isServerCallType(uint16_t t) { return t >= 2000 && t <= 2019; }
+bool isServerCallType(uint16_t t) { return t >= 2002 && t <= 2019; }
 
 bool isNatReply(uint16_t t) { return t == 3000 || (t >= 3100 && t <= 3103); }
 
@@ -46,13 +46,6 @@ CIpTelephonyStateHdlr::CIpTelephonyStateHdlr(TelephonyLoggerClient& logLink, boo
 CIpTelephonyStateHdlr::~CIpTelephonyStateHdlr() {
   deleteClients();
   states.clear();
-}
-
-void CIpTelephonyStateHdlr::reconnectLog() {
-  if (logConnected_ != 0) return;
-  logLink_.open(0);
-  if (logLink_.connect(kLogHost, TelephonyLogLink::kServerPort, kRetryLogWaitMs) == 0)
-    logConnected_ = 1;
 }
 
 int CIpTelephonyStateHdlr::notify(int32_t number, const void* data, int32_t length, uint32_t ip,
@@ -122,6 +115,18 @@ int CIpTelephonyStateHdlr::createKey(const AddressBlock* block, uint16_t port, u
                   own.publicPort, own.localIp, own.publicPort);
   currentKey = key;
   return 0;
+}
+
+int CIpTelephonyStateHdlr::createKey(uint32_t address, uint16_t port, uint32_t ssrcValue,
+                                     uint32_t requestId) {
+  const AddressBlock block = AddressBlock::of(address);
+  return createKey(&block, port, ssrcValue, requestId);
+}
+
+void CIpTelephonyStateHdlr::logStateName() {
+  const CIpTelephonyState* state = currentState();
+  logLink_.printf("%s\n",
+                  CIpTelephonyState::timeoutLogName(state != nullptr ? state->state : CC_INVALID));
 }
 
 int CIpTelephonyStateHdlr::selectKey(const CallKey& key) {
@@ -597,5 +602,5 @@ void CIpTelephonyStateHdlr::addSelf(const CIpClientData& record) {
 
 void CIpTelephonyStateHdlr::setCallInfo(const uint32_t values[kCallInfoCount]) {
   std::memcpy(callInfo, values, sizeof callInfo);
-  if (CIpTelephonyState* state = currentState()) state->makeOurDecInfo(*this, false);
+  if (CIpTelephonyState* state = currentState()) state->sendOurDecInfo(*this);
 }

@@ -71,7 +71,6 @@ class CIpTelephonyStateHdlr {
  public:
   static constexpr const char* kLogHost = "127.0.0.1";
   static constexpr uint32_t kFirstLogWaitMs = 5000;
-  static constexpr uint32_t kRetryLogWaitMs = 250;
   static constexpr int kNotHandled = -1;
   static constexpr int kHostDataSize = 2048;
   static constexpr int kTextSize = 32;
@@ -107,6 +106,8 @@ class CIpTelephonyStateHdlr {
   // A call state for a new call under {block, port, ssrc, requestId}, made current; -1
   // when a call besides the default state exists.
   int createKey(const AddressBlock* block, uint16_t port, uint32_t ssrc, uint32_t requestId);
+  // The same for the block {address}.
+  int createKey(uint32_t address, uint16_t port, uint32_t ssrc, uint32_t requestId);
   // 0 and current when two or more states exist and the key is there; else -1.
   int selectKey(const CallKey& key);
   // Moves a state to a new key and makes it current; -1 when the old key is missing or
@@ -125,6 +126,8 @@ class CIpTelephonyStateHdlr {
   size_t stateCount() const { return states.size(); }
   // The key dump line of a key.
   void dumpKey(const CallKey& key);
+  // Logs the current call state's name.
+  void logStateName();
 
   void setSelf(const std::vector<CIpClientData>& identities);
   void removeSelf(const CIpClientData& record);
@@ -362,8 +365,6 @@ class CIpTelephonyStateHdlr {
  protected:
   // For tests: a handler that does not try the log link (no wait at construction).
   CIpTelephonyStateHdlr(TelephonyLoggerClient& logLink, bool connectLog);
-  // Connects the log link again after a failed start (short wait).
-  void reconnectLog();
 
   TelephonyLoggerClient& logLink_;
   uint8_t logConnected_ = 0;

@@ -2,6 +2,7 @@
 // unit's SSRC and the shared directory data as the call engine reads it.
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "app/telephony/engine/CIpServComm_ConnectClient.h"
 #include "app/telephony/engine/CIpServComm_GroupClient.h"
@@ -11,6 +12,19 @@
 #include "app/telephony/engine/CIpTelephonyStateHdlr.h"
 #include "app/telephony/engine/DirectoryData.h"
 #include "app/telephony/engine/SsrcSource.h"
+
+namespace {
+
+// Deletes the clients of one table and leaves its entries null.
+template <class Client>
+void deleteAll(std::vector<Client*>& table) {
+  for (Client*& client : table) {
+    delete client;
+    client = nullptr;
+  }
+}
+
+}  // namespace
 
 int CIpTelephonyStateHdlr::createClients(bool rebuild) {
   if (rebuild) {
@@ -47,26 +61,11 @@ int CIpTelephonyStateHdlr::createClients(bool rebuild) {
 }
 
 void CIpTelephonyStateHdlr::deleteClients() {
-  for (auto*& client : statusClients) {
-    delete client;
-    client = nullptr;
-  }
-  for (auto*& client : groupClients) {
-    delete client;
-    client = nullptr;
-  }
-  for (auto*& client : locationClients) {
-    delete client;
-    client = nullptr;
-  }
-  for (auto*& client : connectClients) {
-    delete client;
-    client = nullptr;
-  }
-  for (auto*& detector : natDetectors) {
-    delete detector;
-    detector = nullptr;
-  }
+  deleteAll(statusClients);
+  deleteAll(groupClients);
+  deleteAll(locationClients);
+  deleteAll(connectClients);
+  deleteAll(natDetectors);
 }
 
 uint32_t CIpTelephonyStateHdlr::newSsrc() {

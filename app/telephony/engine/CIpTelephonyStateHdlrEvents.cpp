@@ -1,9 +1,9 @@
 // The call-state handler's side towards the host: the event entry with its gates, the
 // connect paths, the registration, the panic dial, the bringing up to date of the waits,
 // the timeout processing, the choice of the next wait and the connection status.
-#include <arpa/inet.h>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -38,11 +38,11 @@ constexpr int kCodecNameMax = 63;
 constexpr uint16_t kRs232Data = 6005;
 constexpr uint16_t kRs232Binary = 6006;
 
-// Rooms (characters + NUL) of the event texts.
-constexpr size_t kText31 = 32;
-constexpr size_t kText63 = 64;
-constexpr size_t kText255 = 256;
-constexpr size_t kText2047 = 2048;
+// The most characters kept of an event text (the limits of the texts' fields).
+constexpr size_t kTextMax31 = 31;
+constexpr size_t kTextMax63 = 63;
+constexpr size_t kTextMax255 = 255;
+constexpr size_t kTextMax = 2047;
 
 constexpr int32_t kNotifyPrepareConnection = 7;
 constexpr int32_t kNotifyPeerRejected = 17;
@@ -74,6 +74,18 @@ bool isStageThree(int e) {
 bool isConnecting(int32_t mode) { return oneOf(mode, {2, 4, 5, 6, 8, 9}); }
 
 const char* yesNo(bool value) { return value ? "true" : "false"; }
+
+// A directory client's part of the timeout processing: its wait less the one that ran
+// out, its timeout step when nothing is left.
+template <class Client>
+void stepClientWait(Client* client, int32_t expired, CIpTelephonyStateHdlr* handler) {
+  if (client == nullptr) return;
+  const int32_t left = client->wait - expired;
+  if (left <= 0)
+    client->onTimedout(handler);
+  else
+    client->wait = left;
+}
 
 // The block of notification 18 for a refused event: the code, the text and its NUL.
 struct RegisterRequiredBlock {
@@ -267,11 +279,9 @@ int CIpTelephonyStateHdlr::stageThree(int event, EventData& in) {
     case 55: return onBrowse(in);
     case 60: {
       if (!in.present()) return refusedData(event);
-      char name[kText255];
-      char group[kText2047];
-      in.text(name, sizeof name);
-      in.text(group, sizeof group);
-      return expectContactInfo(name, group);
+      const std::string name = in.text(kTextMax255);
+      const std::string group = in.text(kTextMax);
+      return expectContactInfo(name.c_str(), group.c_str());
     }
     case 61: return onCreateGroup(in);
     case 62: return onGroupPassword(in);
@@ -300,13 +310,11 @@ int CIpTelephonyStateHdlr::stageThree(int event, EventData& in) {
       return 0;
     case 78: {
       if (!in.present()) return refusedData(event);
-      char name[kText2047];
-      char group[kText2047];
-      in.text(name, sizeof name);
-      in.text(group, sizeof group);
+      const std::string name = in.text(kTextMax);
+      const std::string group = in.text(kTextMax);
       logLink_.printf("CIpTelephonyStateHdlr::Host message: Delete A Name\n");
       if (CIpServComm_GroupClient* groups = groupClient())
-        return groups->onDeleteClient(this, name, group);
+        return groups->onDeleteClient(this, name.c_str(), group.c_str());
       return -1;
     }
     case 90: return onPublicAddress(in);
@@ -342,20 +350,17 @@ int CIpTelephonyStateHdlr::onOwnAddress(EventData& in) {
 
 int CIpTelephonyStateHdlr::onRegistration(EventData& in) {
   if (!in.present()) return refusedData(52);
-  char name[kText2047];
-  char group[kText2047];
-  char password[kText2047];
-  in.text(name, sizeof name);
-  in.text(group, sizeof group);
-  in.text(password, sizeof password);
+  const std::string name = in.text(kTextMax);
+  const std::string group = in.text(kTextMax);
+  const std::string password = in.text(kTextMax);
   uint32_t status = 0;
   uint32_t publish = 0;
   uint8_t steal = 0;
   if (!in.u32(&status) || !in.u32(&publish) || !in.u8(&steal)) return refusedData(52);
-  logLink_.printf("CIpTelephonyStateHdlr::Register(%s,state=%d)\n", name, mode);
-  copyField(regName, sizeof regName, name);
-  copyField(regGroup, sizeof regGroup, group);
-  copyField(regPassword, sizeof regPassword, password);
+  logLink_.printf("CIpTelephonyStateHdlr::Register(%s,state=%d)\n", name.c_str(), mode);
+  copyField(regName, sizeof regName, name.c_str());
+  copyField(regGroup, sizeof regGroup, group.c_str());
+  copyField(regPassword, sizeof regPassword, password.c_str());
   regStatus = status;
   regPublish = publish;
   regSteal = steal;
@@ -459,9 +464,8 @@ int CIpTelephonyStateHdlr::onServerList(EventData& in) {
     if (family != kServerListFamily) continue;
     uint32_t address = 0;
     if (!in.u32(&address)) break;  // an entry without its address ends the list
-    char name[kText2047];
-    in.text(name, sizeof name);
-    if (status != nullptr) status->addServer(ipText(address), name);
+    const std::string name = in.text(kTextMax);
+    if (status != nullptr) status->addServer(ipText(address), name.c_str());
   }
   if (status != nullptr) status->serverList();
   if (CIpServComm_NatDetect* nat = natDetector()) {
@@ -487,17 +491,15 @@ int CIpTelephonyStateHdlr::onDirectConnect(EventData& in) {
 
 int CIpTelephonyStateHdlr::onConnectByName(EventData& in) {
   if (!in.present()) return refusedData(57);
-  char name[kText255];
-  char group[kText2047];
-  in.text(name, sizeof name);
-  in.text(group, sizeof group);
+  const std::string name = in.text(kTextMax255);
+  const std::string group = in.text(kTextMax);
   if (!registered()) {
     connectionStatus(kConnIdle);
     return -1;
   }
   if (!isConnecting(mode)) notify(kNotifyPrepareConnection, nullptr, 0, 0, 0);
   mode = identityList.size() >= 2 ? kModeByNameMulti : kModeByName;
-  connect(name, group);
+  connect(name.c_str(), group.c_str());
   return -1;
 }
 
@@ -572,61 +574,49 @@ int CIpTelephonyStateHdlr::onReset() {
 
 int CIpTelephonyStateHdlr::onBrowse(EventData& in) {
   if (!in.present()) return refusedData(55);
-  char pattern[kText63];
-  char group[kText255];
-  char password[kText2047];
-  in.text(pattern, sizeof pattern);
-  in.text(group, sizeof group);
-  in.text(password, sizeof password);
+  const std::string pattern = in.text(kTextMax63);
+  const std::string group = in.text(kTextMax255);
+  const std::string password = in.text(kTextMax);
   uint32_t index = 0;
   if (!in.u32(&index)) return refusedData(55);
-  logLink_.printf("CIpTelephonyStateHdlr::Browse a list %s\n", pattern);
-  return browse(pattern, group, password, index);
+  logLink_.printf("CIpTelephonyStateHdlr::Browse a list %s\n", pattern.c_str());
+  return browse(pattern.c_str(), group.c_str(), password.c_str(), index);
 }
 
 int CIpTelephonyStateHdlr::onCreateGroup(EventData& in) {
   if (!in.present()) return refusedData(61);
-  char name[kText63];
-  char password[kText255];
-  char admin[kText2047];
-  in.text(name, sizeof name);
-  in.text(password, sizeof password);
-  in.text(admin, sizeof admin);
-  return createGroup(name, password, admin);
+  const std::string name = in.text(kTextMax63);
+  const std::string password = in.text(kTextMax255);
+  const std::string admin = in.text(kTextMax);
+  return createGroup(name.c_str(), password.c_str(), admin.c_str());
 }
 
 int CIpTelephonyStateHdlr::onGroupPassword(EventData& in) {
   if (!in.present()) return refusedData(62);
-  char name[kText31];
-  char password[kText63];
-  char admin[kText2047];
-  char oldAdmin[kText255];
-  in.text(name, sizeof name);
-  in.text(password, sizeof password);
-  in.text(admin, sizeof admin);
-  in.text(oldAdmin, sizeof oldAdmin);
-  return setGroupPassword(name, password, admin, oldAdmin);
+  const std::string name = in.text(kTextMax31);
+  const std::string password = in.text(kTextMax63);
+  const std::string admin = in.text(kTextMax);
+  const std::string oldAdmin = in.text(kTextMax255);
+  return setGroupPassword(name.c_str(), password.c_str(), admin.c_str(), oldAdmin.c_str());
 }
 
 int CIpTelephonyStateHdlr::onRenameGroup(EventData& in) {
   if (!in.present()) return refusedData(63);
-  char name[kText63];
-  char newName[kText255];
-  char admin[kText2047];
-  in.text(name, sizeof name);
-  in.text(newName, sizeof newName);
-  in.text(admin, sizeof admin);
-  return renameGroup(name, newName, admin);
+  const std::string name = in.text(kTextMax63);
+  const std::string newName = in.text(kTextMax255);
+  const std::string admin = in.text(kTextMax);
+  return renameGroup(name.c_str(), newName.c_str(), admin.c_str());
 }
 
 int CIpTelephonyStateHdlr::onGroupList(EventData& in) {
   if (!in.present()) return refusedData(70);
-  char pattern[kText2047];
-  in.text(pattern, sizeof pattern);
+  const std::string pattern = in.text(kTextMax);
   uint32_t start = 0;
   if (!in.u32(&start)) return refusedData(70);
   CIpServComm_GroupClient* groups = groupClient();
-  return groups != nullptr ? groups->GetGroupList(this, pattern, static_cast<int32_t>(start)) : -1;
+  return groups != nullptr
+             ? groups->GetGroupList(this, pattern.c_str(), static_cast<int32_t>(start))
+             : -1;
 }
 
 int CIpTelephonyStateHdlr::onPushByName(EventData& in) {
@@ -634,16 +624,14 @@ int CIpTelephonyStateHdlr::onPushByName(EventData& in) {
   uint32_t kind = 0;
   if (!in.u32(&kind)) return refusedData(71);
   if (connect == nullptr) return -1;
-  char name[kText255];
-  char group[kText2047];
-  in.text(name, sizeof name);
-  in.text(group, sizeof group);
+  const std::string name = in.text(kTextMax255);
+  const std::string group = in.text(kTextMax);
   logLink_.printf("CIpTelephonyStateHdlr::Host message: push mode requested\n");
   CIpTelephonyState* state = currentState();
   switch (kind) {
     case 0: return state != nullptr ? state->onPushRemove(*this) : -1;
-    case 1: return pushToName(name, group);
-    case 2: return state != nullptr ? state->onUserPush(*this, name, group) : -1;
+    case 1: return pushToName(name.c_str(), group.c_str());
+    case 2: return state != nullptr ? state->onUserPush(*this, name.c_str(), group.c_str()) : -1;
     default: return -1;
   }
 }
@@ -993,16 +981,6 @@ void CIpTelephonyStateHdlr::countDownAll(int32_t elapsed) {
   if (CIpServComm_ConnectClient* connect = connectClient()) connect->wait = less(connect->wait);
   if (CIpServComm_NatDetect* nat = natDetector())
     nat->wait = nat->wait - elapsed >= 0 ? nat->wait - elapsed : -1;
-}
-
-template <class Client>
-static void stepClientWait(Client* client, int32_t expired, CIpTelephonyStateHdlr* handler) {
-  if (client == nullptr) return;
-  const int32_t left = client->wait - expired;
-  if (left <= 0)
-    client->onTimedout(handler);
-  else
-    client->wait = left;
 }
 
 int CIpTelephonyStateHdlr::timeout() {

@@ -1,6 +1,5 @@
 // The call state's matching of received messages to its call, its peer records, the
 // state timer, the end of a call and the builders of the direct-call messages.
-#include <cstdarg>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,14 +18,6 @@ constexpr int32_t kNotifyStartConnect = 5;
 constexpr int32_t kNotifyUserAlert = 14;
 constexpr uint32_t kFormatMax = 511;
 constexpr const char* kBusy = "Busy";
-
-void logLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void logLine(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  processLogLink().vprintf(format, args);
-  va_end(args);
-}
 
 bool sameText(const char* a, const char* b) {
   return std::strncmp(a, b, CIpClientData::kNameSize) == 0;
@@ -97,6 +88,30 @@ void addU32(CIpRvcpMessage& m, uint16_t tag, uint32_t value) {
 
 // ---- records ----
 
+CIpClientData CIpTelephonyState::zeroRecord() {
+  CIpClientData r;
+  r.connectionType = 0;
+  r.punchTries = 0;
+  r.localPunchTries = 0;
+  r.searchMode = 0;
+  r.relayMode = 0;
+  r.timeout = 0;
+  return r;
+}
+
+void CIpTelephonyState::fillRecord(CIpClientData& r, const Party& party) {
+  r.publicIp = party.ip;
+  r.publicPort = party.port;
+  r.receivePort = party.receivePort;
+  r.localIp = party.localIp;
+  r.localPort = party.localPort;
+  r.ssrc = party.ssrc;
+  r.requestId = party.requestId;
+  if (party.name != nullptr) copyField(r.name, sizeof r.name, party.name);
+  if (party.group != nullptr) copyField(r.group, sizeof r.group, party.group);
+  r.connectionType = party.connectionType;
+}
+
 const CIpClientData& CIpTelephonyState::ownIdentity() const {
   static const CIpClientData none;
   return ownIdentities.empty() ? none : ownIdentities.front();
@@ -116,7 +131,7 @@ void CIpTelephonyState::setCurrentClient(uint32_t ip, uint16_t port, uint32_t /*
   if (group != nullptr) copyField(currentClient.group, sizeof currentClient.group, group);
   currentClient.connectionType = connectionType;
   currentClient.callState = state;
-  logLine(
+  processLogLink().printf(
       "CIpTelephonyState::setCurrentClient "
       "(ip=%s,port=%d,lport=%d,ssrc=%x,req=%x,name=%s,grp=%s,(my-ssrc=%x),s=%d,%d)\n",
       ipText(currentClient.publicIp), currentClient.publicPort, currentClient.localPort,
@@ -138,7 +153,7 @@ bool CIpTelephonyState::matchesPeer(const CIpClientData& r, uint32_t directory) 
                           ((r.publicPort == peer.localPort || r.publicPort == peer.publicPort) &&
                            peer.ssrc == directory);
     if (takesDirectorySsrc(peer.callState)) {
-      logLine(
+      processLogLink().printf(
           "CIpTelephonyState::StackGetState: ssrc=%x,srv-ssrc=%x,name=%s,name=%s,grp=%s,grp=%s\n",
           r.ssrc, directory, peer.name, r.name, peer.group, r.group);
       return peerTest;
@@ -182,7 +197,7 @@ void CIpTelephonyState::mergeIntoPeer(const CIpClientData& r, int32_t type) {
 uint32_t CIpTelephonyState::StackGetState(CIpTelephonyStateHdlr& handler, const CIpClientData& r,
                                           int32_t type) {
   const uint32_t directory = handler.directorySsrcValue();
-  logLine(
+  processLogLink().printf(
       "CIpTelephonyState::StackGetState:Find:(sz=%d,state=%d,ip=%x(%x),port=%d(%d),ssrc=%x,req=%x,"
       "name=%s,grp=%s|ip=%x,port=%d,ssrc=%x,req=%x,name=%s,grp=%s (srv-ssrc=%x))\n",
       peer.valid, state, peer.publicIp, peer.localIp, peer.publicPort, peer.localPort, peer.ssrc,
@@ -191,7 +206,7 @@ uint32_t CIpTelephonyState::StackGetState(CIpTelephonyStateHdlr& handler, const 
   if (peer.valid == 0) return CC_INVALID;
   if (!matchesPeer(r, directory)) return CC_INVALID;
   mergeIntoPeer(r, type);
-  logLine(
+  processLogLink().printf(
       "CIpTelephonyState::StackGetState:Found: (this=%p,%d)(%s,%x,%d,%x,%d,%x,%x / "
       "%s,%x,%d,%x,%d,%x,%x)\n",
       static_cast<void*>(this), state, peer.name, peer.publicIp, peer.publicPort, peer.localIp,
@@ -213,14 +228,7 @@ uint32_t CIpTelephonyState::StackGetState(CIpTelephonyStateHdlr& handler, uint32
                                           uint32_t requestId, const char* name, const char* group,
                                           uint32_t connectionType, int32_t type) {
   CIpClientData r;
-  r.publicIp = ip;
-  r.publicPort = port;
-  r.receivePort = receivePort;
-  r.ssrc = ssrc;
-  r.requestId = requestId;
-  if (name != nullptr) copyField(r.name, sizeof r.name, name);
-  if (group != nullptr) copyField(r.group, sizeof r.group, group);
-  r.connectionType = connectionType;
+  fillRecord(r, {ip, port, receivePort, 0, 0, ssrc, requestId, name, group, connectionType});
   return StackGetState(handler, r, type);
 }
 
@@ -229,46 +237,30 @@ int CIpTelephonyState::StackCreateState(CIpTelephonyStateHdlr& handler, uint32_t
                                         uint32_t ssrc, uint32_t requestId, const char* name,
                                         const char* group, uint32_t connectionType,
                                         uint32_t initialState) {
-  CIpClientData r;
-  r.punchTries = r.localPunchTries = 0;
-  r.searchMode = r.relayMode = 0;
-  r.timeout = 0;
-  r.publicIp = ip;
-  r.publicPort = port;
-  r.receivePort = receivePort;
-  r.localIp = localIp;
-  r.localPort = localPort;
-  r.ssrc = ssrc;
-  r.requestId = requestId;
-  if (name != nullptr) copyField(r.name, sizeof r.name, name);
-  if (group != nullptr) copyField(r.group, sizeof r.group, group);
-  r.connectionType = connectionType;
+  const bool named = name != nullptr && name[0] != '\0';
+  Party party{ip,   port,      receivePort, localIp, localPort,
+              ssrc, requestId, name,        group,   connectionType};
+  CIpClientData r = zeroRecord();
+  fillRecord(r, party);
   if (StackGetState(handler, r, -1) != CC_INVALID) return -1;
 
   CIpClientData p = handler.templateRecord();
-  p.publicIp = ip;
-  p.publicPort = port;
-  p.receivePort = receivePort;
-  p.localIp = localIp;
-  p.localPort = localPort;
-  p.ssrc = ssrc;
-  p.requestId = requestId;
-  const bool named = name != nullptr && name[0] != '\0';
-  if (named) copyField(p.name, sizeof p.name, name);
-  if (group != nullptr) copyField(p.group, sizeof p.group, group);
+  party.name = named ? name : nullptr;
+  fillRecord(p, party);
   p.valid = 1;
   p.connectionType = connectionType;
   p.callState = state;
   peer = p;
   if (named) {
-    logLine(
+    processLogLink().printf(
         "CIpTelephonyState::StackCreateState:Created: "
         "(state=%d,name=%s,ip=%x,port=%d,ssrc=%x,(%s,%x,%d,%x,%d,%x,%x),state=%d)\n",
         state, peer.name, ip, port, ssrc, peer.group, peer.localIp, peer.localPort,
         peer.receivePort, peer.connectionType, peer.requestId, peer.ssrc, initialState);
   } else {
-    logLine("CIpTelephonyState::StackCreateState:Created:(%s,ip=%x,port=%d,ssrc=%x,state=%d)\n",
-            "<NO NAME>", ip, port, ssrc, initialState);
+    processLogLink().printf(
+        "CIpTelephonyState::StackCreateState:Created:(%s,ip=%x,port=%d,ssrc=%x,state=%d)\n",
+        "<NO NAME>", ip, port, ssrc, initialState);
   }
   if (initialState != state) state = initialState > CC_BYE ? CC_INVALID : initialState;
   return 0;
@@ -284,14 +276,15 @@ void CIpTelephonyState::createDirectCall(CIpTelephonyStateHdlr& handler, uint32_
 
 void CIpTelephonyState::takeClient() {
   const CIpClientData& cc = currentClient;
-  logLine("CIpTelephonyState::takeClient:Searching (sz=%d,ssrc=%x,ip=%x/ssrc=%x,ip=%x)\n",
-          peer.valid, cc.ssrc, cc.publicIp, peer.ssrc, peer.publicIp);
+  processLogLink().printf(
+      "CIpTelephonyState::takeClient:Searching (sz=%d,ssrc=%x,ip=%x/ssrc=%x,ip=%x)\n", peer.valid,
+      cc.ssrc, cc.publicIp, peer.ssrc, peer.publicIp);
   CIpClientData r;
   if (cc.publicIp == peer.publicIp && cc.publicPort == peer.publicPort) {
     r = peer;
     if (cc.name[0] != '\0') copyField(r.name, sizeof r.name, cc.name);
     if (cc.group[0] != '\0') copyField(r.group, sizeof r.group, cc.group);
-    logLine(
+    processLogLink().printf(
         "CIpTelephonyState::takeClient:Found Client: "
         "(sz=%d,name=%s,grp=%s,ip=%s,port=%d,ssrc=%x,cur-ssrc=%x)\n",
         peer.valid, r.name, r.group, ipText(r.publicIp), r.publicPort, r.ssrc, cc.ssrc);
@@ -310,7 +303,7 @@ void CIpTelephonyState::takeClient() {
     r.connectionType = cc.connectionType;
   } else {
     r = cc;
-    logLine(
+    processLogLink().printf(
         "CIpTelephonyState::takeClient:Did not find Client: ((%d),name=%s,grp=%s,ip=%s,port=%d,"
         "ssrc=%x)\n",
         peer.valid, r.name, r.group, ipText(r.publicIp), r.publicPort, r.ssrc);
@@ -321,32 +314,34 @@ void CIpTelephonyState::takeClient() {
 }
 
 void CIpTelephonyState::takeConnectedClient(uint32_t ip, uint16_t port) {
-  logLine("CIpTelephonyState::takeClient look for (%lx,%d)\n", static_cast<unsigned long>(ip),
-          port);
-  logLine("CIpTelephonyState::takeClient comp with (%x,%d, %d)\n", peer.publicIp, peer.publicPort,
-          peer.callState);
+  processLogLink().printf("CIpTelephonyState::takeClient look for (%lx,%d)\n",
+                          static_cast<unsigned long>(ip), port);
+  processLogLink().printf("CIpTelephonyState::takeClient comp with (%x,%d, %d)\n", peer.publicIp,
+                          peer.publicPort, peer.callState);
   const bool waiting = peer.callState == CC_WAIT_RTP_CSD || peer.callState == CC_WAIT_RTP_RSD ||
                        peer.callState == CC_SRV_WAIT_RTP_CSD;
   if (ip != peer.publicIp || port != peer.publicPort || !waiting) return;
   peer.valid = 1;
   currentClient = peer;
-  logLine("CIpTelephonyState::takeClient for connection (%d,%x,%x,%d,%s,%s/%x,%x,%d,%s,%s)\n",
-          peer.callState, peer.ssrc, peer.publicIp, peer.publicPort, peer.name, peer.group,
-          currentClient.ssrc, currentClient.publicIp, currentClient.publicPort, currentClient.name,
-          currentClient.group);
+  processLogLink().printf(
+      "CIpTelephonyState::takeClient for connection (%d,%x,%x,%d,%s,%s/%x,%x,%d,%s,%s)\n",
+      peer.callState, peer.ssrc, peer.publicIp, peer.publicPort, peer.name, peer.group,
+      currentClient.ssrc, currentClient.publicIp, currentClient.publicPort, currentClient.name,
+      currentClient.group);
 }
 
 bool CIpTelephonyState::IsConnectedClient() {
-  logLine("IsConnectedClient: (in-ip=%x, in-prt=%d, ip=%x, prt=%d, lip=%x, lprt=%d)\n", sourceIp,
-          sourcePort, peer.publicIp, peer.publicPort, peer.localIp, peer.localPort);
+  processLogLink().printf(
+      "IsConnectedClient: (in-ip=%x, in-prt=%d, ip=%x, prt=%d, lip=%x, lprt=%d)\n", sourceIp,
+      sourcePort, peer.publicIp, peer.publicPort, peer.localIp, peer.localPort);
   if (sourceIp == peer.publicIp && sourcePort == peer.publicPort) return true;
   if (sourceIp == peer.localIp && sourcePort == peer.localPort) return true;
   return peer.relayed != 0 && sourceIp == peer.relayIp && sourcePort == peer.relayPort;
 }
 
 bool CIpTelephonyState::checkLateArrival() {
-  logLine("CIpTelephonyState::checkLateArrival (ip=%x,port=%d,ssrc=%x,req=%x)\n", sourceIp,
-          sourcePort, messageSsrc, peer.requestId);
+  processLogLink().printf("CIpTelephonyState::checkLateArrival (ip=%x,port=%d,ssrc=%x,req=%x)\n",
+                          sourceIp, sourcePort, messageSsrc, peer.requestId);
   if (peer.valid == 0) return false;
   switch (peer.callState) {
     case CC_ACCEPT:
@@ -362,23 +357,23 @@ bool CIpTelephonyState::checkLateArrival() {
 void CIpTelephonyState::setSelf(const std::vector<CIpClientData>& identities) {
   ownIdentities = identities;
   for (const CIpClientData& own : ownIdentities)
-    logLine("CIpTelephonyState: setSelf(ip=%x,port=%d,lip=%x,lport=%d)\n", own.publicIp,
-            own.publicPort, own.localIp, own.localPort);
+    processLogLink().printf("CIpTelephonyState: setSelf(ip=%x,port=%d,lip=%x,lport=%d)\n",
+                            own.publicIp, own.publicPort, own.localIp, own.localPort);
 }
 
 void CIpTelephonyState::setSsrc(CIpTelephonyStateHdlr& handler, uint32_t ssrc) {
   if (ownIdentities.empty()) ownIdentities.push_back(handler.templateRecord());
   const uint32_t before = ownIdentities.front().ssrc;
   ownIdentities.front().ssrc = ssrc;
-  logLine("CIpTelephonyState: setSsrc: (ssrc=%x,%x)\n", ssrc, before);
+  processLogLink().printf("CIpTelephonyState: setSsrc: (ssrc=%x,%x)\n", ssrc, before);
 }
 
 void CIpTelephonyState::setReqId(CIpTelephonyStateHdlr& handler, uint32_t requestId) {
   if (ownIdentities.empty()) ownIdentities.push_back(handler.templateRecord());
   CIpClientData& own = ownIdentities.front();
   own.requestId = requestId;
-  logLine("CIpTelephonyState: setReqId:(req=%x,ip=%x,port=%d,lip=%x,lport=%d)\n", requestId,
-          own.publicIp, own.publicPort, own.localIp, own.localPort);
+  processLogLink().printf("CIpTelephonyState: setReqId:(req=%x,ip=%x,port=%d,lip=%x,lport=%d)\n",
+                          requestId, own.publicIp, own.publicPort, own.localIp, own.localPort);
 }
 
 // ---- the state timer and the end of a call ----
@@ -386,7 +381,7 @@ void CIpTelephonyState::setReqId(CIpTelephonyStateHdlr& handler, uint32_t reques
 void CIpTelephonyState::reset() {
   serverFallback = 0;
   peer.valid = 0;
-  logLine("CIpTelephonyState::reset (%d)\n", 0);
+  processLogLink().printf("CIpTelephonyState::reset (%d)\n", 0);
   setIdle();
 }
 
@@ -395,7 +390,7 @@ void CIpTelephonyState::priv_timedout(CIpTelephonyStateHdlr& handler) {
   currentClient.publicIp = 0;
   currentClient.publicPort = 0;
   currentClient.ssrc = 0;
-  logLine("CIpTelephonyState::priv_timedout (ct=%d, sz=%d)\n", ct, peer.valid);
+  processLogLink().printf("CIpTelephonyState::priv_timedout (ct=%d, sz=%d)\n", ct, peer.valid);
   setIdle();
   handler.resumeConnectClient();
   uint32_t status = ct == CIpClientData::kConnectionDirect ? kConnTimeoutPeer : kConnTimeoutDisc;
@@ -414,8 +409,8 @@ uint32_t CIpTelephonyState::extractCodec(const char* run, uint32_t length,
     while (end < length && run[end] != '\0') ++end;
     if (end > at) {
       list.emplace_back(run + at, end - at);
-      logLine("CIpTelephonyState::extractCodec(%s, %d, %d)\n", list.back().c_str(),
-              static_cast<int>(end), static_cast<int>(length));
+      processLogLink().printf("CIpTelephonyState::extractCodec(%s, %d, %d)\n", list.back().c_str(),
+                              static_cast<int>(end), static_cast<int>(length));
     }
     at = end + 1;
   }
@@ -471,8 +466,9 @@ int CIpTelephonyState::sendToServer(CIpTelephonyStateHdlr& handler, CIpRvcpMessa
 void CIpTelephonyState::makeContactRequest(CIpTelephonyStateHdlr& handler, uint32_t ssrc,
                                            uint32_t requestId, uint32_t ip, uint16_t port) {
   const CIpClientData& own = ownIdentity();
-  logLine("CIpTelephonyState::makeContactRequest (ssrc=%x,ip=%s,prt=%d,req=%x,name=%s,state=%d)\n",
-          ssrc, ipText(ip), port, requestId, own.name, state);
+  processLogLink().printf(
+      "CIpTelephonyState::makeContactRequest (ssrc=%x,ip=%s,prt=%d,req=%x,name=%s,state=%d)\n",
+      ssrc, ipText(ip), port, requestId, own.name, state);
   CIpRvcpMessage m;
   m.init(rvcp::kContactRequest, ssrc, true);
   addU32(m, rvcp::kTagRQ, requestId);
@@ -485,8 +481,8 @@ void CIpTelephonyState::makeContactRequest(CIpTelephonyStateHdlr& handler, uint3
 
 void CIpTelephonyState::makeContactAccept(CIpTelephonyStateHdlr& handler, uint32_t ssrc,
                                           uint32_t requestId, uint32_t ip, uint16_t port) {
-  logLine("CIpTelephonyState::makeContactAccept (ssrc=%x,ip=%s,prt=%d,req=%x)\n", ssrc, ipText(ip),
-          port, requestId);
+  processLogLink().printf("CIpTelephonyState::makeContactAccept (ssrc=%x,ip=%s,prt=%d,req=%x)\n",
+                          ssrc, ipText(ip), port, requestId);
   CIpRvcpMessage m;
   m.init(rvcp::kContactAccept, ssrc, true);
   addU32(m, rvcp::kTagRQ, requestId);
@@ -502,7 +498,7 @@ const char* CIpTelephonyState::formatText(CIpTelephonyStateHdlr& handler) {
 void CIpTelephonyState::makeCall(CIpTelephonyStateHdlr& handler) {
   const CIpClientData& own = ownIdentity();
   const char* format = formatText(handler);
-  logLine(
+  processLogLink().printf(
       "CIpTelephonyState::makeCall: (myip=%x,myport=%d,ip=%x,prt=%d,ssrc=%x,req-id=%x,fmt=%s)\n",
       own.publicIp, own.publicPort, currentClient.publicIp, currentClient.publicPort, own.ssrc,
       own.requestId, format);
@@ -514,8 +510,9 @@ void CIpTelephonyState::makeCall(CIpTelephonyStateHdlr& handler) {
 }
 
 void CIpTelephonyState::makeAlerting(CIpTelephonyStateHdlr& handler) {
-  logLine("CIpTelephonyState::makeAlerting: (lip=%x,lport=%d,ssrc=%x,ip=%x,port=%d)\n",
-          ownIdentity().localIp, ownPort, peer.ssrc, peer.publicIp, peer.publicPort);
+  processLogLink().printf(
+      "CIpTelephonyState::makeAlerting: (lip=%x,lport=%d,ssrc=%x,ip=%x,port=%d)\n",
+      ownIdentity().localIp, ownPort, peer.ssrc, peer.publicIp, peer.publicPort);
   CIpRvcpMessage m;
   m.init(rvcp::kAlerting, peer.ssrc, true);
   addU32(m, rvcp::kTagRQ, peer.requestId);
@@ -523,8 +520,8 @@ void CIpTelephonyState::makeAlerting(CIpTelephonyStateHdlr& handler) {
 }
 
 void CIpTelephonyState::makeAccept(CIpTelephonyStateHdlr& handler) {
-  logLine("CIpTelephonyState::makeAccept: (req-id=%x,ip=%x,port=%d,ssrc=%x)\n", peer.requestId,
-          peer.publicIp, peer.publicPort, peer.ssrc);
+  processLogLink().printf("CIpTelephonyState::makeAccept: (req-id=%x,ip=%x,port=%d,ssrc=%x)\n",
+                          peer.requestId, peer.publicIp, peer.publicPort, peer.ssrc);
   CIpRvcpMessage m;
   m.init(rvcp::kAccept, peer.ssrc, true);
   addU32(m, rvcp::kTagRQ, peer.requestId);
@@ -533,8 +530,8 @@ void CIpTelephonyState::makeAccept(CIpTelephonyStateHdlr& handler) {
 }
 
 void CIpTelephonyState::makeBye(CIpTelephonyStateHdlr& handler) {
-  logLine(" CIpTelephonyState::makeBye (ssrc=%x,ip=%x,prt=%d)\n", peer.ssrc, peer.publicIp,
-          peer.publicPort);
+  processLogLink().printf(" CIpTelephonyState::makeBye (ssrc=%x,ip=%x,prt=%d)\n", peer.ssrc,
+                          peer.publicIp, peer.publicPort);
   CIpRvcpMessage m;
   m.init(rvcp::kBye, peer.ssrc, true);
   sendToPeer(handler, m);
@@ -542,15 +539,15 @@ void CIpTelephonyState::makeBye(CIpTelephonyStateHdlr& handler) {
 
 void CIpTelephonyState::makeReject(CIpTelephonyStateHdlr& handler, const char* text) {
   const uint32_t cause = rejectCause(encoderOk, decoderOk);
-  logLine("CIpTelephonyState: Rejecting: %x, %x, %d, %d\n", currentClient.ssrc,
-          currentClient.requestId, cause, state);
+  processLogLink().printf("CIpTelephonyState: Rejecting: %x, %x, %d, %d\n", currentClient.ssrc,
+                          currentClient.requestId, cause, state);
   CIpRvcpMessage m;
   m.init(rvcp::kReject, currentClient.ssrc, true);
   addU32(m, rvcp::kTagRQ, currentClient.requestId);
   addU32(m, rvcp::kTagCC, cause);
   addText(m, rvcp::kTagCT, text != nullptr ? text : "", kFormatMax);
   sendToCurrent(handler, m);
-  logLine("CIpTelephonyState: Rejecting: %s\n", text != nullptr ? text : "");
+  processLogLink().printf("CIpTelephonyState: Rejecting: %s\n", text != nullptr ? text : "");
   // A busy rejection of a second caller leaves the call as it is.
   if (peer.valid == 0) setIdle();
 }
@@ -559,16 +556,17 @@ void CIpTelephonyState::rejectBusy(CIpTelephonyStateHdlr& handler) {
   encoderOk = 0;
   decoderOk = 0;
   makeReject(handler, kBusy);
-  logLine("CIpTelephonyState: Rejecting beacuse busy\n");
+  processLogLink().printf("CIpTelephonyState: Rejecting beacuse busy\n");
 }
 
 void CIpTelephonyState::FwdReject(CIpTelephonyStateHdlr& handler, const char* text) {
   const uint32_t cause = rejectCause(encoderOk, decoderOk);
   const uint32_t directory = handler.directorySsrcValue();
-  logLine("CIpTelephonyState::FwdReject: (%x,%x,%x,%s:%d)\n", directory, currentClient.ssrc,
-          currentClient.requestId, ipText(currentClient.publicIp), currentClient.publicPort);
-  logLine("To (%s)\n", ipText(currentClient.publicIp));
-  logLine("To (%s)\n", currentClient.name);
+  processLogLink().printf("CIpTelephonyState::FwdReject: (%x,%x,%x,%s:%d)\n", directory,
+                          currentClient.ssrc, currentClient.requestId,
+                          ipText(currentClient.publicIp), currentClient.publicPort);
+  processLogLink().printf("To (%s)\n", ipText(currentClient.publicIp));
+  processLogLink().printf("To (%s)\n", currentClient.name);
   CIpRvcpMessage m;
   m.init(rvcp::kFwdReject, directory, true);
   addName(m, rvcp::kTagDG, currentClient.group);
@@ -577,7 +575,7 @@ void CIpTelephonyState::FwdReject(CIpTelephonyStateHdlr& handler, const char* te
   addU32(m, rvcp::kTagCC, cause);
   addText(m, rvcp::kTagCT, text != nullptr ? text : "", kFormatMax);
   sendToServer(handler, m);
-  logLine("CIpTelephonyState: Rejecting: %s\n", text != nullptr ? text : "");
+  processLogLink().printf("CIpTelephonyState: Rejecting: %s\n", text != nullptr ? text : "");
 }
 
 void CIpTelephonyState::FwdRejectBusy(CIpTelephonyStateHdlr& handler, const CIpClientData* record) {
@@ -585,7 +583,7 @@ void CIpTelephonyState::FwdRejectBusy(CIpTelephonyStateHdlr& handler, const CIpC
   encoderOk = 0;
   decoderOk = 0;
   FwdReject(handler, kBusy);
-  logLine("CIpTelephonyState::FwdRejectBusy: Rejecting beacuse busy\n");
+  processLogLink().printf("CIpTelephonyState::FwdRejectBusy: Rejecting beacuse busy\n");
 }
 
 void CIpTelephonyState::addHostData(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& m,
@@ -623,21 +621,21 @@ void CIpTelephonyState::makeStartInfo(CIpTelephonyStateHdlr& handler, bool /*via
 }
 
 void CIpTelephonyState::makeRoundTrip(CIpTelephonyStateHdlr& handler) {
-  const uint64_t ms = currentTimeMs();
-  roundTripSentSec = static_cast<uint32_t>(ms / 1000u);
-  roundTripSentUsec = static_cast<uint32_t>(ms % 1000u) * 1000u;
+  wallClock(roundTripSentSec, roundTripSentUsec);
   CIpRvcpMessage m;
   m.init(rvcp::kRoundTrip, ownIdentity().ssrc, true);
   addU32(m, rvcp::kTagS1, roundTripSentSec);
   addU32(m, rvcp::kTagM1, roundTripSentUsec);
   sendToPeer(handler, m);
-  logLine("+ CIpTelephony_AcceptState::Send Roundtrip = %lu us\n",
-          static_cast<unsigned long>(roundTripSentSec) * 1000000ul + roundTripSentUsec);
+  processLogLink().printf(
+      "+ CIpTelephony_AcceptState::Send Roundtrip = %lu us\n",
+      // In 32 bits, as the peers compute the round trip.
+      static_cast<unsigned long>(roundTripSentSec * 1000000u + roundTripSentUsec));
 }
 
 void CIpTelephonyState::makeHostStartConnect(CIpTelephonyStateHdlr& handler, uint32_t ip,
                                              uint16_t port, uint32_t side) {
-  logLine("makeHostStartConnect to: ip=%s,port=%d\n", ipText(ip), port);
+  processLogLink().printf("makeHostStartConnect to: ip=%s,port=%d\n", ipText(ip), port);
   handler.notify(kNotifyStartConnect, &side, sizeof side, ip, port);
   handler.suspendConnectClient();
   handler.cancelPanicDial();

@@ -139,22 +139,59 @@ int CIpTelephonyState::contactRsdStep(CIpTelephonyStateHdlr& h) {
   return 0;
 }
 
+namespace {
+
+// What a waiting state sends again on each step, and its log line (count, limit).
+struct Repeat {
+  uint32_t state;
+  const char* line;
+  void (*send)(CIpTelephonyState&, CIpTelephonyStateHdlr&);
+};
+
+const Repeat kRepeats[] = {
+    {CC_EXPECT_USER_CSD, "CIpTelephony_ExpectUserCSD::timedout: Send Call again: %d %d\n",
+     [](CIpTelephonyState& c, CIpTelephonyStateHdlr& h) { c.makeCall(h); }},
+    {CC_EXPECT_USER_RSD, "CIpTelephony_ExpectUserRSD::timedout: Send Alerting again: %d %d\n",
+     [](CIpTelephonyState& c, CIpTelephonyStateHdlr& h) { c.makeAlerting(h); }},
+    {CC_SRV_EXPECT_USER_CSD, "CIpTelephony_SrvExpectUserCSD::timedout: Send FwdCall again: %d %d\n",
+     [](CIpTelephonyState& c, CIpTelephonyStateHdlr& h) { c.FWDCALL(h); }},
+    {CC_SRV_EXPECT_USER_RSD,
+     "CIpTelephony_SrvExpectUserRSD::timedout: Send FwdAlerting again: %d %d\n",
+     [](CIpTelephonyState& c, CIpTelephonyStateHdlr& h) { c.FwdAlerting(h); }},
+    {CC_PREP_CALL_CSD, "CIpTelephony_PrepCallCSD::timedout: Send Query again: %d %d\n",
+     [](CIpTelephonyState& c, CIpTelephonyStateHdlr& h) { c.makeQuery(h); }},
+    {CC_PREP_CALL_RSD, "CIpTelephony_PrepCallRSD::timedout: Send Ready again: %d %d\n",
+     [](CIpTelephonyState& c, CIpTelephonyStateHdlr& h) { c.makeReady(h); }},
+    {CC_SRV_PREP_CALL_CSD, "CIpTelephony_SrvPrepCallCSD::timedout: Send FwdQuery again: %d %d\n",
+     [](CIpTelephonyState& c, CIpTelephonyStateHdlr& h) { c.FwdQuery(h); }},
+    {CC_SRV_PREP_CALL_RSD, "CIpTelephony_SrvPrepCallRSD::timedout: Send FwdReady again: %d %d\n",
+     [](CIpTelephonyState& c, CIpTelephonyStateHdlr& h) { c.FwdReady(h); }},
+};
+
+}  // namespace
+
+void CIpTelephonyState::sendAgain(CIpTelephonyStateHdlr& h, uint32_t shownLimit) {
+  for (const Repeat& r : kRepeats) {
+    if (r.state != state) continue;
+    h.logLink().printf(r.line, static_cast<int>(peer.repeatCount), static_cast<int>(shownLimit));
+    r.send(*this, h);
+    setTimeout(kOneSecond);
+    return;
+  }
+}
+
 int CIpTelephonyState::expectUserStep(CIpTelephonyStateHdlr& h) {
   const int64_t now = secondsSinceStart();
   const uint32_t count = ++peer.repeatCount;
-  const bool again = count <= kExpectUserRepeats &&
-                     now <= static_cast<int64_t>(lastAlertTime) + kExpectUserSeconds;
+  if (count <= kExpectUserRepeats &&
+      now <= static_cast<int64_t>(lastAlertTime) + kExpectUserSeconds) {
+    sendAgain(h, kExpectUserLimitShown);
+    return 0;
+  }
   const int shownCount = static_cast<int>(count);
   const int shownLimit = static_cast<int>(kExpectUserLimitShown);
   switch (state) {
     case CC_EXPECT_USER_CSD:
-      if (again) {
-        h.logLink().printf("CIpTelephony_ExpectUserCSD::timedout: Send Call again: %d %d\n",
-                           shownCount, shownLimit);
-        makeCall(h);
-        setTimeout(kOneSecond);
-        return 0;
-      }
       h.logLink().printf("CIpTelephony_ExpectUserCSD::timedout (no=%d, (%d), t=%ld, (%ld)) \n",
                          shownCount, shownLimit, static_cast<long>(now),
                          static_cast<long>(lastAlertTime));
@@ -162,13 +199,6 @@ int CIpTelephonyState::expectUserStep(CIpTelephonyStateHdlr& h) {
       failCall(h);
       return 0;
     case CC_EXPECT_USER_RSD:
-      if (again) {
-        h.logLink().printf("CIpTelephony_ExpectUserRSD::timedout: Send Alerting again: %d %d\n",
-                           shownCount, shownLimit);
-        makeAlerting(h);
-        setTimeout(kOneSecond);
-        return 0;
-      }
       h.logLink().printf("CIpTelephony_ExpectUserRSD::timedout (no=%d,(%d),t=%ld,(%ld)) \n",
                          shownCount, shownLimit, static_cast<long>(now),
                          static_cast<long>(lastAlertTime));
@@ -178,25 +208,10 @@ int CIpTelephonyState::expectUserStep(CIpTelephonyStateHdlr& h) {
       priv_timedout(h);
       return 0;
     case CC_SRV_EXPECT_USER_CSD:
-      if (again) {
-        h.logLink().printf("CIpTelephony_SrvExpectUserCSD::timedout: Send FwdCall again: %d %d\n",
-                           shownCount, shownLimit);
-        FWDCALL(h);
-        setTimeout(kOneSecond);
-        return 0;
-      }
       h.logLink().printf("CIpTelephony_SrvExpectUserCSD::timedout \n");
       failCallViaServer(h);
       return 0;
     default:  // SrvExpectUserRSD
-      if (again) {
-        h.logLink().printf(
-            "CIpTelephony_SrvExpectUserRSD::timedout: Send FwdAlerting again: %d %d\n", shownCount,
-            shownLimit);
-        FwdAlerting(h);
-        setTimeout(kOneSecond);
-        return 0;
-      }
       h.logLink().printf("CIpTelephony_SrvExpectUserRSD::timedout \n");
       h.callSetupFailed();
       priv_timedout(h);
@@ -205,52 +220,24 @@ int CIpTelephonyState::expectUserStep(CIpTelephonyStateHdlr& h) {
 }
 
 int CIpTelephonyState::prepCallStep(CIpTelephonyStateHdlr& h) {
-  const uint32_t count = ++peer.repeatCount;
-  const bool again = count <= kPrepRepeats;
-  const int shownCount = static_cast<int>(count);
-  const int shownLimit = static_cast<int>(kPrepLimitShown);
+  if (++peer.repeatCount <= kPrepRepeats) {
+    sendAgain(h, kPrepLimitShown);
+    return 0;
+  }
   switch (state) {
     case CC_PREP_CALL_CSD:
-      if (again) {
-        h.logLink().printf("CIpTelephony_PrepCallCSD::timedout: Send Query again: %d %d\n",
-                           shownCount, shownLimit);
-        makeQuery(h);
-        setTimeout(kOneSecond);
-        return 0;
-      }
       h.logLink().printf("CIpTelephony_PrepCallCSD::timedout \n");
       retryViaServer(h);
       return 0;
     case CC_PREP_CALL_RSD:
-      if (again) {
-        h.logLink().printf("CIpTelephony_PrepCallRSD::timedout: Send Ready again: %d %d\n",
-                           shownCount, shownLimit);
-        makeReady(h);
-        setTimeout(kOneSecond);
-        return 0;
-      }
       h.logLink().printf("CIpTelephony_PrepCallRSD::timedout \n");
       failCall(h);
       return 0;
     case CC_SRV_PREP_CALL_CSD:
-      if (again) {
-        h.logLink().printf("CIpTelephony_SrvPrepCallCSD::timedout: Send FwdQuery again: %d %d\n",
-                           shownCount, shownLimit);
-        FwdQuery(h);
-        setTimeout(kOneSecond);
-        return 0;
-      }
       h.logLink().printf("CIpTelephony_SrvPrepCallCSD::timedout \n");
       failCallViaServer(h);
       return 0;
     default:  // SrvPrepCallRSD
-      if (again) {
-        h.logLink().printf("CIpTelephony_SrvPrepCallRSD::timedout: Send FwdReady again: %d %d\n",
-                           shownCount, shownLimit);
-        FwdReady(h);
-        setTimeout(kOneSecond);
-        return 0;
-      }
       h.logLink().printf("CIpTelephony_SrvPrepCallRSD::timedout \n");
       failCallViaServer(h);
       return 0;

@@ -26,29 +26,21 @@ CallKey CallKey::peerPortSsrc(uint32_t ip, uint16_t port, uint32_t ssrc) {
   return make(&block, port, ssrc, 0);
 }
 
-uint32_t CallKey::peerIp() const {
-  uint32_t v = 0;
-  std::memcpy(&v, bytes_ + kPeerIpOffset, sizeof v);
+namespace {
+
+template <class T>
+T readAt(const uint8_t* bytes, size_t offset) {
+  T v = 0;
+  std::memcpy(&v, bytes + offset, sizeof v);
   return v;
 }
 
-uint16_t CallKey::peerPort() const {
-  uint16_t v = 0;
-  std::memcpy(&v, bytes_ + kPeerPortOffset, sizeof v);
-  return v;
-}
+}  // namespace
 
-uint32_t CallKey::ssrc() const {
-  uint32_t v = 0;
-  std::memcpy(&v, bytes_ + kSsrcOffset, sizeof v);
-  return v;
-}
-
-uint32_t CallKey::requestId() const {
-  uint32_t v = 0;
-  std::memcpy(&v, bytes_ + kRequestIdOffset, sizeof v);
-  return v;
-}
+uint32_t CallKey::peerIp() const { return readAt<uint32_t>(bytes_, kPeerIpOffset); }
+uint16_t CallKey::peerPort() const { return readAt<uint16_t>(bytes_, kPeerPortOffset); }
+uint32_t CallKey::ssrc() const { return readAt<uint32_t>(bytes_, kSsrcOffset); }
+uint32_t CallKey::requestId() const { return readAt<uint32_t>(bytes_, kRequestIdOffset); }
 
 void CallKey::text1(char out[kTextSize + 1]) const {
   std::memcpy(out, bytes_ + kText1Offset, kTextSize);

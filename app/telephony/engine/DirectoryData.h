@@ -29,6 +29,7 @@ struct GroupRequestRecord {
   // The public group with its default password and no administrator password.
   static GroupRequestRecord publicGroup();
 };
+static_assert(sizeof(GroupRequestRecord) == 160);
 
 // One directory server: its dotted IPv4 address (no spaces) and its host name, empty
 // for servers that a server announced.

@@ -16,6 +16,16 @@ void EventData::text(char* field, size_t room) {
   if (at_ < length_) ++at_;  // its NUL
 }
 
+std::string EventData::text(size_t maxCharacters) {
+  std::string out;
+  while (at_ < length_ && data_[at_] != 0) {
+    if (out.size() < maxCharacters) out.push_back(static_cast<char>(data_[at_]));
+    ++at_;
+  }
+  if (at_ < length_) ++at_;  // its NUL
+  return out;
+}
+
 bool EventData::take(void* value, size_t width) {
   if (remaining() < width) return false;
   std::memcpy(value, data_ + at_, width);

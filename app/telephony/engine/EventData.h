@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 class EventData {
  public:
@@ -23,6 +24,8 @@ class EventData {
   // Copies the next text, cut to room - 1 characters, into a NUL-ended field of room
   // bytes (room > 0) and moves behind its NUL.
   void text(char* field, size_t room);
+  // The next text, cut to at most maxCharacters.
+  std::string text(size_t maxCharacters);
   // false, and nothing moves, when fewer than the value's bytes remain.
   bool u32(uint32_t* value);
   bool u16(uint16_t* value);

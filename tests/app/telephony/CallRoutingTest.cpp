@@ -279,7 +279,9 @@ TEST_F(Routing, UpdateKeyTable) {
     EXPECT_EQ(keyText(c.current), keyText(host.currentKey));
     EXPECT_EQ(2u, host.stateCount());
     EXPECT_EQ(&state, host.currentState());
-    if (c.moved) EXPECT_EQ(0u, host.states.count(c.existing));
+    if (c.moved) {
+      EXPECT_EQ(0u, host.states.count(c.existing));
+    }
     EXPECT_TRUE(host.logged("CIpTelephonyStateHdlr:updateKey: sz=2,"));
     fresh();
   }

@@ -295,6 +295,10 @@ TEST_F(Parser, ADatagramOfAnotherSsrcIsNotTaken) {
   EXPECT_EQ(CC_ACCEPT, call->state);
   EXPECT_TRUE(host.datagrams.empty());
   EXPECT_TRUE(host.notifications.empty()) << "no codec report from a refused CALL";
+  // The call's own CALL reports the peer's codec.
+  feed(build(rvcp::kCall, kPeerSsrc));
+  ASSERT_EQ(1u, host.notificationsOf(44).size()) << host.logText();
+  EXPECT_EQ("AAC-LD/48000/2", host.notificationsOf(44)[0].dataText());
 }
 
 TEST_F(Parser, ATakenDatagramMovesTheOwnPortARefusedOneDoesNot) {
@@ -404,11 +408,12 @@ TEST_F(Parser, TheForwardedCallsInternalPortIsThePeersLocalPort) {
 }
 
 TEST_F(Parser, ATakenDatagramThroughTheServerKeepsTheOwnPort) {
-  holdCall(CC_SRV_EXPECT_USER_CSD);
-  copyField(call->peer.name, sizeof call->peer.name, "Studio B");
-  const int r = feed(build(rvcp::kSrvCall, kD), 0, 0, 0);
-  if (r >= 0) EXPECT_TRUE(host.logged("ProcessMessage: rcv-port 9150\n"));
+  // A forwarded contact request reaches an idle call through the server: no port of the
+  // unit comes with it.
+  ASSERT_GE(feed(build(rvcp::kSrvContactRequest, kD), 0, 0, 0), 0) << host.logText();
+  EXPECT_EQ(CC_FWD_REQUEST_RSD, call->state);
   EXPECT_EQ(kOwnPort, call->ownPort);
+  EXPECT_TRUE(host.logged("ProcessMessage: rcv-port 9150\n"));
 }
 
 TEST_F(Parser, TypesWithoutAParserAreNotTaken) {

@@ -34,6 +34,11 @@ class CallTimeout : public CallStateFixture {
       EXPECT_EQ(static_cast<uint32_t>(i), call->peer.repeatCount);
     }
   }
+  // The call in state s, waiting (its wait ran out: the handler runs the step).
+  void waiting(uint32_t s) {
+    callIn(s);
+    call->setTimeout(kSecond);
+  }
   void expectIdle() {
     EXPECT_EQ(CC_IDLE, call->state);
     EXPECT_EQ(0, call->peer.valid);
@@ -62,7 +67,7 @@ TEST_F(CallTimeout, StepRunsOnlyForAStateThatWaits) {
 
 TEST_F(CallTimeout, ConnectedAndPushStatesHaveNoStep) {
   for (uint32_t s : {CC_ACCEPT, CC_PUSH}) {
-    callIn(s);
+    waiting(s);
     call->setTimeout(kSecond);
     EXPECT_TRUE(step().empty());
     EXPECT_EQ(s, call->state);
@@ -71,7 +76,7 @@ TEST_F(CallTimeout, ConnectedAndPushStatesHaveNoStep) {
 }
 
 TEST_F(CallTimeout, PrepCallCsdQueriesNineTimesThenHandsTheCallToTheServer) {
-  callIn(CC_PREP_CALL_CSD);
+  waiting(CC_PREP_CALL_CSD);
   call->setTimeout(kSecond);
   repeats(9, {{rvcp::kQuery, kPeerPort}}, kOwnSsrc, kSecond, CC_PREP_CALL_CSD);
   step();
@@ -83,7 +88,7 @@ TEST_F(CallTimeout, PrepCallCsdQueriesNineTimesThenHandsTheCallToTheServer) {
 }
 
 TEST_F(CallTimeout, ContactCsdSendsNinePairsThenRetriesThroughTheServer) {
-  callIn(CC_CONTACT_CSD);
+  waiting(CC_CONTACT_CSD);
   call->setTimeout(kSecond);
   call->timeout = 400'000;  // what was left when it ran out
   repeats(9, {{rvcp::kContactRequest, kPeerPort}, {rvcp::kContactRequest, kPeerLocalPort}},
@@ -94,7 +99,7 @@ TEST_F(CallTimeout, ContactCsdSendsNinePairsThenRetriesThroughTheServer) {
 }
 
 TEST_F(CallTimeout, ContactRsdAcceptsNineTimesThenFails) {
-  callIn(CC_CONTACT_RSD);
+  waiting(CC_CONTACT_RSD);
   call->setTimeout(kSecond);
   repeats(9, {{rvcp::kContactAccept, kPeerPort}, {rvcp::kContactAccept, kPeerLocalPort}}, kPeerSsrc,
           kSecond, CC_CONTACT_RSD);
@@ -103,13 +108,13 @@ TEST_F(CallTimeout, ContactRsdAcceptsNineTimesThenFails) {
   EXPECT_EQ((std::vector<int64_t>{kConnTimeoutPeer, kConnTimeoutPeer}), host.statuses());
 
   // The same port twice is sent once.
-  callIn(CC_CONTACT_RSD);
+  waiting(CC_CONTACT_RSD);
   call->currentClient.localPort = kPeerPort;
   EXPECT_EQ(1u, step().size());
 }
 
 TEST_F(CallTimeout, ExpectUserCsdCallsTwentyNineTimesThenFails) {
-  callIn(CC_EXPECT_USER_CSD);
+  waiting(CC_EXPECT_USER_CSD);
   call->serverFallback = 1;
   repeats(29, {{rvcp::kCall, kPeerPort}}, kOwnSsrc, kSecond, CC_EXPECT_USER_CSD);
   step();
@@ -121,7 +126,7 @@ TEST_F(CallTimeout, ExpectUserCsdCallsTwentyNineTimesThenFails) {
 }
 
 TEST_F(CallTimeout, ExpectUserCsdStopsWhenTwentyNineSecondsHavePassed) {
-  callIn(CC_EXPECT_USER_CSD);
+  waiting(CC_EXPECT_USER_CSD);
   clock.advance(29);
   EXPECT_EQ(1u, step().size());
   clock.advance(1);
@@ -131,24 +136,60 @@ TEST_F(CallTimeout, ExpectUserCsdStopsWhenTwentyNineSecondsHavePassed) {
 }
 
 TEST_F(CallTimeout, ExpectUserRsdAlertsTwentyNineTimesThenGivesUp) {
-  callIn(CC_EXPECT_USER_RSD);
+  waiting(CC_EXPECT_USER_RSD);
   repeats(29, {{rvcp::kAlerting, kPeerPort}}, kPeerSsrc, kSecond, CC_EXPECT_USER_RSD);
   step();
   expectIdle();
   EXPECT_EQ(std::vector<int64_t>{kConnTimeoutPeer}, host.statuses());
 
-  callIn(CC_EXPECT_USER_RSD);
+  waiting(CC_EXPECT_USER_RSD);
   clock.advance(30);
   EXPECT_TRUE(step().empty());
   expectIdle();
 }
 
 TEST_F(CallTimeout, PrepCallRsdReadiesNineTimesThenFails) {
-  callIn(CC_PREP_CALL_RSD);
+  waiting(CC_PREP_CALL_RSD);
   repeats(9, {{rvcp::kReady, kPeerPort}}, kPeerSsrc, kSecond, CC_PREP_CALL_RSD);
   step();
   expectIdle();
   EXPECT_EQ((std::vector<int64_t>{kConnTimeoutPeer, kConnTimeoutPeer}), host.statuses());
+}
+
+TEST_F(CallTimeout, ServerCallStatesRepeatThroughTheServerThenFail) {
+  struct Case {
+    uint32_t state;
+    uint16_t type;
+    int repeats;
+    bool serverTimeout;  // the give-up also reports the server's timeout (17, status 8)
+  } cases[] = {
+      {CC_SRV_PREP_CALL_CSD, rvcp::kFwdQuery, 9, true},
+      {CC_SRV_PREP_CALL_RSD, rvcp::kFwdReady, 9, true},
+      {CC_SRV_EXPECT_USER_CSD, rvcp::kFwdCall, 29, true},
+      {CC_SRV_EXPECT_USER_RSD, rvcp::kFwdAlerting, 29, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    waiting(c.state);
+    call->peer.connectionType = CIpClientData::kConnectionViaServer;
+    for (int i = 1; i <= c.repeats; ++i) {
+      SCOPED_TRACE(i);
+      const std::vector<SentDatagram> sent = step();
+      ASSERT_EQ(1u, sent.size());
+      EXPECT_EQ(c.type, sent[0].type());
+      EXPECT_FALSE(sent[0].fromPort);
+      EXPECT_EQ(kSecond, call->timeout);
+      EXPECT_EQ(c.state, call->state);
+    }
+    step();
+    EXPECT_TRUE(host.datagrams.empty());
+    expectIdle();
+    // Set-up failed (9), the give-up of a call through the server (7).
+    std::vector<int64_t> statuses{kConnTimeoutPeer, kConnTimeoutDisc};
+    if (c.serverTimeout) statuses.push_back(kConnTimeoutServer);
+    EXPECT_EQ(statuses, host.statuses());
+    EXPECT_EQ(c.serverTimeout, host.find(17) != nullptr);
+  }
 }
 
 TEST_F(CallTimeout, WaitRtpRepeatsTwentyTimesThenStopsTheAudio) {
@@ -160,7 +201,7 @@ TEST_F(CallTimeout, WaitRtpRepeatsTwentyTimesThenStopsTheAudio) {
                {CC_WAIT_RTP_RSD, rvcp::kAccept, kPeerSsrc}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
-    callIn(c.state);
+    waiting(c.state);
     repeats(20, {{c.type, kPeerPort}}, c.ssrc, kSecond, c.state);
     step();
     EXPECT_TRUE(host.datagrams.empty());
@@ -173,7 +214,7 @@ TEST_F(CallTimeout, WaitRtpRepeatsTwentyTimesThenStopsTheAudio) {
 }
 
 TEST_F(CallTimeout, ByeSentRepeatsByeEveryHalfSecondNineTimes) {
-  callIn(CC_ACCEPT);
+  waiting(CC_ACCEPT);
   ASSERT_EQ(1, call->onUserBye(host));
   ASSERT_EQ(kHalf, call->timeout);
   repeats(9, {{rvcp::kBye, kPeerPort}}, kPeerSsrc, kHalf, CC_BYE);
@@ -186,14 +227,14 @@ TEST_F(CallTimeout, ByeSentRepeatsByeEveryHalfSecondNineTimes) {
 }
 
 TEST_F(CallTimeout, SrvWaitRtpWithoutRelayContactsThePeerDirectly) {
-  callIn(CC_SRV_WAIT_RTP_CSD);
+  waiting(CC_SRV_WAIT_RTP_CSD);
   repeats(20, {{rvcp::kContactRequest, kPeerPort}, {rvcp::kContactRequest, kPeerLocalPort}},
           kOwnSsrc, kSecond, CC_SRV_WAIT_RTP_CSD);
   step();
   expectIdle();
   EXPECT_EQ(std::vector<int32_t>{6}, host.notificationNumbers());
 
-  callIn(CC_SRV_WAIT_RTP_RSD);
+  waiting(CC_SRV_WAIT_RTP_RSD);
   call->peer.recentPort = 40000;
   repeats(1, {{rvcp::kContactAccept, 40000}, {rvcp::kContactAccept, kPeerLocalPort}}, kPeerSsrc,
           kSecond, CC_SRV_WAIT_RTP_RSD);
@@ -204,7 +245,7 @@ TEST_F(CallTimeout, SrvWaitRtpWithoutRelayContactsThePeerDirectly) {
 }
 
 TEST_F(CallTimeout, FwdRequestRsdWaitsNineStepsSilentlyThenGivesUp) {
-  callIn(CC_FWD_REQUEST_RSD);
+  waiting(CC_FWD_REQUEST_RSD);
   call->timeout = 300'000;
   for (int i = 0; i < 9; ++i) {
     EXPECT_TRUE(step().empty());
@@ -219,14 +260,14 @@ TEST_F(CallTimeout, FwdRequestRsdWaitsNineStepsSilentlyThenGivesUp) {
 TEST_F(CallTimeout, IdleOrSuspendedWithATakenPeerGivesUp) {
   for (uint32_t s : {CC_IDLE, CC_SUSPEND}) {
     SCOPED_TRACE(s);
-    callIn(s);
+    waiting(s);
     call->setTimeout(kSecond);
     EXPECT_TRUE(step().empty());
     expectIdle();
     EXPECT_EQ(std::vector<int64_t>{kConnTimeoutPeer}, host.statuses());
   }
   // A call handed to the server reports that instead.
-  callIn(CC_SUSPEND);
+  waiting(CC_SUSPEND);
   call->serverFallback = 1;
   step();
   EXPECT_EQ(std::vector<int64_t>{kConnTimeoutPeerToServer}, host.statuses());

@@ -101,6 +101,14 @@ class ConnectClient : public testing::Test {
                                   static_cast<int>(bytes.size()));
   }
   const std::vector<uint32_t>& statuses() const { return handler.statuses; }
+  // The status of the last notification 36 to the host, or 0xFFFFFFFF.
+  uint32_t lastStatusNote() const {
+    uint32_t s = 0xFFFFFFFFu;
+    for (const auto& n : handler.notes) {
+      if (n.number == 36 && n.data.size() == 4) std::memcpy(&s, n.data.data(), 4);
+    }
+    return s;
+  }
   // The fields of a sent contact request.
   static std::pair<std::string, std::string> request(const qntest::DirectoryDatagram& d) {
     CIpRvcpMessage m;
@@ -327,8 +335,10 @@ TEST_F(ConnectClient, SixContactRequestsThenTheServerTimeout) {
   EXPECT_EQ(-1, client->wait);
   EXPECT_EQ(0, client->repeat);
   EXPECT_EQ(5, client->maxRepeats);
-  EXPECT_EQ((std::vector<uint32_t>{1}), statuses());
+  // The handler's report of the timeout: status 8, timeout at the server.
   EXPECT_EQ((std::vector<std::string>{"connectClientTimedout"}), handler.calls);
+  EXPECT_EQ((std::vector<uint32_t>{1, 8}), statuses());
+  EXPECT_EQ(8u, lastStatusNote());
   // IDLE: nothing more.
   client->onTimedout(&handler);
   EXPECT_EQ(6u, handler.datagrams.size());

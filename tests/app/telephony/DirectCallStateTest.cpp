@@ -1,6 +1,7 @@
 // The events of a direct call on one call state, each in the states that handle it
 // and in some that do not: the next state, the datagrams with their destination and
 // header SSRC, the notifications and connection statuses, the timer and the result.
+#include <algorithm>
 #include <functional>
 
 #include "tests/app/telephony/CallStateFixture.h"
@@ -750,6 +751,119 @@ TEST_F(DirectCallTable, CodecFormatGoesToTheHost) {
   EXPECT_EQ(kPeerIp, n->ip);
   EXPECT_EQ(kPeerPort, n->port);
   EXPECT_EQ(std::string(format), std::string(n->data.begin(), n->data.end() - 1));
+}
+
+TEST_F(DirectCallTable, EveryOtherStateLeavesTheEventAlone) {
+  struct Case {
+    const char* name;
+    EventFn event;
+    std::vector<uint32_t> handledIn;
+  } cases[] = {
+      {"CONTACT_REQUEST",
+       [](CIpTelephonyState& c, CallHost& h) { return c.onContactRequest(h); },
+       {CC_IDLE, CC_ACCEPT, CC_ACCEPT_CL, CC_BYE, CC_CONTACT_RSD, CC_PUNCH_RSD, CC_RELAY_RSD,
+        CC_RELAY_CSD, CC_WAIT_RTP_RSD, CC_SRV_WAIT_RTP_RSD, CC_FWD_REQUEST_RSD}},
+      {"CALL",
+       [](CIpTelephonyState& c, CallHost& h) { return c.onCall(h); },
+       {CC_ACCEPT, CC_ACCEPT_CL, CC_BYE, CC_EXPECT_USER_RSD, CC_PREP_CALL_RSD, CC_RELAY_CSD,
+        CC_RELAY_RSD, CC_SRV_WAIT_RTP_RSD}},
+      {"ALERTING",
+       [](CIpTelephonyState& c, CallHost& h) { return c.onAlerting(h); },
+       {CC_EXPECT_USER_CSD}},
+      {"ACCEPT",
+       [](CIpTelephonyState& c, CallHost& h) { return c.onAccept(h); },
+       {CC_ACCEPT, CC_EXPECT_USER_CSD, CC_RELAY_CSD, CC_RELAY_RSD, CC_ACCEPT_CL}},
+      {"BYE",
+       [](CIpTelephonyState& c, CallHost& h) { return c.onBye(h); },
+       {CC_ACCEPT, CC_WAIT_RTP_CSD, CC_WAIT_RTP_RSD, CC_SRV_WAIT_RTP_CSD, CC_SRV_WAIT_RTP_RSD,
+        CC_ACCEPT_CL, CC_BYE, CC_EXPECT_USER_RSD, CC_PREP_CALL_RSD, CC_SRV_EXPECT_USER_RSD,
+        CC_SRV_PREP_CALL_RSD}},
+      {"first media",
+       [](CIpTelephonyState& c, CallHost& h) { return c.onRTP(h, kPeerIp, kPeerPort); },
+       {CC_WAIT_RTP_CSD, CC_WAIT_RTP_RSD, CC_SRV_WAIT_RTP_CSD, CC_SRV_WAIT_RTP_RSD}},
+      {"user accept",
+       [](CIpTelephonyState& c, CallHost& h) { return c.onUserAccept(h); },
+       {CC_EXPECT_USER_RSD, CC_SRV_EXPECT_USER_RSD}},
+      {"contact-data start",
+       [](CIpTelephonyState& c, CallHost& h) { return c.onUserContactAccept(h); },
+       {CC_IDLE, CC_CONTACT_CSD}},
+      {"break",
+       [](CIpTelephonyState& c, CallHost& h) { return c.onBreak(h); },
+       {CC_ACCEPT,
+        CC_CONTACT_CSD,
+        CC_CONTACT_RSD,
+        CC_EXPECT_USER_CSD,
+        CC_EXPECT_USER_RSD,
+        CC_PREP_CALL_CSD,
+        CC_PREP_CALL_RSD,
+        CC_PUNCH_CSD,
+        CC_PUNCH_RSD,
+        CC_RELAY_CSD,
+        CC_RELAY_RSD,
+        CC_WAIT_RTP_CSD,
+        CC_WAIT_RTP_RSD,
+        CC_SRV_EXPECT_USER_CSD,
+        CC_SRV_EXPECT_USER_RSD,
+        CC_SRV_PREP_CALL_CSD,
+        CC_SRV_PREP_CALL_RSD,
+        CC_SRV_WAIT_RTP_CSD,
+        CC_SRV_WAIT_RTP_RSD,
+        CC_PUSH,
+        CC_FWD_REQUEST_CSD,
+        CC_FWD_REQUEST_RSD,
+        CC_SUSPEND,
+        CC_ACCEPT_CL,
+        CC_BYE}},
+  };
+  for (const Case& c : cases) {
+    for (uint32_t s = CC_IDLE; s <= CC_BYE; ++s) {
+      if (std::find(c.handledIn.begin(), c.handledIn.end(), s) != c.handledIn.end()) continue;
+      SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(s));
+      callIn(s);
+      call->setTimeout(kSecond);
+      host.clearRecords();
+      EXPECT_EQ(-1, c.event(*call, host));
+      EXPECT_EQ(s, call->state);
+      EXPECT_EQ(s, call->peer.callState);
+      EXPECT_EQ(1, call->peer.valid);
+      EXPECT_EQ(kSecond, call->timeout);
+      EXPECT_TRUE(host.datagrams.empty());
+      EXPECT_TRUE(host.notifications.empty());
+    }
+  }
+}
+
+TEST_F(DirectCallTable, LogLinesNameTheStateAndTheEvent) {
+  struct Case {
+    uint32_t state;
+    EventFn event;
+    const char* line;
+  } cases[] = {
+      {CC_EXPECT_USER_RSD, [](CIpTelephonyState& c, CallHost& h) { return c.onUserAccept(h); },
+       "CIpTelephony_ExpectUserRSD::onUserAccept, start connection 0xa000002\n"},
+      {CC_EXPECT_USER_CSD, [](CIpTelephonyState& c, CallHost& h) { return c.onAccept(h); },
+       "CIpTelephony_ExpectUserCSD::onAccept, start connection (CC_EXPECT_USER_CSD)\n"},
+      {CC_ACCEPT, [](CIpTelephonyState& c, CallHost& h) { return c.onUserBye(h); },
+       "CIpTelephony_AcceptState::onUserBye\n"},
+      {CC_PREP_CALL_RSD, [](CIpTelephonyState& c, CallHost& h) { return c.onBye(h); },
+       "CIpTelephony_PrepCallRSD::onBye\n"},
+      {CC_ACCEPT, [](CIpTelephonyState& c, CallHost& h) { return c.onReject(h, 2, "x"); },
+       "CIpTelephonyState::onReject: (cause=2)\n"},
+      {CC_WAIT_RTP_RSD,
+       [](CIpTelephonyState& c, CallHost& h) { return c.onRTP(h, kPeerIp, kPeerPort); },
+       "CIpTelephony_WaitRTPRSD::onRTP (state=13,ip=a000002,prt=9150)\n"},
+      {CC_CONTACT_CSD, [](CIpTelephonyState& c, CallHost& h) { return c.onUserBye(h); },
+       "CIpTelephonyState::onUserBye:Default Implementation (2)\n"},
+      {CC_RELAY_RSD, [](CIpTelephonyState& c, CallHost& h) { return c.onBreak(h); },
+       "CIpTelephony_RelayRSD::onBreak: stopping connection\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    callIn(c.state);
+    host.clearRecords();
+    c.event(*call, host);
+    EXPECT_TRUE(host.logged(c.line)) << host.logText();
+  }
 }
 
 // ---- the REJECT status rule and the REJECT event ----

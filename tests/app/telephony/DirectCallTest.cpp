@@ -26,13 +26,18 @@ using namespace std::chrono_literals;
 
 constexpr uint32_t kAddressA = 0x0A630001;
 constexpr uint32_t kAddressB = 0x0A630002;
-constexpr uint32_t kAddressC = 0x0A630003;  // nobody
 constexpr uint16_t kSignalling = 9150;
 
 // Call-progress codes of the core's status message.
 constexpr uint32_t kConnected = 11;
 constexpr uint32_t kIdle = 12;
 constexpr uint32_t kIncoming = 13;
+// The core's disconnect reasons of connection status 9 ("timeout peer").
+constexpr uint32_t kTimeoutPeerCause = 8;
+// ... of 14 ("reject busy": a user's rejection after a good capability check carries
+// cause 0) and 15 ("reject rejectIncompXmt").
+constexpr uint32_t kUserRejectCause = 4;
+constexpr uint32_t kIncompatibleCause = 6;
 
 constexpr uint32_t kCall = 0;
 constexpr uint32_t kAccept = 1;
@@ -141,13 +146,13 @@ size_t countType(const std::vector<WireDatagram>& wire, uint32_t type) {
 }
 
 class DirectCall : public testing::Test {
- protected:
+ public:
   // Both units with their call engines; b without one when silent.
   bool up(const std::vector<std::string>& textsA = {"--text", "G.722", "--text", "PCM"},
           const std::vector<std::string>& textsB = {"--text", "G.722", "--text", "PCM"},
-          bool silentB = false) {
+          bool silentB = false, NetUnit::Engine engineA = NetUnit::Engine::real) {
     if (!joinUnits(a, 1, b, 2)) return false;
-    if (!a.start(textsA, NetUnit::Engine::real)) {
+    if (!a.start(textsA, engineA)) {
       ADD_FAILURE() << a.failure();
       return false;
     }
@@ -157,6 +162,23 @@ class DirectCall : public testing::Test {
     }
     driverA = a.driver();
     driverB = b.driver();
+    if (!driverA->attached() || !driverB->attached()) return false;
+    // Each driver first hears the current status (idle) when it attaches.
+    if (driverA->waitFor(39) == "<none>" || driverB->waitFor(39) == "<none>") return false;
+    // The front panel's Autoanswer off on both units (the stored default answers).
+    const std::string autoanswerOff = command(17) + command('u') + command(0);
+    const std::vector<std::pair<std::string, std::string>> update = {{"dir", "\"rx\""},
+                                                                     {"code", "15"}};
+    const size_t seenA = a.codec().find(update).size();
+    const size_t seenB = b.codec().find(update).size();
+    driverA->send(15, autoanswerOff);
+    driverB->send(15, autoanswerOff);
+    // (A unit without its engine has no configuration store to take the setting.)
+    if (!a.codec().waitFor(update, seenA + 1) ||
+        (!silentB && !b.codec().waitFor(update, seenB + 1))) {
+      ADD_FAILURE() << "Autoanswer not set";
+      return false;
+    }
     {
       UnitNamespace::Scope inA(a.space());
       capture = std::make_unique<Capture>("eth0", "udp", a.core().root().real("/tmp/eth0.pcap"),
@@ -181,6 +203,35 @@ class DirectCall : public testing::Test {
     EXPECT_NE(std::string::npos, ring.info.find("10.99.0.1")) << ring.info;
   }
 
+  void TearDown() override {
+    if (HasFailure()) {
+      dump("A", a, driverA.get());
+      dump("B", b, driverB.get());
+    }
+  }
+  // What a unit's call engine logged and its codec stand-in saw, for failure messages.
+  static void dump(const char* name, NetUnit& unit, UnitDriver* driver) {
+    if (driver == nullptr) return;
+    const std::string file = "/tmp/telephony.log.gz";
+    driver->send(100, file + '\0', 6);
+    const std::string gz = unit.core().root().real(file);
+    const auto limit = std::chrono::steady_clock::now() + 3s;
+    while (unit.core().root().readFile(file).empty() && std::chrono::steady_clock::now() < limit)
+      driver->waitFor(0xFFFFFFFF, 50);  // polling for the log server's file
+    std::string records;
+    for (const std::string& line : unit.codec().lines())
+      if (line.find("wire-rx-other") == std::string::npos) records += line + "\n";
+    std::ostringstream statuses;
+    for (const std::string& message : driver->received()) {
+      if (readU32(message) != 39) continue;
+      const Status s = statusOf(message.substr(4));
+      statuses << s.state << "/" << s.kind << "/" << s.cause << "/" << s.info << " ";
+    }
+    ADD_FAILURE() << "unit " << name << " statuses: " << statuses.str() << "\ncall engine:\n"
+                  << commandOutput({"sh", "-c", "zcat " + gz + " | tail -c 60000"}) << "\ncodec:\n"
+                  << records.substr(records.size() > 20000 ? records.size() - 20000 : 0);
+  }
+
   NetUnit a, b;
   std::unique_ptr<UnitDriver> driverA, driverB;
   std::unique_ptr<Capture> capture;
@@ -193,6 +244,9 @@ TEST_F(DirectCall, RingsIsAnsweredConnectsAtFirstMediaAndEndsWithAHangUp) {
   ASSERT_TRUE(driverB->send(39, command(kAccept)));
   EXPECT_TRUE(waitState(*driverA, kConnected));
   EXPECT_TRUE(waitState(*driverB, kConnected));
+  // Each became connected on its codec's report of the other unit's first media packet.
+  for (NetUnit* unit : {&a, &b})
+    EXPECT_TRUE(unit->codec().waitFor({{"dir", "\"tx\""}, {"code", "87"}}));
 
   // Each codec started its stream to the other unit, the caller as side 1, and got the
   // other unit's first codec text.
@@ -238,7 +292,8 @@ TEST_F(DirectCall, TheCalledUserRejects) {
   Status end;
   ASSERT_TRUE(waitState(*driverA, kIdle, &end));
   EXPECT_TRUE(waitState(*driverB, kIdle));
-  EXPECT_EQ(1u, countType(wire(), rvcp::kReject) >= 1 ? 1u : 0u);
+  EXPECT_EQ(kUserRejectCause, end.cause);
+  EXPECT_LE(1u, countType(wire(), rvcp::kReject));
   EXPECT_TRUE(received(a.codec(), 125).empty());
 }
 
@@ -246,27 +301,44 @@ TEST_F(DirectCall, WithoutACommonCodecTheCallDoesNotRing) {
   QN_IN_PRIVATE_NETWORK();
   ASSERT_TRUE(up({"--text", "G.722"}, {"--text", "AAC-LD"}));
   ASSERT_TRUE(driverA->send(39, command(kCall, callUri(kAddressB))));
-  EXPECT_TRUE(waitState(*driverA, kIdle));
+  Status end;
+  EXPECT_TRUE(waitState(*driverA, kIdle, &end));
+  EXPECT_EQ(kIncompatibleCause, end.cause);
   EXPECT_FALSE(waitState(*driverB, kIncoming, nullptr, 2s));
   EXPECT_LE(1u, countType(wire(), rvcp::kReject));
   EXPECT_TRUE(received(a.codec(), 125).empty());
 }
 
-TEST_F(DirectCall, ASilentUnitIsAskedAboutOnceASecondThenGivenUp) {
-  QN_IN_PRIVATE_NETWORK();
-  ASSERT_TRUE(up({"--text", "G.722"}, {"--text", "G.722"}, true));
-  ASSERT_TRUE(driverA->send(39, command(kCall, callUri(kAddressB))));
+// The unit asks ten times, about a second apart (the engine counts its waits in whole
+// seconds, so a step may come early by up to the part of a second already passed), and
+// then gives up with "timeout peer"; the same without a log server.
+void silentUnit(DirectCall& test, NetUnit::Engine engineA) {
+  ASSERT_TRUE(test.up({"--text", "G.722"}, {"--text", "G.722"}, true, engineA));
+  ASSERT_TRUE(test.driverA->send(39, command(kCall, callUri(kAddressB))));
   Status end;
-  ASSERT_TRUE(waitState(*driverA, kIdle, &end, 30s));
+  ASSERT_TRUE(waitState(*test.driverA, kIdle, &end, 30s));
+  EXPECT_EQ(kTimeoutPeerCause, end.cause);
   std::vector<double> queries;
-  for (const WireDatagram& d : wire())
+  for (const WireDatagram& d : test.wire())
     if (d.type == rvcp::kQuery && d.source == "10.99.0.1") queries.push_back(d.time);
   ASSERT_EQ(10u, queries.size());
   for (size_t i = 1; i < queries.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_NEAR(1.0, queries[i] - queries[i - 1], 0.6);
+    EXPECT_GT(queries[i] - queries[i - 1], 0.2);
+    EXPECT_LT(queries[i] - queries[i - 1], 1.5);
   }
-  (void)kAddressC;
+  EXPECT_GT(queries.back() - queries.front(), 7.0);
+  EXPECT_LT(queries.back() - queries.front(), 10.0);
+}
+
+TEST_F(DirectCall, ASilentUnitIsAskedAboutOnceASecondThenGivenUp) {
+  QN_IN_PRIVATE_NETWORK();
+  silentUnit(*this, NetUnit::Engine::real);
+}
+
+TEST_F(DirectCall, WithoutALogServerTheQueriesKeepTheirSpacing) {
+  QN_IN_PRIVATE_NETWORK();
+  silentUnit(*this, NetUnit::Engine::withoutLogServer);
 }
 
 TEST_F(DirectCall, AHangUpWhileTheOtherUnitRingsEndsBoth) {

@@ -23,6 +23,12 @@ TEST(EventData, TextsRunToTheirNulOrTheEndAndAreCutToTheirRoom) {
   EXPECT_EQ(0u, in.remaining());
   in.text(field, sizeof field);  // missing: empty
   EXPECT_STREQ("", field);
+
+  EventData again(data.data(), static_cast<int>(data.size()));
+  EXPECT_EQ("stu", again.text(3));
+  EXPECT_EQ("abcdefgh", again.text(2047));
+  EXPECT_EQ("tail", again.text(4));
+  EXPECT_EQ("", again.text(4));
 }
 
 TEST(EventData, IntegersNeedAllTheirBytes) {

@@ -1,7 +1,5 @@
-// Captures the lines that the process's log link (processLogLink) sends: a stand-in
-// log server on a loopback port of its own, to which the link is connected for the
-// capture's lifetime. Lines arrive synchronously on loopback, so lines() right after an
-// action holds what it logged.
+// Captures the lines that the process's log link (processLogLink) is handed, through
+// its line tap, for the capture's lifetime (one capture at a time).
 #pragma once
 
 #include <string>
@@ -16,19 +14,15 @@ class LogCapture {
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 
-  bool connected() const { return connected_; }
-  // The texts received since the last call (time stamp removed).
+  // The lines received since the last call.
   std::vector<std::string> lines();
   // Drops what arrived so far.
-  void clear() { lines(); }
-  // True when a line received since the last call holds text (all lines are kept for
-  // the following calls of lines()).
-  bool has(const std::string& text);
+  void clear() { pending_.clear(); }
+  // True when a line received since the last lines() or clear() holds text.
+  bool has(const std::string& text) const;
 
  private:
-  void drain();
-  int socket_ = -1;
-  bool connected_ = false;
+  static void take(void* context, const char* text, int length);
   std::vector<std::string> pending_;
 };
 
