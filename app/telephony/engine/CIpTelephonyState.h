@@ -312,7 +312,6 @@ class CIpTelephonyState {
   void estimateChannel(CIpTelephonyStateHdlr& handler);
 
  public:
-
   // ---- direct calls ----
 
   int onContactRequest(CIpTelephonyStateHdlr& handler);
