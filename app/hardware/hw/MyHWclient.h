@@ -35,6 +35,7 @@ class MyHWclient : public QNTudpClient, public QNTselRcv, public HWportSink {
 
   void sendWords(uint32_t code, std::initializer_list<uint32_t> items, int destination) override;
   void sendNotice(const std::string& text) override;
+  void sendVariable(uint32_t id, char type, uint32_t number, const std::string& text) override;
   void logLine(int level, const std::string& text) override;
 
   void setPort(HWparallelPort* port) { port_ = port; }
