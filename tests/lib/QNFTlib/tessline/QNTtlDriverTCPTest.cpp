@@ -13,50 +13,14 @@
 
 #include "QNFTlib/tessline/QNTtlDriverErrors.h"
 #include "QNFTlib/tessline/QNTtlDriverTCP.h"
+#include "support/TcpPeer.h"
 
 namespace {
 
-class Daemon {
+// The daemon's end of the connection.
+class Daemon : public qntest::TcpPeer {
  public:
-  Daemon() {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(listener_, 4);
-    socklen_t n = sizeof a;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &n);
-    port = ntohs(a.sin_port);
-  }
-  ~Daemon() {
-    closePeer();
-    close(listener_);
-  }
-  void accept() { peer_ = ::accept(listener_, nullptr, nullptr); }
-  void closePeer() {
-    if (peer_ >= 0) close(peer_);
-    peer_ = -1;
-  }
-  void write(const std::string& bytes) {
-    ASSERT_EQ(static_cast<ssize_t>(bytes.size()), ::send(peer_, bytes.data(), bytes.size(), 0));
-  }
-  // What arrived so far, waiting for at least count bytes.
-  std::string read(size_t count) {
-    std::string got;
-    char buffer[65536];
-    while (got.size() < count) {
-      const ssize_t n = recv(peer_, buffer, sizeof buffer, 0);
-      if (n <= 0) break;
-      got.append(buffer, static_cast<size_t>(n));
-    }
-    return got;
-  }
-  uint16_t port = 0;
-
- private:
-  int listener_ = -1;
-  int peer_ = -1;
+  uint16_t port = TcpPeer::port();
 };
 
 TEST(QNTtlDriverTCP, ConnectErrors) {
@@ -119,7 +83,7 @@ TEST(QNTtlDriverTCP, ReceiveAndClose) {
   daemon.accept();
   EXPECT_EQ(0, d.receive(0)) << "nothing there";
   EXPECT_EQ(0, d.receive(20'000));
-  daemon.write("VER TLRP:1\r\n");
+  ASSERT_TRUE(daemon.write("VER TLRP:1\r\n"));
   EXPECT_EQ(12, d.receive(1'000'000));
   char line[200];
   EXPECT_EQ(10, d.nextLine(line, sizeof line));
