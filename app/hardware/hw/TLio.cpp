@@ -26,6 +26,12 @@ std::string dotted(uint32_t a) {
   return text;
 }
 
+// Whether a GPIO source names a source: the daemon reports a port without one in the
+// address form of address 0 ("0.0.0.0/0"), which must not take the inputs over.
+bool namesSource(const std::string& text) {
+  return !text.empty() && text.rfind("0.0.0.0/", 0) != 0;
+}
+
 }  // namespace
 
 TLio::TLio(HWparallelPort* port, HWportSink& sink) : port_(port), sink_(&sink) {}
@@ -106,7 +112,7 @@ void TLio::applyConfig() {
       if (r != 0) {
         log(1, "Invalid GPIO source: (" + text + "): " + std::to_string(r));
       } else if (port_ != nullptr) {
-        port_->setOverrideEnable(port - 1, !text.empty());
+        port_->setOverrideEnable(port - 1, namesSource(text));
       }
     }
   }

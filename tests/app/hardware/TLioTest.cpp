@@ -179,6 +179,15 @@ TEST_F(TLioTest, SettingsBatches) {
   EXPECT_EQ(0xF0u, port.inputByte()) << "the low nibble follows GPO 1";
   fromDaemon("GPO 2 HHHHx\n");
   EXPECT_EQ(0xF0u, port.inputByte()) << "the high nibble has no override";
+  // The daemon's form of "no source" switches the override off, as an empty text does.
+  tl.setGpioSource(0, "0.0.0.0/0");
+  applied();
+  port.inputStep();
+  EXPECT_EQ(0xFFu, port.inputByte());
+  tl.setGpioSource(0, "10.0.0.7/3");
+  applied();
+  port.inputStep();
+  EXPECT_EQ(0xF0u, port.inputByte());
   // An invalid source is logged and leaves the override as it was.
   sink.clear();
   tl.setGpioSource(0, "abc");

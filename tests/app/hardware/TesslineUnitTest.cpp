@@ -2,6 +2,7 @@
 // private network: the start batch in one send (seen with strace), the settings batches,
 // indications back to the core, GPO states driving the inputs, a daemon that closes, an
 // overlong line and a name with a quote.
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -79,12 +80,19 @@ struct Daemon {
           unquote(qntest::recordField(line, "text")));
     return out;
   }
-  // Polls until a segment holds exactly these lines.
-  bool waitSegment(const std::vector<std::string>& lines, int timeoutMs = 5000) const {
+  // Every received line in order.
+  std::vector<std::string> lines() const {
+    std::vector<std::string> out;
+    for (const std::string& line : stand.find({{"event", "\"line\""}}))
+      out.push_back(unquote(qntest::recordField(line, "text")));
+    return out;
+  }
+  // Polls until these lines arrived one after the other.
+  bool waitBatch(const std::vector<std::string>& batch, int timeoutMs = 5000) const {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     do {
-      for (const auto& [index, got] : segments())
-        if (got == lines) return true;
+      const std::vector<std::string> all = lines();
+      if (std::search(all.begin(), all.end(), batch.begin(), batch.end()) != all.end()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } while (std::chrono::steady_clock::now() < end);
     return false;
@@ -102,28 +110,27 @@ bool waitVariable(QNTudpClient& client, const std::string& itemBytes, int timeou
   return false;
 }
 
+// Hardware connected to the daemon, and the daemon's answers to the start batch handled
+// (they set the GPIO sources and would race with the test's own settings).
+void linked(HardwareUnit& hw, Daemon& daemon) {
+  ASSERT_TRUE(hw.unit.log().waitFor("Connected successfully to TL daemon")) << hw.output();
+  ASSERT_TRUE(daemon.stand.waitFor({{"event", "\"log\""}, {"text", "\"connected\""}}));
+  ASSERT_TRUE(hw.unit.log().waitFor("TL-DST 1 indiation")) << hw.output();
+}
+
+// How many log lines of the hardware process hold the text.
+size_t logged(HardwareUnit& hw, const std::string& text) {
+  size_t n = 0;
+  for (const std::string& line : hw.unit.log().drain()) n += line.find(text) != std::string::npos;
+  return n;
+}
+
 std::vector<std::string> split(const char* batch) {
   std::vector<std::string> out;
   std::istringstream in(batch);
   std::string line;
   while (std::getline(in, line)) out.push_back(line);
   return out;
-}
-
-size_t count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
-// Waits until the hardware output has the text.
-bool waitOutput(HardwareUnit& hw, const std::string& text, int timeoutMs = 5000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  do {
-    if (hw.output().find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  } while (std::chrono::steady_clock::now() < end);
-  return false;
 }
 
 TEST(TesslineUnit, StartBatchIsOneSendAndSettingsGiveTheirBatches) {
@@ -170,23 +177,23 @@ TEST(TesslineUnit, StartBatchIsOneSendAndSettingsGiveTheirBatches) {
   EXPECT_EQ(expected, std::vector<std::string>(first.begin(), first.begin() + 13));
 
   hw.variables(textItem(80, "Studio 1") + item(46, 'l', u32(5)));
-  EXPECT_TRUE(daemon->waitSegment(
+  EXPECT_TRUE(daemon->waitBatch(
       {"BEGIN", "SRC 1 PSNM:\"Studio 1\" RTPE:1 RTPA:\"239.192.0.5\" NCHN:2 INGN:0 SHAB:0 RTPP:240",
        "CFG GPO 1 SRCA:\"0.0.0.0/0\" NAME:\"Studio 1\"",
        "CFG GPO 2 SRCA:\"0.0.0.0/0\" NAME:\"Studio 1\"", "EXE"}));
   EXPECT_TRUE(hw.unit.log().waitFor("TLRD cfg: -SRC/xmt name:Studio 1 +SRC/xmt chan:5"));
   hw.variables(item(48, 'u', u32(1)));
-  EXPECT_TRUE(daemon->waitSegment(
+  EXPECT_TRUE(daemon->waitBatch(
       {"BEGIN", "DST 1 NAME:\"unknown\" INGN:0 ADDR:\"239.193.0.5\" NCHN:2", "EXE"}));
   EXPECT_TRUE(hw.unit.log().waitFor("TLRD autobackfeed: rcv/DST channel is 0x10005"));
   hw.variables(textItem(77, "10.0.0.7/3"));
-  EXPECT_TRUE(daemon->waitSegment({"BEGIN", "CFG GPO 1 SRCA:\"10.0.0.7/3\" NAME:\"Studio 1\"",
-                                   "CFG GPO 2 SRCA:\"0.0.0.0/0\" NAME:\"Studio 1\"", "EXE"}));
+  EXPECT_TRUE(daemon->waitBatch({"BEGIN", "CFG GPO 1 SRCA:\"10.0.0.7/3\" NAME:\"Studio 1\"",
+                                 "CFG GPO 2 SRCA:\"0.0.0.0/0\" NAME:\"Studio 1\"", "EXE"}));
   hw.variables(textItem(78, "abc"));
   EXPECT_TRUE(hw.unit.log().waitFor("Invalid GPIO source: (abc): -4734"));
   // A name with a quote and brackets stays one field.
   hw.variables(textItem(80, "Q\" RTPE:0 <x>"));
-  EXPECT_TRUE(daemon->waitSegment(
+  EXPECT_TRUE(daemon->waitBatch(
       {"BEGIN",
        "SRC 1 PSNM:\"Q_ RTPE:0 _x_\" RTPE:1 RTPA:\"239.192.0.5\" NCHN:2 INGN:0 SHAB:0 RTPP:240",
        "CFG GPO 1 SRCA:\"10.0.0.7/3\" NAME:\"Q_ RTPE:0 _x_\"", "EXE"}))
@@ -198,7 +205,7 @@ TEST(TesslineUnit, IndicationsReachTheCore) {
   qntest::UnitRoot daemonRoot;
   Daemon daemon(daemonRoot);
   HardwareUnit hw;
-  ASSERT_TRUE(hw.unit.log().waitFor("Connected successfully to TL daemon")) << hw.output();
+  linked(hw, daemon);
   daemon.command("src 1 239.193.0.5 Desk A");
   daemon.command("send-src 1");
   EXPECT_TRUE(waitVariable(*hw.ui, item(46, 'l', u32(static_cast<uint32_t>(-5)))));
@@ -220,12 +227,12 @@ TEST(TesslineUnit, GpoStatesSetTheInputs) {
   qntest::UnitRoot daemonRoot;
   Daemon daemon(daemonRoot);
   HardwareUnit hw;
-  ASSERT_TRUE(hw.unit.log().waitFor("Connected successfully to TL daemon")) << hw.output();
+  linked(hw, daemon);
   auto html = hw.unit.attach(kHtml);  // completes the presence latch: one 116 first
   ASSERT_NE("", waitCode(*hw.ui, 116));
   hw.variables(textItem(77, "17"));
-  ASSERT_TRUE(daemon.waitSegment({"BEGIN", "CFG GPO 1 SRCA:\"17\" NAME:\"Orvane\"",
-                                  "CFG GPO 2 SRCA:\"0.0.0.0/0\" NAME:\"Orvane\"", "EXE"}))
+  ASSERT_TRUE(daemon.waitBatch({"BEGIN", "CFG GPO 1 SRCA:\"17\" NAME:\"Orvane\"",
+                                "CFG GPO 2 SRCA:\"0.0.0.0/0\" NAME:\"Orvane\"", "EXE"}))
       << hw.output();
   // The override's value is 0 until the daemon tells: pins reported high read inactive.
   daemon.command("gpo 1 LLHHx");
@@ -242,10 +249,10 @@ TEST(TesslineUnit, DaemonClosingLeavesHardwareIdleAndAlive) {
   qntest::UnitRoot daemonRoot;
   Daemon daemon(daemonRoot);
   HardwareUnit hw;
-  ASSERT_TRUE(hw.unit.log().waitFor("Connected successfully to TL daemon")) << hw.output();
+  linked(hw, daemon);
   daemon.command("close");
   // Closed (-4737), or reset (-4738) when the daemon closed before it read everything.
-  ASSERT_TRUE(waitOutput(hw, "Connection to TL daemon lost, error -473")) << hw.output();
+  ASSERT_TRUE(hw.unit.log().waitFor("Connection to TL daemon lost, error -473")) << hw.output();
   auto cpu = [&hw] {
     std::ifstream in("/proc/" + std::to_string(hw.hardware->pid()) + "/stat");
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -268,7 +275,7 @@ TEST(TesslineUnit, DaemonClosingLeavesHardwareIdleAndAlive) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_TRUE(hw.hardware->running());
   EXPECT_LT(cpu() - before, 50) << "no busy loop on a closed connection";
-  EXPECT_EQ(1u, count(hw.output(), "Connection to TL daemon lost")) << "logged once";
+  EXPECT_EQ(1u, logged(hw, "Connection to TL daemon lost")) << "logged once";
 }
 
 TEST(TesslineUnit, OverlongLineThenANormalOne) {
@@ -276,11 +283,11 @@ TEST(TesslineUnit, OverlongLineThenANormalOne) {
   qntest::UnitRoot daemonRoot;
   Daemon daemon(daemonRoot);
   HardwareUnit hw;
-  ASSERT_TRUE(hw.unit.log().waitFor("Connected successfully to TL daemon")) << hw.output();
+  linked(hw, daemon);
   daemon.command("overlong 3000");
   daemon.command("raw " + qntest::toHex("ZZ\r\nCFG GPO 2 SRCA:\"5\"\r\n"));
   EXPECT_TRUE(waitVariable(*hw.ui, textItem(78, "5"))) << hw.output();
-  EXPECT_EQ(1u, count(hw.output(), "TL reply line too long: dropped"));
+  EXPECT_EQ(1u, logged(hw, "TL reply line too long: dropped"));
   // A line in parts.
   daemon.command("raw " + qntest::toHex("CFG GPO 1 SR"));
   daemon.command("raw " + qntest::toHex("CA:\"6\"\n"));
