@@ -32,6 +32,14 @@ bool namesSource(const std::string& text) {
   return !text.empty() && text.rfind("0.0.0.0/", 0) != 0;
 }
 
+// The log line of a stream indication: the stream as the address's low 16 bits.
+std::string indication(const char* what, int32_t number, const char* word, uint32_t address,
+                       const char* name, int32_t channels, int32_t previous) {
+  return what + std::to_string(number) + word + ": stream=" + std::to_string(address & 0xFFFF) +
+         " name=" + name + " chans=" + std::to_string(channels) +
+         " prev=" + std::to_string(previous);
+}
+
 }  // namespace
 
 TLio::TLio(HWparallelPort* port, HWportSink& sink) : port_(port), sink_(&sink) {}
@@ -198,9 +206,7 @@ bool TLio::streamOf(const char* what, uint32_t address, int32_t& stream) {
 
 void TLio::onSource(const QNTtlReply& reply) {
   const QNTtlReply::Source& s = reply.source;
-  log(1, "TL-SRC " + std::to_string(s.number) +
-             " indication: stream=" + std::to_string(s.address & 0xFFFF) + " name=" + s.name +
-             " chans=" + std::to_string(s.channels) + " prev=" + std::to_string(xmt));
+  log(1, indication("TL-SRC ", s.number, " indication", s.address, s.name, s.channels, xmt));
   int32_t stream;
   if (!streamOf("TL-SRC", s.address, stream)) return;
   if (s.number != 1 || stream == xmt) return;
@@ -218,9 +224,7 @@ void TLio::onSource(const QNTtlReply& reply) {
 
 void TLio::onDestination(const QNTtlReply& reply) {
   const QNTtlReply::Destination& d = reply.destination;
-  log(1, "TL-DST " + std::to_string(d.number) +
-             " indiation: stream=" + std::to_string(d.address & 0xFFFF) + " name=" + d.name +
-             " chans=" + std::to_string(d.channels) + " prev=" + std::to_string(rcv));
+  log(1, indication("TL-DST ", d.number, " indiation", d.address, d.name, d.channels, rcv));
   int32_t stream;
   if (!streamOf("TL-DST", d.address, stream)) return;
   if (d.number != 1 || stream == rcv) return;

@@ -11,6 +11,7 @@
 #include "QNFTlib/select/QNTselFDSET.h"
 #include "QNFTlib/tessline/QNTtlDriverErrors.h"
 #include "RecordingSink.h"
+#include "StartBatch.h"
 #include "hardware/hw/HWparallelPort.h"
 #include "hardware/hw/TLio.h"
 #include "platform/portio/sim/SimPanel.h"
@@ -19,22 +20,8 @@
 
 namespace {
 
+using hwtest::kStartBatch;
 using platform::SimPanel;
-
-constexpr const char* kStartBatch =
-    "BEGIN\n"
-    "SRC 1 PSNM:\"\" RTPE:0 RTPA:\"0.0.0.0\" NCHN:2 INGN:0 SHAB:0 RTPP:240\n"
-    "DST 1 NAME:\"\" INGN:0 ADDR:\"0.0.0.0\" NCHN:2\n"
-    "VER\n"
-    "ADD GPI\n"
-    "ADD GPO\n"
-    "CFG GPO\n"
-    "CFG GPO 1 SRCA:\"0.0.0.0/0\"\n"
-    "CFG GPO 2 SRCA:\"0.0.0.0/0\"\n"
-    "SAVE\n"
-    "SRC\n"
-    "DST\n"
-    "EXE\n";
 
 class TLioTest : public ::testing::Test {
  protected:

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "HardwareProcess.h"
+#include "StartBatch.h"
 #include "support/CoreUnit.h"
 #include "support/StandIn.h"
 
@@ -25,20 +26,6 @@ using qntest::StandIn;
 using qntest::u32;
 
 constexpr uint16_t kControlPort = 9393;
-constexpr const char* kStartBatch =
-    "BEGIN\n"
-    "SRC 1 PSNM:\"\" RTPE:0 RTPA:\"0.0.0.0\" NCHN:2 INGN:0 SHAB:0 RTPP:240\n"
-    "DST 1 NAME:\"\" INGN:0 ADDR:\"0.0.0.0\" NCHN:2\n"
-    "VER\n"
-    "ADD GPI\n"
-    "ADD GPO\n"
-    "CFG GPO\n"
-    "CFG GPO 1 SRCA:\"0.0.0.0/0\"\n"
-    "CFG GPO 2 SRCA:\"0.0.0.0/0\"\n"
-    "SAVE\n"
-    "SRC\n"
-    "DST\n"
-    "EXE\n";
 
 // A JSON string value of the record as written, without its quotes and escapes.
 std::string unquote(const std::string& json) {
