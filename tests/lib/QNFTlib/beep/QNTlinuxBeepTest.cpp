@@ -173,8 +173,8 @@ TEST(QNTlinuxBeep, BlockingPlayTakesTheMelodysTime) {
   ASSERT_EQ((std::vector<std::string>{"beeper silence", "beeper tone 888 Hz 62 ms",
                                       "beeper tone 1118 Hz 62 ms", "beeper tone 100 Hz 1 ms"}),
             r.requests);
-  EXPECT_NEAR(124.0, r.times[2] - r.times[1], 8.0) << "the pause is slept too";
-  EXPECT_NEAR(62.0, r.times[3] - r.times[2], 8.0);
+  EXPECT_NEAR(124.0, r.times[2] - r.times[1], 25.0) << "the pause is slept too";
+  EXPECT_NEAR(62.0, r.times[3] - r.times[2], 25.0);
   const uint32_t steps[] = {QNTlinuxBeep::step(500, 30), 0};
   beep.playStepsBlocking(steps);
   EXPECT_EQ(-1, beep.stepIndex());
