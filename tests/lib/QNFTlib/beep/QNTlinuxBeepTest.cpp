@@ -1,6 +1,7 @@
 // Melody texts and steps, and what the simulated console speaker records: tones with
 // their frequencies, durations and times, silences, and nothing while the console is
 // closed. The timing of blocking play is read from the action log's times.
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -175,6 +176,10 @@ TEST(QNTlinuxBeep, BlockingPlayTakesTheMelodysTime) {
             r.requests);
   EXPECT_NEAR(124.0, r.times[2] - r.times[1], 25.0) << "the pause is slept too";
   EXPECT_NEAR(62.0, r.times[3] - r.times[2], 25.0);
+  const auto before = std::chrono::steady_clock::now();
+  beep.tone(440, 30, true);
+  EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(30))
+      << "a tone with wait sleeps its duration";
   const uint32_t steps[] = {QNTlinuxBeep::step(500, 30), 0};
   beep.playStepsBlocking(steps);
   EXPECT_EQ(-1, beep.stepIndex());
