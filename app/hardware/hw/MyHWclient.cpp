@@ -169,9 +169,9 @@ void MyHWclient::handle(QNTudpcommMsg& msg, int64_t now) {
     case kPlayMelody: {
       if (soundsMask_ < 2) break;
       const char* text = msg.getStringPtr();
-      const std::string melody = text ? text : "";
-      logLine(1, "Playing " + melody);
-      if (beeper_) beeper_->play(melody.c_str(), now);
+      melody_ = text ? text : "";
+      logLine(1, "Playing " + melody_);
+      if (beeper_) beeper_->play(melody_.c_str(), now);
       break;
     }
     case kPpInput:

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "QNFTlib/corelink/QNTudpClient.h"
 #include "QNFTlib/select/QNTselRcv.h"
@@ -60,4 +61,6 @@ class MyHWclient : public QNTudpClient, public QNTselRcv, public HWportSink {
   PresenceLatch presence_{kPresenceAwaited, 0};
   IPClogger* logger_;
   uint32_t soundsMask_ = 0;
+  // The melody of the last message 62.
+  std::string melody_;
 };
