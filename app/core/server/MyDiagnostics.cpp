@@ -6,8 +6,8 @@
 #include "MyClient.h"
 #include "MyServer.h"
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
+#include "app/common/MessageCodes.h"
 #include "app/common/SharedNames.h"
-#include "app/core/server/MyCodes.h"
 #include "platform/command/Command.h"
 
 namespace {
