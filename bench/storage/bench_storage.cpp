@@ -22,7 +22,7 @@
 #include "app/common/IPClogger.h"
 #include "app/core/server/MyServer.h"
 #include "platform/board/Board.h"
-#include "platform/command/Command.h"
+#include "platform/command/CommandRunner.h"
 #include "storage/store/MyStore.h"
 #include "storage/store/TAVIXclient.h"
 #include "storage/store/TAVIXpollTimer.h"

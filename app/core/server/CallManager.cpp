@@ -19,7 +19,7 @@
 #include "app/common/SharedNames.h"
 #include "app/common/SysvarTable.h"
 #include "platform/board/Board.h"
-#include "platform/system/System.h"
+#include "platform/system/SystemControl.h"
 
 CallManager* theCallManager = nullptr;
 

@@ -8,7 +8,7 @@
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
 #include "app/common/MessageCodes.h"
 #include "app/common/SharedNames.h"
-#include "platform/command/Command.h"
+#include "platform/command/CommandRunner.h"
 
 namespace {
 

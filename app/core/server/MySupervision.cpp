@@ -10,7 +10,7 @@
 #include "app/common/MessageCodes.h"
 #include "app/common/SharedNames.h"
 #include "platform/board/Board.h"
-#include "platform/command/Command.h"
+#include "platform/command/CommandRunner.h"
 
 namespace {
 
