@@ -23,7 +23,7 @@
 #include "hardware/hw/TLio.h"
 #include "platform/audio/AlsaCard.h"
 #include "platform/board/Board.h"
-#include "platform/command/Command.h"
+#include "platform/command/CommandRunner.h"
 
 namespace {
 
