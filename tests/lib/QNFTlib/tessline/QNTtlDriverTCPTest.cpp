@@ -23,6 +23,13 @@ class Daemon : public qntest::TcpPeer {
   uint16_t port = TcpPeer::port();
 };
 
+// A driver connected to the daemon's end, which has accepted it.
+void link(QNTtlDriverTCP& d, Daemon& daemon) {
+  d.setPort(daemon.port);
+  ASSERT_EQ(0, d.connect());
+  ASSERT_TRUE(daemon.accept());
+}
+
 TEST(QNTtlDriverTCP, ConnectErrors) {
   Daemon daemon;
   QNTtlDriverTCP d;
@@ -42,9 +49,7 @@ TEST(QNTtlDriverTCP, ConnectErrors) {
 TEST(QNTtlDriverTCP, LargeBatchGoesOutWhole) {
   Daemon daemon;
   QNTtlDriverTCP d;
-  d.setPort(daemon.port);
-  ASSERT_EQ(0, d.connect());
-  daemon.accept();
+  link(d, daemon);
   std::string expected;
   for (int i = 0; i < 2000; ++i) {
     ASSERT_EQ(0, d.setGpiPins(1, static_cast<uint32_t>(i), 0x1F, i));
@@ -60,9 +65,7 @@ TEST(QNTtlDriverTCP, LargeBatchGoesOutWhole) {
 TEST(QNTtlDriverTCP, SendAfterTheDaemonClosedFailsWithoutSignal) {
   Daemon daemon;
   QNTtlDriverTCP d;
-  d.setPort(daemon.port);
-  ASSERT_EQ(0, d.connect());
-  daemon.accept();
+  link(d, daemon);
   daemon.closePeer();
   struct sigaction previous {};
   struct sigaction dfl {};
@@ -78,9 +81,7 @@ TEST(QNTtlDriverTCP, SendAfterTheDaemonClosedFailsWithoutSignal) {
 TEST(QNTtlDriverTCP, ReceiveAndClose) {
   Daemon daemon;
   QNTtlDriverTCP d;
-  d.setPort(daemon.port);
-  ASSERT_EQ(0, d.connect());
-  daemon.accept();
+  link(d, daemon);
   EXPECT_EQ(0, d.receive(0)) << "nothing there";
   EXPECT_EQ(0, d.receive(20'000));
   ASSERT_TRUE(daemon.write("VER TLRP:1\r\n"));
@@ -97,9 +98,7 @@ TEST(QNTtlDriverTCP, ReceiveAndClose) {
 TEST(QNTtlDriverTCP, ExternalFillLeavesTheBytesUncommitted) {
   Daemon daemon;
   QNTtlDriverTCP d(true);
-  d.setPort(daemon.port);
-  ASSERT_EQ(0, d.connect());
-  daemon.accept();
+  link(d, daemon);
   daemon.write("BEGIN\n");
   EXPECT_EQ(6, d.receive(1'000'000));
   EXPECT_EQ(0, d.receiveLength());
@@ -111,9 +110,7 @@ TEST(QNTtlDriverTCP, ExternalFillLeavesTheBytesUncommitted) {
 TEST(QNTtlDriverTCP, ReadReplies) {
   Daemon daemon;
   QNTtlDriverTCP d;
-  d.setPort(daemon.port);
-  ASSERT_EQ(0, d.connect());
-  daemon.accept();
+  link(d, daemon);
   daemon.write("VER TLRP:1\nSRC 1 PSNM:\"a\" RTPE:0\nDST 1 NAME:b\n");
   QNTvector2<QNTtlReply> replies;
   ASSERT_EQ(0, d.readReplies(replies, 3));
@@ -125,16 +122,12 @@ TEST(QNTtlDriverTCP, ReadReplies) {
   daemon.write(std::string(250, 'x') + "\n");
   EXPECT_EQ(kTlTooLong, d.readReplies(replies, 1));
   QNTtlDriverTCP full;
-  full.setPort(daemon.port);
-  ASSERT_EQ(0, full.connect());
-  daemon.accept();
+  link(full, daemon);
   daemon.write(std::string(1500, 'y'));
   EXPECT_EQ(kTlFull, full.readReplies(replies, 1)) << "no line end in a full buffer";
   daemon.closePeer();
   QNTtlDriverTCP closed;
-  closed.setPort(daemon.port);
-  ASSERT_EQ(0, closed.connect());
-  daemon.accept();
+  link(closed, daemon);
   daemon.closePeer();
   EXPECT_EQ(kTlClosed, closed.readReplies(replies, 1));
 }
