@@ -24,7 +24,7 @@ class Daemon : public qntest::TcpPeer {
 };
 
 // A driver connected to the daemon's end, which has accepted it.
-void link(QNTtlDriverTCP& d, Daemon& daemon) {
+void linkTo(QNTtlDriverTCP& d, Daemon& daemon) {
   d.setPort(daemon.port);
   ASSERT_EQ(0, d.connect());
   ASSERT_TRUE(daemon.accept());
@@ -49,7 +49,7 @@ TEST(QNTtlDriverTCP, ConnectErrors) {
 TEST(QNTtlDriverTCP, LargeBatchGoesOutWhole) {
   Daemon daemon;
   QNTtlDriverTCP d;
-  link(d, daemon);
+  linkTo(d, daemon);
   std::string expected;
   for (int i = 0; i < 2000; ++i) {
     ASSERT_EQ(0, d.setGpiPins(1, static_cast<uint32_t>(i), 0x1F, i));
@@ -65,7 +65,7 @@ TEST(QNTtlDriverTCP, LargeBatchGoesOutWhole) {
 TEST(QNTtlDriverTCP, SendAfterTheDaemonClosedFailsWithoutSignal) {
   Daemon daemon;
   QNTtlDriverTCP d;
-  link(d, daemon);
+  linkTo(d, daemon);
   daemon.closePeer();
   struct sigaction previous {};
   struct sigaction dfl {};
@@ -81,7 +81,7 @@ TEST(QNTtlDriverTCP, SendAfterTheDaemonClosedFailsWithoutSignal) {
 TEST(QNTtlDriverTCP, ReceiveAndClose) {
   Daemon daemon;
   QNTtlDriverTCP d;
-  link(d, daemon);
+  linkTo(d, daemon);
   EXPECT_EQ(0, d.receive(0)) << "nothing there";
   EXPECT_EQ(0, d.receive(20'000));
   ASSERT_TRUE(daemon.write("VER TLRP:1\r\n"));
@@ -98,7 +98,7 @@ TEST(QNTtlDriverTCP, ReceiveAndClose) {
 TEST(QNTtlDriverTCP, ExternalFillLeavesTheBytesUncommitted) {
   Daemon daemon;
   QNTtlDriverTCP d(true);
-  link(d, daemon);
+  linkTo(d, daemon);
   daemon.write("BEGIN\n");
   EXPECT_EQ(6, d.receive(1'000'000));
   EXPECT_EQ(0, d.receiveLength());
@@ -110,7 +110,7 @@ TEST(QNTtlDriverTCP, ExternalFillLeavesTheBytesUncommitted) {
 TEST(QNTtlDriverTCP, ReadReplies) {
   Daemon daemon;
   QNTtlDriverTCP d;
-  link(d, daemon);
+  linkTo(d, daemon);
   daemon.write("VER TLRP:1\nSRC 1 PSNM:\"a\" RTPE:0\nDST 1 NAME:b\n");
   QNTvector2<QNTtlReply> replies;
   ASSERT_EQ(0, d.readReplies(replies, 3));
@@ -122,12 +122,12 @@ TEST(QNTtlDriverTCP, ReadReplies) {
   daemon.write(std::string(250, 'x') + "\n");
   EXPECT_EQ(kTlTooLong, d.readReplies(replies, 1));
   QNTtlDriverTCP full;
-  link(full, daemon);
+  linkTo(full, daemon);
   daemon.write(std::string(1500, 'y'));
   EXPECT_EQ(kTlFull, full.readReplies(replies, 1)) << "no line end in a full buffer";
   daemon.closePeer();
   QNTtlDriverTCP closed;
-  link(closed, daemon);
+  linkTo(closed, daemon);
   daemon.closePeer();
   EXPECT_EQ(kTlClosed, closed.readReplies(replies, 1));
 }
