@@ -16,12 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t u32 = 0;
     int32_t i32 = 0;
     uint16_t u16 = 0;
+    uint8_t u8 = 0;
     uint32_t length = 0;
     message.hasField(tag);
     message.getUlong(tag, &u32);
     message.getUint(tag, &u32);
     message.getInt(tag, &i32);
     message.getU16(tag, &u16);
+    message.getU8(tag, &u8);
     message.getField(tag, small, &length, sizeof small);
     // A field found lies wholly inside the datagram.
     if (message.getField(tag, large, &length, sizeof large) && length + 20 > size) __builtin_trap();

@@ -16,7 +16,7 @@ bool NetUnit::start(const std::vector<std::string>& codecArgs, Engine engine) {
   }
   UnitNamespace::Scope inside(space_);
   core_ = std::make_unique<CoreUnit>();
-  if (engine == Engine::real && !startEngine()) return false;
+  if (engine != Engine::none && !startEngine(engine == Engine::real)) return false;
   std::vector<std::string> args{"--allow", kTestSubnet};
   args.insert(args.end(), codecArgs.begin(), codecArgs.end());
   codec_ = std::make_unique<StandIn>("codec", core_->root().real("/tmp/codec.jsonl"), kCodecControl,
@@ -35,20 +35,11 @@ bool NetUnit::start(const std::vector<std::string>& codecArgs, Engine engine) {
   return true;
 }
 
-// Inside the namespace: storage, the log server, telephony, each waited for.
-bool NetUnit::startEngine() {
-  watch_ = std::make_unique<UnitDriver>();
-  const std::vector<std::string> logArgs{"-log", "conso", "-logudp", "127.0.0.1"};
-  engine_.push_back(std::make_unique<Program>(programPath("storage"), logArgs,
-                                              core_->root().real("/var/log/storage.out")));
-  if (!watch_->attached() || !watch_->waitPresent(kStorageType)) {
-    failure_ = "storage: " + core_->root().readFile("/var/log/storage.out");
-    return false;
-  }
-  const std::string logServer = core_->root().real("/var/log/tracestore.out");
+bool NetUnit::startLogServer() {
+  const std::string output = core_->root().real("/var/log/tracestore.out");
   engine_.push_back(
       std::make_unique<Program>(std::string(QN_PROGRAM_DIR) + "/../tests/tracestore_peer",
-                                std::vector<std::string>{}, logServer));
+                                std::vector<std::string>{}, output));
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (core_->root().readFile("/var/log/tracestore.out").find("ready") == std::string::npos) {
     if (std::chrono::steady_clock::now() > limit) {
@@ -57,6 +48,20 @@ bool NetUnit::startEngine() {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));  // polling the server's ready line
   }
+  return true;
+}
+
+// Inside the namespace: storage, the log server, telephony, each waited for.
+bool NetUnit::startEngine(bool logServer) {
+  watch_ = std::make_unique<UnitDriver>();
+  const std::vector<std::string> logArgs{"-log", "conso", "-logudp", "127.0.0.1"};
+  engine_.push_back(std::make_unique<Program>(programPath("storage"), logArgs,
+                                              core_->root().real("/var/log/storage.out")));
+  if (!watch_->attached() || !watch_->waitPresent(kStorageType)) {
+    failure_ = "storage: " + core_->root().readFile("/var/log/storage.out");
+    return false;
+  }
+  if (logServer && !startLogServer()) return false;
   engine_.push_back(std::make_unique<Program>(programPath("telephony"),
                                               std::vector<std::string>{"-core", "127.0.0.1"},
                                               core_->root().real("/var/log/telephony.out")));

@@ -28,7 +28,8 @@ class NetUnit {
   ~NetUnit();
 
   // Which programs of the unit run beside the core and the stand-ins.
-  enum class Engine { none, real };
+  // withoutLogServer: the engine's programs without the call-control log server.
+  enum class Engine { none, real, withoutLogServer };
 
   // Starts core, with Engine::real then storage, the call-control log server and
   // telephony, then codec and netkeeper; false (with the reason in failure()) when a
@@ -59,7 +60,8 @@ class NetUnit {
   std::string failure_;
   static constexpr int kStorageType = 4;
   static constexpr int kTelephonyType = 6;
-  bool startEngine();
+  bool startEngine(bool logServer);
+  bool startLogServer();
 };
 
 // Joins two units by a veth pair named eth0 on both sides, with the MAC addresses

@@ -100,6 +100,15 @@ int CIpRvcpMessage::addU16(uint16_t value) {
   return appendField(bytes, sizeof bytes);
 }
 
+int CIpRvcpMessage::addU8(uint8_t value) { return appendField(&value, 1); }
+
+int CIpRvcpMessage::addU64(uint64_t value) {
+  uint8_t bytes[8];
+  putU32(bytes, static_cast<uint32_t>(value >> 32));
+  putU32(bytes + 4, static_cast<uint32_t>(value));
+  return appendField(bytes, sizeof bytes);
+}
+
 void CIpRvcpMessage::applyKeystream() {
   IsaacGenerator generator;
   generator.setAccumulators(readU32(buffer_ + 8), readU16(buffer_ + 2), rvcp::kScramblerConstant);
@@ -203,6 +212,14 @@ bool CIpRvcpMessage::getInt(uint16_t tag, int32_t* value) {
   uint32_t raw = 0;
   if (!getUlong(tag, &raw)) return false;
   *value = static_cast<int32_t>(raw);
+  return true;
+}
+
+bool CIpRvcpMessage::getU8(uint16_t tag, uint8_t* value) {
+  const uint32_t at = findFixed(tag, 1);
+  if (at == 0) return false;
+  *value = buffer_[at + 4];
+  cursor_ = at + 5;
   return true;
 }
 

@@ -21,6 +21,9 @@ class CIpRvcpMessage {
   // u32 / u16 fields, big-endian; return 8 / 6 (0 when refused).
   int addUlong(uint32_t value);
   int addU16(uint16_t value);
+  // u8 and u64 (big-endian, high word first) fields; return 5 / 12 (0 when refused).
+  int addU8(uint8_t value);
+  int addU64(uint64_t value);
   // 1 scrambled now, -1 already scrambled, 0 not to be scrambled.
   int scramble();
   // Takes a received datagram; 1 accepted (body unscrambled), 0 rejected.
@@ -35,6 +38,8 @@ class CIpRvcpMessage {
   bool getUint(uint16_t tag, uint32_t* value) { return getUlong(tag, value); }
   bool getInt(uint16_t tag, int32_t* value);
   bool getU16(uint16_t tag, uint16_t* value);
+  // The field's first byte; the cursor moves 5 bytes on from the field.
+  bool getU8(uint16_t tag, uint8_t* value);
 
   const uint8_t* data() const { return buffer_; }
   // Bytes to send (or received); 0 for a refused datagram.

@@ -1,18 +1,71 @@
 // The call-state handler: the call engine as its host (the process frame) sees it.
 // The frame constructs it with the process's log link, runs init() once the core
 // link stands, passes every core message on as an event or a received datagram, and
-// drives its time through nextWait() and timeout(). The handler reports through the
-// three host operations, which the host implements.
-//
-// This is the frame-facing interface; the call states, the directory clients and the
-// event members are added behind it. Until then events are logged on the log link and
-// not acted on, no wait is pending, and no datagram is taken.
+// drives its time through nextWait() and timeout(). The handler owns the call states
+// (one per call key; the default state at the all-zero key lives as long as the
+// handler), the directory clients and the panic-dial timer, and it is the only place
+// where received datagrams enter the call engine. It reports through the three host
+// operations, which the host implements; it owns no socket for calls.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "app/telephony/engine/CIpClientData.h"
+#include "app/telephony/engine/CIpTelephonyState.h"
+#include "app/telephony/engine/CTimer.h"
+#include "app/telephony/engine/CallKey.h"
 #include "app/telephony/engine/HostNotification.h"
 #include "app/telephony/engine/TelephonyLoggerClient.h"
+
+class CIpRvcpMessage;
+class EventData;
+class CIpServComm_StatusClient;
+class CIpServComm_ConnectClient;
+class CIpServComm_GroupClient;
+class CIpServComm_LocationClient;
+class CIpServComm_NatDetect;
+
+// Connection status codes of notification 36.
+enum TelephonyConnectionStatus : uint32_t {
+  kConnIdle = 0,
+  kConnInfo = 1,
+  kConnTryPeer = 2,
+  kConnTryServer = 3,
+  kConnConnectPeer = 4,
+  kConnConnectServer = 5,
+  kConnDiscWait = 6,
+  kConnTimeoutDisc = 7,
+  kConnTimeoutServer = 8,
+  kConnTimeoutPeer = 9,
+  kConnRelayFailed = 10,
+  kConnRelayCancelled = 11,
+  kConnUnknownPeer = 12,
+  kConnReject = 13,
+  kConnRejectBusy = 14,
+  kConnRejectIncompXmt = 15,
+  kConnBye = 16,
+  kConnTimeoutPeerToServer = 17,
+};
+
+// The handler's connect modes (CIpTelephonyStateHdlr::mode).
+enum ConnectMode : int32_t {
+  kModeDisabled = 0,
+  kModeIdle = 1,
+  kModeNameAgain = 2,
+  kModePushToName = 3,
+  kModeByName = 4,
+  kModeDirect = 5,
+  kModeConnectedByUnit = 6,
+  kModeConnectedFromIdle = 7,
+  kModeByNameMulti = 8,
+  kModeDirectMulti = 9,
+  kModeServerBlocked = 10,
+};
 
 class CIpTelephonyStateHdlr {
  public:
@@ -20,6 +73,10 @@ class CIpTelephonyStateHdlr {
   static constexpr uint32_t kFirstLogWaitMs = 5000;
   static constexpr uint32_t kRetryLogWaitMs = 250;
   static constexpr int kNotHandled = -1;
+  static constexpr int kHostDataSize = 2048;
+  static constexpr int kTextSize = 32;
+  static constexpr int kCallInfoCount = 7;
+  static constexpr uint32_t kDefaultPanicAttempts = 7;
 
   // Sets the log link up and connects it to the call-control log server.
   explicit CIpTelephonyStateHdlr(TelephonyLoggerClient& logLink);
@@ -32,6 +89,130 @@ class CIpTelephonyStateHdlr {
   virtual int sendDatagramFrom(const uint8_t* data, int length, uint32_t ip, uint16_t port,
                                uint16_t localPort) = 0;
   virtual int sendDatagram(const uint8_t* data, int length, uint32_t ip, uint16_t port) = 0;
+  // notifyHost with the notification's parts.
+  int notify(int32_t number, const void* data, int32_t length, uint32_t ip, uint32_t port);
+
+  bool logConnected() const { return logConnected_ != 0; }
+  TelephonyLoggerClient& logLink() { return logLink_; }
+
+  // ---- routing ----
+
+  // A received datagram from ip:port on the unit's localPort: -1 when it is not for a
+  // call state.
+  virtual int onPeerMessage(const uint8_t* data, int length, uint32_t ip, uint16_t port,
+                            uint16_t localPort);
+  // A datagram for the directory clients, with the source it came from.
+  virtual int onServerMessage(const uint8_t* data, int length, uint32_t ip, uint16_t port);
+
+  // A call state for a new call under {block, port, ssrc, requestId}, made current; -1
+  // when a call besides the default state exists.
+  int createKey(const AddressBlock* block, uint16_t port, uint32_t ssrc, uint32_t requestId);
+  // The same for the block {address}.
+  int createKey(uint32_t address, uint16_t port, uint32_t ssrc, uint32_t requestId);
+  // 0 and current when two or more states exist and the key is there; else -1.
+  int selectKey(const CallKey& key);
+  // Moves a state to a new key and makes it current; -1 when the old key is missing or
+  // the new one exists.
+  int rekey(const CallKey& oldKey, const CallKey& newKey);
+  // The call state of a received datagram made current: 0, or -1 for none.
+  int findState(CIpRvcpMessage& message, AddressBlock& block, uint16_t port);
+  // Re-keys the current state after a datagram changed it.
+  int updateKey(CIpRvcpMessage& message, AddressBlock& block, uint16_t port);
+  // Deletes the idle call states (never the default one).
+  void purgeIdleStates();
+  // The state under currentKey (null only before init).
+  CIpTelephonyState* currentState();
+  // The default call state at the zero key (null only before init).
+  CIpTelephonyState* defaultState();
+  size_t stateCount() const { return states.size(); }
+  // The key dump line of a key.
+  void dumpKey(const CallKey& key);
+  // Logs the current call state's name.
+  void logStateName();
+
+  void setSelf(const std::vector<CIpClientData>& identities);
+  void removeSelf(const CIpClientData& record);
+  void addSelf(const CIpClientData& record);
+  void setCallInfo(const uint32_t values[kCallInfoCount]);
+
+  uint32_t ssrc = 0;
+  CallKey currentKey;
+  uint32_t connectIndex = 0;
+  std::map<CallKey, std::unique_ptr<CIpTelephonyState>> states;
+  std::vector<CIpServComm_StatusClient*> statusClients{nullptr};
+  std::vector<CIpServComm_ConnectClient*> connectClients{nullptr};
+  std::vector<CIpServComm_GroupClient*> groupClients{nullptr};
+  std::vector<CIpServComm_LocationClient*> locationClients{nullptr};
+  std::vector<CIpServComm_NatDetect*> natDetectors{nullptr};
+  std::vector<std::string> codecNames;
+  uint32_t now = 0;
+  uint32_t lastUpdate = 0;
+  int32_t blockStart = 0;
+  int32_t wait = 0;
+  int32_t reserved[3] = {-1, -1, -1};
+  uint32_t callInfo[kCallInfoCount] = {};
+  uint8_t hostData[kHostDataSize] = {};
+  uint32_t hostDataLength = 0;
+  char regName[kTextSize] = {};
+  char regGroup[kTextSize] = {};
+  char regPassword[kTextSize] = {};
+  uint32_t regStatus = 0;
+  uint32_t regPublish = 0;
+  uint8_t regSteal = 0;
+  uint8_t postponeRegister = 0;
+  ServerRecord serverRecord;
+  uint8_t natStartPending = 0;
+  uint8_t initDone = 0;
+  int32_t mode = kModeDisabled;
+  uint8_t serverAvailable = 0;
+  uint32_t reRegisterCount = 0;
+  char version[kTextSize] = {};
+  uint8_t panicArmed = 0;
+  uint8_t callMade = 0;
+  uint32_t panicAttempts = 0;
+  CTimer panicTimer;
+  struct PanicTimerArg {
+    CIpTelephonyStateHdlr* handler;
+    CIpTelephonyStateHdlr* host;
+  } panicTimerArg{this, this};
+  CIpClientData panicPeer;
+  uint32_t panicAttemptsAllowed = 0;
+
+ private:
+  // The parts of a received datagram that routing reads: type, header SSRC (S), RQ (R,
+  // 0 when missing).
+  struct ReceivedHeader {
+    uint16_t type = 0;
+    uint32_t ssrc = 0;
+    uint32_t request = 0;
+    bool hasRequest = false;
+  };
+  static ReceivedHeader readHeader(CIpRvcpMessage& message);
+  // The peer path after the source check: find the state, process, re-key.
+  int routePeerMessage(CIpRvcpMessage& message, const uint8_t* data, int length, uint32_t ip,
+                       uint16_t port, uint16_t localPort);
+  int dispatchPeer(CIpTelephonyState& state, const ReceivedHeader& header, const uint8_t* data,
+                   int length, uint32_t ip, uint16_t port, uint16_t localPort);
+  static bool routedToServerPath(uint16_t type);
+  int routeServerMessage(CIpRvcpMessage& message, const uint8_t* data, int length);
+  int onUnknownReply(CIpRvcpMessage& message, int length);
+  int onRegisterOk(CIpRvcpMessage& message, const uint8_t* data, int length);
+  uint32_t currentPeerSsrc();
+  // The block is {relayIp of the current call's peer} or {serverAddress}.
+  bool isRelayOrServerBlock(const AddressBlock& block);
+  int rekeyToRelay(AddressBlock& block, uint16_t port, uint32_t ssrc, uint32_t request);
+  // Server-type messages come only from a directory server, the current call's relay
+  // or, for the NAT detector's replies, its test addresses; the rest is dropped.
+  bool acceptServerSource(uint16_t type, uint32_t ip, uint16_t port);
+  bool fromDirectoryServer(uint32_t ip) const;
+  bool fromCallRelay(uint32_t ip);
+  bool fromNatTestAddress(uint32_t ip) const;
+
+  // Set while a call state processes a datagram: no state is deleted under it.
+  uint8_t processingDatagram_ = 0;
+
+ public:
+  // ---- events, connect paths, timeouts and status ----
 
   // Once, after the core link stands.
   virtual int init();
@@ -42,16 +223,149 @@ class CIpTelephonyStateHdlr {
   virtual int32_t nextWait();
   // The periodic processing when a wait expired.
   virtual int timeout();
-  // A received RVCP datagram: -1 when no call state takes it.
-  virtual int onPeerMessage(const uint8_t* data, int length, uint32_t ip, uint16_t port,
-                            uint16_t localPort);
-  // A datagram for the directory clients: -1 when none takes it.
-  virtual int onServerMessage(const uint8_t* data, int length);
+  // Brings the waits up to date (start of Event, the two datagram paths and nextWait).
+  void updateElapsed();
+  // The next-wait computation (purge, count-down, the earliest wait); stores wait.
+  int32_t computeWait();
 
-  bool logConnected() const { return logConnected_ != 0; }
-  TelephonyLoggerClient& logLink() { return logLink_; }
+  virtual int connectionStatus(uint32_t status);
+  int queryFailed();
+  int callSetupFailed();
+  uint32_t connectFailed();
+  virtual uint32_t connectClientTimedout();
+  void makeConnectTimeoutErrorMessage();
+  void reportPeerRejected(uint32_t reason, uint32_t value1, uint32_t value2);
+  void suspendConnectClient();
+  void resumeConnectClient();
+  uint32_t cancelPanicDial();
+  // The connect operations the connect client chooses from (virtual so that a test can
+  // watch the choice).
+  virtual int connectIp(const char* name, const char* group, uint32_t address, uint16_t port,
+                        uint32_t localAddress, uint16_t localPort);
+  virtual uint32_t send_fwd_request(const CIpClientData& contact);
+  virtual int connect_by_server(const char* name, const char* group, uint32_t address,
+                                uint16_t port, uint32_t localAddress, uint16_t localPort,
+                                uint32_t ssrc);
+  virtual int receivedContactData(const char* name, const char* group, uint32_t address,
+                                  uint16_t port);
+  static constexpr int32_t kLogRetrySeconds = 5;
+
+  // A second form with the reason and two values (each stored only when non-zero).
+  void makeConnectTimeoutErrorMessage(uint32_t reason, uint32_t value1, uint32_t value2);
+  // The idle return of a disconnect: mode 1, no call made, connect client resumed and
+  // reset, panic dial disarmed, connection status 0.
+  void idleReturn();
+
+  // Connect by name, and the other connect paths.
+  int connect(const char* name, const char* group);
+  void connect_accept(const CIpClientData& contact);
+  int expectContactInfo(const char* name, const char* group);
+  int pushToName(const char* name, const char* group);
+  // The request id of an outgoing call (eth0, else the public address, else 0), stored
+  // in the first own identity and given to the current call state.
+  uint32_t outgoingRequestId();
+
+  // Directory operations.
+  int regServer();
+  int setOwnStatus(uint8_t status);
+  int browse(const char* pattern, const char* group, const char* password, uint32_t index);
+  int createGroup(const char* name, const char* password, const char* admin);
+  int setGroupPassword(const char* name, const char* password, const char* admin,
+                       const char* oldAdmin);
+  int renameGroup(const char* name, const char* newName, const char* admin);
+  // Starts a NAT detection run (the status client's Status timer asks for one until a
+  // detection has finished).
+  int startNatDetection();
+  void setNatDetected();
+  void setOwnNatType(uint32_t type);
+  void logServerList();
+  void clearServerList();
+  int addServer(const char* address, const char* name);
+
+  // The panic-dial timer's callback; the argument is panicTimerArg.
+  static void panicDial(void* argument);
+
+  // The clients in use (null when there is none) and the registration flag.
+  CIpServComm_StatusClient* statusClient() const;
+  CIpServComm_ConnectClient* connectClient() const;
+  CIpServComm_GroupClient* groupClient() const;
+  CIpServComm_LocationClient* locationClient() const;
+  CIpServComm_NatDetect* natDetector() const;
+  bool registered() const;
 
  protected:
+  // The eth0 part of the request id; 0 when it cannot be read.
+  virtual uint32_t readHardwareRequestId();
+  // Ends an event whose data is missing or incomplete: logged, -1.
+  virtual int refusedData(int event);
+
+  // Seconds counter of the last log-link attempt.
+  int32_t logAttemptAt = 0;
+
+ private:
+  void replyRegisterRequired();
+  int stageOne(int event, EventData& in);
+  int stageTwo(int event, EventData& in);
+  int stageThree(int event, EventData& in);
+  // Every call state after the default one.
+  void forEachCall(const std::function<void(CIpTelephonyState&)>& action);
+  void takeHostData(EventData& in);
+  int onOwnAddress(EventData& in);
+  int onRegistration(EventData& in);
+  int onBuddies(EventData& in);
+  int onServerAvailable(EventData& in);
+  int onCodecNames(EventData& in);
+  int onNetworkChanged(EventData& in);
+  int onSuspendResume(EventData& in);
+  int onServerList(EventData& in);
+  int onDirectConnect(EventData& in);
+  int onConnectByName(EventData& in);
+  int onFirstMedia(EventData& in);
+  int onPushByAddress(EventData& in);
+  int onPanicDial(EventData& in);
+  int onReset();
+  int onBrowse(EventData& in);
+  int onCreateGroup(EventData& in);
+  int onGroupPassword(EventData& in);
+  int onRenameGroup(EventData& in);
+  int onGroupList(EventData& in);
+  int onPushByName(EventData& in);
+  int onPublicAddress(EventData& in);
+  void redialPreparation();
+  void redial();
+  void countDownAll(int32_t elapsed);
+  void retryLogLink();
+  // Microseconds until the panic-dial timer fires, at least 1 s.
+  int32_t panicWait() const;
+
+ public:
+  // ---- directory clients ----
+
+  // The default call state under the zero key and one set of directory clients (rebuild:
+  // enter the zero key and a null client entry again first, and fill that entry). 0, or
+  // -1 as soon as a client cannot be made (the tables keep what was made).
+  int createClients(bool rebuild);
+  // Deletes every directory client (destruction).
+  void deleteClients();
+  // A new SSRC from the system's random source (never 0), stored in ssrc.
+  uint32_t newSsrc();
+  // ssrc, or a new one when there is none or renew is set.
+  uint32_t getSsrc(bool renew);
+  // The SSRC that call states put into their messages.
+  uint32_t sendSsrc();
+  // The directory server in use (host order), 0 without a status client.
+  uint32_t serverAddress(uint32_t value = 0);
+  // The unit's own identities (the process-wide identity list).
+  const std::vector<CIpClientData>& ownIdentityList() const;
+  // The unit's SSRC at the directory server.
+  uint32_t directorySsrcValue() const;
+  // A copy of the unit's template record, from which new peer records are made (the
+  // defaults of a new record).
+  CIpClientData templateRecord() const;
+
+ protected:
+  // For tests: a handler that does not try the log link (no wait at construction).
+  CIpTelephonyStateHdlr(TelephonyLoggerClient& logLink, bool connectLog);
   // Connects the log link again after a failed start (short wait).
   void reconnectLog();
 

@@ -21,6 +21,8 @@ class CTimer {
   uint32_t check();
 
   bool running() const { return running_ != 0; }
+  // The seconds-counter time from which check() fires.
+  int32_t dueAt() const { return startTime_ + static_cast<int32_t>(interval_ / 1000000u); }
   const char* name() const { return name_; }
 
  private:

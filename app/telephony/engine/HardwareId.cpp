@@ -1,5 +1,7 @@
 #include "app/telephony/engine/HardwareId.h"
 
+#include <cstring>
+
 #include "QNFTlib/net/QNTnetIfc.h"
 
 namespace {
@@ -21,4 +23,18 @@ uint64_t hardwareId() {
 uint64_t hardwareId(platform::NetControl& control) {
   QNTnetIfc ifc(control);
   return fromMac(ifc.getMac(kHardwareIdInterface));
+}
+
+uint32_t requestIdOf(uint64_t id) {
+  uint8_t bytes[4];
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(id >> (8 * (3 - i)));
+  uint32_t value = 0;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+uint32_t hardwareRequestId() { return requestIdOf(hardwareId()); }
+
+uint32_t hardwareRequestId(platform::NetControl& control) {
+  return requestIdOf(hardwareId(control));
 }

@@ -237,7 +237,7 @@ void MyUdpClient::handleMessage(QNTudpcommMsg& msg) {
       const int length = static_cast<int>(data.size());
       if (handler_->onPeerMessage(datagram, length, ip, port, localPort) ==
           CIpTelephonyStateHdlr::kNotHandled)
-        handler_->onServerMessage(datagram, length);
+        handler_->onServerMessage(datagram, length, ip, port);
       return;
     }
     case Data::writeLog: {

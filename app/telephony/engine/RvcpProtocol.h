@@ -61,6 +61,51 @@ constexpr uint16_t kFwdCall = 15000;
 constexpr uint16_t kFwdAlerting = 15001;
 constexpr uint16_t kFwdAccept = 15002;
 
+// Unit to directory server.
+constexpr uint16_t kDirRegister = 11000;
+constexpr uint16_t kDirCreateGroup = 11001;
+constexpr uint16_t kDirGroupPassword = 11002;
+constexpr uint16_t kDirRenameGroup = 11003;
+constexpr uint16_t kDirGroupList = 11004;
+constexpr uint16_t kDirPublicDeviceList = 11005;
+constexpr uint16_t kDirDeviceList = 11006;
+constexpr uint16_t kDirUpdatePeers = 11007;
+constexpr uint16_t kDirStatus = 11008;
+constexpr uint16_t kDirLocation = 11009;
+constexpr uint16_t kDirGetConnectInfo = 12100;
+constexpr uint16_t kDirPublicAddress = 13000;
+constexpr uint16_t kDirPing1 = 13100;
+constexpr uint16_t kDirPing2 = 13101;
+constexpr uint16_t kDirNatReport = 13102;
+constexpr uint16_t kDirTestAddresses = 13104;
+constexpr uint16_t kDirDeleteName = 14002;
+
+// Directory server to unit, directory replies.
+constexpr uint16_t kDirServerError = 1000;
+constexpr uint16_t kDirRegisterOk = 1001;
+constexpr uint16_t kDirRegisterError = 1002;
+constexpr uint16_t kDirCreateGroupOk = 1003;
+constexpr uint16_t kDirCreateGroupError = 1004;
+constexpr uint16_t kDirGroupPasswordOk = 1005;
+constexpr uint16_t kDirGroupPasswordError = 1006;
+constexpr uint16_t kDirRenameGroupOk = 1007;
+constexpr uint16_t kDirRenameGroupError = 1008;
+constexpr uint16_t kDirGroupListReply = 1009;
+constexpr uint16_t kDirDeviceListReply = 1010;
+constexpr uint16_t kDirDeviceListError = 1011;
+constexpr uint16_t kDirPeersTaken = 1012;
+constexpr uint16_t kDirUpdatePeersError = 1013;
+constexpr uint16_t kDirDeviceStatus = 1014;
+constexpr uint16_t kDirLocationError = 1015;
+constexpr uint16_t kDirLocationReply = 1016;
+constexpr uint16_t kDirContactInfo = 2000;
+constexpr uint16_t kDirContactInfoError = 2001;
+constexpr uint16_t kDirPublicAddressReply = 3000;
+constexpr uint16_t kDirTestAddressesReply = 3100;
+constexpr uint16_t kDirWait = 3101;
+constexpr uint16_t kDirDeleteNameReply = 4000;
+constexpr uint16_t kDirGroupUnknown = 4001;
+
 // Directory server to unit, call signalling.
 constexpr uint16_t kSrvContactRequest = 2002;
 constexpr uint16_t kSrvQuery = 2003;
@@ -124,6 +169,39 @@ constexpr uint16_t kTagUC = tag('U', 'C');  // upward count
 constexpr uint16_t kTagXD = tag('X', 'D');  // maximum port down
 constexpr uint16_t kTagXU = tag('X', 'U');  // maximum port up
 constexpr uint16_t kTagXP = tag('X', 'P');  // highest port
+
+// Tags of the directory messages not used by call signalling.
+constexpr uint16_t kTagAP = tag('A', 'P');           // administrator password value
+constexpr uint16_t kTagCA = tag('C', 'A');           // country abbreviation
+constexpr uint16_t kTagCO = tag('C', 'O');           // country
+constexpr uint16_t kTagDL = tag('D', 'L');           // device list
+constexpr uint16_t kTagDW = tag('D', 'W');           // device-list wildcard
+constexpr uint16_t kTagGL = tag('G', 'L');           // group list
+constexpr uint16_t kTagGW = tag('G', 'W');           // group-list wildcard
+constexpr uint16_t kTagI1 = tag('I', '1');           // first test address
+constexpr uint16_t kTagID = tag('I', 'D');           // hardware id
+constexpr uint16_t kTagIX = tag('I', 'X');           // page index
+constexpr uint16_t kTagJP = tag('J', 'P');           // group password value
+constexpr uint16_t kTagLG = tag('L', 'G');           // longitude
+constexpr uint16_t kTagLT = tag('L', 'T');           // latitude
+constexpr uint16_t kTagLI = tag('L', 'I');           // region list
+constexpr uint16_t kTagMR = tag('M', 'R');           // most entries in a page
+constexpr uint16_t kTagMX = tag('M', 'X');           // status counter
+constexpr uint16_t kTagNUnderscore = tag('N', '_');  // status counter
+constexpr uint16_t kTagON = tag('O', 'N');           // old group name
+constexpr uint16_t kTagOP = tag('O', 'P');           // administrator password digest
+constexpr uint16_t kTagP3 = tag('P', '3');           // test ports (with P1, P2)
+constexpr uint16_t kTagP4 = tag('P', '4');
+constexpr uint16_t kTagPB = tag('P', 'B');  // publish flag
+constexpr uint16_t kTagPH = tag('P', 'H');  // group password digest
+constexpr uint16_t kTagPL = tag('P', 'L');  // peer-list text
+constexpr uint16_t kTagPW = tag('P', 'W');  // directory password digest
+constexpr uint16_t kTagRG = tag('R', 'G');  // region
+constexpr uint16_t kTagST = tag('S', 'T');  // status byte
+constexpr uint16_t kTagTI = tag('T', 'I');  // transaction id
+constexpr uint16_t kTagTN = tag('T', 'N');  // take the name over
+constexpr uint16_t kTagTR = tag('T', 'R');  // entries in this page
+constexpr uint16_t kTagVR = tag('V', 'R');  // protocol version
 
 static_assert(kTagRQ == 0x5251);
 

@@ -2,6 +2,7 @@
 
 #include <sys/time.h>
 #include <sys/times.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -20,6 +21,16 @@ class SystemSource : public TelephonyClock::Source {
     timeval tv{};
     gettimeofday(&tv, nullptr);
     return static_cast<uint64_t>(tv.tv_sec) * 1000u + static_cast<uint64_t>(tv.tv_usec) / 1000u;
+  }
+  uint64_t wallUs() override {
+    timeval tv{};
+    gettimeofday(&tv, nullptr);
+    return static_cast<uint64_t>(tv.tv_sec) * 1000000u + static_cast<uint64_t>(tv.tv_usec);
+  }
+  uint64_t monotonicMs() override {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
   }
 };
 
@@ -49,3 +60,11 @@ int32_t secondsSinceStart() {
 }
 
 uint32_t currentTimeMs() { return static_cast<uint32_t>(gSource->wallMs()); }
+
+void wallClock(uint32_t& seconds, uint32_t& microseconds) {
+  const uint64_t now = gSource->wallUs();
+  seconds = static_cast<uint32_t>(now / 1000000u);
+  microseconds = static_cast<uint32_t>(now % 1000000u);
+}
+
+uint64_t monotonicTimeMs() { return gSource->monotonicMs(); }

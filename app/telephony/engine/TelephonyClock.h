@@ -1,7 +1,8 @@
 // The call engine's two clocks: whole seconds since the process first asked for them
 // (the count that long call-state and directory limits are measured in) and the
-// wall clock in milliseconds as a wrapping u32. Both read a clock source that tests
-// can replace with one they drive by hand. Not a timer: CTimer polls these.
+// wall clock in milliseconds as a wrapping u32; besides them a monotonic millisecond
+// count for measured intervals, which no clock setting moves. All read a clock source
+// that tests can replace with one they drive by hand. Not a timer: CTimer polls these.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,12 @@ class TelephonyClock {
     virtual int64_t ticks() = 0;
     virtual int64_t ticksPerSecond() = 0;
     virtual uint64_t wallMs() = 0;
+    // The wall clock in microseconds; by default from wallMs().
+    virtual uint64_t wallUs() { return wallMs() * 1000u; }
+    // Milliseconds of a clock that only moves forward; by default from the ticks.
+    virtual uint64_t monotonicMs() {
+      return static_cast<uint64_t>(ticks()) * 1000u / static_cast<uint64_t>(ticksPerSecond());
+    }
   };
 
   // The system's clocks.
@@ -28,3 +35,7 @@ class TelephonyClock {
 int32_t secondsSinceStart();
 // Wall-clock milliseconds, wrapping at 2^32.
 uint32_t currentTimeMs();
+// The wall clock as whole seconds (low 32 bits) and microseconds, as gettimeofday() gives it.
+void wallClock(uint32_t& seconds, uint32_t& microseconds);
+// Monotonic milliseconds (CLOCK_MONOTONIC on the unit): for intervals, never for dates.
+uint64_t monotonicTimeMs();

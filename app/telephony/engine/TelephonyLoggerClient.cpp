@@ -18,7 +18,7 @@ TelephonyLoggerClient& processLogLink() {
   return client;
 }
 
-int TelephonyLoggerClient::connectAs(const char* host, uint16_t port, int index, uint32_t waitMs) {
+void TelephonyLoggerClient::aim(const char* host, uint16_t port) {
   const char* address = host == nullptr || std::strcmp(host, "localhost") == 0 ? "127.0.0.1" : host;
   in_addr parsed{};
   if (inet_pton(AF_INET, address, &parsed) != 1) parsed.s_addr = 0;
@@ -29,21 +29,46 @@ int TelephonyLoggerClient::connectAs(const char* host, uint16_t port, int index,
   server_.sin_addr = parsed;
   server_.sin_port = htons(port);
   connected_ = false;
+}
+
+int TelephonyLoggerClient::sendRegistration(int index) {
+  buildRequest(index, 0);
+  if (sendBuilt(server_) < 0) {
+    if (verbosity_ > 0) std::perror("sendto");
+    closeSocket();
+    return -1;
+  }
+  return 0;
+}
+
+int TelephonyLoggerClient::takeAnswer() {
+  uint8_t area[kDatagramSize];
+  const int n = receive(area, sizeof area);
+  if (n < 0) {
+    closeSocket();
+    return kReceiveFailed;
+  }
+  if (parseReply(area, n) != kOk) return 1;
+  connected_ = true;
+  clientId_ = receivedId_;
+  return 0;
+}
+
+int TelephonyLoggerClient::connectAs(const char* host, uint16_t port, int index, uint32_t waitMs) {
+  aim(host, port);
   if (socket_ < 0 && open(0) != 0) return -1;
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   for (;;) {
-    buildRequest(index, 0);
-    if (sendBuilt(server_) < 0) {
-      if (verbosity_ > 0) std::perror("sendto");
-      closeSocket();
-      return -1;
-    }
-    if (verbosity_ > 0)
+    if (sendRegistration(index) != 0) return -1;
+    if (verbosity_ > 0) {
+      char address[INET_ADDRSTRLEN] = "";
+      inet_ntop(AF_INET, &server_.sin_addr, address, sizeof address);
       std::fprintf(stderr,
                    "Connecting to server at address %s (%x) on port %d, type=%x (waiting %u %u)\n",
                    address, static_cast<unsigned>(ntohl(serverIp_)), port,
                    static_cast<unsigned>(index), waitMs / 1000, waitMs % 1000);
+    }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                           deadline - std::chrono::steady_clock::now())
                           .count();
@@ -59,22 +84,36 @@ int TelephonyLoggerClient::connectAs(const char* host, uint16_t port, int index,
       closeSocket();
       return -1;
     }
-    uint8_t area[kDatagramSize];
-    const int n = receive(area, sizeof area);
-    if (n < 0) {
-      closeSocket();
-      return kReceiveFailed;
-    }
-    if (parseReply(area, n) == kOk) {
-      connected_ = true;
-      clientId_ = receivedId_;
-      return 0;
-    }
+    const int answer = takeAnswer();
+    if (answer <= 0) return answer;
     // Anything else: ask again within what is left of the wait.
   }
 }
 
+int TelephonyLoggerClient::startConnect(const char* host, uint16_t port, int index) {
+  aim(host, port);
+  if (open(0) != 0) return -1;
+  return sendRegistration(index);
+}
+
+int TelephonyLoggerClient::pollConnect() {
+  if (connected_) return 0;
+  if (socket_ < 0) return -1;
+  for (;;) {
+    pollfd p{socket_, POLLIN, 0};
+    const int ready = ::poll(&p, 1, 0);
+    if (ready < 0) {
+      closeSocket();
+      return -1;
+    }
+    if (ready == 0) return 1;
+    const int answer = takeAnswer();
+    if (answer <= 0) return answer;
+  }
+}
+
 int TelephonyLoggerClient::sendLine(const char* text, int length) {
+  if (tap_ != nullptr) tap_(tapContext_, text != nullptr ? text : "", text != nullptr ? length : 0);
   if (!connected_) return -1;
   char payload[kMaxLinePayload];
   const time_t now = std::time(nullptr);

@@ -26,6 +26,12 @@ class TelephonyLoggerClient : public TelephonyLogLink {
     return connectAs(host, port, kClient, waitMs);
   }
   int connectAs(const char* host, uint16_t port, int index, uint32_t waitMs);
+  // The two halves of connect for a caller that must not wait: a new socket sends the
+  // registration (0, or -1 when it could not be sent), and pollConnect then looks for
+  // the answer without blocking: 0 connected, 1 no answer yet, -1 or kReceiveFailed
+  // when the attempt failed (the socket is closed).
+  int startConnect(const char* host, uint16_t port, int index = kClient);
+  int pollConnect();
 
   // Bytes sent, or -1 when not connected or the send failed.
   int sendLine(const char* text, int length);
@@ -39,11 +45,24 @@ class TelephonyLoggerClient : public TelephonyLogLink {
   int requestWriteFile(const char* name);
   int disconnect();
 
+  // Sees every line handed to sendLine, connected or not, before it is stamped (the
+  // tests of the call engine record the engine's lines with it); null removes it.
+  using LineTap = void (*)(void* context, const char* text, int length);
+  void setTap(LineTap tap, void* context) {
+    tap_ = tap;
+    tapContext_ = context;
+  }
+
   bool connected() const { return connected_; }
   uint32_t clientId() const { return clientId_; }
   const sockaddr_in& serverAddress() const { return server_; }
 
  protected:
+  void aim(const char* host, uint16_t port);
+  int sendRegistration(int index);
+  // Takes one datagram: 0 the server's acceptance, 1 another one, kReceiveFailed.
+  int takeAnswer();
+
   uint32_t serverIp_ = 0;  // network order
   uint16_t serverPort_ = 0;
   sockaddr_in server_{};
@@ -51,6 +70,8 @@ class TelephonyLoggerClient : public TelephonyLogLink {
   uint32_t clientId_ = 0;
   std::unique_ptr<char[]> line_;
   int lineLength_ = 0;
+  LineTap tap_ = nullptr;
+  void* tapContext_ = nullptr;
 };
 
 // The process's one log-link client (the call engine's debug lines); its socket is

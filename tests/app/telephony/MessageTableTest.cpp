@@ -46,8 +46,9 @@ class RecordingHost : public MyTelephony {
                    std::to_string(localPort));
     return takePeer ? 0 : -1;
   }
-  int onServerMessage(const uint8_t* data, int length) override {
-    server.push_back(std::string(reinterpret_cast<const char*>(data), length));
+  int onServerMessage(const uint8_t* data, int length, uint32_t ip, uint16_t port) override {
+    server.push_back(std::string(reinterpret_cast<const char*>(data), length) + "|" +
+                     std::to_string(ip) + ":" + std::to_string(port));
     return 0;
   }
   std::vector<Seen> seen;
@@ -240,7 +241,8 @@ TEST_F(MessageTable, DatagramsGoToThePeerPathThenToTheServerPath) {
   ASSERT_EQ(1u, host.peer.size());
   EXPECT_EQ("RVCPdata|167772163:9000/9001", host.peer[0]);
   ASSERT_EQ(1u, host.server.size());
-  EXPECT_EQ("RVCPdata", host.server[0]);
+  // The server path sees the datagram's source too.
+  EXPECT_EQ("RVCPdata|167772163:9000", host.server[0]);
   host.takePeer = true;
   feed(rvcp);
   EXPECT_EQ(2u, host.peer.size());

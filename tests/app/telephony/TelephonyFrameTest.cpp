@@ -95,14 +95,11 @@ TEST(TelephonyProgram, StartsUpRunsTheTableAndEndsWithTheCore) {
             eventLines(reader, 7));
   ASSERT_TRUE(qntest::waitForText(out, "Disconnect"));
   const std::vector<std::string> after = qntest::linesOf(out);
-  const std::vector<std::string> expected = {"StreamIFC=3",
-                                             "ListenPort=9000",
-                                             "Autoanswer=0",
-                                             "Setting transport to ftcp",
-                                             "Enabling state machine",
-                                             "Autoanswer=1",
-                                             "Bad variable update message!",
-                                             "Disconnect"};
+  const std::vector<std::string> expected = {"StreamIFC=3", "ListenPort=9000", "Autoanswer=0",
+                                             "Setting transport to ftcp", "Enabling state machine",
+                                             "Autoanswer=1", "Bad variable update message!",
+                                             // the enabled engine's idle return
+                                             "Sending connection status: idle (0)", "Disconnect"};
   ASSERT_EQ(3 + expected.size(), after.size()) << qntest::readAll(out);
   EXPECT_EQ(expected, std::vector<std::string>(after.begin() + 3, after.end()));
 

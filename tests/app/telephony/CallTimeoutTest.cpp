@@ -1,0 +1,277 @@
+// The timeout step of a call state: what each waiting state sends again, how often and
+// with which wait, and the give-up sequence when the repeats or the time run out.
+#include "tests/app/telephony/CallStateFixture.h"
+
+namespace calltest {
+namespace {
+
+constexpr int32_t kHalf = 500'000;
+
+class CallTimeout : public CallStateFixture {
+ protected:
+  // Runs one timeout step and returns what it sent.
+  std::vector<SentDatagram> step() {
+    host.clearRecords();
+    call->onTimeout(host);
+    return host.datagrams;
+  }
+  // Runs n steps that must each send the given datagrams and arm the given wait
+  // (unchanged: the wait the state ran out with).
+  void repeats(int n, const std::vector<std::pair<uint16_t, uint16_t>>& typeAndPort, uint32_t ssrc,
+               int32_t wait, uint32_t stayIn) {
+    for (int i = 1; i <= n; ++i) {
+      SCOPED_TRACE("step " + std::to_string(i));
+      const std::vector<SentDatagram> sent = step();
+      ASSERT_EQ(typeAndPort.size(), sent.size());
+      for (size_t k = 0; k < sent.size(); ++k) {
+        EXPECT_EQ(typeAndPort[k].first, sent[k].type());
+        EXPECT_EQ(typeAndPort[k].second, sent[k].port);
+        EXPECT_EQ(ssrc, sent[k].ssrc());
+        EXPECT_EQ(kPeerIp, sent[k].ip);
+      }
+      EXPECT_EQ(stayIn, call->state);
+      EXPECT_EQ(wait, call->timeout);
+      EXPECT_EQ(static_cast<uint32_t>(i), call->peer.repeatCount);
+    }
+  }
+  // The call in state s, waiting (its wait ran out: the handler runs the step).
+  void waiting(uint32_t s) {
+    callIn(s);
+    call->setTimeout(kSecond);
+  }
+  void expectIdle() {
+    EXPECT_EQ(CC_IDLE, call->state);
+    EXPECT_EQ(0, call->peer.valid);
+    EXPECT_EQ(-1, call->timeout);
+  }
+};
+
+TEST_F(CallTimeout, StepRunsOnlyForAStateThatWaits) {
+  callIn(CC_PREP_CALL_CSD);
+  call->peer.timeout = -1;
+  call->timeout = 0;
+  EXPECT_TRUE(step().empty());
+  EXPECT_EQ(0u, call->peer.repeatCount);
+
+  callIn(CC_IDLE);
+  call->peer.valid = 0;
+  EXPECT_TRUE(step().empty());
+  EXPECT_TRUE(host.notifications.empty());
+
+  // Without a taken peer a waiting state still repeats.
+  callIn(CC_PREP_CALL_CSD);
+  call->peer.valid = 0;
+  call->setTimeout(kSecond);
+  EXPECT_EQ(1u, step().size());
+}
+
+TEST_F(CallTimeout, ConnectedAndPushStatesHaveNoStep) {
+  for (uint32_t s : {CC_ACCEPT, CC_PUSH}) {
+    waiting(s);
+    call->setTimeout(kSecond);
+    EXPECT_TRUE(step().empty());
+    EXPECT_EQ(s, call->state);
+    EXPECT_TRUE(host.notifications.empty());
+  }
+}
+
+TEST_F(CallTimeout, PrepCallCsdQueriesNineTimesThenHandsTheCallToTheServer) {
+  waiting(CC_PREP_CALL_CSD);
+  call->setTimeout(kSecond);
+  repeats(9, {{rvcp::kQuery, kPeerPort}}, kOwnSsrc, kSecond, CC_PREP_CALL_CSD);
+  step();
+  EXPECT_TRUE(host.datagrams.empty());
+  expectIdle();
+  // The query failed (9), then the give-up says the call goes to the server (17).
+  EXPECT_EQ((std::vector<int64_t>{kConnTimeoutPeer, kConnTimeoutPeerToServer}), host.statuses());
+  EXPECT_EQ(0, call->serverFallback);
+}
+
+TEST_F(CallTimeout, ContactCsdSendsNinePairsThenRetriesThroughTheServer) {
+  waiting(CC_CONTACT_CSD);
+  call->setTimeout(kSecond);
+  call->timeout = 400'000;  // what was left when it ran out
+  repeats(9, {{rvcp::kContactRequest, kPeerPort}, {rvcp::kContactRequest, kPeerLocalPort}},
+          kOwnSsrc, 400'000, CC_CONTACT_CSD);
+  step();
+  expectIdle();
+  EXPECT_EQ((std::vector<int64_t>{kConnTimeoutPeer, kConnTimeoutPeerToServer}), host.statuses());
+}
+
+TEST_F(CallTimeout, ContactRsdAcceptsNineTimesThenFails) {
+  waiting(CC_CONTACT_RSD);
+  call->setTimeout(kSecond);
+  repeats(9, {{rvcp::kContactAccept, kPeerPort}, {rvcp::kContactAccept, kPeerLocalPort}}, kPeerSsrc,
+          kSecond, CC_CONTACT_RSD);
+  step();
+  expectIdle();
+  EXPECT_EQ((std::vector<int64_t>{kConnTimeoutPeer, kConnTimeoutPeer}), host.statuses());
+
+  // The same port twice is sent once.
+  waiting(CC_CONTACT_RSD);
+  call->currentClient.localPort = kPeerPort;
+  EXPECT_EQ(1u, step().size());
+}
+
+TEST_F(CallTimeout, ExpectUserCsdCallsTwentyNineTimesThenFails) {
+  waiting(CC_EXPECT_USER_CSD);
+  call->serverFallback = 1;
+  repeats(29, {{rvcp::kCall, kPeerPort}}, kOwnSsrc, kSecond, CC_EXPECT_USER_CSD);
+  step();
+  expectIdle();
+  EXPECT_TRUE(host.datagrams.empty());
+  // The set-up failure (9) and the give-up of a direct call (9), never "to server".
+  EXPECT_EQ((std::vector<int64_t>{kConnTimeoutPeer, kConnTimeoutPeer}), host.statuses());
+  EXPECT_EQ(0, call->serverFallback);
+}
+
+TEST_F(CallTimeout, ExpectUserCsdStopsWhenTwentyNineSecondsHavePassed) {
+  waiting(CC_EXPECT_USER_CSD);
+  clock.advance(29);
+  EXPECT_EQ(1u, step().size());
+  clock.advance(1);
+  EXPECT_TRUE(step().empty());
+  expectIdle();
+  EXPECT_EQ((std::vector<int64_t>{kConnTimeoutPeer, kConnTimeoutPeer}), host.statuses());
+}
+
+TEST_F(CallTimeout, ExpectUserRsdAlertsTwentyNineTimesThenGivesUp) {
+  waiting(CC_EXPECT_USER_RSD);
+  repeats(29, {{rvcp::kAlerting, kPeerPort}}, kPeerSsrc, kSecond, CC_EXPECT_USER_RSD);
+  step();
+  expectIdle();
+  EXPECT_EQ(std::vector<int64_t>{kConnTimeoutPeer}, host.statuses());
+
+  waiting(CC_EXPECT_USER_RSD);
+  clock.advance(30);
+  EXPECT_TRUE(step().empty());
+  expectIdle();
+}
+
+TEST_F(CallTimeout, PrepCallRsdReadiesNineTimesThenFails) {
+  waiting(CC_PREP_CALL_RSD);
+  repeats(9, {{rvcp::kReady, kPeerPort}}, kPeerSsrc, kSecond, CC_PREP_CALL_RSD);
+  step();
+  expectIdle();
+  EXPECT_EQ((std::vector<int64_t>{kConnTimeoutPeer, kConnTimeoutPeer}), host.statuses());
+}
+
+TEST_F(CallTimeout, ServerCallStatesRepeatThroughTheServerThenFail) {
+  struct Case {
+    uint32_t state;
+    uint16_t type;
+    int repeats;
+    bool serverTimeout;  // the give-up also reports the server's timeout (17, status 8)
+  } cases[] = {
+      {CC_SRV_PREP_CALL_CSD, rvcp::kFwdQuery, 9, true},
+      {CC_SRV_PREP_CALL_RSD, rvcp::kFwdReady, 9, true},
+      {CC_SRV_EXPECT_USER_CSD, rvcp::kFwdCall, 29, true},
+      {CC_SRV_EXPECT_USER_RSD, rvcp::kFwdAlerting, 29, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    waiting(c.state);
+    call->peer.connectionType = CIpClientData::kConnectionViaServer;
+    for (int i = 1; i <= c.repeats; ++i) {
+      SCOPED_TRACE(i);
+      const std::vector<SentDatagram> sent = step();
+      ASSERT_EQ(1u, sent.size());
+      EXPECT_EQ(c.type, sent[0].type());
+      EXPECT_FALSE(sent[0].fromPort);
+      EXPECT_EQ(kSecond, call->timeout);
+      EXPECT_EQ(c.state, call->state);
+    }
+    step();
+    EXPECT_TRUE(host.datagrams.empty());
+    expectIdle();
+    // Set-up failed (9), the give-up of a call through the server (7).
+    std::vector<int64_t> statuses{kConnTimeoutPeer, kConnTimeoutDisc};
+    if (c.serverTimeout) statuses.push_back(kConnTimeoutServer);
+    EXPECT_EQ(statuses, host.statuses());
+    EXPECT_EQ(c.serverTimeout, host.find(17) != nullptr);
+  }
+}
+
+TEST_F(CallTimeout, WaitRtpRepeatsTwentyTimesThenStopsTheAudio) {
+  struct Case {
+    uint32_t state;
+    uint16_t type;
+    uint32_t ssrc;
+  } cases[] = {{CC_WAIT_RTP_CSD, rvcp::kCall, kOwnSsrc},
+               {CC_WAIT_RTP_RSD, rvcp::kAccept, kPeerSsrc}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    waiting(c.state);
+    repeats(20, {{c.type, kPeerPort}}, c.ssrc, kSecond, c.state);
+    step();
+    EXPECT_TRUE(host.datagrams.empty());
+    expectIdle();
+    EXPECT_EQ(std::vector<int32_t>{6}, host.notificationNumbers());
+    EXPECT_EQ(kPeerIp, host.find(6)->ip);
+    EXPECT_EQ(kPeerPort, host.find(6)->port);
+    EXPECT_EQ((std::vector<int64_t>{kConnTimeoutPeer, kConnTimeoutPeer}), host.statuses());
+  }
+}
+
+TEST_F(CallTimeout, ByeSentRepeatsByeEveryHalfSecondNineTimes) {
+  waiting(CC_ACCEPT);
+  ASSERT_EQ(1, call->onUserBye(host));
+  ASSERT_EQ(kHalf, call->timeout);
+  repeats(9, {{rvcp::kBye, kPeerPort}}, kPeerSsrc, kHalf, CC_BYE);
+  step();
+  EXPECT_TRUE(host.datagrams.empty());
+  expectIdle();
+  // The failed end (9), the give-up (9) and the missing answer (7).
+  EXPECT_EQ((std::vector<int64_t>{kConnTimeoutPeer, kConnTimeoutPeer, kConnTimeoutDisc}),
+            host.statuses());
+}
+
+TEST_F(CallTimeout, SrvWaitRtpWithoutRelayContactsThePeerDirectly) {
+  waiting(CC_SRV_WAIT_RTP_CSD);
+  repeats(20, {{rvcp::kContactRequest, kPeerPort}, {rvcp::kContactRequest, kPeerLocalPort}},
+          kOwnSsrc, kSecond, CC_SRV_WAIT_RTP_CSD);
+  step();
+  expectIdle();
+  EXPECT_EQ(std::vector<int32_t>{6}, host.notificationNumbers());
+
+  waiting(CC_SRV_WAIT_RTP_RSD);
+  call->peer.recentPort = 40000;
+  repeats(1, {{rvcp::kContactAccept, 40000}, {rvcp::kContactAccept, kPeerLocalPort}}, kPeerSsrc,
+          kSecond, CC_SRV_WAIT_RTP_RSD);
+  call->peer.recentPort = 0;
+  const std::vector<SentDatagram> sent = step();
+  ASSERT_EQ(2u, sent.size());
+  EXPECT_EQ(kPeerPort, sent[0].port);
+}
+
+TEST_F(CallTimeout, FwdRequestRsdWaitsNineStepsSilentlyThenGivesUp) {
+  waiting(CC_FWD_REQUEST_RSD);
+  call->timeout = 300'000;
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_TRUE(step().empty());
+    EXPECT_EQ(CC_FWD_REQUEST_RSD, call->state);
+    EXPECT_EQ(300'000, call->timeout);
+  }
+  step();
+  expectIdle();
+  EXPECT_EQ(std::vector<int64_t>{kConnTimeoutPeer}, host.statuses());
+}
+
+TEST_F(CallTimeout, IdleOrSuspendedWithATakenPeerGivesUp) {
+  for (uint32_t s : {CC_IDLE, CC_SUSPEND}) {
+    SCOPED_TRACE(s);
+    waiting(s);
+    call->setTimeout(kSecond);
+    EXPECT_TRUE(step().empty());
+    expectIdle();
+    EXPECT_EQ(std::vector<int64_t>{kConnTimeoutPeer}, host.statuses());
+  }
+  // A call handed to the server reports that instead.
+  waiting(CC_SUSPEND);
+  call->serverFallback = 1;
+  step();
+  EXPECT_EQ(std::vector<int64_t>{kConnTimeoutPeerToServer}, host.statuses());
+}
+
+}  // namespace
+}  // namespace calltest

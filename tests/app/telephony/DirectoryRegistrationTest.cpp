@@ -1,0 +1,248 @@
+// Units register with the directory-server stand-in through the real path: the codec
+// stand-in learns the server and announces it (message 24), storage sends the
+// registration (message 80), telephony's status client sends it to the server through the
+// codec. The stand-in's record of what arrived is checked against what the units were
+// given, the status exchange against a capture of the test network; the server's
+// "Registration required" and a server that stays silent are answered as a unit should.
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/common/PublicGroup.h"
+#include "app/telephony/engine/DirectoryPassword.h"
+#include "app/telephony/engine/PasswordDigest.h"
+#include "app/telephony/engine/RvcpProtocol.h"
+#include "support/Capture.h"
+#include "support/CoreUnit.h"
+#include "support/NetUnit.h"
+#include "support/StandIn.h"
+#include "support/UnitDriver.h"
+
+namespace qntest {
+namespace {
+
+constexpr uint16_t kServerPort = 24308;
+constexpr int kStorage = 4;
+constexpr int kCodec = 2;
+constexpr uint16_t kDirectoryControl = 7411;
+
+std::string text(const std::string& s) { return s + std::string(1, '\0'); }
+
+std::string u16le(uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); }
+
+// The stand-in's arguments: the units' scrambler and digest constants and passwords.
+std::vector<std::string> directoryArgs(const std::string& listen, const std::string& servers) {
+  char scramble[16];
+  std::snprintf(scramble, sizeof scramble, "0x%08X", rvcp::kScramblerConstant);
+  const std::string digest = std::to_string(PasswordDigest::kMixMultiply1) + "," +
+                             std::to_string(PasswordDigest::kMixShift1) + "," +
+                             std::to_string(PasswordDigest::kMixMultiply2) + "," +
+                             std::to_string(PasswordDigest::kMixShift2) + "," +
+                             std::to_string(PasswordDigest::kMixMultiply3) + "," +
+                             std::to_string(PasswordDigest::kOffsetMultiplier);
+  std::vector<std::string> args{"--listen",
+                                listen,
+                                "--scramble-constant",
+                                scramble,
+                                "--digest-constants",
+                                digest,
+                                "--server-password",
+                                directoryPassword(),
+                                "--group",
+                                std::string(kPublicGroupName) + "=" + publicGroupPassword()};
+  if (!servers.empty()) {
+    args.push_back("--servers");
+    args.push_back(servers);
+  }
+  return args;
+}
+
+// A directory-server stand-in inside a unit's namespace, with its own record.
+class DirectoryServer {
+ public:
+  DirectoryServer(UnitNamespace& space, const std::string& address, uint16_t control,
+                  const std::string& servers = "")
+      : space_(space) {
+    UnitNamespace::Scope inside(space_);
+    server_ = std::make_unique<StandIn>(
+        "directory", root_.real("/directory.jsonl"), control,
+        directoryArgs(address + ":" + std::to_string(kServerPort), servers),
+        root_.real("/directory.out"));
+  }
+  bool ready() { return server_->waitReady(); }
+  std::string command(const std::string& words) {
+    UnitNamespace::Scope inside(space_);
+    return server_->command(words);
+  }
+  StandIn& record() { return *server_; }
+  std::string output() const { return root_.readFile("/directory.out"); }
+
+ private:
+  // A directory of its own for the record and output (not a unit root: the units have
+  // theirs).
+  struct Scratch {
+    Scratch() {
+      char name[] = "/tmp/qn-directory-XXXXXX";
+      path = mkdtemp(name) != nullptr ? name : "/tmp";
+    }
+    ~Scratch() { std::filesystem::remove_all(path); }
+    std::string real(const std::string& file) const { return path + file; }
+    std::string readFile(const std::string& file) const {
+      std::ifstream in(real(file));
+      return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::string path;
+  };
+  UnitNamespace& space_;
+  Scratch root_;
+  std::unique_ptr<StandIn> server_;
+};
+
+// Names the unit and tells its codec the directory server, as the configuration store
+// does: the name goes to storage (setting 2), the server to the codec (message 132).
+void configure(NetUnit& unit, const std::string& name, const std::string& server) {
+  std::unique_ptr<UnitDriver> driver = unit.driver();
+  ASSERT_TRUE(driver->attached());
+  ASSERT_TRUE(driver->send(15, u32(2) + u32('s') + text(name), kStorage));
+  ASSERT_TRUE(driver->send(132, text(server) + u16le(kServerPort), kCodec));
+}
+
+std::string recordText(StandIn& s) {
+  std::string all;
+  for (const std::string& line : s.lines()) all += line.substr(0, 300) + "\n";
+  return all;
+}
+
+// Polls until a registration from the source address that reports address ip is recorded.
+std::string waitRegistration(StandIn& server, uint32_t source, uint32_t ip,
+                             std::chrono::seconds deadline) {
+  const auto limit = std::chrono::steady_clock::now() + deadline;
+  while (std::chrono::steady_clock::now() < limit) {
+    for (const std::string& line :
+         server.find({{"event", "\"register\""}, {"src_ip", std::to_string(source)}}))
+      if (recordField(line, "ip") == std::to_string(ip)) return line;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // polling the stand-in's record
+  }
+  return "";
+}
+
+TEST(DirectoryRegistration, UnitsRegisterWithWhatTheyWereGivenAndKeepTheirStatusEvery15s) {
+  QN_IN_PRIVATE_NETWORK();
+  NetUnit a, b;
+  ASSERT_TRUE(joinUnits(a, 1, b, 2));
+  ASSERT_EQ(0, a.space().run({"ip", "addr", "add", "10.99.0.100/24", "dev", "eth0"}));
+  DirectoryServer server(a.space(), "10.99.0.100", kDirectoryControl);
+  ASSERT_TRUE(server.ready()) << server.output();
+  std::unique_ptr<Capture> capture;
+  {
+    UnitNamespace::Scope inB(b.space());
+    capture = std::make_unique<Capture>("eth0", "udp", b.core().root().real("/tmp/eth0.pcap"),
+                                        0x0A630064);
+  }
+  ASSERT_TRUE(a.start({}, NetUnit::Engine::real)) << a.failure();
+  ASSERT_TRUE(b.start({}, NetUnit::Engine::real)) << b.failure();
+  ASSERT_TRUE(capture->started());
+  ASSERT_NO_FATAL_FAILURE(configure(a, "studio-a", "10.99.0.100"));
+  ASSERT_NO_FATAL_FAILURE(configure(b, "studio-b", "10.99.0.100"));
+
+  struct Unit {
+    uint32_t address;
+    uint64_t id;
+    const char* name;
+  };
+  for (const Unit& u : {Unit{0x0A630001, 0x020000009901ull, "studio-a"},
+                        Unit{0x0A630002, 0x020000009902ull, "studio-b"}}) {
+    SCOPED_TRACE(u.name);
+    const std::string line =
+        waitRegistration(server.record(), u.address, u.address, std::chrono::seconds(20));
+    ASSERT_FALSE(line.empty()) << recordText(server.record());
+    EXPECT_EQ(std::to_string(u.id), recordField(line, "id"));
+    EXPECT_EQ("1", recordField(line, "vr"));
+    EXPECT_EQ("true", recordField(line, "pw_ok"));
+    EXPECT_EQ("true", recordField(line, "ph_ok"));
+    EXPECT_EQ("\"" + std::string(u.name) + "\"", recordField(line, "dn"));
+    EXPECT_EQ("\"public\"", recordField(line, "gn"));
+    EXPECT_EQ("1", recordField(line, "pb"));
+    EXPECT_EQ("9150", recordField(line, "pt"));
+    EXPECT_EQ("-1", recordField(line, "tn"));  // no take-over asked for
+  }
+
+  // Unit B's status requests as they crossed the wire: one every 15 s.
+  ASSERT_TRUE(server.record().waitFor(
+      {{"event", "\"rx\""}, {"type", "11008"}, {"ip", std::to_string(0x0A630002u)}}, 2,
+      std::chrono::seconds(45)))
+      << recordText(server.record());
+  UnitNamespace::Scope inB(b.space());
+  capture->stop();
+  const std::vector<std::string> seen =
+      capture->fields("udp.dstport == 24308", {"frame.time_relative", "udp.payload"});
+  std::vector<double> status;
+  for (const std::string& row : seen) {
+    const size_t tab = row.find('\t');
+    const std::string payload = row.substr(tab + 1);
+    // The type is the header's last two bytes (big-endian): 11008 = 0x2b00.
+    std::string hex;
+    for (char c : payload)
+      if (c != ':') hex += c;
+    if (hex.size() >= 32 && hex.substr(28, 4) == "2b00")
+      status.push_back(std::stod(row.substr(0, tab)));
+  }
+  ASSERT_GE(status.size(), 2u) << capture->output();
+  EXPECT_NEAR(15.0, status[1] - status[0], 1.5);
+}
+
+// Starts one unit and names its server on its loopback range.
+void startUnit(NetUnit& unit) {
+  ASSERT_TRUE(unit.start({}, NetUnit::Engine::real)) << unit.failure();
+  ASSERT_NO_FATAL_FAILURE(configure(unit, "studio-a", "127.0.0.100"));
+}
+
+TEST(DirectoryOneUnit, RegistrationRequiredMakesTheUnitRegisterAgain) {
+  QN_IN_PRIVATE_NETWORK();
+  NetUnit unit;
+  DirectoryServer server(unit.space(), "127.0.0.100", kDirectoryControl);
+  ASSERT_TRUE(server.ready()) << server.output();
+  ASSERT_NO_FATAL_FAILURE(startUnit(unit));
+  ASSERT_TRUE(
+      server.record().waitFor({{"event", "\"tx\""}, {"type", "1001"}}, 1, std::chrono::seconds(20)))
+      << recordText(server.record());
+  const size_t registrations = server.record().find({{"event", "\"register\""}}).size();
+  ASSERT_EQ("ok", server.command("require-registration studio-a public"));
+  EXPECT_TRUE(server.record().waitFor({{"event", "\"register\""}}, registrations + 1,
+                                      std::chrono::seconds(10)))
+      << recordText(server.record());
+  EXPECT_TRUE(server.record().waitFor({{"event", "\"tx\""}, {"type", "1001"}}, 2,
+                                      std::chrono::seconds(10)));
+}
+
+TEST(DirectoryOneUnit, SilentFirstServerMovesTheUnitToTheSecond) {
+  QN_IN_PRIVATE_NETWORK();
+  NetUnit unit;
+  // The first server announces the second in its REGISTER_OK, then falls silent.
+  DirectoryServer first(unit.space(), "127.0.0.100", kDirectoryControl, "127.0.0.101");
+  DirectoryServer second(unit.space(), "127.0.0.101", kDirectoryControl + 1);
+  ASSERT_TRUE(first.ready()) << first.output();
+  ASSERT_TRUE(second.ready()) << second.output();
+  ASSERT_NO_FATAL_FAILURE(startUnit(unit));
+  ASSERT_TRUE(
+      first.record().waitFor({{"event", "\"tx\""}, {"type", "1001"}}, 1, std::chrono::seconds(20)))
+      << recordText(first.record());
+  ASSERT_EQ("ok", first.command("drop all -1"));
+  ASSERT_EQ("ok", first.command("require-registration studio-a public"));
+  // Seven unanswered registrations at the first server (0 to 30 s), then the second.
+  ASSERT_TRUE(second.record().waitFor({{"event", "\"register\""}}, 1, std::chrono::seconds(50)))
+      << recordText(first.record());
+  EXPECT_GE(first.record().find({{"event", "\"dropped\""}, {"type", "11000"}}).size(), 6u);
+  EXPECT_TRUE(second.record().waitFor({{"event", "\"tx\""}, {"type", "1001"}}));
+}
+
+}  // namespace
+}  // namespace qntest
