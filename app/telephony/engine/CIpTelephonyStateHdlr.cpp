@@ -48,13 +48,6 @@ CIpTelephonyStateHdlr::~CIpTelephonyStateHdlr() {
   states.clear();
 }
 
-void CIpTelephonyStateHdlr::reconnectLog() {
-  if (logConnected_ != 0) return;
-  logLink_.open(0);
-  if (logLink_.connect(kLogHost, TelephonyLogLink::kServerPort, kRetryLogWaitMs) == 0)
-    logConnected_ = 1;
-}
-
 int CIpTelephonyStateHdlr::notify(int32_t number, const void* data, int32_t length, uint32_t ip,
                                   uint32_t port) {
   HostNotification n;

@@ -71,7 +71,6 @@ class CIpTelephonyStateHdlr {
  public:
   static constexpr const char* kLogHost = "127.0.0.1";
   static constexpr uint32_t kFirstLogWaitMs = 5000;
-  static constexpr uint32_t kRetryLogWaitMs = 250;
   static constexpr int kNotHandled = -1;
   static constexpr int kHostDataSize = 2048;
   static constexpr int kTextSize = 32;
@@ -366,8 +365,6 @@ class CIpTelephonyStateHdlr {
  protected:
   // For tests: a handler that does not try the log link (no wait at construction).
   CIpTelephonyStateHdlr(TelephonyLoggerClient& logLink, bool connectLog);
-  // Connects the log link again after a failed start (short wait).
-  void reconnectLog();
 
   TelephonyLoggerClient& logLink_;
   uint8_t logConnected_ = 0;

@@ -244,6 +244,9 @@ TEST_F(DirectCall, RingsIsAnsweredConnectsAtFirstMediaAndEndsWithAHangUp) {
   ASSERT_TRUE(driverB->send(39, command(kAccept)));
   EXPECT_TRUE(waitState(*driverA, kConnected));
   EXPECT_TRUE(waitState(*driverB, kConnected));
+  // Each became connected on its codec's report of the other unit's first media packet.
+  for (NetUnit* unit : {&a, &b})
+    EXPECT_TRUE(unit->codec().waitFor({{"dir", "\"tx\""}, {"code", "87"}}));
 
   // Each codec started its stream to the other unit, the caller as side 1, and got the
   // other unit's first codec text.

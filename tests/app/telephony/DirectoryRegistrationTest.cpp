@@ -30,7 +30,7 @@ namespace qntest {
 namespace {
 
 constexpr uint16_t kServerPort = 24308;
-constexpr int kStorage = 4;
+constexpr uint16_t kListenPort = 9170;  // a free port: the hub refuses one in use
 constexpr int kCodec = 2;
 constexpr uint16_t kDirectoryControl = 7411;
 
@@ -106,12 +106,14 @@ class DirectoryServer {
   std::unique_ptr<StandIn> server_;
 };
 
-// Names the unit and tells its codec the directory server, as the configuration store
-// does: the name goes to storage (setting 2), the server to the codec (message 132).
+// Names the unit and sets its listening port (settings 2 and 29, through the hub, which
+// passes them on to storage and telephony), then tells its codec the directory server as
+// the configuration store does (message 132).
 void configure(NetUnit& unit, const std::string& name, const std::string& server) {
   std::unique_ptr<UnitDriver> driver = unit.driver();
   ASSERT_TRUE(driver->attached());
-  ASSERT_TRUE(driver->send(15, u32(2) + u32('s') + text(name), kStorage));
+  ASSERT_TRUE(
+      driver->send(15, u32(2) + u32('s') + text(name) + u32(29) + u32('l') + u32(kListenPort)));
   ASSERT_TRUE(driver->send(132, text(server) + u16le(kServerPort), kCodec));
 }
 
@@ -141,14 +143,14 @@ TEST(DirectoryRegistration, UnitsRegisterWithWhatTheyWereGivenAndKeepTheirStatus
   ASSERT_EQ(0, a.space().run({"ip", "addr", "add", "10.99.0.100/24", "dev", "eth0"}));
   DirectoryServer server(a.space(), "10.99.0.100", kDirectoryControl);
   ASSERT_TRUE(server.ready()) << server.output();
+  ASSERT_TRUE(a.start({}, NetUnit::Engine::real)) << a.failure();
+  ASSERT_TRUE(b.start({}, NetUnit::Engine::real)) << b.failure();
   std::unique_ptr<Capture> capture;
   {
     UnitNamespace::Scope inB(b.space());
     capture = std::make_unique<Capture>("eth0", "udp", b.core().root().real("/tmp/eth0.pcap"),
                                         0x0A630064);
   }
-  ASSERT_TRUE(a.start({}, NetUnit::Engine::real)) << a.failure();
-  ASSERT_TRUE(b.start({}, NetUnit::Engine::real)) << b.failure();
   ASSERT_TRUE(capture->started());
   ASSERT_NO_FATAL_FAILURE(configure(a, "studio-a", "10.99.0.100"));
   ASSERT_NO_FATAL_FAILURE(configure(b, "studio-b", "10.99.0.100"));
@@ -171,32 +173,40 @@ TEST(DirectoryRegistration, UnitsRegisterWithWhatTheyWereGivenAndKeepTheirStatus
     EXPECT_EQ("\"" + std::string(u.name) + "\"", recordField(line, "dn"));
     EXPECT_EQ("\"public\"", recordField(line, "gn"));
     EXPECT_EQ("1", recordField(line, "pb"));
-    EXPECT_EQ("9150", recordField(line, "pt"));
-    EXPECT_EQ("-1", recordField(line, "tn"));  // no take-over asked for
+    EXPECT_EQ(std::to_string(kListenPort), recordField(line, "pt"));
+    EXPECT_EQ("1", recordField(line, "tn"));  // storage always asks to take the name over
   }
 
-  // Unit B's status requests as they crossed the wire: one every 15 s.
+  // Unit B's status requests as they crossed the wire: after its last registration (and
+  // the status request of its buddy update) one every 15 s.
   ASSERT_TRUE(server.record().waitFor(
-      {{"event", "\"rx\""}, {"type", "11008"}, {"ip", std::to_string(0x0A630002u)}}, 2,
-      std::chrono::seconds(45)))
+      {{"event", "\"rx\""}, {"type", "11008"}, {"ip", std::to_string(0x0A630002u)}}, 4,
+      std::chrono::seconds(50)))
       << recordText(server.record());
   UnitNamespace::Scope inB(b.space());
   capture->stop();
   const std::vector<std::string> seen =
       capture->fields("udp.dstport == 24308", {"frame.time_relative", "udp.payload"});
-  std::vector<double> status;
+  double registeredAt = -1;
+  std::vector<double> keepAlive;
   for (const std::string& row : seen) {
     const size_t tab = row.find('\t');
-    const std::string payload = row.substr(tab + 1);
-    // The type is the header's last two bytes (big-endian): 11008 = 0x2b00.
     std::string hex;
-    for (char c : payload)
+    for (char c : row.substr(tab + 1))
       if (c != ':') hex += c;
-    if (hex.size() >= 32 && hex.substr(28, 4) == "2b00")
-      status.push_back(std::stod(row.substr(0, tab)));
+    if (hex.size() < 32) continue;
+    const double t = std::stod(row.substr(0, tab));
+    // The type is the header's last two bytes: 11000 = 2af8, 11008 = 2b00.
+    if (hex.substr(28, 4) == "2af8") {
+      registeredAt = t;
+      keepAlive.clear();
+    } else if (hex.substr(28, 4) == "2b00" && t > registeredAt + 2.0) {
+      keepAlive.push_back(t);
+    }
   }
-  ASSERT_GE(status.size(), 2u) << capture->output();
-  EXPECT_NEAR(15.0, status[1] - status[0], 1.5);
+  ASSERT_GE(keepAlive.size(), 2u) << capture->output();
+  EXPECT_NEAR(15.0, keepAlive[0] - registeredAt, 1.5);
+  EXPECT_NEAR(15.0, keepAlive[1] - keepAlive[0], 1.5);
 }
 
 // Starts one unit and names its server on its loopback range.

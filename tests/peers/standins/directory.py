@@ -263,16 +263,18 @@ class Directory:
         held = self.registrations.get((granted.lower(), group.name.lower()))
         if held is not None and (held.ip, held.port) != source and request.number("TN") != 1:
             granted = self.free_name(granted, group.name)
+        old = self.registrations.get((granted.lower(), group.name.lower()))
+        # One registration per unit: a unit that registers again (after a restart, with
+        # another name) replaces what it registered before.
         for key, reg in list(self.registrations.items()):
-            if (reg.ip, reg.port) == source and reg.ssrc != request.ssrc:
-                del self.registrations[key]  # the unit started anew
+            if (reg.ip, reg.port) == source:
+                del self.registrations[key]
         reg = Registration(granted, group.name)
         reg.ip, reg.port = source
         reg.local_ip, reg.local_port = request.number("IP"), request.number("PT")
         reg.ssrc, reg.id, reg.version = request.ssrc, request.number("ID"), request.number("VR")
         reg.publish, reg.steal = request.number("PB", 1), request.number("TN")
-        old = self.registrations.get((granted.lower(), group.name.lower()))
-        if old is not None:
+        if old is not None and (old.ip, old.port) == source:
             reg.nat, reg.status = old.nat, old.status
         reg.nat = self.nat_for.get(granted, reg.nat)
         self.registrations[(granted.lower(), group.name.lower())] = reg
