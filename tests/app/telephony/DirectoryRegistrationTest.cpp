@@ -206,8 +206,9 @@ TEST(DirectoryRegistration, UnitsRegisterWithWhatTheyWereGivenAndKeepTheirStatus
     }
   }
   ASSERT_GE(keepAlive.size(), 2u) << capture->output();
-  EXPECT_NEAR(15.0, keepAlive[0] - registeredAt, 1.5);
-  EXPECT_NEAR(15.0, keepAlive[1] - keepAlive[0], 1.5);
+  // The Status timer counts whole seconds and is polled at least once a second.
+  EXPECT_NEAR(15.5, keepAlive[0] - registeredAt, 2.0);
+  EXPECT_NEAR(15.5, keepAlive[1] - keepAlive[0], 2.0);
 }
 
 // Starts one unit and names its server on its loopback range.
@@ -222,16 +223,24 @@ TEST(DirectoryOneUnit, RegistrationRequiredMakesTheUnitRegisterAgain) {
   DirectoryServer server(unit.space(), "127.0.0.100", kDirectoryControl);
   ASSERT_TRUE(server.ready()) << server.output();
   ASSERT_NO_FATAL_FAILURE(startUnit(unit));
-  ASSERT_TRUE(
-      server.record().waitFor({{"event", "\"tx\""}, {"type", "1001"}}, 1, std::chrono::seconds(20)))
+  // Registered, and its first status exchange done: the start's registrations are over.
+  ASSERT_TRUE(server.record().waitFor({{"event", "\"rx\""}, {"type", "11008"}}, 1,
+                                      std::chrono::seconds(20)))
       << recordText(server.record());
-  const size_t registrations = server.record().find({{"event", "\"register\""}}).size();
   ASSERT_EQ("ok", server.command("require-registration studio-a public"));
-  EXPECT_TRUE(server.record().waitFor({{"event", "\"register\""}}, registrations + 1,
-                                      std::chrono::seconds(10)))
-      << recordText(server.record());
-  EXPECT_TRUE(server.record().waitFor({{"event", "\"tx\""}, {"type", "1001"}}, 2,
-                                      std::chrono::seconds(10)));
+  ASSERT_TRUE(server.record().waitFor({{"event", "\"tx\""}, {"type", "1000"}}));
+  const double required =
+      std::stod(recordField(server.record().find({{"event", "\"tx\""}, {"type", "1000"}})[0], "t"));
+  bool again = false;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!again && std::chrono::steady_clock::now() < limit) {
+    for (const std::string& line : server.record().find({{"event", "\"register\""}}))
+      again = again || std::stod(recordField(line, "t")) > required;
+    if (!again) std::this_thread::sleep_for(std::chrono::milliseconds(50));  // polling the record
+  }
+  EXPECT_TRUE(again) << recordText(server.record());
+  EXPECT_EQ("\"studio-a\"",
+            recordField(server.record().find({{"event", "\"register\""}}).back(), "dn"));
 }
 
 TEST(DirectoryOneUnit, SilentFirstServerMovesTheUnitToTheSecond) {
@@ -394,6 +403,7 @@ TEST(DirectoryRegistration, CallByNameToADirectlyReachableUnitIsADirectCall) {
       {{"event", "\"rx\""}, {"type", "12100"}, {"ip", std::to_string(0x0A630001u)}}, 1,
       std::chrono::seconds(20)))
       << recordText(server.record());
+  ASSERT_TRUE(server.record().waitFor({{"event", "\"tx\""}, {"type", "2000"}}));
   const auto contact = server.record().find({{"event", "\"tx\""}, {"type", "2000"}});
   ASSERT_FALSE(contact.empty()) << recordText(server.record());
   EXPECT_EQ("\"00000002\"", recordField(contact[0], "f_NT"));
