@@ -66,7 +66,7 @@ enum : uint32_t {
   ipd_hw_ppInput = 65,
   ipd_hw_updateStarted = 66,
   ipd_hw_gpiBits = 67,
-  ipd_unnamed68 = 68,
+  ipd_unnamed68 = 68,  // forwarded only; sent from outside the system
   ipd_hw_dspRead = 69,
   ipd_tel_rvcpPacket = 70,
   ipd_codec_rvcpPacket = 71,
@@ -83,6 +83,8 @@ enum : uint32_t {
   ipd_tel_createGroup = 82,
   ipd_tel_groupPassword = 83,
   ipd_tel_groupName = 84,
+  ipd_tel_roundTrip = 85,   // no name given: the core asks for a round-trip measurement
+  ipd_tel_ownAddress = 86,  // no name given: the unit's own address and port
   ipd_tel_recvRtp = 87,
   ipd_tel_deleteName = 88,
   ipd_tel_locationQuery = 89,
@@ -95,6 +97,7 @@ enum : uint32_t {
   ipd_tel_browseDevices = 96,
   ipd_tel_buddyList = 97,
   ipd_tel_getRegistration = 98,
+  ipd_tel_suspend = 99,  // no name given: suspend (1) or resume (0) the call engine
   ipd_tel_writeLog = 100,
   ipd_tel_panicDialTimer = 101,
   ipd_rs232_data = 102,
@@ -130,7 +133,7 @@ enum : uint32_t {
   ipd_codec_filePlay = 143,
   ipd_codec_ancData = 144,
   ipd_codec_peerCodec = 145,
-  ipd_unnamed150 = 150,
+  ipd_unnamed150 = 150,  // forwarded only; sent from outside the system
   ipd_net_routing = 151,
   ipd_net_lostServer = 152,
   ipd_stor_setTime = 153,
@@ -148,7 +151,7 @@ enum : uint32_t {
   ipd_stor_registerRequest = 171,
   ipd_stor_configTransfer = 172,
   ipd_codec_aesInfo = 173,
-  ipd_unnamed174 = 174,
+  ipd_unnamed174 = 174,  // forwarded only; sent from outside the system
   ipd_ui_ledPattern = 176,
   ipd_stor_settingsDump = 177,
   ipd_codec_clockSync = 178,

@@ -4,6 +4,7 @@
 
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
 #include "QNFTlib/print/QNTmanipulators.h"
+#include "app/common/MessageCodes.h"
 #include "app/telephony/engine/IpText.h"
 
 int32_t streamIfc = 0;
@@ -41,38 +42,56 @@ constexpr uint32_t kContactTextField = 32;
 
 // Notifications 34 and 42, and every number not here, send nothing.
 constexpr Translation kTranslations[] = {
-    {0, 14, kToCore, Items::kBlock, 0, nullptr, "Error sending registered-message! "},
-    {5, 125, kToCodec, Items::kStart, 0, nullptr, "Error sending start connection! "},
-    {6, 126, kToCodec, Items::kIpPort, 0, nullptr, "Error sending stop connection! "},
-    {7, 127, kToCodec, Items::kNone, 0, nullptr, "Error sending prepare connection! "},
-    {8, 6, kToCore, Items::kBlock, 0, nullptr, "Error sending client list! "},
-    {9, 7, kToCore, Items::kBlock, 0, "Sending client list! ", "Error sending client list! "},
-    {10, 7, kToCore, Items::kBlock, 0, "Sending client list! ", "Error sending client list! "},
-    {13, 8, kToCore, Items::kBlock, 0, nullptr, "Error sending nat type! "},
-    {14, 5, kToCore, Items::kBlock, kUserAlertLimit, nullptr, "Error sending user-alert-message! "},
-    {15, 160, kToCore, Items::kBlock, 0, "Sending name! ", "Error sending name! "},
-    {17, 10, kToCore, Items::kBlockIpPort, 0, nullptr, "Error server error! "},
-    {18, 9, kToCore, Items::kBlockIpPort, 0, nullptr, "Error server error! "},
-    {19, 11, kToCore, Items::kContact, 0, nullptr, "Error sending user-alert-message! "},
-    {21, 27, kToCore, Items::kBlock, 0, nullptr, "Error sending quality data! "},
-    {22, 47, kToCore, Items::kBlock, 0, "Sending startup data! ", "Error sending startup data! "},
-    {23, 112, kToCore, Items::kBlock, 0, nullptr, "Error sending ip-location data! "},
-    {24, 41, kToCore, Items::kBlock, 0, nullptr, "Error sending group creation confirmation! "},
-    {25, 42, kToCore, Items::kNone, 0, nullptr, "Error sending group pwd change confirmation! "},
-    {26, 43, kToCore, Items::kNone, 0, nullptr, "Error sending group renaming confirmation! "},
-    {27, 13, kToCore, Items::kBlock, 0, nullptr, "Error sending group list! "},
-    {28, 135, kToCodec, Items::kIpPort, 0, nullptr, "Error sending push mode start! "},
-    {30, 22, kToCore, Items::kNone, 0, nullptr, "Error sending push mode stop! "},
-    {31, 136, kToCodec, Items::kIpPort, 0, nullptr, "Error sending push remove! "},
-    {32, 137, kToCodec, Items::kNone, 0, nullptr, "Error sending push mode receive enable! "},
-    {33, 138, kToCodec, Items::kNone, 0, nullptr, "Error sending push mode receive disable! "},
-    {35, 159, kToShell, Items::kBlock, kRegInfoLimit, nullptr, "Error sending reginfo-message! "},
-    {36, 33, kToCore, Items::kStatus, 0, nullptr, "Error sending connection status! "},
-    {37, 102, kToPortman, Items::kBlock, 0, nullptr, "Error sending RS232 data!"},
-    {38, 103, kToPortman, Items::kBlock, 0, nullptr, "Error sending RS232 binary data!"},
-    {43, 152, kToNetkeeper, Items::kNone, 0, "Sending lost server! ",
+    {0, ipd_tel_registered, kToCore, Items::kBlock, 0, nullptr,
+     "Error sending registered-message! "},
+    {5, ipd_codec_startConnection, kToCodec, Items::kStart, 0, nullptr,
+     "Error sending start connection! "},
+    {6, ipd_codec_stopConnection, kToCodec, Items::kIpPort, 0, nullptr,
+     "Error sending stop connection! "},
+    {7, ipd_codec_prepareConnection, kToCodec, Items::kNone, 0, nullptr,
+     "Error sending prepare connection! "},
+    {8, ipd_tel_peerStatus, kToCore, Items::kBlock, 0, nullptr, "Error sending client list! "},
+    {9, ipd_tel_clientList, kToCore, Items::kBlock, 0, "Sending client list! ",
+     "Error sending client list! "},
+    {10, ipd_tel_clientList, kToCore, Items::kBlock, 0, "Sending client list! ",
+     "Error sending client list! "},
+    {13, ipd_tel_natType, kToCore, Items::kBlock, 0, nullptr, "Error sending nat type! "},
+    {14, ipd_tel_userAlert, kToCore, Items::kBlock, kUserAlertLimit, nullptr,
+     "Error sending user-alert-message! "},
+    {15, ipd_tel_newName, kToCore, Items::kBlock, 0, "Sending name! ", "Error sending name! "},
+    {17, ipd_tel_peerRejected, kToCore, Items::kBlockIpPort, 0, nullptr, "Error server error! "},
+    {18, ipd_tel_serverError, kToCore, Items::kBlockIpPort, 0, nullptr, "Error server error! "},
+    {19, ipd_tel_data, kToCore, Items::kContact, 0, nullptr, "Error sending user-alert-message! "},
+    {21, ipd_tel_qualityData, kToCore, Items::kBlock, 0, nullptr, "Error sending quality data! "},
+    {22, ipd_tel_startupData, kToCore, Items::kBlock, 0, "Sending startup data! ",
+     "Error sending startup data! "},
+    {23, ipd_tel_ipLocation, kToCore, Items::kBlock, 0, nullptr,
+     "Error sending ip-location data! "},
+    {24, ipd_tel_groupCreated, kToCore, Items::kBlock, 0, nullptr,
+     "Error sending group creation confirmation! "},
+    {25, ipd_tel_groupPasswordChanged, kToCore, Items::kNone, 0, nullptr,
+     "Error sending group pwd change confirmation! "},
+    {26, ipd_tel_groupRenamed, kToCore, Items::kNone, 0, nullptr,
+     "Error sending group renaming confirmation! "},
+    {27, ipd_tel_groupList, kToCore, Items::kBlock, 0, nullptr, "Error sending group list! "},
+    {28, ipd_codec_pushStart, kToCodec, Items::kIpPort, 0, nullptr,
+     "Error sending push mode start! "},
+    {30, ipd_tel_pushStop, kToCore, Items::kNone, 0, nullptr, "Error sending push mode stop! "},
+    {31, ipd_codec_pushRemove, kToCodec, Items::kIpPort, 0, nullptr, "Error sending push remove! "},
+    {32, ipd_codec_pushRecvEnable, kToCodec, Items::kNone, 0, nullptr,
+     "Error sending push mode receive enable! "},
+    {33, ipd_codec_pushRecvDisable, kToCodec, Items::kNone, 0, nullptr,
+     "Error sending push mode receive disable! "},
+    {35, ipd_shell_regInfo, kToShell, Items::kBlock, kRegInfoLimit, nullptr,
+     "Error sending reginfo-message! "},
+    {36, ipd_tel_connStatus, kToCore, Items::kStatus, 0, nullptr,
+     "Error sending connection status! "},
+    {37, ipd_rs232_data, kToPortman, Items::kBlock, 0, nullptr, "Error sending RS232 data!"},
+    {38, ipd_rs232_binData, kToPortman, Items::kBlock, 0, nullptr,
+     "Error sending RS232 binary data!"},
+    {43, ipd_net_lostServer, kToNetkeeper, Items::kNone, 0, "Sending lost server! ",
      "Error sending lost server! "},
-    {44, 145, kToCodec, Items::kBlock, 0, nullptr, nullptr},
+    {44, ipd_codec_peerCodec, kToCodec, Items::kBlock, 0, nullptr, nullptr},
 };
 
 constexpr int32_t kNotifyPushRemove = 31;
@@ -211,11 +230,11 @@ int MyTelephony::sendToCodec(uint32_t code, const uint8_t* data, int length, uin
 }
 
 int MyTelephony::sendDatagram(const uint8_t* data, int length, uint32_t ip, uint16_t port) {
-  return sendToCodec(kMsgRvcpToCodec, data, length, ip, port, nullptr);
+  return sendToCodec(ipd_codec_rvcpPacket, data, length, ip, port, nullptr);
 }
 
 int MyTelephony::sendDatagramFrom(const uint8_t* data, int length, uint32_t ip, uint16_t port,
                                   uint16_t localPort) {
   lastLocalPort = localPort;
-  return sendToCodec(kMsgRvcpPacket, data, length, ip, port, &localPort);
+  return sendToCodec(ipd_tel_rvcpPacket, data, length, ip, port, &localPort);
 }

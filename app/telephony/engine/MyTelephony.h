@@ -17,8 +17,6 @@ extern uint16_t lastLocalPort;
 
 class MyTelephony : public CIpTelephonyStateHdlr {
  public:
-  static constexpr uint32_t kMsgRvcpToCodec = 71;  // ipd_codec_rvcpPacket
-  static constexpr uint32_t kMsgRvcpPacket = 70;   // ipd_tel_rvcpPacket
   static constexpr int kCodecClientType = 2;
 
   MyTelephony(IPClogger& log, TelephonyLoggerClient& logLink);
