@@ -10,6 +10,7 @@
 #include "QNFTlib/select/QNTselLoop.h"
 #include "QNFTlib/thread/QNFptRegistry.h"
 #include "app/common/IPClogger.h"
+#include "app/common/MessageCodes.h"
 #include "app/common/MyApplication.h"
 #include "storage/store/MyStore.h"
 #include "storage/store/TAVIXbuddyTimer.h"
@@ -30,7 +31,7 @@ void logLine(IPClogger& log, int level, const std::string& text) {
 
 void sendNotice(TAVIXclient& link, const std::string& notices) {
   QNTudpClient::TxMsg& msg = link.newMsg();
-  msg.putU32(40);
+  msg.putU32(ipd_core_notice);
   msg.putString((std::string(MyStore::kNoticeHead) + notices).c_str());
   msg.send(0);
 }

@@ -313,7 +313,7 @@ void MyServer::onInterfaceEvent(MyClient& from, QNTudpcommMsg& msg) {
   }
   if (static_cast<int64_t>(interface) == streamIfc && event != kUsable) {
     QNTudpcommMsg& unregistered = newMsg();
-    unregistered.putU32(45).putU32(1);
+    unregistered.putU32(ipd_core_unregistered).putU32(1);
     forwardToOthers(&from, unregistered, true);
   }
   if (static_cast<int64_t>(interface) == streamIfc && event == kUsable && theCallManager != nullptr)
@@ -336,7 +336,6 @@ void MyServer::onNewName(MyClient& from, QNTudpcommMsg& msg) {
 // no configured address or no link, the other processes also hear that the unit is not
 // registered.
 void MyServer::onIfcStatus(MyClient& from, QNTudpcommMsg& msg) {
-  constexpr uint32_t kUnregistered = 45;  // ipd_core_unregistered, 0: interface down
   IfcStatus records[IfcStatus::kInterfaces];
   bool complete = true;
   for (IfcStatus& record : records) complete = IfcStatus::read(record, msg) && complete;
@@ -347,6 +346,6 @@ void MyServer::onIfcStatus(MyClient& from, QNTudpcommMsg& msg) {
     if (stream.configured != 0 && stream.present != 0) return;
   }
   QNTudpcommMsg& down = newMsg();
-  down.putU32(kUnregistered).putU32(0);
+  down.putU32(ipd_core_unregistered).putU32(0);  // 0: the interface went down
   forwardToOthers(&from, down, true);
 }
