@@ -14,6 +14,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -137,6 +138,7 @@ class ServerAssistedCall : public testing::Test {
     const std::vector<std::string> texts{"--text", "G.722", "--text", "PCM"};
     ASSERT_TRUE(a.start(texts, NetUnit::Engine::real)) << a.failure();
     ASSERT_TRUE(b.start(texts, NetUnit::Engine::real)) << b.failure();
+    captureLogs();
     driverA = a.driver();
     driverB = b.driver();
     ASSERT_TRUE(driverA->attached() && driverB->attached());
@@ -200,26 +202,37 @@ class ServerAssistedCall : public testing::Test {
   void TearDown() override {
     if (!HasFailure()) return;
     if (server) ADD_FAILURE() << recordText(server->record()).substr(0, 60000);
-    dump("A", a, driverA.get());
-    dump("B", b, driverB.get());
+    dump("A", a, logA);
+    dump("B", b, logB);
   }
-  // The end of what a unit's call engine logged (fetched from its log server, message 100).
-  static void dump(const char* name, NetUnit& unit, UnitDriver* driver) {
-    if (driver == nullptr) return;
-    const std::string file = "/tmp/telephony.log.gz";
-    driver->send(100, file + '\0', 6);
-    const auto limit = std::chrono::steady_clock::now() + 10s;
-    while (unit.core().root().readFile(file).empty() && std::chrono::steady_clock::now() < limit)
-      driver->waitFor(0xFFFFFFFF, 50);  // polling for the log server's file
+  // The end of what a unit's call engine logged: the lines of its log link (port 9111 on
+  // the unit's loopback) from a capture.
+  void dump(const char* name, NetUnit& unit, std::unique_ptr<Capture>& log) {
+    if (!log) return;
+    UnitNamespace::Scope inside(unit.space());
+    log->stop();
+    std::string lines;
+    for (std::string hex : log->fields("udp.dstport == 9111", {"udp.payload"})) {
+      hex.erase(std::remove(hex.begin(), hex.end(), ':'), hex.end());
+      std::string bytes = fromHex(hex.size() > 22 ? hex.substr(22) : "");
+      lines += bytes.substr(0, bytes.find('\0'));
+    }
     ADD_FAILURE() << "unit " << name << " call engine:\n"
-                  << commandOutput({"sh", "-c",
-                                    "zcat " + unit.core().root().real(file) + " | tail -c 40000"});
+                  << lines.substr(lines.size() > 60000 ? lines.size() - 60000 : 0);
+  }
+  void captureLogs() {
+    for (auto [unit, log, file] : {std::tuple{&a, &logA, "/tmp/log-a.pcap"},
+                                   std::tuple{&b, &logB, "/tmp/log-b.pcap"}}) {
+      UnitNamespace::Scope inside(unit->space());
+      *log = std::make_unique<Capture>("lo", "udp dst port 9111 or udp dst port 9",
+                                       unit->core().root().real(file));
+    }
   }
 
   NetUnit a, b;
   std::unique_ptr<DirectoryServer> server;
   std::unique_ptr<UnitDriver> driverA, driverB;
-  std::unique_ptr<Capture> capture;
+  std::unique_ptr<Capture> capture, logA, logB;
 };
 
 // The punch predictions of both units: the most recent port 60 below the real one (the

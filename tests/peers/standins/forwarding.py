@@ -6,7 +6,8 @@ cancel and errors, and the call-log replies with a chosen log frequency.
 
 A forwarded message names its target by name and group (GN or DG with DN); the sender
 is the registration whose public address the datagram came from. What goes out names
-the sender (DG/GN, DN), carries the sender's SSRC in its header and the sender's port
+the sender (DG/GN, DN), carries the receiving unit's own SSRC in its header (as every
+reply of the server does; a unit keys the call with it) and the sender's port
 predictions: by default the public address the server sees, its port as the most
 recent one, no movement, and the local address and port the unit reported. Commands:
 
@@ -122,7 +123,7 @@ class Forwarding:
 
     def forward(self, msg_type, fields, sender, target, request):
         self.server.send(msg_type, fields, (ipv4_text(target.ip), target.port), request.type,
-                         ssrc=sender.ssrc)
+                         ssrc=target.ssrc)
 
     def names(self, sender, group_tag="DG"):
         return [rvcp.field(group_tag, sender.group), rvcp.field("DN", sender.name)]
