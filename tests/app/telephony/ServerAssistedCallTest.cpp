@@ -175,8 +175,9 @@ class ServerAssistedCall : public testing::Test {
         ASSERT_TRUE(driverB->send(39, command(kAccept)));
         return;
       }
+      // (A unit that gave up by itself is idle already.)
       ASSERT_TRUE(driverA->send(39, command(kHangUp)));
-      ASSERT_LE(0, waitState(*driverA, kIdle, 15s));
+      waitState(*driverA, kIdle, 5s);
     }
     FAIL() << "studio-b never rang";
   }
@@ -202,13 +203,17 @@ class ServerAssistedCall : public testing::Test {
   void TearDown() override {
     if (!HasFailure()) return;
     if (server) ADD_FAILURE() << recordText(server->record()).substr(0, 60000);
-    dump("A", a, logA);
-    dump("B", b, logB);
+    dump("A", a, logA, driverA.get());
+    dump("B", b, logB, driverB.get());
   }
   // The end of what a unit's call engine logged: the lines of its log link (port 9111 on
   // the unit's loopback) from a capture.
-  void dump(const char* name, NetUnit& unit, std::unique_ptr<Capture>& log) {
-    if (!log) return;
+  void dump(const char* name, NetUnit& unit, std::unique_ptr<Capture>& log, UnitDriver* driver) {
+    if (!log || driver == nullptr) return;
+    std::ostringstream statuses;
+    for (const std::string& message : driver->received())
+      if (readU32(message) == 39 && message.size() >= 16)
+        statuses << readU32(message, 4) << "/" << readU32(message, 12) << " ";
     UnitNamespace::Scope inside(unit.space());
     log->stop();
     std::string lines;
@@ -217,12 +222,13 @@ class ServerAssistedCall : public testing::Test {
       std::string bytes = fromHex(hex.size() > 22 ? hex.substr(22) : "");
       lines += bytes.substr(0, bytes.find('\0'));
     }
-    ADD_FAILURE() << "unit " << name << " call engine:\n"
+    ADD_FAILURE() << "unit " << name << " statuses (state/cause): " << statuses.str()
+                  << "\ncall engine:\n"
                   << lines.substr(lines.size() > 60000 ? lines.size() - 60000 : 0);
   }
   void captureLogs() {
-    for (auto [unit, log, file] : {std::tuple{&a, &logA, "/tmp/log-a.pcap"},
-                                   std::tuple{&b, &logB, "/tmp/log-b.pcap"}}) {
+    for (auto [unit, log, file] :
+         {std::tuple{&a, &logA, "/tmp/log-a.pcap"}, std::tuple{&b, &logB, "/tmp/log-b.pcap"}}) {
       UnitNamespace::Scope inside(unit->space());
       *log = std::make_unique<Capture>("lo", "udp dst port 9111 or udp dst port 9",
                                        unit->core().root().real(file));

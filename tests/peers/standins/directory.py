@@ -395,8 +395,10 @@ class Directory:
         if reg is None:
             return self.error(CONTACT_ERROR, RC_NOT_FOUND, "%s@%s not found" % (name, group_name), request)
         nat = self.nat_for.get(reg.name, reg.nat)
-        self.send(CONTACT_INFO, [rvcp.u32("IP", reg.ip), rvcp.u16("PT", self.forwarding.public_port(reg)), rvcp.u32("I2", reg.local_ip),
-                                 rvcp.u16("P2", reg.local_port), rvcp.field("ST", bytes([reg.status & 0xFF])),
+        predicted = self.forwarding.prediction
+        self.send(CONTACT_INFO, [rvcp.u32("IP", reg.ip), rvcp.u16("PT", predicted(reg, "PT")),
+                                 rvcp.u32("I2", predicted(reg, "I2")), rvcp.u16("P2", predicted(reg, "P2")),
+                                 rvcp.field("ST", bytes([reg.status & 0xFF])),
                                  rvcp.u32("NT", nat), rvcp.field("GN", reg.group), rvcp.field("DN", reg.name)],
                   request.source, request.type, ssrc=reg.ssrc or request.ssrc)
 

@@ -12,7 +12,7 @@ predictions: by default the public address the server sees, its port as the most
 recent one, no movement, and the local address and port the unit reported. Commands:
 
 - predict NAME TAG=VALUE ...: the predictions reported about unit NAME (RP, PT, I2, P2,
-  UC, DC, NP, XP, SC; PT also in the contact information about NAME)
+  UC, DC, NP, XP, SC; PT, I2 and P2 also in the contact information about NAME)
 - log-frequency VALUE: LF of the call-log replies (65535 by default: no log)
 - relay-error request|cancel|none: answer the next relay requests or cancels with an
   error instead
@@ -116,10 +116,6 @@ class Forwarding:
             return chosen[tag]
         return {"RP": reg.port, "PT": reg.port, "I2": reg.local_ip, "P2": reg.local_port,
                 "UC": 0, "DC": 0, "NP": reg.port, "XP": reg.port, "SC": 1}.get(tag, 0)
-
-    def public_port(self, reg):
-        """The public port that the contact information names for the unit."""
-        return self.prediction(reg, "PT")
 
     def forward(self, msg_type, fields, sender, target, request):
         self.server.send(msg_type, fields, (ipv4_text(target.ip), target.port), request.type,
