@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -164,22 +165,30 @@ class ServerAssistedCall : public testing::Test {
     }
   }
 
-  // A calls studio-b by name; B rings and its user accepts. For some seconds after each
-  // registration a unit does not take calls through the server: a call that does not ring
-  // is hung up and made again.
-  void callAndAccept() {
-    const auto limit = std::chrono::steady_clock::now() + 60s;
+  // A unit takes no call through the server for 10 s after each registration: polls the
+  // stand-in's record until its last REGISTER_OK is older than that (the record's times
+  // and the steady clock are both the system's monotonic clock).
+  void waitServerCallsOpen() {
+    const auto limit = std::chrono::steady_clock::now() + 40s;
     while (std::chrono::steady_clock::now() < limit) {
-      ASSERT_TRUE(driverA->send(39, command(kCall, "rvcp:studio-b@public")));
-      if (waitState(*driverB, kIncoming, 12s) >= 0) {
-        ASSERT_TRUE(driverB->send(39, command(kAccept)));
+      const std::vector<std::string> oks =
+          server->record().find({{"event", "\"tx\""}, {"type", "1001"}});
+      timespec now{};
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      if (!oks.empty() &&
+          now.tv_sec + now.tv_nsec / 1e9 > std::stod(recordField(oks.back(), "t")) + 11.0)
         return;
-      }
-      // (A unit that gave up by itself is idle already.)
-      ASSERT_TRUE(driverA->send(39, command(kHangUp)));
-      waitState(*driverA, kIdle, 5s);
+      driverA->waitFor(0xFFFFFFFF, 200);  // polling the record
     }
-    FAIL() << "studio-b never rang";
+    FAIL() << "the units kept registering";
+  }
+
+  // A calls studio-b by name; B rings and its user accepts.
+  void callAndAccept() {
+    ASSERT_NO_FATAL_FAILURE(waitServerCallsOpen());
+    ASSERT_TRUE(driverA->send(39, command(kCall, "rvcp:studio-b@public")));
+    ASSERT_LE(0, waitState(*driverB, kIncoming, 30s));
+    ASSERT_TRUE(driverB->send(39, command(kAccept)));
   }
 
   std::vector<Datagram> wire() {
@@ -242,11 +251,11 @@ class ServerAssistedCall : public testing::Test {
 };
 
 // The punch predictions of both units: the most recent port 60 below the real one (the
-// downward sweep from 75 above it reaches the real port after 15 steps), no local address,
-// a local port that misses.
+// downward sweep from 75 above it reaches the real port after 15 steps), a public and a
+// local port that miss (the local address is the real one).
 const std::vector<std::string> kHittingPredictions = {kSymmetricScenario,
-                                                      "predict studio-a RP=9090 I2=0 P2=9400",
-                                                      "predict studio-b RP=9090 I2=0 P2=9400"};
+                                                      "predict studio-a RP=9090 PT=9700 P2=9400",
+                                                      "predict studio-b RP=9090 PT=9700 P2=9400"};
 
 TEST_F(ServerAssistedCall, BothSymmetricRunsThroughTheServerAndPunches) {
   QN_IN_PRIVATE_NETWORK();
@@ -279,12 +288,12 @@ TEST_F(ServerAssistedCall, BothSymmetricRunsThroughTheServerAndPunches) {
 TEST_F(ServerAssistedCall, MissedPredictionsFallBackToTheRelay) {
   QN_IN_PRIVATE_NETWORK();
   // Every predicted port is far from the real one (and so is the contact's public port).
-  ASSERT_NO_FATAL_FAILURE(up({kSymmetricScenario, "predict studio-a RP=9500 PT=9700 I2=0 P2=9400",
-                              "predict studio-b RP=9500 PT=9700 I2=0 P2=9400"},
+  ASSERT_NO_FATAL_FAILURE(up({kSymmetricScenario, "predict studio-a RP=9500 PT=9700 P2=9400",
+                              "predict studio-b RP=9500 PT=9700 P2=9400"},
                              kSymmetric, kSymmetric));
   ASSERT_NO_FATAL_FAILURE(callAndAccept());
-  // 150 punch steps of 50 ms, then the relay.
-  EXPECT_EQ(kConnectedServer, waitState(*driverA, kConnected, 40s));
+  // 150 punch steps of 50 ms on the public pair and 150 on the local pair, then the relay.
+  EXPECT_EQ(kConnectedServer, waitState(*driverA, kConnected, 45s));
   EXPECT_EQ(kConnectedServer, waitState(*driverB, kConnected, 10s));
   for (uint32_t address : {kAddressA, kAddressB})
     EXPECT_TRUE(server->record().waitFor(
