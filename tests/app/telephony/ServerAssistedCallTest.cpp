@@ -165,8 +165,9 @@ class ServerAssistedCall : public testing::Test {
     }
   }
 
-  // A unit takes no call through the server for 10 s after each registration: polls the
-  // stand-in's record until its last REGISTER_OK is older than that (the record's times
+  // A unit takes no call through the server for 10 s (counted in whole seconds, at its
+  // next timeout processing) after each registration: polls the
+  // stand-in's record until its last REGISTER_OK is 13 s old (the record's times
   // and the steady clock are both the system's monotonic clock).
   void waitServerCallsOpen() {
     const auto limit = std::chrono::steady_clock::now() + 40s;
@@ -176,7 +177,7 @@ class ServerAssistedCall : public testing::Test {
       timespec now{};
       clock_gettime(CLOCK_MONOTONIC, &now);
       if (!oks.empty() &&
-          now.tv_sec + now.tv_nsec / 1e9 > std::stod(recordField(oks.back(), "t")) + 11.0)
+          now.tv_sec + now.tv_nsec / 1e9 > std::stod(recordField(oks.back(), "t")) + 13.0)
         return;
       driverA->waitFor(0xFFFFFFFF, 200);  // polling the record
     }

@@ -748,3 +748,30 @@ TEST_F(ServerCallTest, CallThroughTheServerReachesThePunchThroughTheParser) {
 }
 
 }  // namespace
+
+namespace {
+
+// The called unit answers the caller's contact request of a forwarded request with the
+// caller's own SSRC and request id 0 (its current client's); the caller's call state,
+// kept under {ssrc directorySsrc}, takes that answer and goes on to the direct call.
+TEST_F(ServerCallTest, ContactAcceptOfAForwardedRequestReachesTheCallingState) {
+  CIpClientData contact;
+  contact.publicIp = peerIp;
+  contact.publicPort = 9150;
+  contact.ssrc = 0x5E5E0004;
+  copyField(contact.name, CIpClientData::kNameSize, "studio2");
+  copyField(contact.group, CIpClientData::kNameSize, "radio");
+  host.send_fwd_request(contact);
+  CIpTelephonyState* state = host.currentState();
+  ASSERT_NE(nullptr, state);
+  ASSERT_EQ(static_cast<uint32_t>(CC_FWD_REQUEST_CSD), state->state) << host.logText();
+
+  qntest::Datagram accept(rvcp::kContactAccept, directorySsrc);
+  accept.u32(rvcp::kTagRQ, 0);
+  EXPECT_GE(host.receive(accept.build(), peerIp, 9150, kOwnPort), 0) << host.logText();
+  EXPECT_NE(static_cast<uint32_t>(CC_FWD_REQUEST_CSD), host.currentState()->state)
+      << host.logText();
+  EXPECT_FALSE(sentOf(rvcp::kQuery).empty()) << host.logText();
+}
+
+}  // namespace

@@ -7,8 +7,9 @@ cancel and errors, and the call-log replies with a chosen log frequency.
 A forwarded message names its target by name and group (GN or DG with DN); the sender
 is the registration whose public address the datagram came from. What goes out names
 the sender (DG/GN, DN), carries the receiving unit's own SSRC in its header (as every
-reply of the server does; a unit keys the call with it) and the sender's port
-predictions: by default the public address the server sees, its port as the most
+reply of the server does; a unit keys a call through the server with it; only the
+forwarded contact request carries the caller's, which its contact requests then show)
+and the sender's port predictions: by default the public address the server sees, its port as the most
 recent one, no movement, and the local address and port the unit reported. Commands:
 
 - predict NAME TAG=VALUE ...: the predictions reported about unit NAME (RP, PT, I2, P2,
@@ -118,8 +119,8 @@ class Forwarding:
                 "UC": 0, "DC": 0, "NP": reg.port, "XP": reg.port, "SC": 1}.get(tag, 0)
 
     def forward(self, msg_type, fields, sender, target, request):
-        self.server.send(msg_type, fields, (ipv4_text(target.ip), target.port), request.type,
-                         ssrc=target.ssrc)
+        ssrc = sender.ssrc if msg_type == SRV_CONTACT_REQUEST else target.ssrc
+        self.server.send(msg_type, fields, (ipv4_text(target.ip), target.port), request.type, ssrc=ssrc)
 
     def names(self, sender, group_tag="DG"):
         return [rvcp.field(group_tag, sender.group), rvcp.field("DN", sender.name)]
