@@ -281,8 +281,11 @@ TEST_F(ServerAssistedCall, BothSymmetricRunsThroughTheServerAndPunches) {
     ASSERT_TRUE(sweep.count(port) && sweep.count(port + 1));
     EXPECT_NEAR(0.05, sweep[port] - sweep[port + 1], 0.03);
   }
-  // No relay was needed.
+  // No relay was needed. The connected caller began its call log at the server, which
+  // answered with its log frequency (65535: no log).
   EXPECT_EQ(0u, count(seen, rvcp::kRelayRequest));
+  EXPECT_LE(1u, count(seen, rvcp::kBeginCallLog)) << summary(seen);
+  EXPECT_LE(1u, count(seen, rvcp::kBeginCallLogOk)) << summary(seen);
   expectInsideTheHarness(seen);
 }
 
