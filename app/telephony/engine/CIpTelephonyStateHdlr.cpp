@@ -190,6 +190,9 @@ int CIpTelephonyStateHdlr::findState(CIpRvcpMessage& message, AddressBlock& bloc
       if (!m.hasRequest) return -1;
       const uint32_t request = r != 0 ? r : currentPeerSsrc();
       if (selectKey(CallKey::ofRequestId(request)) == 0) return 0;
+      // The answer to a forwarded contact request carries the calling unit's own SSRC,
+      // under which its call state waits ({ssrc directorySsrc}).
+      if (t == rvcp::kContactAccept && selectKey(CallKey::ofSsrc(s)) == 0) return 0;
       if (!isRelayOrServerBlock(block)) return -1;
       const AddressBlock zero;
       createKey(&zero, 0, 0, request);

@@ -712,3 +712,66 @@ TEST_F(ServerCallTest, CallLogReplyThroughTheServerPathEndsTheLog) {
 }
 
 }  // namespace
+
+namespace {
+
+// The calling unit's side of a call through the server as the datagrams arrive: SRV_READY
+// and SRV_ACCEPT from the server (header SSRC: the called unit's, as in its contact
+// information) move the call on to the punch.
+TEST_F(ServerCallTest, CallThroughTheServerReachesThePunchThroughTheParser) {
+  constexpr uint32_t kPeerSsrc = 0x5E5E0003;
+  ASSERT_EQ(0, host.connect_by_server("studio2", "radio", peerIp, 40000, 0, 0, kPeerSsrc));
+  CIpTelephonyState* state = host.currentState();
+  ASSERT_NE(nullptr, state);
+  ASSERT_EQ(static_cast<uint32_t>(CC_SRV_PREP_CALL_CSD), state->state) << host.logText();
+  const std::string list = std::string("MP2/256") + '\0';
+  qntest::Datagram ready(rvcp::kSrvReady, kPeerSsrc);
+  ready.text(rvcp::kTagDT, "IP Codec").text(rvcp::kTagDV, "4.5.6");
+  ready.bytes(rvcp::kTagSL, list).bytes(rvcp::kTagRL, list);
+  ready.text(rvcp::kTagDG, "radio").text(rvcp::kTagDN, "studio2");
+  host.receive(ready.build(), server, 24308, kOwnPort);
+  state = host.currentState();
+  ASSERT_EQ(static_cast<uint32_t>(CC_SRV_EXPECT_USER_CSD), state->state) << host.logText();
+
+  qntest::Datagram accept(rvcp::kSrvAccept, kPeerSsrc);
+  accept.u32(rvcp::kTagRQ, kOwnRequestId).u32(rvcp::kTagNT, 6).u32(rvcp::kTagSC, 1);
+  accept.u16(rvcp::kTagRP, 41020).u16(rvcp::kTagNP, 40000).u16(rvcp::kTagXP, 42000);
+  accept.u32(rvcp::kTagUC, 0).u16(rvcp::kTagPU, 0).u16(rvcp::kTagNU, 0).u16(rvcp::kTagXU, 0);
+  accept.u32(rvcp::kTagDC, 0).u16(rvcp::kTagPD, 0).u16(rvcp::kTagND, 0).u16(rvcp::kTagXD, 0);
+  accept.text(rvcp::kTagDG, "radio").text(rvcp::kTagDN, "studio2");
+  accept.u32(rvcp::kTagI2, 0).u16(rvcp::kTagP2, 9400).text(rvcp::kTagSF, "MP2/256");
+  host.receive(accept.build(), server, 24308, kOwnPort);
+  state = host.currentState();
+  EXPECT_EQ(static_cast<uint32_t>(CC_PUNCH_CSD), state->state) << host.logText();
+  EXPECT_EQ(41020 + 75, state->peer.punchPorts[0]);
+  EXPECT_FALSE(sentOf(rvcp::kContactRequest).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The called unit answers the caller's contact request of a forwarded request with the
+// caller's own SSRC and request id 0 (its current client's); the caller's call state,
+// kept under {ssrc directorySsrc}, takes that answer and goes on to the direct call.
+TEST_F(ServerCallTest, ContactAcceptOfAForwardedRequestReachesTheCallingState) {
+  CIpClientData contact;
+  contact.publicIp = peerIp;
+  contact.publicPort = 9150;
+  contact.ssrc = 0x5E5E0004;
+  copyField(contact.name, CIpClientData::kNameSize, "studio2");
+  copyField(contact.group, CIpClientData::kNameSize, "radio");
+  host.send_fwd_request(contact);
+  CIpTelephonyState* state = host.currentState();
+  ASSERT_NE(nullptr, state);
+  ASSERT_EQ(static_cast<uint32_t>(CC_FWD_REQUEST_CSD), state->state) << host.logText();
+
+  qntest::Datagram accept(rvcp::kContactAccept, directorySsrc);
+  accept.u32(rvcp::kTagRQ, 0);
+  EXPECT_GE(host.receive(accept.build(), peerIp, 9150, kOwnPort), 0) << host.logText();
+  EXPECT_NE(static_cast<uint32_t>(CC_FWD_REQUEST_CSD), host.currentState()->state)
+      << host.logText();
+  EXPECT_FALSE(sentOf(rvcp::kQuery).empty()) << host.logText();
+}
+
+}  // namespace

@@ -26,6 +26,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "rvcp"))
 
+import forwarding  # noqa: E402
 import nattests  # noqa: E402
 import rvcp  # noqa: E402
 from corelink import Control, Record, ipv4_text, ipv4_value  # noqa: E402
@@ -171,6 +172,7 @@ class Directory:
         self.sock.bind(self.address)
         self.nat = nattests.NatTests(self, host, args.nat_second,
                                      [int(p) for p in args.nat_ports.split(",")])
+        self.forwarding = forwarding.Forwarding(self, args.relay)
 
     def log(self, text):
         print("directory: " + text, flush=True)
@@ -393,8 +395,10 @@ class Directory:
         if reg is None:
             return self.error(CONTACT_ERROR, RC_NOT_FOUND, "%s@%s not found" % (name, group_name), request)
         nat = self.nat_for.get(reg.name, reg.nat)
-        self.send(CONTACT_INFO, [rvcp.u32("IP", reg.ip), rvcp.u16("PT", reg.port), rvcp.u32("I2", reg.local_ip),
-                                 rvcp.u16("P2", reg.local_port), rvcp.field("ST", bytes([reg.status & 0xFF])),
+        predicted = self.forwarding.prediction
+        self.send(CONTACT_INFO, [rvcp.u32("IP", reg.ip), rvcp.u16("PT", predicted(reg, "PT")),
+                                 rvcp.u32("I2", predicted(reg, "I2")), rvcp.u16("P2", predicted(reg, "P2")),
+                                 rvcp.field("ST", bytes([reg.status & 0xFF])),
                                  rvcp.u32("NT", nat), rvcp.field("GN", reg.group), rvcp.field("DN", reg.name)],
                   request.source, request.type, ssrc=reg.ssrc or request.ssrc)
 
@@ -469,8 +473,14 @@ class Directory:
         forget NAME GROUP · group NAME PASSWORD [ADMIN] ·
         peer NAME GROUP IP PORT LOCALIP LOCALPORT STATUS NAT (a unit that never registers) ·
         location IP LAT LON COUNTRY ABBR REGION CITY (texts with '_' for spaces) ·
-        nat-scenario PING1 PING2 TEST (see nattests)"""
+        nat-scenario PING1 PING2 TEST (see nattests) · predict, log-frequency,
+        relay-error (see forwarding)"""
         command, args = words[0], words[1:]
+        taken = self.forwarding.command(command, args)
+        if taken is not None:
+            if taken:
+                self.record.write(event="command", text=" ".join(words))
+            return taken
         key = lambda t: "all" if t == "all" else int(t)  # noqa: E731
         if command == "drop":
             self.drops[key(args[0])] = int(args[1])
@@ -516,7 +526,8 @@ class Directory:
         self.log("listening on %s:%d" % self.address)
         self.log("ready")
         while True:
-            sources = [self.sock] + list(self.nat.sockets) + ([self.control] if self.control.sock else [])
+            sources = [self.sock] + list(self.nat.sockets) + list(self.forwarding.sockets) + \
+                ([self.control] if self.control.sock else [])
             wait = None
             if self.pending:
                 wait = max(0.0, min(p[0] for p in self.pending) - time.monotonic())
@@ -526,6 +537,8 @@ class Directory:
                     self.on_datagram()
                 elif source in self.nat.sockets:
                     self.nat.on_test_socket(source)
+                elif source in self.forwarding.sockets:
+                    self.forwarding.on_relay_socket(source)
                 else:
                     self.control.serve(None, self.on_command)
             now = time.monotonic()
@@ -543,6 +556,8 @@ HANDLERS = {
 }
 HANDLERS.update({t: (lambda name: lambda self, request: getattr(self.nat, name)(request))(name)
                  for t, name in nattests.handlers().items()})
+HANDLERS.update({t: (lambda name: lambda self, request: getattr(self.forwarding, name)(request))(name)
+                 for t, name in forwarding.handlers().items()})
 
 
 def main():
@@ -560,6 +575,8 @@ def main():
                         help="second test address of NAT detection (none: no test sockets)")
     parser.add_argument("--nat-ports", default="24310,24311,24312,24313",
                         help="P1,P2,P3,P4: the first address's test ports P1..P2, the second's P3..P4")
+    parser.add_argument("--relay", default="",
+                        help="address:port of the relay (none: relay requests get an error)")
     parser.add_argument("--max-records", type=int, default=20, help="entries of a list page (MR)")
     return Directory(parser.parse_args()).run()
 

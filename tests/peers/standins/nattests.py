@@ -81,6 +81,11 @@ class NatTests:
     def on_report(self, request):
         self.server.record.write(event="nat-report", nt=request.number("NT"),
                                  ip=ipv4_value(request.source[0]), port=request.source[1])
+        # The reported type is the one the server gives about the unit from now on.
+        source = (ipv4_value(request.source[0]), request.source[1])
+        for reg in self.server.registrations.values():
+            if (reg.ip, reg.port) == source:
+                reg.nat = request.number("NT")
 
     def on_test_socket(self, sock):
         """A public-address request at a test address: the port or the address test."""
