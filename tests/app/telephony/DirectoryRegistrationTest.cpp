@@ -282,7 +282,7 @@ bool waitCallState(UnitDriver& driver, uint32_t state, std::chrono::seconds dead
 }
 
 std::string callCommand(uint32_t command, const std::string& uri = {}) {
-  return u32(command) + (uri.empty() ? "" : text(uri));
+  return u32(command) + (uri.empty() ? "" : uri + std::string(1, '\0'));
 }
 
 TEST(DirectoryRegistration, CallByNameToADirectlyReachableUnitIsADirectCall) {
