@@ -3,16 +3,11 @@
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
 #include "QNFTlib/net/QNTipAddr.h"
 #include "app/common/BuddyErrors.h"
+#include "app/common/MessageCodes.h"
 #include "app/common/PublicGroup.h"
 #include "app/common/SharedNames.h"
 
 namespace {
-
-constexpr uint32_t kMsgConnDirect = 72;   // ipd_tel_connDirect
-constexpr uint32_t kMsgConnName = 73;     // ipd_tel_connName
-constexpr uint32_t kMsgPushToHost = 90;   // ipd_tel_pushToHost
-constexpr uint32_t kMsgPushToIp = 91;     // ipd_tel_pushToIp
-constexpr uint32_t kMsgSipCommand = 163;  // ipd_sip_command
 constexpr uint32_t kSipConnect = 1;
 constexpr uint32_t kPushStart = 1;
 
@@ -198,24 +193,24 @@ int Buddy::callRequest(QNTudpcommMsg& message) const {
   message.setLength(0);
   switch (protocol) {
     case BuddyProtocol::kRVCP:
-      message.putU32(kMsgConnName).putAstr(name).putAstr(group);
+      message.putU32(ipd_tel_connName).putAstr(name).putAstr(group);
       return QNNclientType::kTelephony;
     case BuddyProtocol::kSIP:
-      message.putU32(kMsgSipCommand).putU32(kSipConnect).putAstr(name);
+      message.putU32(ipd_sip_command).putU32(kSipConnect).putAstr(name);
       return QNNclientType::kSIP;
     case BuddyProtocol::kRTP: {
       if (!name.isEmpty() && isDigit(name.text()[0])) {
         uint32_t address = 0;
         uint16_t port = kDefaultPort;
         if (QNTparseIpPort(name.text(), &address, &port) != 1) return kBadRtpAddress;
-        message.putU32(kMsgPushToIp).putU32(kPushStart).putU32(address).putU32(port).putU32(0);
+        message.putU32(ipd_tel_pushToIp).putU32(kPushStart).putU32(address).putU32(port).putU32(0);
         return QNNclientType::kTelephony;
       }
       QNTastr host(name);
       uint16_t port = kDefaultPort;
       const int code = splitPort(host, port);
       if (code != 0) return code;
-      message.putU32(kMsgPushToHost).putU32(kPushStart).putAstr(host).putU32(port).putU32(0);
+      message.putU32(ipd_tel_pushToHost).putU32(kPushStart).putAstr(host).putU32(port).putU32(0);
       return QNNclientType::kTelephony;
     }
     case BuddyProtocol::kRVCPD: {
@@ -225,7 +220,7 @@ int Buddy::callRequest(QNTudpcommMsg& message) const {
       if (code != 0) return code;
       uint32_t address = 0;
       if (QNTparseDottedQuad(host.text(), &address) != 1) return QNNbuddyError::kBadIPv4;
-      message.putU32(kMsgConnDirect).putU32(address).putU16(port);
+      message.putU32(ipd_tel_connDirect).putU32(address).putU16(port);
       return QNNclientType::kTelephony;
     }
     default: return QNNbuddyError::kBadType;

@@ -7,6 +7,7 @@
 #include "QNFTlib/print/QNTprint.h"
 #include "app/common/CodecMode.h"
 #include "app/common/CodecTables.h"
+#include "app/common/MessageCodes.h"
 #include "app/common/SysvarTable.h"
 
 const CodingProfile codingProfileTable[5] = {
@@ -34,8 +35,6 @@ const CodingProfile codingProfileTable[5] = {
 };
 
 namespace {
-
-constexpr uint32_t kSysvarUpdate = 15;  // ipd_core_sysvarUpdate
 constexpr int32_t kHighestProfileId = 5;
 constexpr int32_t kFirstProfileVariable = 62;
 constexpr int32_t kVariableToWord = kFirstProfileVariable - CodingProfile::kFirstVariable;
@@ -113,7 +112,7 @@ void CodingProfiles::encodeVars(const CodingProfile& profile, int32_t channels,
   const int32_t maxBitrate = boundMaxBitrate(w[CodingProfile::kMaxBitrate],
                                              *codecBitrates(mode.mode(), mode.channelIndex()));
   message.setLength(0);
-  message.putU32(kSysvarUpdate);
+  message.putU32(ipd_core_sysvarUpdate);
   putItem(message, QNNsysvar::sMINBR,
           static_cast<uint32_t>(std::min(w[CodingProfile::kMinBitrate], maxBitrate)));
   putItem(message, QNNsysvar::sMAXBR, static_cast<uint32_t>(maxBitrate));

@@ -1,5 +1,5 @@
-// The hardware process: the unit's board-level I/O (parallel-port GPIO, CPU watch) as
-// client type 1 of the hub.
+// The hardware process: the unit's board-level I/O (parallel-port GPIO, CPU watch, the
+// console beeper, the audio-routing daemon's link) as client type 1 of the hub.
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
@@ -23,7 +23,7 @@
 #include "hardware/hw/TLio.h"
 #include "platform/audio/AlsaCard.h"
 #include "platform/board/Board.h"
-#include "platform/command/Command.h"
+#include "platform/command/CommandRunner.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ int MyApplication::run() {
   MyBeeper beeper;
   auto client = std::make_unique<MyHWclient>(&beeper, &log);
   copyBootLog(*client);
-  if (!beeper.open())
+  if (beeper.open() != 0)
     client->logLine(3, "Cannot open /dev/console beeper device - no sounds available!");
   QNTinetAddr hubAddr;
   (void)hubAddr.setHost(coreHost.text(),
@@ -98,7 +98,8 @@ int MyApplication::run() {
   if (client->connect(hub, MyHWclient::kClientType, kConnectTimeoutUs) < 0) {
     client->logLine(4, "Cannot connect to server - aborted!");
     client.reset();
-    beeper.playSync("h4a4");
+    beeper.playBlocking("h4a4");
+    beeper.close();
     logLine(log, 1, "Exiting.");
     return 0;
   }
@@ -109,10 +110,11 @@ int MyApplication::run() {
   std::snprintf(version, sizeof version, "%02X", port.version());
   client->logLine(1, std::string("Parallel port FPGA version=0x") + version);
   MyHWpoller poller(*client, port);
-  TLio tl;
+  auto tl = std::make_unique<TLio>(&port, *client);
   client->setPort(&port);
   client->setPoller(&poller);
-  client->setTl(&tl);
+  client->setTl(tl.get());
+  port.setMirror(tl.get());
   auto mixer = std::make_unique<QNTalsaCodecMixer>();
   const int opened =
       mixer->open(port.available() && port.type() == 2, platform::alsaCard("default").c_str());
@@ -128,7 +130,7 @@ int MyApplication::run() {
     }
     client->setMixer(mixer.get());
   }
-  const int64_t beepDeadline = beeper.start("a4h4", QNFtickUs());
+  const int64_t beepDeadline = beeper.play("a4h4", QNFtickUs());
   client->sendWords(kSysvarRequestAll, {}, 0);
   {
     QNTselFDSET loop;
@@ -142,12 +144,16 @@ int MyApplication::run() {
   }
   client->setMixer(nullptr);
   mixer.reset();
+  port.setMirror(nullptr);
+  client->setTl(nullptr);
+  tl.reset();
   poller.cancel();
   port.close();
   client->setPort(nullptr);
   client.reset();
-  beeper.playSync("h4a4");
+  beeper.playBlocking("h4a4");
   beeper.cancel();
+  beeper.close();
   logLine(log, 1, "Exiting.");
   return 0;
 }

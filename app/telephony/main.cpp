@@ -7,6 +7,7 @@
 #include "QNFTlib/qnstring/QNTstr.h"
 #include "QNFTlib/select/QNTselectableSet.h"
 #include "app/common/IPClogger.h"
+#include "app/common/MessageCodes.h"
 #include "app/common/MyApplication.h"
 #include "app/telephony/engine/MyTelephony.h"
 #include "app/telephony/engine/MyUdpClient.h"
@@ -17,7 +18,6 @@ namespace {
 constexpr uint32_t kCorePort = 7999;
 constexpr int kClientType = 6;
 constexpr int64_t kConnectTimeoutUs = 1000000;
-constexpr uint32_t kMsgSysvarRequestAll = 17;  // ipd_core_sysvarRequestAll
 constexpr int kEventVersion = 84;
 
 // The select loop; ends when the core announces its close, or when the core link is
@@ -61,7 +61,7 @@ int MyApplication::run() {
   {
     QNTselectableSet set;
     QNTudpcommMsg& request = client.newMsg();
-    request.putU32(kMsgSysvarRequestAll);
+    request.putU32(ipd_core_sysvarRequestAll);
     client.sendMsg(request, 0);
     set.add(&client);
     log << QNmLock << "Started up." << QNmEnd;

@@ -27,7 +27,7 @@
 #include "QNFTlib/http/QNThttpRstring.h"
 #include "bench/support/SideBySide.h"
 #include "platform/board/Board.h"
-#include "platform/command/Command.h"
+#include "platform/command/CommandRunner.h"
 #include "tests/lib/QNFTlib/http/ServerThread.h"
 
 extern char** environ;

@@ -22,7 +22,7 @@
 #include "app/common/IPClogger.h"
 #include "app/core/server/MyServer.h"
 #include "platform/board/Board.h"
-#include "platform/command/Command.h"
+#include "platform/command/CommandRunner.h"
 #include "storage/store/MyStore.h"
 #include "storage/store/TAVIXclient.h"
 #include "storage/store/TAVIXpollTimer.h"
@@ -33,6 +33,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kUpdates = 20000;
 constexpr int kWrites = 50;
 constexpr int kShell = 5;
+constexpr int kBurst = 50;
 
 double secondsSince(Clock::time_point t) {
   return std::chrono::duration<double>(Clock::now() - t).count();
@@ -95,9 +96,12 @@ int main() {
     QNTudpClient::TxMsg& msg = shell.newMsg();
     msg.putU32(15).putU32(24).putU32('u').putU32(10000 + static_cast<uint32_t>(i));
     msg.send(0);
-    // Paced in bursts so the loopback buffers never drop datagrams.
-    if (i % 200 == 0) {
-      while (lastApplied < 10000u + static_cast<uint32_t>(i) - 100 && secondsSince(start) < 30)
+    // Paced in bursts so the loopback buffers never drop datagrams: a burst of 200
+    // fills the store link's receive buffer (about 1 KiB of it per datagram) on a busy
+    // machine, and every lost update then holds the run until its time limit.
+    if (i % kBurst == 0) {
+      while (lastApplied < 10000u + static_cast<uint32_t>(i) - kBurst / 2 &&
+             secondsSince(start) < 30)
         std::this_thread::yield();
     }
   }

@@ -16,7 +16,7 @@
 #include "QNFTlib/update/QNTvknSwUpdate.h"
 #include "bench/support/SideBySide.h"
 #include "platform/board/Board.h"
-#include "platform/command/Command.h"
+#include "platform/command/CommandRunner.h"
 
 namespace {
 

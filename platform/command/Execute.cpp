@@ -9,7 +9,7 @@
 
 #include "platform/base/UniqueFd.h"
 #include "platform/board/Board.h"
-#include "platform/command/Command.h"
+#include "platform/command/CommandRunner.h"
 
 namespace platform {
 namespace {

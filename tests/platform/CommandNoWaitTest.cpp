@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/command/Command.h"
+#include "platform/command/CommandRunner.h"
 #include "support/UnitRoot.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/board/Board.h"
-#include "platform/command/Command.h"
+#include "platform/command/CommandRunner.h"
 #include "platform/command/sim/SimCommandRunner.h"
 #include "platform/portio/PortIO.h"
 #include "platform/portio/sim/SimPortIO.h"
-#include "platform/system/System.h"
+#include "platform/system/SystemControl.h"
 #include "support/UnitRoot.h"
 
 namespace {

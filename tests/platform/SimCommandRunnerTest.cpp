@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/board/Board.h"
-#include "platform/command/Command.h"
+#include "platform/command/CommandRunner.h"
 #include "platform/command/sim/SimCommandRunner.h"
 #include "support/UnitRoot.h"
 

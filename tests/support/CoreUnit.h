@@ -49,6 +49,7 @@ class Program {
   bool running();
   // Sends the signal to the program: false when it has ended.
   bool signal(int signalNumber);
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;

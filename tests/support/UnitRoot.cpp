@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 
 #include "platform/board/Board.h"
-#include "platform/command/Command.h"
+#include "platform/command/CommandRunner.h"
 #include "platform/portio/sim/SimPortIO.h"
 
 namespace qntest {

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "MyCodes.h"
 #include "MyVarstore.h"
 #include "QNFTlib/corelink/QNTudpcommHeader.h"
 #include "QNFTlib/hub/QNFipv4Text.h"
@@ -16,10 +15,11 @@
 #include "QNFTlib/select/QNTselFDSET.h"
 #include "QNFTlib/sysvar/QNTsvarfUlong.h"
 #include "app/common/BuddyList.h"
+#include "app/common/MessageCodes.h"
 #include "app/common/SharedNames.h"
 #include "app/common/SysvarTable.h"
 #include "platform/board/Board.h"
-#include "platform/system/System.h"
+#include "platform/system/SystemControl.h"
 
 CallManager* theCallManager = nullptr;
 
@@ -129,7 +129,7 @@ void CallManager::onCommand(QNTudpcommMsg& msg) {
       if (kind_ == BuddyProtocol::kSIP) {
         sendSipCommand(kSipAccept);
       } else {
-        sendCode(QNNclientType::kTelephony, ipd_tel_accept);
+        sendCode(QNNclientType::kTelephony, ipd_tel_userAccept);
       }
       return;
     case kCmdReject:
@@ -141,7 +141,7 @@ void CallManager::onCommand(QNTudpcommMsg& msg) {
       if (kind_ == BuddyProtocol::kSIP) {
         sendSipCommand(kSipDisconnect);
       } else {
-        sendCode(QNNclientType::kTelephony, ipd_tel_reject);
+        sendCode(QNNclientType::kTelephony, ipd_tel_userReject);
       }
       state_ = kDiscAccepted;
       sendStatus(kCauseRejected, "");
@@ -383,7 +383,7 @@ void CallManager::sendStatus(uint32_t cause, const QNTastrc& info) {
 
 void CallManager::playMelody(const char* text) {
   msg_.setLength(0);
-  msg_.putU32(ipd_hw_melody).putString(text);
+  msg_.putU32(ipd_hw_playMelody).putString(text);
   sendToType(QNNclientType::kHardware);
 }
 
@@ -396,7 +396,7 @@ void CallManager::onRing(QNTudpcommMsg& msg) {
   }
   if (kind_ != BuddyProtocol::kNone) {
     logLine("CALLMGR rcv: RVCP ring - call in progress => rejected");
-    sendCode(QNNclientType::kTelephony, ipd_tel_reject);
+    sendCode(QNNclientType::kTelephony, ipd_tel_userReject);
     return;
   }
   const QNTastr name = readText(msg);
@@ -427,7 +427,7 @@ void CallManager::onRing(QNTudpcommMsg& msg) {
     line << "CALLMGR rcv: RVCP ring from (" << info_.text() << ") - autoanswered";
     logLine(line);
     state_ = kIncomingAutoanswer;
-    sendCode(QNNclientType::kTelephony, ipd_tel_accept);
+    sendCode(QNNclientType::kTelephony, ipd_tel_userAccept);
   } else if (state_ != kIncoming) {
     line << "CALLMGR rcv: RVCP ring from (" << info_.text() << ")";
     logLine(line);
@@ -450,7 +450,7 @@ void CallManager::onRvcpStatus(QNTudpcommMsg& msg) {
   logLine(line);
   if (kind_ == BuddyProtocol::kSIP) {
     logLine("CALLMGR SIP call in progress - ignored");
-    if (s != 0) sendCode(QNNclientType::kTelephony, ipd_tel_reject);
+    if (s != 0) sendCode(QNNclientType::kTelephony, ipd_tel_userReject);
     return;
   }
   uint32_t next = 0;

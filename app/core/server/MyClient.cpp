@@ -8,8 +8,8 @@
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
 #include "QNFTlib/print/QNTastrs.h"
 #include "QNFTlib/sysvar/QNTsvarErrors.h"
+#include "app/common/MessageCodes.h"
 #include "app/common/SharedNames.h"
-#include "app/core/server/MyCodes.h"
 
 MyClient::MyClient(MyServer& hub, int type, bool mustLogin, IPClogger& log, int64_t admittedAt)
     : hub_(hub),

@@ -6,9 +6,9 @@
 #include "MyClient.h"
 #include "MyServer.h"
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
+#include "app/common/MessageCodes.h"
 #include "app/common/SharedNames.h"
-#include "app/core/server/MyCodes.h"
-#include "platform/command/Command.h"
+#include "platform/command/CommandRunner.h"
 
 namespace {
 

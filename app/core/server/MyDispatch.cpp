@@ -12,17 +12,24 @@
 #include "QNFTlib/time/QNTti64.h"
 #include "app/common/IPClogger.h"
 #include "app/common/IfcStatus.h"
+#include "app/common/MessageCodes.h"
 #include "app/common/SharedNames.h"
 #include "app/core/server/CallManager.h"
-#include "app/core/server/MyCodes.h"
 
 namespace {
 
 // Codes the hub passes on to every other client and does nothing else with.
 bool isForwardOnly(uint32_t code) {
-  static constexpr uint32_t kCodes[] = {6,   7,   8,   10,  11,  13,  19,  20,  21,
-                                        24,  27,  28,  29,  32,  34,  51,  64,  68,
-                                        112, 115, 116, 144, 150, 170, 173, 174, 178};
+  static constexpr uint32_t kCodes[] = {
+      ipd_tel_peerStatus,      ipd_tel_clientList,    ipd_tel_natType,
+      ipd_tel_peerRejected,    ipd_tel_data,          ipd_tel_groupList,
+      ipd_codec_connectFailed, ipd_codec_pushStarted, ipd_codec_pushFailed,
+      ipd_tel_serverAvailable, ipd_tel_qualityData,   ipd_codec_modeStatus,
+      ipd_codec_modeStatus2,   ipd_codec_decoderLock, ipd_codec_qualityData,
+      ipd_net_wifiScan,        ipd_net_ethStatus,     ipd_unnamed68,
+      ipd_tel_ipLocation,      ipd_html_swVersions,   ipd_hw_ppStatus,
+      ipd_codec_ancData,       ipd_unnamed150,        ipd_rs232_control,
+      ipd_codec_aesInfo,       ipd_unnamed174,        ipd_codec_clockSync};
   for (uint32_t c : kCodes) {
     if (c == code) return true;
   }
@@ -65,8 +72,8 @@ bool MyServer::handle(MyClient& from, QNTudpcommMsg& msg, uint32_t code) {
       sendNotice("Selected codec modes\nare not valid !?", false, 0);
       return true;
     case ipd_core_notice: sendNotice(readText(msg), true, 0); return true;
-    case 41: onGroupCreated(msg); return true;
-    case 47: onStartupData(from, msg); return true;
+    case ipd_tel_groupCreated: onGroupCreated(msg); return true;
+    case ipd_tel_startupData: onStartupData(from, msg); return true;
     case ipd_core_debugLine: from.debugLines().add(readText(msg)); return true;
     case ipd_core_systemUpdate: onSystemUpdate(msg); return true;
     case ipd_core_updateMode: onUpdateMode(msg); return true;

@@ -3,8 +3,8 @@
 #include "MyClient.h"
 #include "MyServer.h"
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
+#include "app/common/MessageCodes.h"
 #include "app/common/SharedNames.h"
-#include "app/core/server/MyCodes.h"
 
 namespace {
 

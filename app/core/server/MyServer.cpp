@@ -7,8 +7,8 @@
 #include "QNFTlib/print/QNTmanipulators.h"
 #include "QNFTlib/time/QNTti64.h"
 #include "app/common/IPClogger.h"
+#include "app/common/MessageCodes.h"
 #include "app/common/SharedNames.h"
-#include "app/core/server/MyCodes.h"
 
 namespace {
 
@@ -17,12 +17,17 @@ constexpr uint32_t kMaskPings = 2;
 constexpr uint32_t kMaskMessages = 4;
 constexpr uint32_t kMaskServer = 8;
 constexpr uint32_t kWatchdogTimeoutMs = 10000;
+// What the hub writes to a type-2 CPLD's watchdog register: each feed, and at its exit.
+constexpr uint8_t kCpldWatchdogFeed = 254;
+constexpr uint8_t kCpldWatchdogExit = 255;
 
 }  // namespace
 
 uint32_t MyServer::eventMaskFor(int coreLogLevel) {
-  if (coreLogLevel <= 0) return 9;
-  return coreLogLevel == 1 ? 13 : 15;
+  // Connects and server events always; messages from level 1; keep-alives from level 2.
+  const uint32_t quiet = kMaskConnects | kMaskServer;
+  if (coreLogLevel <= 0) return quiet;
+  return coreLogLevel == 1 ? quiet | kMaskMessages : quiet | kMaskMessages | kMaskPings;
 }
 
 MyServer::MyServer(uint32_t eventMask, IPClogger& log)
@@ -39,7 +44,7 @@ MyServer::MyServer(uint32_t eventMask, IPClogger& log)
 }
 
 MyServer::~MyServer() {
-  if (watchdogActive_) mainCpld_.cpld()->writeWatchdog(255);
+  if (watchdogActive_) mainCpld_.cpld()->writeWatchdog(kCpldWatchdogExit);
   if (cgosUsed_) {
     watchdog_.disable();
     cgosBoard_.close();
@@ -73,7 +78,7 @@ void MyServer::startWatchdog() {
 void MyServer::feedWatchdog(int64_t now) {
   if (!watchdogActive_) return;
   if (mainCpld_.type == 2) {
-    mainCpld_.cpld()->writeWatchdog(254);
+    mainCpld_.cpld()->writeWatchdog(kCpldWatchdogFeed);
     return;
   }
   if (!cgosUsed_ || !watchdog_.feed(static_cast<uint64_t>(now))) return;

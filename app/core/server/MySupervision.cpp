@@ -7,10 +7,10 @@
 #include "MyServer.h"
 #include "QNFTlib/base/QNFtickUs.h"
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
+#include "app/common/MessageCodes.h"
 #include "app/common/SharedNames.h"
-#include "app/core/server/MyCodes.h"
 #include "platform/board/Board.h"
-#include "platform/command/Command.h"
+#include "platform/command/CommandRunner.h"
 
 namespace {
 

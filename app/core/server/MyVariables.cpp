@@ -9,8 +9,8 @@
 #include "QNFTlib/hub/QNTudpServerCli.h"
 #include "QNFTlib/hub/isPortBindable.h"
 #include "QNFTlib/sysvar/QNTsvarErrors.h"
+#include "app/common/MessageCodes.h"
 #include "app/common/QNFsanitizeName.h"
-#include "app/core/server/MyCodes.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "QNFTlib/sysvar/QNTsvarSlong.h"
 #include "QNFTlib/sysvar/QNTsvarString.h"
 #include "QNFTlib/sysvar/QNTsvarUlong.h"
-#include "app/core/server/MyCodes.h"
+#include "app/common/MessageCodes.h"
 
 namespace {
 

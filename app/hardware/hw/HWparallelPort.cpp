@@ -5,6 +5,7 @@
 #include "QNFTlib/drivers/MymainCPLD_fake.h"
 #include "QNFTlib/tessline/QNTrxStats.h"
 #include "hardware/hw/HWportSink.h"
+#include "hardware/hw/TLio.h"
 #include "platform/portio/PortIO.h"
 
 namespace {
@@ -107,6 +108,7 @@ bool HWparallelPort::computeOutputs() {
   if (readReg(kOutputReg) == out) return false;
   sink_->logLine(1, " PP-out " + binary8(out));
   writeReg(kOutputReg, out);
+  if (mirror_ != nullptr) mirror_->mirrorOutputs(out);
   return true;
 }
 

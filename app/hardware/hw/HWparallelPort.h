@@ -12,6 +12,7 @@
 #include "QNFTlib/tessline/QNTrxStatsDiff.h"
 
 class HWportSink;
+class TLio;
 class QNTudpcommMsg;
 
 class HWparallelPort {
@@ -52,6 +53,8 @@ class HWparallelPort {
   uint8_t version() const { return cpld_.version; }
   uint8_t type() const { return cpld_.type; }
   CHmainCPLD& cpld() { return cpld_; }
+  // The routing client the output register is mirrored to (null: none).
+  void setMirror(TLio* mirror) { mirror_ = mirror; }
 
   bool readInputs();
   void sendGpiBits();
@@ -95,6 +98,7 @@ class HWparallelPort {
   // The CPLD's I/O base when a known main CPLD answered, else 0.
   uint16_t base_ = 0;
   HWportSink* sink_;
+  TLio* mirror_ = nullptr;
   uint32_t input_ = 0;
   uint8_t inCodes_[8] = {};
   uint8_t outCodes_[8] = {};

@@ -15,5 +15,8 @@ class HWportSink {
   // One message: the code, then the u32 items.
   virtual void sendWords(uint32_t code, std::initializer_list<uint32_t> items, int destination) = 0;
   virtual void sendNotice(const std::string& text) = 0;
+  // Message 15 to the core with one variable item: the number for 'l' and 'u', the
+  // text for 's'.
+  virtual void sendVariable(uint32_t id, char type, uint32_t number, const std::string& text) = 0;
   virtual void logLine(int level, const std::string& text) = 0;
 };

@@ -1,17 +1,18 @@
-// The console beeper of the hardware process, as far as the frame uses it: melodies
-// are accepted and their tones go nowhere. Not a sound device.
+// The hardware process's beeper: the console speaker with a select-loop timer, so that
+// a melody plays step by step without blocking the process. A new melody replaces the
+// one that plays. Not for the exit melody, which plays blocking (playBlocking).
 #pragma once
 
 #include <cstdint>
 
+#include "QNFTlib/beep/QNTlinuxBeep.h"
 #include "QNFTlib/select/QNTselTim.h"
 
-class MyBeeper : public QNTselTim {
+class MyBeeper : public QNTlinuxBeep, public QNTselTim {
  public:
-  // false: the console can't sound (always, for now).
-  bool open() { return false; }
-  // Starts a melody; the deadline of its first step (now: nothing to play).
-  int64_t start(const char*, int64_t now) { return now; }
-  void playSync(const char*) {}
-  int64_t onTimer(int64_t) override { return 0; }
+  ~MyBeeper() override;
+  int64_t onTimer(int64_t now) override;
+  // Parses the melody and plays its first step: the deadline of the next step, which
+  // the timer takes when it is on a loop.
+  int64_t play(const char* melody, int64_t now);
 };

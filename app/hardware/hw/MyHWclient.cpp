@@ -6,6 +6,7 @@
 #include "QNFTlib/alsa/QNTalsaCodecMixer.h"
 #include "QNFTlib/corelink/QNTcorelinkErrors.h"
 #include "QNFTlib/print/QNTmanipulators.h"
+#include "QNFTlib/select/QNTselFDSET.h"
 #include "QNFTlib/sysvar/lean/QNTsvarLean.h"
 #include "app/common/IPClogger.h"
 #include "app/common/IfcStatus.h"
@@ -79,6 +80,19 @@ void MyHWclient::sendWords(uint32_t code, std::initializer_list<uint32_t> items,
   msg.putU32(code);
   for (uint32_t item : items) msg.putU32(item);
   msg.send(destination);
+}
+
+void MyHWclient::sendVariable(uint32_t id, char type, uint32_t number, const std::string& text) {
+  TxMsg& msg = newMsg();
+  msg.putU32(kSysvarUpdate);
+  msg.putU32(id);
+  msg.putU32(static_cast<uint32_t>(type));
+  if (type == 's') {
+    msg.putString(text.c_str());
+  } else {
+    msg.putU32(number);
+  }
+  msg.send(0);
 }
 
 void MyHWclient::sendNotice(const std::string& text) {
@@ -155,9 +169,9 @@ void MyHWclient::handle(QNTudpcommMsg& msg, int64_t now) {
     case kPlayMelody: {
       if (soundsMask_ < 2) break;
       const char* text = msg.getStringPtr();
-      const std::string melody = text ? text : "";
-      logLine(1, "Playing " + melody);
-      if (beeper_) beeper_->start(melody.c_str(), now);
+      melody_ = text ? text : "";
+      logLine(1, "Playing " + melody_);
+      if (beeper_) beeper_->play(melody_.c_str(), now);
       break;
     }
     case kPpInput:
@@ -201,6 +215,8 @@ void MyHWclient::tesslineStartAndApply() {
       logLine(3, "Cannot connect to TL daemon, error " + std::to_string(r));
       sendNotice("Tessline error:\nRequired drivers not available!\n(quellintlrd)");
     } else {
+      if (tl_->connected() && QNTselRcv::loop() != nullptr)
+        QNTselRcv::loop()->addRcv(tl_, tl_->socket());
       logLine(1, "Connected successfully to TL daemon");
     }
   }
@@ -275,16 +291,10 @@ void MyHWclient::parseHardwareVariables(QNTudpcommMsg& msg) {
         }
         break;
       case kGpioSrc1:
-        if (tl_) {
-          tl_->gpioSrc1 = text;
-          tl_->changes |= TLio::kChangedGpioSrc;
-        }
+        if (tl_) tl_->setGpioSource(0, text);
         break;
       case kGpioSrc2:
-        if (tl_) {
-          tl_->gpioSrc2 = text;
-          tl_->changes |= TLio::kChangedGpioSrc;
-        }
+        if (tl_) tl_->setGpioSource(1, text);
         break;
       case kTlSrcName:
         if (tl_ && text != tl_->srcName) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "QNFTlib/corelink/QNTudpClient.h"
 #include "QNFTlib/select/QNTselRcv.h"
@@ -35,6 +36,7 @@ class MyHWclient : public QNTudpClient, public QNTselRcv, public HWportSink {
 
   void sendWords(uint32_t code, std::initializer_list<uint32_t> items, int destination) override;
   void sendNotice(const std::string& text) override;
+  void sendVariable(uint32_t id, char type, uint32_t number, const std::string& text) override;
   void logLine(int level, const std::string& text) override;
 
   void setPort(HWparallelPort* port) { port_ = port; }
@@ -59,4 +61,6 @@ class MyHWclient : public QNTudpClient, public QNTselRcv, public HWportSink {
   PresenceLatch presence_{kPresenceAwaited, 0};
   IPClogger* logger_;
   uint32_t soundsMask_ = 0;
+  // The melody of the last message 62.
+  std::string melody_;
 };

@@ -23,13 +23,10 @@
 #include "QNFTlib/zip/QNTunzipfile.h"
 #include "QNFTlib/zip/QNTzipErrors.h"
 #include "QNFTlib/zip/QNTzipfile.h"
+#include "app/common/MessageCodes.h"
 #include "platform/board/Board.h"
 
 namespace {
-
-constexpr uint32_t kMessageConfigTransfer = 172;
-constexpr uint32_t kMessageVarUpdate = 15;
-constexpr uint32_t kMessageBuddyList = 25;
 constexpr uint32_t kOpExportXml = 0;
 constexpr uint32_t kOpImportXml = 1;
 constexpr uint32_t kOpExportZip = 2;
@@ -80,7 +77,7 @@ void MyStore::configTransfer(QNTudpcommMsg& message) {
         exportZip(file);
       // html learns the export is over either way; a failed one left no file.
       QNTudpcommMsg reply(QNTudpClient::kHeaderSize, QNTudpClient::kMsgCapacity);
-      reply.putU32(kMessageConfigTransfer).putAstr(text).putU32(operation + 1);
+      reply.putU32(ipd_stor_configTransfer).putAstr(text).putU32(operation + 1);
       send(kHTML, reply);
       break;
     }
@@ -274,7 +271,7 @@ void MyStore::applyImported(const QNTbyteArray& phonebook, const QNTbyteArray& s
       logLine(1, "Config-UPD: Cannot read buddy list, error " + std::to_string(code));
     } else if (writeBuddies(list) == 1) {
       QNTudpcommMsg message(QNTudpClient::kHeaderSize, QNTudpClient::kMsgCapacity);
-      message.putU32(kMessageBuddyList);
+      message.putU32(ipd_core_buddyList);
       list.encode(message);
       send(0, message);
     } else {
@@ -296,7 +293,7 @@ void MyStore::applyImported(const QNTbyteArray& phonebook, const QNTbyteArray& s
   const std::string notices = readConfig();
   if (!notices.empty()) logLine(3, "Config-UPD: Re-init error ," + notices);
   QNTudpcommMsg message(QNTudpClient::kHeaderSize, QNTudpClient::kMsgCapacity);
-  message.putU32(kMessageVarUpdate);
+  message.putU32(ipd_core_sysvarUpdate);
   encodeAll(message);
   send(0, message);
 }

@@ -22,6 +22,7 @@
 #include "QNFTlib/select/QNTselTim.h"
 #include "SettingsDump.h"
 #include "app/common/IPClogger.h"
+#include "app/common/MessageCodes.h"
 #include "app/common/PublicGroup.h"
 #include "app/common/QNFreadIoPort2.h"
 #include "platform/board/Board.h"
@@ -39,12 +40,6 @@ constexpr int32_t kRouting = 13;
 constexpr int32_t kLoopMode = 40;
 constexpr int32_t kSerialNumber = 86;
 constexpr int kBlockSize = 8;
-constexpr int kMessageVarUpdate = 15;
-constexpr int kMessageBuddyList = 25;
-constexpr int kMessageRegister = 80;
-constexpr int kMessageDirectoryServer = 132;
-constexpr int kMessageNtpStatus = 117;
-constexpr int kMessageReboot = 157;
 
 // The order of the complete set sent at start.
 constexpr int32_t kInitialOrder[MyStore::kInitialSetSize] = {
@@ -508,7 +503,7 @@ void MyStore::send(int destination, QNTudpcommMsg& message) {
 
 void MyStore::encodeRegistration(QNTudpcommMsg& message) {
   const uint32_t visibility = record_.number(R::kVisibility) == 0 ? 1 : 0;
-  message.putU32(kMessageRegister);
+  message.putU32(ipd_tel_register);
   message.putString(record_.text(R::kDeviceName).c_str());
   message.putString(record_.text(R::kDirectoryGroup).c_str());
   message.putString(record_.text(R::kGroupPassword).c_str());
@@ -541,7 +536,7 @@ bool MyStore::presenceChanged(uint32_t mask, QNTudpcommMsg& out) {
     host.resize(colon);
   }
   logLine(1, "Set Tavix server to " + host + ":" + std::to_string(port));
-  out.putU32(kMessageDirectoryServer);
+  out.putU32(ipd_codec_setServer);
   out.putString(host.c_str());
   out.putU16(static_cast<uint16_t>(port));
   return true;
@@ -567,11 +562,11 @@ void MyStore::lockRootLogin() {
 
 void MyStore::sendInitialSet() {
   QNTudpcommMsg message(QNTudpClient::kHeaderSize, QNTudpClient::kMsgCapacity);
-  message.putU32(kMessageVarUpdate);
+  message.putU32(ipd_core_sysvarUpdate);
   encodeAll(message);
   send(0, message);
   QNTudpcommMsg buddies(QNTudpClient::kHeaderSize, QNTudpClient::kMsgCapacity);
-  buddies.putU32(kMessageBuddyList);
+  buddies.putU32(ipd_core_buddyList);
   readBuddiesOrDefault(buddies);
   send(0, buddies);
 }
@@ -589,7 +584,7 @@ void MyStore::poll(int64_t now) {
     const int r = ntp_.evaluate(now);
     if (r != 0) {
       QNTudpcommMsg message(QNTudpClient::kHeaderSize, QNTudpClient::kMsgCapacity);
-      message.putU32(kMessageNtpStatus).putU32(static_cast<uint32_t>(r - 1));
+      message.putU32(ipd_stor_ntpStatus).putU32(static_cast<uint32_t>(r - 1));
       send(kUI, message);
     }
   }
@@ -775,7 +770,7 @@ void MyStore::factoryDefaults(uint32_t options) {
   }
   if ((options & kNoReboot) == 0) {
     QNTudpcommMsg message(QNTudpClient::kHeaderSize, QNTudpClient::kMsgCapacity);
-    message.putU32(kMessageReboot).putU32(static_cast<uint32_t>(-1));
+    message.putU32(ipd_html_reboot).putU32(static_cast<uint32_t>(-1));
     send(kHTML, message);
   }
   logLine(1, "Settings reverted to factory defaults (option " + std::to_string(options) + ")");
@@ -791,7 +786,7 @@ void MyStore::setDefaultNtp() {
   const int64_t now = clock_();
   configChangedAt_ = now != 0 ? now : 1;
   QNTudpcommMsg message(QNTudpClient::kHeaderSize, QNTudpClient::kMsgCapacity);
-  message.putU32(kMessageVarUpdate);
+  message.putU32(ipd_core_sysvarUpdate);
   writeString(message, 14, QNTastr(host));
   send(0, message);
   ntp_.setServer(host);

@@ -6,7 +6,7 @@
 #include "QNFTlib/print/QNTastrs.h"
 #include "QNFTlib/time/QNTti64parts.h"
 #include "QNFTlib/time/QNTtimePrint.h"
-#include "platform/command/Command.h"
+#include "platform/command/CommandRunner.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "QNFTlib/files/QNTfileErrors.h"
 #include "QNFTlib/files/QNTfilein.h"
 #include "platform/board/Board.h"
-#include "platform/command/Command.h"
+#include "platform/command/CommandRunner.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "QNFTlib/containers/QNTlistIterC2.h"
 #include "QNFTlib/mount/QNTmountErrors.h"
 #include "platform/board/Board.h"
-#include "platform/mount/Mounts.h"
-#include "platform/system/System.h"
+#include "platform/mount/MountControl.h"
+#include "platform/system/SystemControl.h"
 
 namespace {
 

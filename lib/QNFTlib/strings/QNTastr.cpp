@@ -398,6 +398,28 @@ void QNTastr::appendSlow(const char* p, int more) {
     check(kAtViewAssign);
     return;
   }
+  if (buffer_->references == 1 && holdsInvariants()) [[likely]] {
+    // A sound private block that is too small: the characters move to a block of the
+    // grown size, the appended ones straight from p, which may lie in the old block,
+    // so that block is freed only afterwards.
+    const int n = length_;
+    if (capacity() - n <= more) {
+      Block* const old = buffer_;
+      Block* const block = allocate(int64_t{n} + more);
+      char* const own = charsOf(block);
+      std::memcpy(own, text_, static_cast<size_t>(n));
+      std::memcpy(own + n, p, static_cast<size_t>(more));
+      buffer_ = block;
+      text_ = own;
+      freeBlock(old);
+    } else {
+      std::memmove(chars() + n, p, static_cast<size_t>(more));
+    }
+    length_ = n + more;
+    chars()[length_] = 0;
+    check(kAtAppend);
+    return;
+  }
   // p may point into this string: it is found again after the block moves.
   if (buffer_->references > 1 || capacity() - length_ <= more) makeWritableKeeping(more, p);
   std::memmove(chars() + length_, p, static_cast<size_t>(more));

@@ -5,7 +5,7 @@
 
 #include "QNFTlib/base/QNFtickUs.h"
 #include "QNFTlib/time/QNTcalendar.h"
-#include "platform/system/System.h"
+#include "platform/system/SystemControl.h"
 
 namespace {
 

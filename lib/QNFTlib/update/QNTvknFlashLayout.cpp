@@ -11,8 +11,8 @@
 #include "QNFTlib/update/QNTupdateErrors.h"
 #include "QNFTlib/update/QNTvknSwUpdate.h"
 #include "platform/board/Board.h"
-#include "platform/command/Command.h"
-#include "platform/system/System.h"
+#include "platform/command/CommandRunner.h"
+#include "platform/system/SystemControl.h"
 
 namespace {
 

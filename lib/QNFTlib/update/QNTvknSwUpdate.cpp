@@ -17,7 +17,7 @@
 #include "QNFTlib/update/QNTupdateErrors.h"
 #include "QNFTlib/update/QNTvknSwUpdPrg.h"
 #include "platform/blockdev/BlockDevices.h"
-#include "platform/system/System.h"
+#include "platform/system/SystemControl.h"
 
 namespace {
 

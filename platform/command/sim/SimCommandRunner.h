@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/command/Command.h"
+#include "platform/command/CommandRunner.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 // The unit's command runner: every command really runs.
 #pragma once
 
-#include "platform/command/Command.h"
+#include "platform/command/CommandRunner.h"
 
 namespace platform {
 

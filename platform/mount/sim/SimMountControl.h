@@ -7,7 +7,7 @@
 // (one name a line), which stands in for a file system that is in use.
 #pragma once
 
-#include "platform/mount/Mounts.h"
+#include "platform/mount/MountControl.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/command/Command.h"
+#include "platform/command/CommandRunner.h"
 
 namespace platform {
 namespace {

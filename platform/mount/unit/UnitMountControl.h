@@ -1,7 +1,7 @@
 // The unit's mounts: the system's mount and umount commands as argument lists.
 #pragma once
 
-#include "platform/mount/Mounts.h"
+#include "platform/mount/MountControl.h"
 
 namespace platform {
 

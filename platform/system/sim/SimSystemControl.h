@@ -1,7 +1,7 @@
 // The simulated board's system control: records, never acts.
 #pragma once
 
-#include "platform/system/System.h"
+#include "platform/system/SystemControl.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 // The unit's system control: real clock, real restart.
 #pragma once
 
-#include "platform/system/System.h"
+#include "platform/system/SystemControl.h"
 
 namespace platform {
 

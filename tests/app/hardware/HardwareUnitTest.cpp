@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "HardwareProcess.h"
 #include "platform/portio/sim/SimPanel.h"
 #include "support/CoreUnit.h"
 
@@ -24,55 +25,7 @@ using qntest::nextMessage;
 using qntest::Program;
 using qntest::readU32;
 using qntest::u32;
-
-constexpr int kUi = 3, kStorage = 4, kShell = 5, kHtml = 7, kCodec = 2, kHardware = 1;
-
-// The next message of that code within the deadline (its whole payload), else "".
-std::string waitCode(QNTudpClient& client, uint32_t code, int timeoutMs = 5000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    const std::string m = nextMessage(client, 200);
-    if (m.size() >= 4 && readU32(m) == code) return m;
-  }
-  return "";
-}
-
-std::string item(uint32_t id, char letter, const std::string& value) {
-  return u32(id) + u32(letter) + value;
-}
-std::string block(uint32_t id, const std::string& bytes) {
-  return item(id, 'b', u32(static_cast<uint32_t>(bytes.size())) + bytes);
-}
-
-void send(QNTudpClient& client, const std::string& payload, int destination) {
-  QNTudpClient::TxMsg& msg = client.newMsg();
-  msg.putBlock(payload.data(), static_cast<int>(payload.size()));
-  msg.send(destination);
-}
-
-class HardwareUnit {
- public:
-  HardwareUnit() {
-    SimPanel::configure(platform::SimPanelConfig{});
-    SimPanel::setParallelInputs(0);
-    // The store's initial set, so that the hub takes later updates.
-    storage = unit.attach(kStorage);
-    send(*storage, u32(15) + item(18, 'u', u32(0)), 0);
-    ui = unit.attach(kUi);
-    hardware =
-        std::make_unique<Program>(qntest::programPath("hardware"),
-                                  std::vector<std::string>{"-log", "conso", "-logudp", "127.0.0.1"},
-                                  unit.root().real("/var/log/hardware.out"));
-    EXPECT_TRUE(unit.log().waitFor("Hardware-1: Connected to server.")) << output();
-  }
-  std::string output() { return unit.root().readFile("/var/log/hardware.out"); }
-  // Variables as the store sends them, which the hub hands on to hardware.
-  void variables(const std::string& items) { send(*storage, u32(15) + items, 0); }
-
-  CoreUnit unit;
-  std::unique_ptr<QNTudpClient> storage, ui;
-  std::unique_ptr<Program> hardware;
-};
+using namespace hwtest;
 
 TEST(HardwareUnit, PresenceOfUiAndHtmlSendsOneStatus) {
   QN_IN_PRIVATE_NETWORK();
@@ -152,8 +105,9 @@ TEST(HardwareUnit, LoopbackCheckAnswersTheAskingConnectionWithABareCount) {
   // The check itself reports nothing; the poller may still report the stuck input bit,
   // an input change of its own, whenever it samples it.
   const std::string status = waitCode(*hw.ui, 116, 300);
-  if (!status.empty())
+  if (!status.empty()) {
     EXPECT_EQ(u32(116) + u32(0) + u32(0x80), status) << "no status of the check itself";
+  }
 }
 
 TEST(HardwareUnit, ABlockRunningPastTheMessageEndsTheParsing) {

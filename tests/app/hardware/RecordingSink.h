@@ -1,5 +1,5 @@
 // A stand-in for the hardware process's core link: records the messages and log lines
-// of the parallel port and the poller.
+// of the parallel port, the poller and the routing client.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,10 @@ class RecordingSink : public HWportSink {
     sent.push_back({code, items, destination});
   }
   void sendNotice(const std::string& text) override { notices.push_back(text); }
+  void sendVariable(uint32_t id, char type, uint32_t number, const std::string& text) override {
+    variables.push_back(std::to_string(id) + ":" + type + ":" +
+                        (type == 's' ? text : std::to_string(static_cast<int32_t>(number))));
+  }
   void logLine(int level, const std::string& text) override {
     lines.push_back(std::to_string(level) + ":" + text);
   }
@@ -28,9 +32,12 @@ class RecordingSink : public HWportSink {
     sent.clear();
     notices.clear();
     lines.clear();
+    variables.clear();
   }
 
   std::vector<SentMessage> sent;
   std::vector<std::string> notices;
   std::vector<std::string> lines;
+  // "id:type:value", numbers signed.
+  std::vector<std::string> variables;
 };

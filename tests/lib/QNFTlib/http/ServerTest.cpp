@@ -16,7 +16,7 @@
 #include "QNFTlib/http/QNThttpRstring.h"
 #include "QNFTlib/http/QNThttpSC.h"
 #include "ServerThread.h"
-#include "platform/command/Command.h"
+#include "platform/command/CommandRunner.h"
 #include "support/UnitRoot.h"
 
 namespace {

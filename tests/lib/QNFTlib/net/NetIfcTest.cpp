@@ -13,7 +13,7 @@
 #include "QNFTlib/net/QNTlxIfcAddrs.h"
 #include "QNFTlib/net/QNTnetErrors.h"
 #include "QNFTlib/net/QNTnetIfc.h"
-#include "platform/command/Command.h"
+#include "platform/command/CommandRunner.h"
 #include "platform/netif/NetControl.h"
 #include "support/UnitRoot.h"
 

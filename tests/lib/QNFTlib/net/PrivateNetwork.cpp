@@ -11,7 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "platform/command/Command.h"
+#include "platform/command/CommandRunner.h"
 
 namespace qntest {
 namespace {

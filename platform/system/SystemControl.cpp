@@ -1,4 +1,4 @@
-#include "platform/system/System.h"
+#include "platform/system/SystemControl.h"
 
 #include "platform/board/Board.h"
 #include "platform/system/sim/SimSystemControl.h"

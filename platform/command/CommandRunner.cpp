@@ -1,5 +1,6 @@
+#include "platform/command/CommandRunner.h"
+
 #include "platform/board/Board.h"
-#include "platform/command/Command.h"
 #include "platform/command/sim/SimCommandRunner.h"
 #include "platform/command/unit/UnitCommandRunner.h"
 

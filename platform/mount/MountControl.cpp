@@ -1,4 +1,4 @@
-#include "platform/mount/Mounts.h"
+#include "platform/mount/MountControl.h"
 
 #include "platform/board/Board.h"
 #include "platform/mount/sim/SimMountControl.h"
