@@ -30,6 +30,13 @@ int fieldLength(const char* field) {
   return static_cast<int>(strnlen(field, CIpClientData::kNameSize));
 }
 
+// Keeps at most the 32 characters of a name field (a full-length text has no NUL; it
+// is sent as 32 bytes).
+void keepField(char* field, const char* text) {
+  std::memset(field, 0, CIpClientData::kNameSize);
+  if (text != nullptr) std::memcpy(field, text, strnlen(text, CIpClientData::kNameSize));
+}
+
 void appendField(std::vector<uint8_t>& block, const char* field) {
   const int n = fieldLength(field);
   block.insert(block.end(), field, field + n);
@@ -41,8 +48,7 @@ void appendField(std::vector<uint8_t>& block, const char* field) {
 CIpServComm_Client::CIpServComm_Client(CIpTelephonyStateHdlr* handler, uint32_t ssrc)
     : handlerData(handler) {
   directorySsrc = ssrc;
-  if (identityList.empty()) identityList.push_back(CIpClientData::defaultOwnIdentity());
-  CIpClientData& own = ownIdentity();
+  CIpClientData& own = ownIdentity();  // the default own identity when there is none
   own.ssrc = directorySsrc;
   requestList.push_back(GroupRequestRecord::publicGroup());
   cursor = activePeerList->begin();
@@ -74,12 +80,11 @@ int CIpServComm_Client::identity(CIpTelephonyStateHdlr*, const char* name, const
       "CIpServComm_Client(%p)::(name=%.32s, group=%.32s, status=%d,  publish=%d, steal=%d)",
       static_cast<void*>(this), name != nullptr ? name : "", group != nullptr ? group : "", status,
       publish, steal);
-  // The name field holds 32 characters; a full-length name is sent without NUL.
-  std::memset(own.name, 0, sizeof own.name);
-  if (name != nullptr) std::memcpy(own.name, name, strnlen(name, sizeof own.name));
   const bool noGroup = group == nullptr || group[0] == '\0';
-  copyField(own.group, sizeof own.group, noGroup ? kPublicGroupName : group);
   const bool noPassword = grpPwd == nullptr || grpPwd[0] == '\0';
+  keepField(own.name, name);
+  // Group and password always end with a NUL: they are read as texts (digests, logs).
+  copyField(own.group, sizeof own.group, noGroup ? kPublicGroupName : group);
   copyField(own.grp_pwd, sizeof own.grp_pwd, noPassword ? publicGroupPassword() : grpPwd);
   own.id = hardwareId();
   own.status = status;
@@ -212,12 +217,13 @@ int CIpServComm_Client::buildPeerList(char* buffer, int limit) {
   std::string group;  // of the previous piece
   bool first = true;
   CIpClientDataList& peers = *activePeerList;
+  // Peers without a group are never sent: they are passed over and not counted.
+  auto skipUngrouped = [&] {
+    while (cursor != peers.end() && cursor->group[0] == '\0') ++cursor;
+  };
+  skipUngrouped();
   for (int taken = 0; cursor != peers.end() && taken < limit; ++taken) {
     const CIpClientData& peer = *cursor;
-    if (peer.group[0] == '\0') {
-      ++cursor;
-      continue;
-    }
     const std::string peerGroup(peer.group, fieldLength(peer.group));
     std::string piece;
     bool dropComma = false;
@@ -236,6 +242,7 @@ int CIpServComm_Client::buildPeerList(char* buffer, int limit) {
     group = peerGroup;
     first = false;
     ++cursor;
+    skipUngrouped();
   }
   if (length > 0 && buffer[length - 1] == ',') buffer[--length] = '\0';
   listTextLength = static_cast<uint32_t>(length);

@@ -53,8 +53,9 @@ class CIpServComm_Client {
   CIpServComm_Client& operator=(const CIpServComm_Client&) = delete;
 
   // ---- identities ----
-  // Replaces the first own identity (name, group and group password cut to 31
-  // characters; an empty group is "public" with its default password); 1.
+  // Replaces the first own identity (the name keeps at most 32 characters, without NUL
+  // at full length; group and group password 31 and a NUL; an empty group is "public"
+  // with its default password); 1.
   int identity(CIpTelephonyStateHdlr* handler, const char* name, const char* group,
                const char* grpPwd, uint8_t status, uint8_t publish, uint32_t ssrc, uint8_t steal);
   // The first own identity (the identity list is never empty once a client exists).
@@ -80,10 +81,11 @@ class CIpServComm_Client {
   // when the name is empty. position starts at 0.
   const char* nextListName(int& position, int& length) const;
   void startPeerList();
-  // Appends peers from cursor on (at most limit entries) to the text in buffer (of
-  // kListTextSize bytes, normally listText); the text's length. startCursor keeps where
-  // it began; cursor ends behind the last entry taken (the end of activePeerList when
-  // every entry went in), so the next text continues there.
+  // Appends peers from cursor on (at most limit of them; peers without a group are
+  // passed over and not counted) to the text in buffer (of kListTextSize bytes,
+  // normally listText); the text's length. startCursor keeps where it began; cursor
+  // ends behind the last peer taken and the ungrouped ones after it (the end of
+  // activePeerList when every peer went in), so the next text continues there.
   int buildPeerList(char* buffer, int limit);
   void notifyPeerList(CIpTelephonyStateHdlr* handler);
   void notifyPartialList(CIpTelephonyStateHdlr* handler);

@@ -241,6 +241,7 @@ int CIpServComm_GroupClient::ProcessMessage(CIpTelephonyStateHdlr* handler, cons
   CIpRvcpMessage message;
   if (!loadReply(message, data, length)) return -1;
   processLogLink().printf("--- Server Message, Group (%u) ---", static_cast<unsigned>(length));
+  checkSsrc(message);
   switch (message.type()) {
     case kCreateOk:
       processLogLink().printf("Create Group Ok");
@@ -338,14 +339,7 @@ int CIpServComm_GroupClient::onGroupList(CIpTelephonyStateHdlr* handler) {
     if (at == start) break;
     const std::string name(groupListText + start, static_cast<size_t>(at - start));
     ++at;
-    const GroupRequestRecord record = GroupRequestRecord::make(name.c_str(), "", "");
-    // Whole names: a group whose name begins another one's ("pub", "public") is listed too.
-    bool held = false;
-    for (const GroupRequestRecord& entry : requestList)
-      held = held || std::strncmp(entry.name, record.name, sizeof record.name) == 0;
-    if (held) continue;
-    requestList.push_back(record);
-    processLogLink().printf("CommClient: Fill to list %.32s", record.name);
+    addGroup(GroupRequestRecord::make(name.c_str(), "", ""));
   }
   state = IDLE;
   if (groupRecords == groupMaxRecords && groupMaxRecords != 0) {

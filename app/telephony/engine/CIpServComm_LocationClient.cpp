@@ -88,6 +88,7 @@ int CIpServComm_LocationClient::ProcessMessage(CIpTelephonyStateHdlr* handler, c
   CIpRvcpMessage message;
   if (!loadReply(message, data, length)) return -1;
   processLogLink().printf("--- Server Message, Location (%u) ---", static_cast<unsigned>(length));
+  checkSsrc(message);
   if (message.type() != kLocationError && message.type() != kLocationReply) {
     logUnknown("CIpServComm_LocationClient", message);
     return 1;

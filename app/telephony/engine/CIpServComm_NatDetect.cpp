@@ -349,6 +349,13 @@ void CIpServComm_NatDetect::switchAddress() {
 
 void CIpServComm_NatDetect::onTimedout(CIpTelephonyStateHdlr* handler) {
   --tries;
+  // A server that does not answer is timed with the time elapsed so far, whatever the
+  // tries say.
+  if (state == NAT_STATE_SERVER_TIMING) {
+    onClientPublicAdress(handler);
+    check();
+    return;
+  }
   if (tries != 0) {
     switch (state) {
       case NAT_STATE_TEST_ADDRESSES:
@@ -372,10 +379,6 @@ void CIpServComm_NatDetect::onTimedout(CIpTelephonyStateHdlr* handler) {
         state = NAT_STATE_IDLE;
         check();
         break;
-      case NAT_STATE_SERVER_TIMING:
-        onClientPublicAdress(handler);
-        check();
-        break;
       default: check(); break;
     }
     return;
@@ -395,10 +398,6 @@ void CIpServComm_NatDetect::onTimedout(CIpTelephonyStateHdlr* handler) {
       switchAddress();
       state = NAT_STATE_ADDRESS_TEST;
       GetPublicAdress(handler);
-      check();
-      break;
-    case NAT_STATE_SERVER_TIMING:
-      onClientPublicAdress(handler);
       check();
       break;
     default:

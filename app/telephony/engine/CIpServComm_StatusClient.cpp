@@ -620,6 +620,7 @@ int CIpServComm_StatusClient::ProcessMessage(CIpTelephonyStateHdlr* handler, con
   if (!loadReply(msg, bytes, length)) return -1;
   processLogLink().printf("-- Server Message, Status(len=%u,msg=%d,ssrc=%x,state=%d) --",
                           static_cast<unsigned>(length), msg.type(), msg.ssrc(), state);
+  checkSsrc(msg);
   switch (msg.type()) {
     case kRegisterOk: return onRegisterOk(handler, msg);
     case kDeviceListReply: return onDeviceListReply(handler, msg);

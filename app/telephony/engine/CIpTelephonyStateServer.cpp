@@ -58,6 +58,12 @@ void addText(CIpRvcpMessage& message, uint16_t tag, const char* text) {
   message.addField(text, static_cast<uint16_t>(length < kTextField ? length + 1 : length));
 }
 
+// The 32-byte record field begins with the text (a text longer than the field does not).
+bool beginsField(const char* field, const char* text) {
+  const size_t length = std::strlen(text);
+  return length <= static_cast<size_t>(kTextField) && std::memcmp(field, text, length) == 0;
+}
+
 bool isConnectedOrRelayed(uint32_t callState) {
   return callState == CC_ACCEPT || callState == CC_RELAY_CSD || callState == CC_RELAY_RSD ||
          callState == CC_ACCEPT_CL;
@@ -94,8 +100,7 @@ int CIpTelephonyState::FwdContactRequest(CIpTelephonyStateHdlr& h, const CIpClie
   h.logLink().printf(
       "CIpTelephonyState::FwdContactRequest: (ssrc=%x,req-id=%x,nam=%.32s,grp=%.32s) \n",
       h.directorySsrcValue(), record.requestId, record.name, record.group);
-  sendToServer(h, message);
-  return 0;
+  return sendToServer(h, message);
 }
 
 void CIpTelephonyState::addCodecFormat(CIpTelephonyStateHdlr& h, CIpRvcpMessage& message) {
@@ -164,8 +169,7 @@ int CIpTelephonyState::buildPeerRequest(CIpTelephonyStateHdlr& h, uint16_t type)
   addText(message, rvcp::kTagDN, peer.name);
   message.setTag(rvcp::kTagRQ);
   message.addUlong(peer.requestId);
-  sendToServer(h, message);
-  return 0;
+  return sendToServer(h, message);
 }
 
 int CIpTelephonyState::buildPeerAnswer(CIpTelephonyStateHdlr& h, uint16_t type) {
@@ -177,8 +181,7 @@ int CIpTelephonyState::buildPeerAnswer(CIpTelephonyStateHdlr& h, uint16_t type) 
   message.addUlong(peer.publicIp);
   message.setTag(rvcp::kTagPT);
   message.addU16(peer.publicPort);
-  sendToServer(h, message);
-  return 0;
+  return sendToServer(h, message);
 }
 
 int CIpTelephonyState::RelayRequest(CIpTelephonyStateHdlr& h) {
@@ -647,9 +650,7 @@ int CIpTelephonyState::onUserPush(CIpTelephonyStateHdlr& h, const char* name, co
 
 int CIpTelephonyState::onUserPush(CIpTelephonyStateHdlr& h, const char* name, const char* group) {
   if (state != CC_PUSH || name == nullptr || group == nullptr) return -1;
-  if (std::strncmp(name, peer.name, std::strlen(name)) != 0 ||
-      std::strncmp(group, peer.group, std::strlen(group)) != 0)
-    return -1;
+  if (!beginsField(peer.name, name) || !beginsField(peer.group, group)) return -1;
   peer.valid = 0;
   h.logLink().printf("CIpTelephony_Push::onUserPush:remove push client (%s, %s)\n", name, group);
   h.notifyHost(HostNotification{kNotifyPushRemoved, nullptr, 0, peer.publicIp, peer.publicPort});
@@ -697,12 +698,12 @@ int CIpTelephonyState::BeginCallLog(CIpTelephonyStateHdlr& h) {
   message.init(rvcp::kBeginCallLog, h.directorySsrcValue(), true);
   addText(message, rvcp::kTagDG, peer.group);
   addText(message, rvcp::kTagDN, peer.name);
-  sendToServer(h, message);
+  const int sent = sendToServer(h, message);
   setTimeout(kOneSecondUs);
   h.logLink().printf("CIpTelephonyState::BeginCallLog: (%x,%.32s@%.32s)\n", h.directorySsrcValue(),
                      peer.name, peer.group);
   enterState(CC_ACCEPT_CL);
-  return 0;
+  return sent;
 }
 
 int CIpTelephonyState::SetLogMessage(CIpTelephonyStateHdlr& h, const uint8_t* data, uint32_t length,
@@ -747,8 +748,8 @@ int CIpTelephonyState::WriteServerLog(CIpTelephonyStateHdlr& h, uint32_t code, c
   message.addUlong(code);
   message.setTag(rvcp::kTagLM);
   message.addField(data, static_cast<uint16_t>(sent));
-  sendToServer(h, message);
+  const int result = sendToServer(h, message);
   h.logLink().printf("Write server log: (%x,%ld,%.*s)\n", code, static_cast<long>(sent),
                      static_cast<int>(sent), data);
-  return 0;
+  return result;
 }

@@ -1,5 +1,6 @@
 // The timeout step of a call state: what each waiting state sends again, how often and
 // with which wait, and the give-up sequence when the repeats or the time run out.
+#include "app/telephony/engine/CIpServComm_StatusClient.h"
 #include "tests/app/telephony/CallStateFixture.h"
 
 namespace calltest {
@@ -271,6 +272,81 @@ TEST_F(CallTimeout, IdleOrSuspendedWithATakenPeerGivesUp) {
   call->serverFallback = 1;
   step();
   EXPECT_EQ(std::vector<int64_t>{kConnTimeoutPeerToServer}, host.statuses());
+}
+
+// The same give-ups driven as the process drives them: the handler's next wait, then its
+// timeout processing when that wait ran out, with the seconds counter moved by hand.
+class HandlerDrivenTimeout : public testing::Test {
+ protected:
+  void SetUp() override {
+    host.init();
+    host.Event(91, nullptr, 0);  // enabled
+    host.clearRecords();
+  }
+  // A direct call to the peer by address (event 56).
+  void callPeer() {
+    uint8_t data[6];
+    std::memcpy(data, &kPeerIp, 4);
+    std::memcpy(data + 4, &kPeerPort, 2);
+    host.Event(56, data, sizeof data);
+  }
+  // One select round: the wait it gets, then the time it waits passes (whole seconds on
+  // the counter) and the timeout processing runs.
+  int32_t round() {
+    const int32_t wait = host.nextWait();
+    if (wait >= kSecond) clock.advance(wait / kSecond);
+    host.timeout();
+    return wait;
+  }
+  size_t count(uint16_t type) const {
+    size_t n = 0;
+    for (const SentDatagram& d : host.datagrams) n += d.type() == type ? 1 : 0;
+    return n;
+  }
+
+  qntest::ManualClock clock;
+  CallHost host;
+};
+
+TEST_F(HandlerDrivenTimeout, ASilentPeerIsQueriedOnceASecondThenHandedToTheServer) {
+  callPeer();
+  ASSERT_EQ(1u, count(rvcp::kQuery));
+  for (size_t i = 2; i <= 10; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(kSecond, round());
+    EXPECT_EQ(i, count(rvcp::kQuery));
+  }
+  host.clearRecords();
+  EXPECT_EQ(kSecond, round());
+  EXPECT_TRUE(host.datagrams.empty());
+  const std::vector<int64_t> statuses = host.statuses();
+  ASSERT_FALSE(statuses.empty());
+  EXPECT_EQ(kConnTimeoutPeerToServer, statuses.back());
+  EXPECT_EQ(CC_IDLE, host.currentState()->state);
+}
+
+TEST_F(HandlerDrivenTimeout, AnUnansweredByeIsSentAgainEveryHalfSecond) {
+  // A registered unit: its status client next wakes for the status exchange.
+  host.statusClients[0]->wait = 15 * kSecond;
+  callPeer();
+  CIpTelephonyState* call = host.currentState();
+  ASSERT_NE(nullptr, call);
+  call->state = CC_ACCEPT;
+  call->peer.callState = CC_ACCEPT;
+  host.Event(58, nullptr, 0);  // hang up
+  ASSERT_EQ(CC_BYE, call->state);
+  ASSERT_EQ(1u, count(rvcp::kBye));
+  for (size_t i = 2; i <= 10; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(500'000, round());
+    EXPECT_EQ(i, count(rvcp::kBye));
+  }
+  host.clearRecords();
+  round();
+  EXPECT_TRUE(host.datagrams.empty());
+  EXPECT_EQ(CC_IDLE, call->state);
+  ASSERT_FALSE(host.statuses().empty());
+  EXPECT_EQ(kConnTimeoutDisc, host.statuses().back());
 }
 
 }  // namespace

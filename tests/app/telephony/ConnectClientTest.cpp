@@ -9,9 +9,11 @@
 
 #include "DirectoryTestHandler.h"
 #include "LogCapture.h"
+#include "TelephonyUnit.h"
 #include "app/telephony/engine/CIpRvcpMessage.h"
 #include "app/telephony/engine/CIpServComm_ConnectClient.h"
 #include "app/telephony/engine/DirectoryData.h"
+#include "support/UnitRoot.h"
 
 namespace {
 
@@ -143,6 +145,22 @@ TEST_F(ConnectClient, ConnectRequestSendsTheContactRequestToTheFirstServer) {
   // Only from IDLE.
   EXPECT_EQ(-1, client->connectRequest(&handler, "unitB", "studio"));
   EXPECT_EQ(1u, handler.datagrams.size());
+}
+
+TEST_F(ConnectClient, ThePythonReaderReadsTheContactRequest) {
+  client->connectRequest(&handler, "unitA", "studio");
+  ASSERT_EQ(1u, handler.datagrams.size());
+  int status = -1;
+  const std::string out = qntest::pythonOutput(
+      "import sys\nsys.path.insert(0, '" + std::string(QN_SOURCE_DIR) +
+          "/tests/peers/rvcp')\nimport rvcp\n"
+          "h, f = rvcp.read(bytes.fromhex('" +
+          qntest::hexText(handler.datagrams[0].bytes.data(), handler.datagrams[0].bytes.size()) +
+          "'), " + std::to_string(rvcp::kScramblerConstant) +
+          ")\nprint(h['type'], hex(h['ssrc']), h['flags'], f)\n",
+      &status);
+  EXPECT_EQ(0, status) << out;
+  EXPECT_EQ("12100 0x5a5a0101 128 [('GN', b'studio\\x00'), ('DN', b'unitA\\x00')]", out);
 }
 
 TEST_F(ConnectClient, ChoiceOfConnectionMethod) {

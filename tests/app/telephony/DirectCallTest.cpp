@@ -309,9 +309,10 @@ TEST_F(DirectCall, WithoutACommonCodecTheCallDoesNotRing) {
   EXPECT_TRUE(received(a.codec(), 125).empty());
 }
 
-// The unit asks ten times, about a second apart (the engine counts its waits in whole
-// seconds, so a step may come early by up to the part of a second already passed), and
-// then gives up with "timeout peer"; the same without a log server.
+// The unit asks ten times, about a second apart, and then gives up with "timeout peer"; the
+// same without a log server. The engine counts its waits in whole seconds: another wake-up
+// of its loop can bring a step forward by the part of a second already passed, or, when no
+// second has passed, start the wait of that step anew.
 void silentUnit(DirectCall& test, NetUnit::Engine engineA) {
   ASSERT_TRUE(test.up({"--text", "G.722"}, {"--text", "G.722"}, true, engineA));
   ASSERT_TRUE(test.driverA->send(39, command(kCall, callUri(kAddressB))));
@@ -324,11 +325,11 @@ void silentUnit(DirectCall& test, NetUnit::Engine engineA) {
   ASSERT_EQ(10u, queries.size());
   for (size_t i = 1; i < queries.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_GT(queries[i] - queries[i - 1], 0.2);
-    EXPECT_LT(queries[i] - queries[i - 1], 1.5);
+    EXPECT_GT(queries[i] - queries[i - 1], 0.1);
+    EXPECT_LT(queries[i] - queries[i - 1], 2.1);
   }
-  EXPECT_GT(queries.back() - queries.front(), 7.0);
-  EXPECT_LT(queries.back() - queries.front(), 10.0);
+  EXPECT_GT(queries.back() - queries.front(), 6.0);
+  EXPECT_LT(queries.back() - queries.front(), 12.0);
 }
 
 TEST_F(DirectCall, ASilentUnitIsAskedAboutOnceASecondThenGivenUp) {

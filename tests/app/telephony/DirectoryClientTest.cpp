@@ -138,6 +138,12 @@ TEST_F(DirectoryClient, IdentityReplacesTheFirstRecordAndKeepsItsOtherFields) {
   EXPECT_EQ(0u, client.listIndex);
   EXPECT_EQ(CIpServComm_Client::IDLE, client.state);
 
+  // Group and password are texts with their NUL: 31 characters kept.
+  const std::string longGroup(36, 'g');
+  client.identity(&handler, "unit", longGroup.c_str(), longGroup.c_str(), 1, 1, 0x55, 0);
+  EXPECT_EQ(std::string(31, 'g'), std::string(identityList.front().group));
+  EXPECT_EQ(std::string(31, 'g'), std::string(identityList.front().grp_pwd));
+
   // An empty group registers in the public group with its password.
   client.identity(&handler, "unit", "", "", 1, 1, 0x55, 0);
   EXPECT_EQ("public", field(identityList.front().group));
@@ -293,6 +299,15 @@ TEST_F(DirectoryClient, PeerListTextWithGroupsAndAPeerWithoutGroup) {
   EXPECT_EQ(expected.size(), client.listTextLength);
   EXPECT_TRUE(client.cursor == buddyList.end());
   EXPECT_TRUE(client.startCursor == buddyList.begin());
+
+  // A limit counts the peers sent; ungrouped ones are passed over, also at the end.
+  buddyList.push_front(peer("e", ""));
+  std::memset(client.listText, 0, sizeof client.listText);
+  client.cursor = buddyList.begin();
+  client.buildPeerList(client.listText, 3);
+  EXPECT_EQ(expected.substr(2), std::string(client.listText));
+  EXPECT_TRUE(client.cursor == buddyList.end());
+  buddyList.pop_front();
 
   // Without the reset mark; a limit of two entries stops after b.
   std::memset(client.listText, 0, sizeof client.listText);

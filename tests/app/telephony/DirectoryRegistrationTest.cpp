@@ -69,13 +69,14 @@ std::vector<std::string> directoryArgs(const std::string& listen, const std::str
 class DirectoryServer {
  public:
   DirectoryServer(UnitNamespace& space, const std::string& address, uint16_t control,
-                  const std::string& servers = "")
+                  const std::string& servers = "", const std::vector<std::string>& extra = {})
       : space_(space) {
     UnitNamespace::Scope inside(space_);
-    server_ = std::make_unique<StandIn>(
-        "directory", root_.real("/directory.jsonl"), control,
-        directoryArgs(address + ":" + std::to_string(kServerPort), servers),
-        root_.real("/directory.out"));
+    std::vector<std::string> args =
+        directoryArgs(address + ":" + std::to_string(kServerPort), servers);
+    args.insert(args.end(), extra.begin(), extra.end());
+    server_ = std::make_unique<StandIn>("directory", root_.real("/directory.jsonl"), control, args,
+                                        root_.real("/directory.out"));
   }
   bool ready() { return server_->waitReady(); }
   std::string command(const std::string& words) {
@@ -253,6 +254,98 @@ TEST(DirectoryOneUnit, SilentFirstServerMovesTheUnitToTheSecond) {
   EXPECT_GE(first.record().find({{"event", "\"dropped\""}, {"type", "11000"}}).size(), 6u);
   EXPECT_TRUE(second.record().waitFor({{"event", "\"tx\""}, {"type", "1001"}}));
 }
+
+// NAT detection against the stand-in's test addresses (127.0.0.100 with ports 24310 and
+// 24311, 127.0.0.102 with 24312 and 24313): after its registration the unit asks for the
+// test addresses, its public address and the two pings; how the stand-in answers them is
+// the scenario, and the unit's NAT report (13102) names the type that follows from it.
+struct NatScenario {
+  const char* name;
+  const char* words;  // PING1 PING2 TEST
+  uint32_t type;
+  bool addressTest;  // ping 2 unanswered: the other test address is asked
+};
+
+class DirectoryNat : public testing::TestWithParam<NatScenario> {};
+
+// The stand-in on 127.0.0.100 with its second test address 127.0.0.102, running the
+// scenario (PING1 PING2 TEST words).
+std::unique_ptr<DirectoryServer> natServer(NetUnit& unit, const std::string& words) {
+  auto server =
+      std::make_unique<DirectoryServer>(unit.space(), "127.0.0.100", kDirectoryControl, "",
+                                        std::vector<std::string>{"--nat-second", "127.0.0.102"});
+  EXPECT_TRUE(server->ready()) << server->output();
+  EXPECT_EQ("ok", server->command("nat-scenario " + words));
+  return server;
+}
+
+// The NAT type of the unit's report number count (from 1) once it arrived; "" at the
+// deadline.
+std::string natReport(DirectoryServer& server, size_t count, std::chrono::seconds deadline) {
+  if (!server.record().waitFor({{"event", "\"nat-report\""}}, count, deadline)) return "";
+  return recordField(server.record().find({{"event", "\"nat-report\""}})[count - 1], "nt");
+}
+
+TEST_P(DirectoryNat, TheServersAnswersGiveTheReportedType) {
+  QN_IN_PRIVATE_NETWORK();
+  const NatScenario& s = GetParam();
+  NetUnit unit;
+  std::unique_ptr<DirectoryServer> server = natServer(unit, s.words);
+  ASSERT_NO_FATAL_FAILURE(startUnit(unit));
+  EXPECT_EQ(std::to_string(s.type), natReport(*server, 1, std::chrono::seconds(30)))
+      << recordText(server->record());
+  // The sequence as it arrived: test addresses, public address, the pings (to the server).
+  for (uint16_t type : {13104, 13000, 13100})
+    EXPECT_FALSE(
+        server->record().find({{"event", "\"rx\""}, {"type", std::to_string(type)}}).empty())
+        << type;
+  const auto tests = server->record().find(
+      {{"event", "\"rx\""}, {"type", "13000"}, {"to_ip", std::to_string(0x7F000066u)}});
+  if (s.addressTest) {
+    ASSERT_EQ(1u, tests.size()) << recordText(server->record());
+    EXPECT_EQ("24312", recordField(tests.front(), "to_port"));
+  } else {
+    EXPECT_TRUE(tests.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, DirectoryNat,
+                         testing::Values(NatScenario{"FullCone", "answer same silent", 2, false},
+                                         NatScenario{"None", "answer other silent", 0, false},
+                                         NatScenario{"IpRestricted", "answer silent same", 3, true},
+                                         NatScenario{"Symmetric2", "answer silent other", 6, true}),
+                         [](const testing::TestParamInfo<NatScenario>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The 30-s re-run starts from the public-address request at the test destination of the
+// last run (the other test address after an address test), so an unanswered ping 1 then
+// steps the port there: the port test's answer decides between port restricted and
+// symmetric.
+class DirectoryNatRerun : public testing::TestWithParam<NatScenario> {};
+
+TEST_P(DirectoryNatRerun, PortTestOnTheOtherAddressAfterThirtySeconds) {
+  QN_IN_PRIVATE_NETWORK();
+  const NatScenario& s = GetParam();
+  NetUnit unit;
+  std::unique_ptr<DirectoryServer> server = natServer(unit, "answer silent same");
+  ASSERT_NO_FATAL_FAILURE(startUnit(unit));
+  ASSERT_EQ("3", natReport(*server, 1, std::chrono::seconds(30))) << recordText(server->record());
+  ASSERT_EQ("ok", server->command(std::string("nat-scenario ") + s.words));
+  EXPECT_EQ(std::to_string(s.type), natReport(*server, 2, std::chrono::seconds(70)))
+      << recordText(server->record());
+  const auto portTests = server->record().find({{"event", "\"rx\""},
+                                                {"type", "13000"},
+                                                {"to_ip", std::to_string(0x7F000066u)},
+                                                {"to_port", "24313"}});
+  EXPECT_EQ(1u, portTests.size()) << recordText(server->record());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, DirectoryNatRerun,
+    testing::Values(NatScenario{"PortRestricted", "silent silent same", 4, false},
+                    NatScenario{"Symmetric1", "silent silent other", 5, false}),
+    [](const testing::TestParamInfo<NatScenario>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qntest

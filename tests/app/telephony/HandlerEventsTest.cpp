@@ -308,6 +308,44 @@ TEST_F(Handler, FailureReportsGiveTheirStatusesAndTheRejectBlock) {
   EXPECT_EQ(1, host->mode);
 }
 
+// ---- registration and the server-call block ----
+
+TEST_F(Handler, ARegistrationDuringACallWaitsForTheIdleUnit) {
+  enable();
+  host->event(64, u32(0x0A630064));  // a directory server is known
+  EXPECT_EQ(1, host->serverAvailable);
+  host->mode = 6;  // connected after a connect by the unit
+  const std::string reg =
+      text("studio1") + text("radio") + text("pw") + u32(1) + u32(1) + std::string(1, '\0');
+  host->clear();
+  host->event(52, reg);
+  EXPECT_EQ(1, host->postponeRegister);
+  EXPECT_TRUE(host->datagrams.empty());
+  host->timeout();  // still connected: still waiting
+  EXPECT_EQ(1, host->postponeRegister);
+  EXPECT_TRUE(host->datagrams.empty());
+  host->mode = 1;
+  host->timeout();
+  EXPECT_EQ(0, host->postponeRegister);
+  ASSERT_FALSE(host->datagrams.empty());
+  EXPECT_EQ(0, host->datagrams.front().port);  // to the directory server
+}
+
+TEST_F(Handler, ServerCallsStayBlockedForTenSecondsAfterARegistration) {
+  enable();
+  at(100);
+  host->mode = 10;
+  host->blockStart = 100;
+  for (int t : {101, 105, 110}) {
+    at(t);
+    host->timeout();
+    EXPECT_EQ(10, host->mode) << t;
+  }
+  at(111);
+  host->timeout();
+  EXPECT_EQ(1, host->mode);
+}
+
 // ---- the next wait ----
 
 struct WaitCase {

@@ -90,13 +90,15 @@ class QueryOnOneUnit : public testing::Test {
     EXPECT_EQ(0, status) << out;
     return parseReplies(out);
   }
-  // A QUERY exchange: send, then report what arrives within listen seconds.
+  // A QUERY exchange: send, then report what arrives within listen seconds (at most
+  // count datagrams). lists: the python SL and RL lists.
   std::vector<Reply> query(const std::string& from, uint32_t ssrc, const std::string& name,
-                           const std::string& extra = "", double listen = 1.5) {
-    return peer("q = peer.query(" + std::to_string(ssrc) + ", C, '" + name +
-                "', 'east', ['G.722'], ['AAC-LD']" + extra + ")\n" + "for r in peer.exchange(" +
-                from + ", " + kUnit + ", [q], C, listen=" + std::to_string(listen) +
-                ", count=1):\n    print(peer.describe(r))\n");
+                           const std::string& extra = "", int count = 1,
+                           const std::string& lists = "['G.722'], ['AAC-LD']") {
+    return peer("q = peer.query(" + std::to_string(ssrc) + ", C, '" + name + "', 'east', " + lists +
+                extra + ")\n" + "for r in peer.exchange(" + from + ", " + kUnit +
+                ", [q], C, listen=1.5, count=" + std::to_string(count) +
+                "):\n    print(peer.describe(r))\n");
   }
   // Log lines of the call engine that arrived within the wait.
   std::vector<std::string> logLines(std::chrono::milliseconds wait = 300ms) {
@@ -158,6 +160,9 @@ TEST_F(QueryOnOneUnit, NewPeerGetsReadyWithTheUnitsCodecLists) {
   EXPECT_EQ(lists, ready.field("SL"));
   EXPECT_EQ(lists, ready.field("RL"));
   EXPECT_EQ(0u, ready.count("PF"));
+  // The unit's own group and name: an unregistered unit is in "public" and has no name yet.
+  EXPECT_EQ(std::string("public\0", 7), ready.field("DG"));
+  EXPECT_EQ(std::string("\0", 1), ready.field("DN"));
 }
 
 TEST_F(QueryOnOneUnit, RefusedDatagramsChangeNothingAndASecondCallerIsBusy) {
@@ -211,6 +216,27 @@ TEST_F(QueryOnOneUnit, RefusedDatagramsChangeNothingAndASecondCallerIsBusy) {
   EXPECT_EQ("5003", replies[0].header.at("type"));
   EXPECT_EQ(hex32(kSsrcA), replies[0].header.at("ssrc"));
   EXPECT_TRUE(logged(logLines(), "CIpTelephony_PrepCallRSD::onQuery: Send Ready again"));
+}
+
+TEST_F(QueryOnOneUnit, NoCommonCodecIsRejectedTwiceAndLeavesTheUnitFree) {
+  QN_IN_PRIVATE_NETWORK();
+  startUnit();
+  std::vector<Reply> replies = query(kPeerA, kSsrcA, "Studio A", "", 2, "['MP2'], ['PCM']");
+  ASSERT_EQ(2u, replies.size());
+  const char* texts[] = {"Encoder not ok", "Decoder not ok"};
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(texts[i]);
+    EXPECT_EQ("5007", replies[i].header.at("type"));
+    EXPECT_EQ(hex32(kSsrcA), replies[i].header.at("ssrc"));
+    EXPECT_EQ(std::string(texts[i]) + '\0', replies[i].field("CT"));
+    // Both carry cause 1: the encoder check has not succeeded.
+    EXPECT_EQ(std::string("\0\0\0\1", 4), replies[i].field("CC"));
+  }
+  // The unit went idle: the next caller is answered.
+  replies = query(kPeerB, kSsrcB, "Studio B");
+  ASSERT_EQ(1u, replies.size());
+  EXPECT_EQ("5003", replies[0].header.at("type"));
+  EXPECT_EQ(hex32(kSsrcB), replies[0].header.at("ssrc"));
 }
 
 }  // namespace

@@ -551,6 +551,7 @@ TEST_F(ServerCallTest, PushStartsRemovesAndStops) {
 
   EXPECT_EQ(0, call->onUserPush(host, "studio9", "remote", target, 5008));
   EXPECT_EQ(-1, call->onUserPush(host, "studioX", "rem"));
+  EXPECT_EQ(-1, call->onUserPush(host, "studio9-with-a-name-longer-than-the-field", "rem"));
   EXPECT_EQ(0, call->onUserPush(host, "stu", "rem"));  // beginnings of name and group
   EXPECT_EQ(2u, host.notificationsOf(31).size());
   EXPECT_EQ(0, call->peer.valid);

@@ -26,6 +26,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "rvcp"))
 
+import nattests  # noqa: E402
 import rvcp  # noqa: E402
 from corelink import Control, Record, ipv4_text, ipv4_value  # noqa: E402
 
@@ -168,6 +169,8 @@ class Directory:
         self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         self.sock.bind(self.address)
+        self.nat = nattests.NatTests(self, host, args.nat_second,
+                                     [int(p) for p in args.nat_ports.split(",")])
 
     def log(self, text):
         print("directory: " + text, flush=True)
@@ -181,7 +184,7 @@ class Directory:
         return self.groups.get(name.lower())
 
     # ---- sending
-    def send(self, msg_type, fields, destination, request_type=None, ssrc=None):
+    def send(self, msg_type, fields, destination, request_type=None, ssrc=None, via=None):
         datagram = rvcp.write(msg_type, ssrc if ssrc is not None else self.reply_ssrc, fields,
                               self.constant)
         delay = self.delays.get(request_type, self.delays.get("all", 0.0))
@@ -192,23 +195,33 @@ class Directory:
         if delay > 0:
             self.pending.append((time.monotonic() + delay, datagram, destination))
         else:
-            self.sock.sendto(datagram, destination)
+            (via or self.sock).sendto(datagram, destination)
 
     def error(self, msg_type, code, text, request):
         self.send(msg_type, [rvcp.u16("RC", code), rvcp.field("MS", text)], request.source, request.type)
 
     # ---- receiving
-    def on_datagram(self):
-        data, source = self.sock.recvfrom(65535)
+    def parse(self, data, source, at=None):
+        """A received datagram recorded (with the test address it came to, if any); the
+        request, or None when it is no datagram."""
         parsed = rvcp.read(data, self.constant)
         if parsed is None:
             self.record.write(event="rx-other", ip=ipv4_value(source[0]), port=source[1], length=len(data))
-            return
+            return None
         request = Request(parsed[0], parsed[1], source)
         entry = {"event": "rx", "type": request.type, "ip": ipv4_value(source[0]), "port": source[1],
                  "ssrc": request.ssrc, "length": len(data)}
+        if at is not None:
+            entry.update(to_ip=ipv4_value(at[0]), to_port=at[1])
         entry.update(("f_" + tag, value.hex()) for tag, value in parsed[1])
         self.record.write(**entry)
+        return request
+
+    def on_datagram(self):
+        data, source = self.sock.recvfrom(65535)
+        request = self.parse(data, source)
+        if request is None:
+            return
         if self.dropping(request.type):
             self.record.write(event="dropped", type=request.type)
             return
@@ -263,16 +276,18 @@ class Directory:
         held = self.registrations.get((granted.lower(), group.name.lower()))
         if held is not None and (held.ip, held.port) != source and request.number("TN") != 1:
             granted = self.free_name(granted, group.name)
+        old = self.registrations.get((granted.lower(), group.name.lower()))
+        # One registration per unit: a unit that registers again (after a restart, with
+        # another name) replaces what it registered before.
         for key, reg in list(self.registrations.items()):
-            if (reg.ip, reg.port) == source and reg.ssrc != request.ssrc:
-                del self.registrations[key]  # the unit started anew
+            if (reg.ip, reg.port) == source:
+                del self.registrations[key]
         reg = Registration(granted, group.name)
         reg.ip, reg.port = source
         reg.local_ip, reg.local_port = request.number("IP"), request.number("PT")
         reg.ssrc, reg.id, reg.version = request.ssrc, request.number("ID"), request.number("VR")
         reg.publish, reg.steal = request.number("PB", 1), request.number("TN")
-        old = self.registrations.get((granted.lower(), group.name.lower()))
-        if old is not None:
+        if old is not None and (old.ip, old.port) == source:
             reg.nat, reg.status = old.nat, old.status
         reg.nat = self.nat_for.get(granted, reg.nat)
         self.registrations[(granted.lower(), group.name.lower())] = reg
@@ -453,7 +468,8 @@ class Directory:
         require-registration NAME GROUP (answers 1000 and forgets the unit) ·
         forget NAME GROUP · group NAME PASSWORD [ADMIN] ·
         peer NAME GROUP IP PORT LOCALIP LOCALPORT STATUS NAT (a unit that never registers) ·
-        location IP LAT LON COUNTRY ABBR REGION CITY (texts with '_' for spaces)"""
+        location IP LAT LON COUNTRY ABBR REGION CITY (texts with '_' for spaces) ·
+        nat-scenario PING1 PING2 TEST (see nattests)"""
         command, args = words[0], words[1:]
         key = lambda t: "all" if t == "all" else int(t)  # noqa: E731
         if command == "drop":
@@ -486,6 +502,9 @@ class Directory:
             reg.ip, reg.port, reg.local_ip = ipv4_value(args[2]), int(args[3]), ipv4_value(args[4])
             reg.local_port, reg.status, reg.nat = int(args[5]), int(args[6]), int(args[7])
             self.registrations[(args[0].lower(), args[1].lower())] = reg
+        elif command == "nat-scenario":
+            if not self.nat.scenario(args):
+                return False
         elif command == "location":
             self.locations[ipv4_value(args[0])] = tuple(a.replace("_", " ") for a in args[1:7])
         else:
@@ -497,7 +516,7 @@ class Directory:
         self.log("listening on %s:%d" % self.address)
         self.log("ready")
         while True:
-            sources = [self.sock] + ([self.control] if self.control.sock else [])
+            sources = [self.sock] + list(self.nat.sockets) + ([self.control] if self.control.sock else [])
             wait = None
             if self.pending:
                 wait = max(0.0, min(p[0] for p in self.pending) - time.monotonic())
@@ -505,6 +524,8 @@ class Directory:
             for source in readable:
                 if source is self.sock:
                     self.on_datagram()
+                elif source in self.nat.sockets:
+                    self.nat.on_test_socket(source)
                 else:
                     self.control.serve(None, self.on_command)
             now = time.monotonic()
@@ -520,6 +541,8 @@ HANDLERS = {
     RENAME_GROUP: Directory.on_rename_group, GROUP_LIST: Directory.on_group_list,
     DELETE_NAME: Directory.on_delete_name, LOCATION: Directory.on_location,
 }
+HANDLERS.update({t: (lambda name: lambda self, request: getattr(self.nat, name)(request))(name)
+                 for t, name in nattests.handlers().items()})
 
 
 def main():
@@ -533,6 +556,10 @@ def main():
     parser.add_argument("--server-password", required=True, help="the units' directory password")
     parser.add_argument("--group", action="append", default=[], help="NAME=PASSWORD of a known group")
     parser.add_argument("--servers", default="", help="SL text of REGISTER_OK")
+    parser.add_argument("--nat-second", default="",
+                        help="second test address of NAT detection (none: no test sockets)")
+    parser.add_argument("--nat-ports", default="24310,24311,24312,24313",
+                        help="P1,P2,P3,P4: the first address's test ports P1..P2, the second's P3..P4")
     parser.add_argument("--max-records", type=int, default=20, help="entries of a list page (MR)")
     return Directory(parser.parse_args()).run()
 
