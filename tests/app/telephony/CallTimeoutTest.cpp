@@ -349,5 +349,28 @@ TEST_F(HandlerDrivenTimeout, AnUnansweredByeIsSentAgainEveryHalfSecond) {
   EXPECT_EQ(kConnTimeoutDisc, host.statuses().back());
 }
 
+// An unregistered unit's status client waits 0, so the loop wakes once a second: a state
+// that waited less (BYE's half second) is due at that wake, not passed over.
+TEST_F(HandlerDrivenTimeout, AShorterWaitThanTheLoopsWakeIsStillDue) {
+  host.statusClients[0]->wait = 0;
+  callPeer();
+  CIpTelephonyState* call = host.currentState();
+  ASSERT_NE(nullptr, call);
+  call->state = CC_ACCEPT;
+  call->peer.callState = CC_ACCEPT;
+  host.Event(58, nullptr, 0);  // hang up
+  ASSERT_EQ(1u, count(rvcp::kBye));
+  for (size_t i = 2; i <= 10; ++i) {
+    SCOPED_TRACE(i);
+    round();
+    EXPECT_EQ(i, count(rvcp::kBye));
+  }
+  host.clearRecords();
+  round();
+  EXPECT_EQ(CC_IDLE, call->state);
+  ASSERT_FALSE(host.statuses().empty());
+  EXPECT_EQ(kConnTimeoutDisc, host.statuses().back());
+}
+
 }  // namespace
 }  // namespace calltest
