@@ -34,8 +34,8 @@ bool listHolds(const std::string& list, const std::vector<std::string>& texts) {
 
 // Every datagram of the capture stays inside the test network, and neither codec
 // stand-in was asked to send anywhere else.
-void expectInsideTestNetwork(TwoUnits& units) {
-  for (const Datagram& d : units.wire()) {
+void expectInsideTestNetwork(TwoUnits& units, const std::vector<Datagram>& wire) {
+  for (const Datagram& d : wire) {
     EXPECT_EQ(0u, d.source.rfind("10.99.0.", 0)) << d.source;
     EXPECT_EQ(0u, d.destination.rfind("10.99.0.", 0)) << d.destination;
   }
@@ -51,15 +51,20 @@ struct Side {
   UnitSetup setup;
 };
 
-// One call from caller to callee by the URI: rings with the caller's address, is
+// One call from caller to callee by the URI: rings with the caller's address (or the
+// name it was called by), is
 // answered, connects directly with the codec lists and first texts on the wire, media
 // both ways, the caller hangs up and both end normally.
-void answeredCall(TwoUnits& units, const Side& caller, const Side& callee, const std::string& uri) {
+// The wire of the whole scenario so far in *seen.
+void answeredCall(TwoUnits& units, const Side& caller, const Side& callee, const std::string& uri,
+                  std::vector<Datagram>* seen = nullptr, const std::string& callerShown = {}) {
   const size_t startsBefore = received(caller.unit->codec(), 125).size();
   ASSERT_TRUE(caller.driver->send(39, callCommand(kCall, uri)));
   CallStatus ring;
   ASSERT_TRUE(waitState(*callee.driver, kIncoming, &ring));
-  EXPECT_NE(std::string::npos, ring.info.find(caller.address)) << ring.info;
+  EXPECT_NE(std::string::npos,
+            ring.info.find(callerShown.empty() ? std::string(caller.address) : callerShown))
+      << ring.info;
   ASSERT_TRUE(callee.driver->send(39, callCommand(kAccept)));
   ASSERT_TRUE(waitState(*caller.driver, kConnected));
   ASSERT_TRUE(waitState(*callee.driver, kConnected));
@@ -93,6 +98,7 @@ void answeredCall(TwoUnits& units, const Side& caller, const Side& callee, const
   EXPECT_TRUE(callee.unit->codec().waitFor({{"dir", "\"rx\""}, {"code", "126"}}));
 
   const std::vector<Datagram> wire = units.wire();
+  if (seen != nullptr) *seen = wire;
   const std::vector<Datagram> queries = ofType(wire, rvcp::kQuery, caller.address);
   const std::vector<Datagram> readies = ofType(wire, rvcp::kReady, callee.address);
   const std::vector<Datagram> calls = ofType(wire, rvcp::kCall, caller.address);
@@ -135,8 +141,9 @@ class TwoUnitsByAddress : public testing::Test {
 TEST_F(TwoUnitsByAddress, ACallsBWhichRingsAnswersConnectsAndEndsWithTheHangUp) {
   QN_IN_PRIVATE_NETWORK();
   ASSERT_TRUE(units.up(setupA, setupB));
-  ASSERT_NO_FATAL_FAILURE(answeredCall(units, sideA(), sideB(), addressUri(kAddressB)));
-  expectInsideTestNetwork(units);
+  std::vector<Datagram> wire;
+  ASSERT_NO_FATAL_FAILURE(answeredCall(units, sideA(), sideB(), addressUri(kAddressB), &wire));
+  expectInsideTestNetwork(units, wire);
 }
 
 TEST_F(TwoUnitsByAddress, BCallsABackAfterACall) {
@@ -156,10 +163,11 @@ TEST_F(TwoUnitsByAddress, BRejectsTheCall) {
   ASSERT_TRUE(waitState(*units.driverA, kIdle, &end));
   EXPECT_EQ(kRejectedByUser, end.cause);
   EXPECT_TRUE(waitState(*units.driverB, kIdle));
-  EXPECT_FALSE(ofType(units.wire(), rvcp::kReject, kTextB).empty());
+  const std::vector<Datagram> wire = units.wire();
+  EXPECT_FALSE(ofType(wire, rvcp::kReject, kTextB).empty());
   EXPECT_TRUE(received(units.a.codec(), 125).empty());
   EXPECT_TRUE(received(units.b.codec(), 125).empty());
-  expectInsideTestNetwork(units);
+  expectInsideTestNetwork(units, wire);
 }
 
 TEST_F(TwoUnitsByAddress, WithoutACommonCodecTheCallEndsBeforeRinging) {
@@ -215,8 +223,9 @@ TEST_F(TwoUnitsByName, RegisteredUnitsCallByNameAndGroupDirectly) {
   ASSERT_NO_FATAL_FAILURE(registered());
   // B behind a full-cone NAT: the contact's answer sends the call straight to B.
   ASSERT_EQ("ok", units.directoryCommand("nat studio-b 2"));
-  ASSERT_NO_FATAL_FAILURE(answeredCall(units, sideA(), sideB(), "rvcp:studio-b@newsroom"));
-  const std::vector<Datagram> wire = units.wire();
+  std::vector<Datagram> wire;
+  ASSERT_NO_FATAL_FAILURE(
+      answeredCall(units, sideA(), sideB(), "rvcp:studio-b@newsroom", &wire, "studio-a@newsroom"));
   const std::vector<Datagram> requests = ofType(wire, kContactRequest, kTextA);
   const std::vector<Datagram> answers = ofType(wire, kContactInfo, kDirectoryText);
   ASSERT_FALSE(requests.empty());
@@ -229,7 +238,7 @@ TEST_F(TwoUnitsByName, RegisteredUnitsCallByNameAndGroupDirectly) {
   ASSERT_FALSE(queries.empty());
   EXPECT_LT(answers.front().time, queries.front().time);
   EXPECT_EQ(kTextB, queries.front().destination);
-  expectInsideTestNetwork(units);
+  expectInsideTestNetwork(units, wire);
 }
 
 TEST_F(TwoUnitsByName, ANameTheServerDoesNotKnowEndsWithUnknownDevice) {
@@ -239,8 +248,9 @@ TEST_F(TwoUnitsByName, ANameTheServerDoesNotKnowEndsWithUnknownDevice) {
   CallStatus end;
   ASSERT_TRUE(waitState(*units.driverA, kIdle, &end, 20s));
   EXPECT_EQ(kUnknownDevice, end.cause);
-  EXPECT_FALSE(ofType(units.wire(), kContactError, kDirectoryText).empty());
-  EXPECT_TRUE(ofType(units.wire(), rvcp::kQuery).empty());
+  const std::vector<Datagram> wire = units.wire();
+  EXPECT_FALSE(ofType(wire, kContactError, kDirectoryText).empty());
+  EXPECT_TRUE(ofType(wire, rvcp::kQuery).empty());
 }
 
 }  // namespace

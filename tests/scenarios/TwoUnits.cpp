@@ -1,5 +1,6 @@
 #include "scenarios/TwoUnits.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -153,7 +154,7 @@ std::vector<Datagram> decode(Capture& capture, const std::string& displayFilter)
     row >> d.time >> d.source >> d.destination >> d.sourcePort >> d.destinationPort >> d.type >>
         fields;
     if (!row) continue;
-    if (d.source == "10.99.0.1" && d.destinationPort == Capture::kProbePort) continue;
+    if (d.destinationPort == Capture::kProbePort) continue;  // the capture's own probes
     std::istringstream items(fields);
     std::string item;
     while (std::getline(items, item, ',')) {
@@ -260,13 +261,27 @@ bool TwoUnits::startCapture() {
     ADD_FAILURE() << "capture not started: " << capture->output();
     return false;
   }
+  if (!directory) return true;
+  serverCapture = std::make_unique<Capture>(
+      "lo", std::string("udp and host ") + kDirectoryText,
+      a.core().root().real("/tmp/lo-" + std::to_string(captures_) + ".pcap"), kDirectoryAddress);
+  if (!serverCapture->started()) {
+    ADD_FAILURE() << "loopback capture not started: " << serverCapture->output();
+    return false;
+  }
   return true;
 }
 
 std::vector<Datagram> TwoUnits::wire() {
   {
     UnitNamespace::Scope inA(a.space());
-    const std::vector<Datagram> more = decode(*capture);
+    std::vector<Datagram> more = decode(*capture);
+    if (serverCapture) {
+      const std::vector<Datagram> local = decode(*serverCapture);
+      more.insert(more.end(), local.begin(), local.end());
+      std::stable_sort(more.begin(), more.end(),
+                       [](const Datagram& x, const Datagram& y) { return x.time < y.time; });
+    }
     seen_.insert(seen_.end(), more.begin(), more.end());
   }
   startCapture();

@@ -3,7 +3,8 @@
 // routing-daemon stand-in) and the codec and netkeeper stand-ins, joined by a veth pair
 // (A 10.99.0.1, B 10.99.0.2), optionally the directory-server stand-in on 10.99.0.100
 // in A's namespace; a driver per unit that speaks the front panel's call commands and
-// hears the call-state broadcasts; a capture on A's end of the veth, decoded by the
+// hears the call-state broadcasts; a capture on A's end of the veth (and of A's loopback
+// for its own datagrams to the directory stand-in), decoded by the
 // independent python3 datagram module. Not a test: the scenarios, the soak and the
 // benchmark build on it.
 #pragma once
@@ -108,6 +109,8 @@ class TwoUnits {
   NetUnit a, b;
   std::unique_ptr<UnitDriver> driverA, driverB;
   std::unique_ptr<Capture> capture;
+  // A's own datagrams to and from the directory stand-in stay on A's loopback.
+  std::unique_ptr<Capture> serverCapture;
   std::unique_ptr<StandIn> directory;
 
  private:
