@@ -178,6 +178,19 @@ TwoUnits::TwoUnits() = default;
 
 TwoUnits::~TwoUnits() {
   if (testing::Test::HasFailure()) dump();
+  {
+    // The captures' last probes go out from A.
+    UnitNamespace::Scope inA(a.space());
+    serverCapture.reset();
+    capture.reset();
+  }
+  directory.reset();
+  driverA.reset();
+  driverB.reset();
+  // Each unit's hub waits a moment for its clients when it stops: both at once.
+  std::thread stopA([this] { a.stop(); });
+  b.stop();
+  stopA.join();
 }
 
 bool TwoUnits::up(const UnitSetup& setupA, const UnitSetup& setupB, bool withDirectory) {
