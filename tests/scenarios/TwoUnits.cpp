@@ -347,6 +347,20 @@ void TwoUnits::dump() {
                   << "\ncodec:\n"
                   << records.substr(records.size() > 10000 ? records.size() - 10000 : 0);
   }
+  if (capture) {
+    std::ostringstream last;
+    const std::vector<Datagram> seen = wire();
+    size_t shown = 0;
+    for (auto it = seen.rbegin(); it != seen.rend() && shown < 40; ++it) {
+      if (it->type == -1) continue;
+      ++shown;
+      char row[160];
+      std::snprintf(row, sizeof row, "%.6f %s:%u > %s:%u %d\n", it->time, it->source.c_str(),
+                    it->sourcePort, it->destination.c_str(), it->destinationPort, it->type);
+      last << row;
+    }
+    ADD_FAILURE() << "last signalling datagrams, newest first:\n" << last.str();
+  }
   if (directory) {
     std::string all;
     for (const std::string& line : directory->lines()) all += line.substr(0, 300) + "\n";

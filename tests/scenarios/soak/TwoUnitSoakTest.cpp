@@ -48,7 +48,7 @@ TEST(TwoUnitSoak, HundredsOfAutoansweredCallsConnectAndEndWithFlatMemory) {
   const auto began = std::chrono::steady_clock::now();
   for (int i = 0; i < calls; ++i) {
     SCOPED_TRACE("call " + std::to_string(i));
-    const bool fromA = i % 2 == 0;
+    const bool fromA = std::getenv("QN_SOAK_ONE_WAY") != nullptr || i % 2 == 0;
     UnitDriver& caller = fromA ? *units.driverA : *units.driverB;
     UnitDriver& callee = fromA ? *units.driverB : *units.driverA;
     ASSERT_TRUE(caller.send(39, callCommand(kCall, addressUri(fromA ? kAddressB : kAddressA))));
