@@ -9,7 +9,7 @@
 //    stand-in)
 //    beside a bare UDP echo (socat in B's namespace) over the same veth.
 //  * RepeatPacing: the spacing of the engine's repeats on the wire: QUERY to a unit that
-//    never answers (1 s) and BYE to a unit whose codec has stopped (0.5 s).
+//    never answers (1 s) and BYE to a unit that no longer hears (0.5 s).
 //  * IdleCpu: the CPU share of telephony and hardware of both units over 10 s idle.
 #include <algorithm>
 #include <arpa/inet.h>
@@ -54,6 +54,8 @@ double percentile(std::vector<double> v, double p) {
 
 // One call, from A on even rounds and from B on odd ones (calls from one side back to
 // back can meet a late BYE of the call before: see the soak's QN_SOAK_ONE_WAY).
+std::vector<Datagram> since(size_t mark);
+
 bool oneCall(int round, double* seconds) {
   const bool fromA = round % 2 == 0;
   UnitDriver& caller = fromA ? *units->driverA : *units->driverB;
@@ -68,7 +70,7 @@ bool oneCall(int round, double* seconds) {
 }
 
 void CallSetup(benchmark::State& state) {
-  units->wire();  // a fresh capture for this case
+  const size_t mark = units->wire().size();
   int round = 0;
   for (auto _ : state) {
     double seconds = 0;
@@ -80,7 +82,7 @@ void CallSetup(benchmark::State& state) {
     state.SetIterationTime(seconds);
   }
   // The QUERY-to-READY round trips of these calls, from the capture (either way).
-  const std::vector<Datagram> wire = units->wire();
+  const std::vector<Datagram> wire = since(mark);
   std::vector<double> trips;
   double queryAt = -1;
   for (const Datagram& d : wire) {
@@ -102,7 +104,7 @@ void UdpEcho(benchmark::State& state) {
     echo = spawn({"socat", "UDP4-LISTEN:" + std::to_string(kEchoPort) + ",reuseaddr", "PIPE"},
                  nullptr, true);
   }
-  units->wire();
+  const size_t mark = units->wire().size();
   int fd = -1;
   {
     UnitNamespace::Scope inA(units->a.space());
@@ -124,7 +126,7 @@ void UdpEcho(benchmark::State& state) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   close(fd);
-  const std::vector<Datagram> wire = units->wire();
+  const std::vector<Datagram> wire = since(mark);
   std::vector<double> trips;
   double sentAt = -1;
   for (const Datagram& d : wire) {
@@ -156,31 +158,44 @@ std::vector<double> gaps(const std::vector<Datagram>& wire, int type, const std:
   return out;
 }
 
+// The datagrams captured since the mark (a size of an earlier wire()).
+std::vector<Datagram> since(size_t mark) {
+  std::vector<Datagram> wire = units->wire();
+  wire.erase(wire.begin(), wire.begin() + static_cast<std::ptrdiff_t>(std::min(mark, wire.size())));
+  return wire;
+}
+
 void RepeatPacing(benchmark::State& state) {
   for (auto _ : state) {
     // A unit that is never there: its address answers no one (a fixed neighbour, so that
     // the datagrams leave A).
     units->a.space().run(
         {"ip", "neigh", "replace", "10.99.0.3", "lladdr", "02:00:00:00:99:03", "dev", "eth0"});
-    units->wire();
+    size_t mark = units->wire().size();
     units->driverA->send(39, callCommand(kCall, "rvcpd:10.99.0.3"));
     waitState(*units->driverA, kIdle, nullptr, 30s);
-    const std::vector<double> query = gaps(units->wire(), rvcp::kQuery, kTextA, "10.99.0.3");
+    const std::vector<double> query = gaps(since(mark), rvcp::kQuery, kTextA, "10.99.0.3");
     state.counters["query_repeat_s_median"] = median(query);
     state.counters["query_repeats"] = static_cast<double>(query.size());
 
-    // A connected call whose other unit stops hearing: A's BYE goes again and again.
+    // A connected call whose other unit stops hearing A (A's datagrams go to a MAC
+    // address nobody has): A's BYE goes again and again until A gives up.
     units->driverA->send(39, callCommand(kCall, addressUri(kAddressB)));
     waitState(*units->driverA, kConnected, nullptr, 10s);
     waitState(*units->driverB, kConnected, nullptr, 10s);
-    const pid_t codecB = units->b.codec().pid();
-    kill(codecB, SIGSTOP);
+    units->a.space().run(
+        {"ip", "neigh", "replace", kTextB, "lladdr", "02:00:00:00:99:03", "dev", "eth0"});
+    mark = units->wire().size();
     units->driverA->send(39, callCommand(kHangUp));
     waitState(*units->driverA, kIdle, nullptr, 30s);
-    kill(codecB, SIGCONT);
+    const std::vector<double> bye = gaps(since(mark), rvcp::kBye, kTextA, kTextB);
+    units->a.space().run(
+        {"ip", "neigh", "replace", kTextB, "lladdr", "02:00:00:00:99:02", "dev", "eth0"});
+    units->driverB->send(39, callCommand(kHangUp));
     waitState(*units->driverB, kIdle, nullptr, 30s);
-    const std::vector<double> bye = gaps(units->wire(), rvcp::kBye, kTextA, kTextB);
     state.counters["bye_repeat_s_median"] = median(bye);
+    state.counters["bye_repeat_s_max"] =
+        bye.empty() ? 0 : *std::max_element(bye.begin(), bye.end());
     state.counters["bye_repeats"] = static_cast<double>(bye.size());
   }
 }
