@@ -15,6 +15,7 @@
 #include "QNFTlib/select/QNTselFDSET.h"
 #include "QNFTlib/select/QNTselLoop.h"
 #include "app/common/IPClogger.h"
+#include "app/common/MessageCodes.h"
 #include "app/common/MyApplication.h"
 #include "hardware/hw/HWparallelPort.h"
 #include "hardware/hw/MyBeeper.h"
@@ -28,7 +29,6 @@
 namespace {
 
 constexpr int64_t kConnectTimeoutUs = 1'000'000;
-constexpr uint32_t kSysvarRequestAll = 17;
 constexpr const char* kBootLog = "/tmp/dmesgboot.txt";
 constexpr const char* kBootLogCopy = "/flash/conf/dmesgboot.txt";
 
@@ -131,7 +131,7 @@ int MyApplication::run() {
     client->setMixer(mixer.get());
   }
   const int64_t beepDeadline = beeper.play("a4h4", QNFtickUs());
-  client->sendWords(kSysvarRequestAll, {}, 0);
+  client->sendWords(ipd_core_sysvarRequestAll, {}, 0);
   {
     QNTselFDSET loop;
     loop.addTim(&beeper, beepDeadline);

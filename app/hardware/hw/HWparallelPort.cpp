@@ -4,6 +4,7 @@
 
 #include "QNFTlib/drivers/MymainCPLD_fake.h"
 #include "QNFTlib/tessline/QNTrxStats.h"
+#include "app/common/MessageCodes.h"
 #include "hardware/hw/HWportSink.h"
 #include "hardware/hw/TLio.h"
 #include "platform/portio/PortIO.h"
@@ -67,9 +68,10 @@ bool HWparallelPort::readInputs() {
   for (int i = 0; i < 8; ++i) {
     const uint32_t bit = 1u << i;
     if (((value ^ input_) & bit) == 0 || (value & bit) == 0) continue;
-    if (inCodes_[i] == kInDisconnect) sink_->sendWords(kPanicDial, {0}, HWportSink::kToCore);
+    if (inCodes_[i] == kInDisconnect)
+      sink_->sendWords(ipd_core_panicDial, {0}, HWportSink::kToCore);
     if (inCodes_[i] == kInPanicDial)
-      sink_->sendWords(kPanicDial, {static_cast<uint32_t>(i + 1)}, HWportSink::kToCore);
+      sink_->sendWords(ipd_core_panicDial, {static_cast<uint32_t>(i + 1)}, HWportSink::kToCore);
   }
   input_ = value;
   return true;
@@ -208,11 +210,11 @@ void HWparallelPort::setOverrideNibble(int port, uint8_t pins) {
 }
 
 void HWparallelPort::sendStatus() {
-  sink_->sendWords(kPpStatus, {outputRegister(), input_}, HWportSink::kToCore);
+  sink_->sendWords(ipd_hw_ppStatus, {outputRegister(), input_}, HWportSink::kToCore);
 }
 
 void HWparallelPort::sendGpiToCodec(uint32_t value) {
-  sink_->sendWords(kGpiBits, {value}, HWportSink::kToCodec);
+  sink_->sendWords(ipd_hw_gpiBits, {value}, HWportSink::kToCodec);
 }
 
 int HWparallelPort::loopbackTest() {

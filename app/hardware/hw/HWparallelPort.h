@@ -36,9 +36,6 @@ class HWparallelPort {
     kOutLostPacket = 7,
     kOutBadQuality = 8,
   };
-  static constexpr uint32_t kPanicDial = 114;
-  static constexpr uint32_t kGpiBits = 67;
-  static constexpr uint32_t kPpStatus = 116;
   static constexpr uint32_t kCallConnected = 11;
   static constexpr uint32_t kCallIdle = 12;
   static constexpr uint32_t kCauseTimeoutData = 9;

@@ -10,6 +10,7 @@
 #include "QNFTlib/sysvar/lean/QNTsvarLean.h"
 #include "app/common/IPClogger.h"
 #include "app/common/IfcStatus.h"
+#include "app/common/MessageCodes.h"
 #include "hardware/hw/HWparallelPort.h"
 #include "hardware/hw/MyBeeper.h"
 #include "hardware/hw/TLio.h"
@@ -19,23 +20,6 @@ QN_SVAR_LEAN_FAMILY(QNTastr)
 }
 
 namespace {
-enum : uint32_t {
-  kClientPresence = 12,
-  kSysvarUpdate = 15,
-  kPushStarted = 20,
-  kPushFailed = 21,
-  kPushStop = 22,
-  kPushReject = 23,
-  kDecoderLock = 32,
-  kQualityData = 34,
-  kIfcStatus = 38,
-  kCall = 39,
-  kNotice = 40,
-  kPpCheck = 58,
-  kPlayMelody = 62,
-  kPpInput = 65,
-  kGpiBits = 67,
-};
 enum : int32_t {
   kDevName = 2,
   kSounds = 18,
@@ -84,7 +68,7 @@ void MyHWclient::sendWords(uint32_t code, std::initializer_list<uint32_t> items,
 
 void MyHWclient::sendVariable(uint32_t id, char type, uint32_t number, const std::string& text) {
   TxMsg& msg = newMsg();
-  msg.putU32(kSysvarUpdate);
+  msg.putU32(ipd_core_sysvarUpdate);
   msg.putU32(id);
   msg.putU32(static_cast<uint32_t>(type));
   if (type == 's') {
@@ -97,7 +81,7 @@ void MyHWclient::sendVariable(uint32_t id, char type, uint32_t number, const std
 
 void MyHWclient::sendNotice(const std::string& text) {
   TxMsg& msg = newMsg();
-  msg.putU32(kNotice);
+  msg.putU32(ipd_core_notice);
   msg.putString(text.c_str());
   msg.send(0);
 }
@@ -115,34 +99,34 @@ bool MyHWclient::onReceive(int64_t now) {
 
 void MyHWclient::handle(QNTudpcommMsg& msg, int64_t now) {
   uint32_t code = 0;
-  if (!msg.getU32(code) || code < kClientPresence || code > kGpiBits) return;
+  if (!msg.getU32(code) || code < ipd_core_clientPresence || code > ipd_hw_gpiBits) return;
   uint32_t a = 0;
   switch (code) {
-    case kClientPresence:
+    case ipd_core_clientPresence:
       if (msg.getU32(a) && PresenceLatch::update(presence_, a)) {
         logLine(1, "Inform UI about PP status...");
         if (port_) port_->sendStatus();
       }
       break;
-    case kSysvarUpdate:
+    case ipd_core_sysvarUpdate:
       parseHardwareVariables(msg);
       tesslineStartAndApply();
       break;
-    case kPushStarted:
+    case ipd_codec_pushStarted:
       if (port_) port_->setConnected();
       break;
-    case kPushFailed:
-    case kPushStop:
-    case kPushReject:
+    case ipd_codec_pushFailed:
+    case ipd_tel_pushStop:
+    case ipd_tel_pushReject:
       if (port_) port_->setDisconnected();
       break;
-    case kDecoderLock:
+    case ipd_codec_decoderLock:
       if (msg.getU32(a) && port_) port_->setReceiveLocked(a != 0);
       break;
-    case kQualityData:
+    case ipd_codec_qualityData:
       if (port_) port_->onQuality(msg, now);
       break;
-    case kIfcStatus: {
+    case ipd_net_ifcStatus: {
       IfcStatus record;
       if (!IfcStatus::read(record, msg) || tl_ == nullptr) break;
       if (record.address != tl_->nicAddress) {
@@ -152,13 +136,13 @@ void MyHWclient::handle(QNTudpcommMsg& msg, int64_t now) {
       tl_->applyConfig();
       break;
     }
-    case kCall: {
+    case ipd_core_call: {
       uint32_t kind = 0, cause = 0;
       if (msg.getU32(a) && msg.getU32(kind) && msg.getU32(cause) && port_)
         port_->setCallState(a, cause);
       break;
     }
-    case kPpCheck: {
+    case ipd_hw_ppCheck: {
       const int count = port_ ? port_->loopbackTest() : 0;
       const QNTudpcommHeader header = headerOf(msg);
       TxMsg& reply = newMsg();
@@ -166,7 +150,7 @@ void MyHWclient::handle(QNTudpcommMsg& msg, int64_t now) {
       reply.send(-static_cast<int>(header.source));
       break;
     }
-    case kPlayMelody: {
+    case ipd_hw_playMelody: {
       if (soundsMask_ < 2) break;
       const char* text = msg.getStringPtr();
       melody_ = text ? text : "";
@@ -174,10 +158,10 @@ void MyHWclient::handle(QNTudpcommMsg& msg, int64_t now) {
       if (beeper_) beeper_->play(melody_.c_str(), now);
       break;
     }
-    case kPpInput:
+    case ipd_hw_ppInput:
       if (msg.getU32(a) && port_) port_->setOverride(a);
       break;
-    case kGpiBits:
+    case ipd_hw_gpiBits:
       if (msg.getU32(a) && port_) port_->setRemoteBits(a);
       break;
     default: break;

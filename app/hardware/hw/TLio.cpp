@@ -5,6 +5,7 @@
 #include "QNFTlib/tessline/QNTtlDriverErrors.h"
 #include "QNFTlib/tessline/QNTtlReply.h"
 #include "QNFTlib/tessline/QNTtlStreamAddr.h"
+#include "app/common/MessageCodes.h"
 #include "hardware/hw/HWparallelPort.h"
 #include "hardware/hw/HWportSink.h"
 

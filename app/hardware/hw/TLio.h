@@ -31,7 +31,6 @@ class TLio : public QNTselRcv {
   };
   static constexpr int kRtpPacketTime = 240;
   static constexpr int kLineMax = 200;
-  static constexpr uint32_t kSysvarUpdate = 15;
   enum : uint32_t {
     kVarXmt = 46,
     kVarRcv = 47,

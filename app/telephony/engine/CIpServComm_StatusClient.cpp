@@ -249,7 +249,7 @@ int CIpServComm_StatusClient::onRegister(CIpTelephonyStateHdlr* handler) {
   return startBuddyUpdate(handler);
 }
 
-int CIpServComm_StatusClient::startBuddyUpdate(CIpTelephonyStateHdlr* handler) {
+void CIpServComm_StatusClient::backToBuddies() {
   browseList.clear();
   listIndex = 0;
   allPages = 1;
@@ -258,10 +258,14 @@ int CIpServComm_StatusClient::startBuddyUpdate(CIpTelephonyStateHdlr* handler) {
   activePeerList = &buddyList;
   browseMode = 0;
   perRequestLimit = static_cast<uint32_t>(buddyList.size());
+  continuing_ = 0;
+}
+
+int CIpServComm_StatusClient::startBuddyUpdate(CIpTelephonyStateHdlr* handler) {
+  backToBuddies();
   state = GET_UPDATE_PEERS_STATE;
   wait = kReplyWaitUs;
   repeat = 0;
-  continuing_ = 0;
   return onUpdatePeers(handler);
 }
 
@@ -575,16 +579,8 @@ void CIpServComm_StatusClient::giveUp(CIpTelephonyStateHdlr* handler) {
                           self());
   wait = kIdleWaitUs;
   repeat = 0;
-  maxRepeats = 5;
-  browseList.clear();
-  listIndex = 0;
-  allPages = 1;
-  morePages = 0;
-  firstUpdate = 1;
-  activePeerList = &buddyList;
-  browseMode = 0;
-  perRequestLimit = static_cast<uint32_t>(buddyList.size());
-  continuing_ = 0;
+  maxRepeats = kDefaultMaxRepeats;
+  backToBuddies();
   if (!isPeerState(state)) {
     state = IDLE;
     return;
@@ -755,7 +751,7 @@ int CIpServComm_StatusClient::onPeersError(CIpTelephonyStateHdlr* handler, CIpRv
   state = GET_UPDATE_PEERS_STATE;
   continuing_ = 0;
   onUpdatePeers(handler);
-  maxRepeats = 5;
+  maxRepeats = kDefaultMaxRepeats;
   wait = repeatWait();
   return 1;
 }

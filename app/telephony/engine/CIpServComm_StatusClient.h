@@ -120,6 +120,9 @@ class CIpServComm_StatusClient : public CIpServComm_Client {
   CSemaphore lock;
 
  private:
+  // The peer lists back on the buddies, from their first page and entry, the next text
+  // with the reset mark.
+  void backToBuddies();
   // A buddy update from the first buddy: registration, Status timer.
   int startBuddyUpdate(CIpTelephonyStateHdlr* handler);
   void statusRequest(CIpTelephonyStateHdlr* handler);

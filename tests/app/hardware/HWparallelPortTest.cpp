@@ -5,6 +5,7 @@
 
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
 #include "RecordingSink.h"
+#include "app/common/MessageCodes.h"
 #include "hardware/hw/HWparallelPort.h"
 #include "platform/portio/sim/SimPanel.h"
 #include "support/UnitRoot.h"
@@ -13,9 +14,9 @@ namespace {
 
 using platform::SimPanel;
 
-constexpr uint32_t k114 = HWparallelPort::kPanicDial;
-constexpr uint32_t k116 = HWparallelPort::kPpStatus;
-constexpr uint32_t k67 = HWparallelPort::kGpiBits;
+constexpr uint32_t k114 = ipd_core_panicDial;
+constexpr uint32_t k116 = ipd_hw_ppStatus;
+constexpr uint32_t k67 = ipd_hw_gpiBits;
 
 class PortTest : public ::testing::Test {
  protected:

@@ -12,6 +12,7 @@
 #include "QNFTlib/tessline/QNTtlDriverErrors.h"
 #include "RecordingSink.h"
 #include "StartBatch.h"
+#include "app/common/MessageCodes.h"
 #include "hardware/hw/HWparallelPort.h"
 #include "hardware/hw/TLio.h"
 #include "platform/portio/sim/SimPanel.h"
@@ -204,7 +205,7 @@ TEST_F(TLioTest, GpoStatesOfPortsOneAndTwoOnly) {
   fromDaemon("GPO 2 HHLLx\n");
   EXPECT_EQ(0xC0u, port.inputByte() & 0xF0) << "inputs 4 and 5 read 0, 6 and 7 read 1";
   ASSERT_FALSE(sink.sent.empty());
-  EXPECT_EQ(HWparallelPort::kPpStatus, sink.sent.back().code);
+  EXPECT_EQ(ipd_hw_ppStatus, sink.sent.back().code);
   sink.clear();
   fromDaemon("GPO 4 LLLLx\nGPO 3 LLLLx\n");
   EXPECT_EQ(0xC0u, port.inputByte() & 0xF0) << "other ports leave the inputs alone";

@@ -349,3 +349,67 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace qntest
+
+namespace qntest {
+namespace {
+
+// Call-progress state of the core's status broadcast (message 39) for a connected call.
+constexpr uint32_t kConnected = 11;
+
+// Polls a driver's status broadcasts until one has the state; false at the deadline.
+bool waitCallState(UnitDriver& driver, uint32_t state, std::chrono::seconds deadline) {
+  const auto limit = std::chrono::steady_clock::now() + deadline;
+  while (std::chrono::steady_clock::now() < limit) {
+    const std::string body = driver.waitFor(39, 200);
+    if (body.size() >= 4 && readU32(body, 0) == state) return true;
+  }
+  return false;
+}
+
+std::string callCommand(uint32_t command, const std::string& uri = {}) {
+  return u32(command) + (uri.empty() ? "" : text(uri));
+}
+
+TEST(DirectoryRegistration, CallByNameToADirectlyReachableUnitIsADirectCall) {
+  QN_IN_PRIVATE_NETWORK();
+  NetUnit a, b;
+  ASSERT_TRUE(joinUnits(a, 1, b, 2));
+  ASSERT_EQ(0, a.space().run({"ip", "addr", "add", "10.99.0.100/24", "dev", "eth0"}));
+  DirectoryServer server(a.space(), "10.99.0.100", kDirectoryControl);
+  ASSERT_TRUE(server.ready()) << server.output();
+  ASSERT_TRUE(a.start({"--text", "G.722"}, NetUnit::Engine::real)) << a.failure();
+  ASSERT_TRUE(b.start({"--text", "G.722"}, NetUnit::Engine::real)) << b.failure();
+  ASSERT_NO_FATAL_FAILURE(configure(a, "studio-a", "10.99.0.100"));
+  ASSERT_NO_FATAL_FAILURE(configure(b, "studio-b", "10.99.0.100"));
+  ASSERT_FALSE(
+      waitRegistration(server.record(), 0x0A630001, 0x0A630001, std::chrono::seconds(20)).empty());
+  ASSERT_FALSE(
+      waitRegistration(server.record(), 0x0A630002, 0x0A630002, std::chrono::seconds(20)).empty());
+  // Unit B is reported behind a full-cone NAT: reachable at its public address.
+  ASSERT_EQ("ok", server.command("nat studio-b 2"));
+  std::unique_ptr<UnitDriver> driverA = a.driver();
+  std::unique_ptr<UnitDriver> driverB = b.driver();
+  ASSERT_TRUE(driverA->send(39, callCommand(0, "rvcp:studio-b@public")));
+  EXPECT_TRUE(server.record().waitFor(
+      {{"event", "\"rx\""}, {"type", "12100"}, {"ip", std::to_string(0x0A630001u)}}, 1,
+      std::chrono::seconds(20)))
+      << recordText(server.record());
+  const auto contact = server.record().find({{"event", "\"tx\""}, {"type", "2000"}});
+  ASSERT_FALSE(contact.empty()) << recordText(server.record());
+  EXPECT_EQ("\"00000002\"", recordField(contact[0], "f_NT"));
+  EXPECT_EQ("\"0a630002\"", recordField(contact[0], "f_IP"));
+  // The call reaches unit B straight from unit A's signalling port, not through the server,
+  // and (the units answer by themselves, their default) both are connected.
+  EXPECT_TRUE(waitCallState(*driverA, kConnected, std::chrono::seconds(20)));
+  EXPECT_TRUE(waitCallState(*driverB, kConnected, std::chrono::seconds(20)));
+  EXPECT_TRUE(b.codec().waitFor(
+      {{"event", "\"wire-rx\""}, {"ip", std::to_string(0x0A630001u)}, {"port", "9150"}}))
+      << "no datagram from unit A's signalling port";
+  for (const char* forwarded : {"12101", "12106", "15000"})
+    EXPECT_TRUE(server.record().find({{"event", "\"rx\""}, {"type", forwarded}}).empty())
+        << forwarded;
+  ASSERT_TRUE(driverA->send(39, callCommand(3)));
+}
+
+}  // namespace
+}  // namespace qntest

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "RecordingHost.h"
+#include "DirectoryClientFixture.h"
 #include "app/telephony/engine/CIpServComm_GroupClient.h"
 #include "app/telephony/engine/PasswordDigest.h"
 
@@ -39,23 +39,8 @@ std::string renderOf(const char* text, bool withSsrc) {
   return withNul(d.render());
 }
 
-class GroupClient : public testing::Test {
+class GroupClient : public qntest::DirectoryClientFixture<Client, kSsrc> {
  protected:
-  void SetUp() override {
-    resetDirectoryData();
-    handler = std::make_unique<qntest::RecordingHost>();
-    client = std::make_unique<Client>(handler.get(), kSsrc);
-    directoryServers.push_back({"192.0.2.1", "tavix"});
-  }
-  void TearDown() override {
-    client.reset();
-    handler.reset();
-    resetDirectoryData();
-  }
-  int feed(Datagram reply) {
-    const std::vector<uint8_t> bytes = reply.build();
-    return client->ProcessMessage(handler.get(), bytes.data(), static_cast<int>(bytes.size()));
-  }
   Datagram page(uint32_t index, uint32_t records, const std::string& text) {
     Datagram d(Client::kGroupListReply, kSsrc);
     d.u32(tag("IX"), index).u32(tag("TR"), records).u32(tag("MR"), 20).text(tag("GL"), text);
@@ -75,10 +60,6 @@ class GroupClient : public testing::Test {
     }
     return names;
   }
-  CIpTelephonyStateHdlr* h() { return handler.get(); }
-
-  std::unique_ptr<qntest::RecordingHost> handler;
-  std::unique_ptr<Client> client;
 };
 
 std::string names(const char* prefix, int first, int n) {

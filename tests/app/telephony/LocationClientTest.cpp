@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "RecordingHost.h"
+#include "DirectoryClientFixture.h"
 #include "TelephonyUnit.h"
 #include "app/telephony/engine/CIpServComm_LocationClient.h"
 #include "support/UnitRoot.h"
@@ -73,23 +73,8 @@ class CommaLocale {
   bool active_ = false;
 };
 
-class LocationClient : public testing::Test {
+class LocationClient : public qntest::DirectoryClientFixture<Client, kSsrc> {
  protected:
-  void SetUp() override {
-    resetDirectoryData();
-    handler = std::make_unique<qntest::RecordingHost>();
-    client = std::make_unique<Client>(handler.get(), kSsrc);
-    directoryServers.push_back({"192.0.2.1", "tavix"});
-  }
-  void TearDown() override {
-    client.reset();
-    handler.reset();
-    resetDirectoryData();
-  }
-  int feed(Datagram reply) {
-    const std::vector<uint8_t> bytes = reply.build();
-    return client->ProcessMessage(handler.get(), bytes.data(), static_cast<int>(bytes.size()));
-  }
   Datagram reply(uint32_t address, const std::string& lat, const std::string& lon,
                  const std::string& city) {
     Datagram d(Client::kLocationReply, kSsrc);
@@ -113,10 +98,6 @@ class LocationClient : public testing::Test {
         &status);
     return status == 0 ? out : "python3 failed: " + out;
   }
-  CIpTelephonyStateHdlr* h() { return handler.get(); }
-
-  std::unique_ptr<qntest::RecordingHost> handler;
-  std::unique_ptr<Client> client;
 };
 
 TEST_F(LocationClient, ReplyForTheAddressAskedForIsReported) {
