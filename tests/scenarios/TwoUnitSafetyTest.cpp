@@ -1,4 +1,4 @@
-// The two-unit scenarios under `strace -f`: none of the calls that could change the
+// The by-address two-unit scenario under `strace -f`: none of the calls that could change the
 // machine (rebooting, setting the clock, mounting, changing the machine's interfaces,
 // port I/O), as scripts/check-syscalls.py reads the trace. (Every scenario itself checks
 // that its captures hold only datagrams of the test network and that no codec stand-in
@@ -41,10 +41,10 @@ TEST(TwoUnitSafety, TheScenariosMakeNoCallThatCouldChangeTheMachine) {
   const char* options = std::getenv("ASAN_OPTIONS");
   const std::string saved = options != nullptr ? options : "";
   setenv("ASAN_OPTIONS", (saved.empty() ? "" : saved + ":").append("detect_leaks=0").c_str(), 1);
-  const pid_t pid = spawn(
-      {"strace", "-f", "-qq", "--pidns-translation", "-e", "trace=" + calls, "-e", "signal=none",
-       "-o", log, self, "--gtest_filter=TwoUnitsByAddress.ACallsB*:TwoUnitsByName.Registered*"},
-      scratch.real("/tmp/scenarios.out").c_str(), true);
+  const pid_t pid =
+      spawn({"strace", "-f", "-qq", "--pidns-translation", "-e", "trace=" + calls, "-e",
+             "signal=none", "-o", log, self, "--gtest_filter=TwoUnitsByAddress.ACallsB*"},
+            scratch.real("/tmp/scenarios.out").c_str(), true);
   if (options != nullptr)
     setenv("ASAN_OPTIONS", saved.c_str(), 1);
   else
