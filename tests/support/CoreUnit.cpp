@@ -96,17 +96,25 @@ std::string programPath(const std::string& name) {
 
 bool insidePrivateNetwork() { return std::getenv(kMarker) != nullptr; }
 
-int rerunInPrivateNetwork() {
+int rerunInPrivateNetwork() { return rerunInPrivateNetwork(std::chrono::seconds(120)); }
+
+int rerunInPrivateNetwork(std::chrono::seconds deadline) {
   const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
   const std::string filter =
       std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
   char self[4096] = {};
   if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return -1;
+  return runInPrivateNetwork({self, filter}, deadline);
+}
+
+int runInPrivateNetwork(const std::vector<std::string>& argv, std::chrono::seconds deadline) {
+  std::vector<std::string> command{"unshare", "-r", "-n", "-i"};
+  command.insert(command.end(), argv.begin(), argv.end());
   setenv(kMarker, "1", 1);
-  const pid_t pid = spawn({"unshare", "-r", "-n", "-i", self, filter}, nullptr);
+  const pid_t pid = spawn(command, nullptr);
   unsetenv(kMarker);
   if (pid < 0) return -1;
-  return waitChild(pid, std::chrono::seconds(120));
+  return waitChild(pid, deadline);
 }
 
 Program::Program(const std::string& path, const std::vector<std::string>& args,

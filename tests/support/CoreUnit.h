@@ -23,6 +23,11 @@ std::string programPath(const std::string& name);
 bool insidePrivateNetwork();
 // Runs the current test again in `unshare -r -n -i`: its exit status (0 passed).
 int rerunInPrivateNetwork();
+// The same for a test that runs longer than the usual two minutes.
+int rerunInPrivateNetwork(std::chrono::seconds deadline);
+// Runs a program (argv) in `unshare -r -n -i`, marked as inside the private network: its
+// exit status, -1 when it could not run or overran the deadline.
+int runInPrivateNetwork(const std::vector<std::string>& argv, std::chrono::seconds deadline);
 // Brings up the private network's loopback interface (a CoreUnit does it itself).
 bool bringLoopbackUp();
 

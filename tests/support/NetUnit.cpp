@@ -16,7 +16,8 @@ bool NetUnit::start(const std::vector<std::string>& codecArgs, Engine engine) {
   }
   UnitNamespace::Scope inside(space_);
   core_ = std::make_unique<CoreUnit>();
-  if (engine != Engine::none && !startEngine(engine == Engine::real)) return false;
+  pids_ = {{"core", core_->program().pid()}};
+  if (engine != Engine::none && !startEngine(engine != Engine::withoutLogServer)) return false;
   std::vector<std::string> args{"--allow", kTestSubnet};
   args.insert(args.end(), codecArgs.begin(), codecArgs.end());
   codec_ = std::make_unique<StandIn>("codec", core_->root().real("/tmp/codec.jsonl"), kCodecControl,
@@ -32,7 +33,35 @@ bool NetUnit::start(const std::vector<std::string>& codecArgs, Engine engine) {
     failure_ = "netkeeper: " + core_->root().readFile("/tmp/netkeeper.out");
     return false;
   }
+  return engine != Engine::whole || startHardware();
+}
+
+// Inside the namespace: the routing-daemon stand-in on port 93, then hardware, waited
+// for until it linked to both the hub and the daemon.
+bool NetUnit::startHardware() {
+  tessline_ = std::make_unique<StandIn>("tessline", core_->root().real("/tmp/tessline.jsonl"),
+                                        kTesslineControl, std::vector<std::string>{},
+                                        core_->root().real("/tmp/tessline.out"));
+  if (!tessline_->waitReady()) {
+    failure_ = "tessline: " + core_->root().readFile("/tmp/tessline.out");
+    return false;
+  }
+  hardware_ = std::make_unique<Program>(
+      programPath("hardware"), std::vector<std::string>{"-log", "conso", "-logudp", "127.0.0.1"},
+      core_->root().real("/var/log/hardware.out"));
+  pids_.emplace_back("hardware", hardware_->pid());
+  if (!tessline_->waitFor({{"event", "\"log\""}, {"text", "\"connected\""}}, 1,
+                          std::chrono::seconds(10))) {
+    failure_ = "hardware: " + core_->root().readFile("/var/log/hardware.out");
+    return false;
+  }
   return true;
+}
+
+pid_t NetUnit::pidOf(const std::string& program) const {
+  for (const auto& [name, pid] : pids_)
+    if (name == program) return pid;
+  return -1;
 }
 
 bool NetUnit::startLogServer() {
@@ -57,6 +86,7 @@ bool NetUnit::startEngine(bool logServer) {
   const std::vector<std::string> logArgs{"-log", "conso", "-logudp", "127.0.0.1"};
   engine_.push_back(std::make_unique<Program>(programPath("storage"), logArgs,
                                               core_->root().real("/var/log/storage.out")));
+  pids_.emplace_back("storage", engine_.back()->pid());
   if (!watch_->attached() || !watch_->waitPresent(kStorageType)) {
     failure_ = "storage: " + core_->root().readFile("/var/log/storage.out");
     return false;
@@ -65,6 +95,7 @@ bool NetUnit::startEngine(bool logServer) {
   engine_.push_back(std::make_unique<Program>(programPath("telephony"),
                                               std::vector<std::string>{"-core", "127.0.0.1"},
                                               core_->root().real("/var/log/telephony.out")));
+  pids_.emplace_back("telephony", engine_.back()->pid());
   if (!watch_->waitPresent(kTelephonyType)) {
     failure_ = "telephony: " + core_->root().readFile("/var/log/telephony.out");
     return false;
@@ -83,6 +114,8 @@ std::unique_ptr<UnitDriver> NetUnit::driver() {
 }
 
 void NetUnit::stop() {
+  hardware_.reset();
+  tessline_.reset();
   netkeeper_.reset();
   codec_.reset();
   while (!engine_.empty()) engine_.pop_back();

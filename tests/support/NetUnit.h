@@ -23,13 +23,15 @@ class NetUnit {
   static constexpr const char* kTestSubnet = "10.99.0.0/24";
   static constexpr uint16_t kCodecControl = 7401;
   static constexpr uint16_t kNetkeeperControl = 7402;
+  static constexpr uint16_t kTesslineControl = 7403;
 
   NetUnit();
   ~NetUnit();
 
   // Which programs of the unit run beside the core and the stand-ins.
   // withoutLogServer: the engine's programs without the call-control log server.
-  enum class Engine { none, real, withoutLogServer };
+  // whole: every program of the unit, hardware too, with the routing-daemon stand-in.
+  enum class Engine { none, real, withoutLogServer, whole };
 
   // Starts core, with Engine::real then storage, the call-control log server and
   // telephony, then codec and netkeeper; false (with the reason in failure()) when a
@@ -47,6 +49,11 @@ class NetUnit {
   CoreUnit& core() { return *core_; }
   StandIn& codec() { return *codec_; }
   StandIn& netkeeper() { return *netkeeper_; }
+  // The routing-daemon stand-in and hardware (Engine::whole only).
+  StandIn& tessline() { return *tessline_; }
+  Program* hardware() { return hardware_.get(); }
+  // The pids of the unit's programs by name (core, storage, telephony, hardware, ...).
+  pid_t pidOf(const std::string& program) const;
   // Ends the unit's programs in the reverse order of their start.
   void stop();
 
@@ -57,11 +64,15 @@ class NetUnit {
   std::vector<std::unique_ptr<Program>> engine_;
   std::unique_ptr<StandIn> codec_;
   std::unique_ptr<StandIn> netkeeper_;
+  std::unique_ptr<StandIn> tessline_;
+  std::unique_ptr<Program> hardware_;
+  std::vector<std::pair<std::string, pid_t>> pids_;
   std::string failure_;
   static constexpr int kStorageType = 4;
   static constexpr int kTelephonyType = 6;
   bool startEngine(bool logServer);
   bool startLogServer();
+  bool startHardware();
 };
 
 // Joins two units by a veth pair named eth0 on both sides, with the MAC addresses

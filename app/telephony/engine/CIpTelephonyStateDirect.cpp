@@ -288,6 +288,9 @@ int CIpTelephonyState::onReject(CIpTelephonyStateHdlr& h, uint32_t cause, const 
 }
 
 int CIpTelephonyState::onBye(CIpTelephonyStateHdlr& h) {
+  // In CC_BYE this is the other unit's answer to this unit's BYE, whose end the hang-up
+  // already reported: a second report would end a call the user has started since.
+  const bool endReported = state == CC_BYE;
   switch (state) {
     case CC_ACCEPT:
     case CC_WAIT_RTP_CSD:
@@ -310,7 +313,7 @@ int CIpTelephonyState::onBye(CIpTelephonyStateHdlr& h) {
   }
   peer.valid = 0;
   clearCurrentClient();
-  h.connectionStatus(kConnBye);
+  if (!endReported) h.connectionStatus(kConnBye);
   h.resumeConnectClient();
   goIdle();
   return 0;

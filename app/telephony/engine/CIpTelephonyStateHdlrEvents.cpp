@@ -1006,7 +1006,10 @@ int CIpTelephonyStateHdlr::timeout() {
     ++count;
     CIpTelephonyState* state = entry.second.get();
     if (state == nullptr) continue;
-    if (state->restoreTimeout() == expired) {
+    // A state whose own wait is shorter than the one that ran out (the loop woke later,
+    // for a client's whole second) is due as well.
+    const int32_t left = state->restoreTimeout();
+    if (left == expired || (left >= 0 && left <= expired)) {
       if (state->state < CIpTelephonyState::kStateCount)
         copyField(state->stateName, sizeof state->stateName,
                   CIpTelephonyState::timeoutLogName(state->state));

@@ -303,6 +303,15 @@ class HandlerDrivenTimeout : public testing::Test {
     for (const SentDatagram& d : host.datagrams) n += d.type() == type ? 1 : 0;
     return n;
   }
+  // A direct call taken as connected, then hung up by the user (event 58).
+  void hangUpConnectedCall(CIpTelephonyState** call) {
+    callPeer();
+    *call = host.currentState();
+    ASSERT_NE(nullptr, *call);
+    (*call)->state = CC_ACCEPT;
+    (*call)->peer.callState = CC_ACCEPT;
+    host.Event(58, nullptr, 0);
+  }
 
   qntest::ManualClock clock;
   CallHost host;
@@ -328,12 +337,8 @@ TEST_F(HandlerDrivenTimeout, ASilentPeerIsQueriedOnceASecondThenHandedToTheServe
 TEST_F(HandlerDrivenTimeout, AnUnansweredByeIsSentAgainEveryHalfSecond) {
   // A registered unit: its status client next wakes for the status exchange.
   host.statusClients[0]->wait = 15 * kSecond;
-  callPeer();
-  CIpTelephonyState* call = host.currentState();
-  ASSERT_NE(nullptr, call);
-  call->state = CC_ACCEPT;
-  call->peer.callState = CC_ACCEPT;
-  host.Event(58, nullptr, 0);  // hang up
+  CIpTelephonyState* call = nullptr;
+  ASSERT_NO_FATAL_FAILURE(hangUpConnectedCall(&call));
   ASSERT_EQ(CC_BYE, call->state);
   ASSERT_EQ(1u, count(rvcp::kBye));
   for (size_t i = 2; i <= 10; ++i) {
@@ -344,6 +349,25 @@ TEST_F(HandlerDrivenTimeout, AnUnansweredByeIsSentAgainEveryHalfSecond) {
   host.clearRecords();
   round();
   EXPECT_TRUE(host.datagrams.empty());
+  EXPECT_EQ(CC_IDLE, call->state);
+  ASSERT_FALSE(host.statuses().empty());
+  EXPECT_EQ(kConnTimeoutDisc, host.statuses().back());
+}
+
+// An unregistered unit's status client waits 0, so the loop wakes once a second: a state
+// that waited less (BYE's half second) is due at that wake, not passed over.
+TEST_F(HandlerDrivenTimeout, AShorterWaitThanTheLoopsWakeIsStillDue) {
+  host.statusClients[0]->wait = 0;
+  CIpTelephonyState* call = nullptr;
+  ASSERT_NO_FATAL_FAILURE(hangUpConnectedCall(&call));
+  ASSERT_EQ(1u, count(rvcp::kBye));
+  for (size_t i = 2; i <= 10; ++i) {
+    SCOPED_TRACE(i);
+    round();
+    EXPECT_EQ(i, count(rvcp::kBye));
+  }
+  host.clearRecords();
+  round();
   EXPECT_EQ(CC_IDLE, call->state);
   ASSERT_FALSE(host.statuses().empty());
   EXPECT_EQ(kConnTimeoutDisc, host.statuses().back());

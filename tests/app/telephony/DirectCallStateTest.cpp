@@ -404,6 +404,10 @@ TEST_F(DirectCallTable, Bye) {
   for (uint32_t s : {CC_ACCEPT, CC_WAIT_RTP_CSD, CC_WAIT_RTP_RSD, CC_SRV_WAIT_RTP_CSD,
                      CC_SRV_WAIT_RTP_RSD, CC_ACCEPT_CL, CC_BYE}) {
     SCOPED_TRACE(s);
+    // In CC_BYE it is the answer to the unit's own BYE: the hang-up reported the end, and
+    // a second report would end a call the user has started since.
+    const std::vector<int64_t> statuses =
+        s == CC_BYE ? std::vector<int64_t>{} : std::vector<int64_t>{kConnBye};
     run(bye, {{"media running: stop, answer, idle",
                s,
                none,
@@ -412,7 +416,7 @@ TEST_F(DirectCallTable, Bye) {
                kOff,
                {kByeToPeer},
                {kStopForPeer},
-               {kConnBye}}});
+               statuses}});
     EXPECT_EQ(0, call->peer.valid);
     EXPECT_EQ(0u, call->currentClient.publicIp);
     EXPECT_EQ(CC_IDLE, call->peer.callState);

@@ -1,0 +1,257 @@
+// Two whole units call each other as their users would: by address (both directions, a
+// rejection, no common codec) and by name through the directory-server stand-in, driven
+// by the front panel's call commands, read back from the call-state broadcasts, the
+// stand-ins' records and a capture of the veth between them.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/telephony/engine/RvcpProtocol.h"
+#include "scenarios/TwoUnits.h"
+#include "support/CoreUnit.h"
+
+namespace qntest::scenario {
+namespace {
+
+// The core's end reasons of the call-state broadcast.
+constexpr uint32_t kNormalEnd = 0;
+constexpr uint32_t kUnknownDevice = 2;
+constexpr uint32_t kRejectedByUser = 4;
+constexpr uint32_t kNoCommonCodec = 6;
+
+constexpr int kContactRequest = 12100;
+constexpr int kContactInfo = 2000;
+constexpr int kContactError = 2001;
+
+// A codec list on the wire (names, each behind its NUL) is the unit's texts in order.
+bool listHolds(const std::string& list, const std::vector<std::string>& texts) {
+  std::string expected;
+  for (const std::string& text : texts) expected += text + std::string(1, '\0');
+  return list == expected;
+}
+
+// Every datagram of the capture stays inside the test network, and neither codec
+// stand-in was asked to send anywhere else.
+void expectInsideTestNetwork(TwoUnits& units, const std::vector<Datagram>& wire) {
+  for (const Datagram& d : wire) {
+    EXPECT_EQ(0u, d.source.rfind("10.99.0.", 0)) << d.source;
+    EXPECT_EQ(0u, d.destination.rfind("10.99.0.", 0)) << d.destination;
+  }
+  for (NetUnit* unit : {&units.a, &units.b})
+    EXPECT_TRUE(unit->codec().find({{"event", "\"refused\""}}).empty());
+}
+
+struct Side {
+  NetUnit* unit;
+  UnitDriver* driver;
+  const char* address;
+  uint32_t value;
+  UnitSetup setup;
+};
+
+// One call from caller to callee by the URI: rings with the caller's address (or the
+// name it was called by), is
+// answered, connects directly with the codec lists and first texts on the wire, media
+// both ways, the caller hangs up and both end normally.
+// The wire of the whole scenario so far in *seen.
+void answeredCall(TwoUnits& units, const Side& caller, const Side& callee, const std::string& uri,
+                  std::vector<Datagram>* seen = nullptr, const std::string& callerShown = {}) {
+  const size_t startsBefore = received(caller.unit->codec(), 125).size();
+  ASSERT_TRUE(caller.driver->send(39, callCommand(kCall, uri)));
+  CallStatus ring;
+  ASSERT_TRUE(waitState(*callee.driver, kIncoming, &ring));
+  EXPECT_NE(std::string::npos,
+            ring.info.find(callerShown.empty() ? std::string(caller.address) : callerShown))
+      << ring.info;
+  ASSERT_TRUE(callee.driver->send(39, callCommand(kAccept)));
+  ASSERT_TRUE(waitState(*caller.driver, kConnected));
+  ASSERT_TRUE(waitState(*callee.driver, kConnected));
+
+  // Each codec was told the other unit's first codec text and started its audio towards
+  // the other unit's signalling address, the caller as side 1.
+  for (auto [self, other, side] :
+       {std::tuple<const Side*, const Side*, uint32_t>{&caller, &callee, 1},
+        {&callee, &caller, 0}}) {
+    SCOPED_TRACE(self->address);
+    const std::vector<std::string> starts = received(self->unit->codec(), 125);
+    ASSERT_LT(startsBefore == 0 || self == &callee ? 0u : startsBefore - 1, starts.size());
+    const std::string& start = starts.back();
+    EXPECT_EQ(other->value, readU32(start, 0));
+    EXPECT_EQ(kSignalling, readU32(start, 4) & 0xFFFF);
+    EXPECT_EQ(side, readU32(start, 8));
+    const std::vector<std::string> texts = received(self->unit->codec(), 145);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(0u, texts.back().find(other->setup.codecTexts.front())) << texts.back();
+    // The other unit's first media packet reached this codec.
+    EXPECT_TRUE(self->unit->codec().waitFor({{"dir", "\"tx\""}, {"code", "87"}}));
+  }
+
+  ASSERT_TRUE(caller.driver->send(39, callCommand(kHangUp)));
+  CallStatus endCaller, endCallee;
+  ASSERT_TRUE(waitState(*caller.driver, kIdle, &endCaller));
+  ASSERT_TRUE(waitState(*callee.driver, kIdle, &endCallee));
+  EXPECT_EQ(kNormalEnd, endCaller.cause);
+  EXPECT_EQ(kNormalEnd, endCallee.cause);
+  EXPECT_TRUE(caller.unit->codec().waitFor({{"dir", "\"rx\""}, {"code", "126"}}));
+  EXPECT_TRUE(callee.unit->codec().waitFor({{"dir", "\"rx\""}, {"code", "126"}}));
+
+  const std::vector<Datagram> wire = units.wire();
+  if (seen != nullptr) *seen = wire;
+  const std::vector<Datagram> queries = ofType(wire, rvcp::kQuery, caller.address);
+  const std::vector<Datagram> readies = ofType(wire, rvcp::kReady, callee.address);
+  const std::vector<Datagram> calls = ofType(wire, rvcp::kCall, caller.address);
+  const std::vector<Datagram> accepts = ofType(wire, rvcp::kAccept, callee.address);
+  ASSERT_FALSE(queries.empty());
+  ASSERT_FALSE(readies.empty());
+  ASSERT_FALSE(calls.empty());
+  ASSERT_FALSE(accepts.empty());
+  for (const char* tag : {"SL", "RL"}) {
+    EXPECT_TRUE(listHolds(queries.back().raw(tag), caller.setup.codecTexts))
+        << tag << " " << queries.back().raw(tag);
+    EXPECT_TRUE(listHolds(readies.back().raw(tag), callee.setup.codecTexts))
+        << tag << " " << readies.back().raw(tag);
+  }
+  EXPECT_EQ(caller.setup.codecTexts.front(), calls.back().text("SF"));
+  EXPECT_EQ(callee.setup.codecTexts.front(), accepts.back().text("SF"));
+  EXPECT_EQ(callee.address, queries.back().destination);
+  EXPECT_EQ(kSignalling, queries.back().destinationPort);
+  EXPECT_FALSE(ofType(wire, rvcp::kBye, caller.address).empty());
+  // Media (the codecs' streams, beside the signalling on the same port) crossed both ways.
+  for (auto [from, to] : {std::pair<const char*, const char*>{caller.address, callee.address},
+                          {callee.address, caller.address}}) {
+    const size_t media = std::count_if(wire.begin(), wire.end(), [&](const Datagram& d) {
+      return d.type == -1 && d.source == from && d.destination == to &&
+             d.destinationPort != kDirectoryPort;
+    });
+    EXPECT_LT(0u, media) << from << " -> " << to;
+  }
+}
+
+class TwoUnitsByAddress : public testing::Test {
+ protected:
+  UnitSetup setupA{"studio-a", "public", "", {"G.722", "PCM"}};
+  UnitSetup setupB{"studio-b", "public", "", {"PCM", "G.722"}};
+  Side sideA() { return {&units.a, units.driverA.get(), kTextA, kAddressA, setupA}; }
+  Side sideB() { return {&units.b, units.driverB.get(), kTextB, kAddressB, setupB}; }
+  TwoUnits units;
+};
+
+TEST_F(TwoUnitsByAddress, ACallsBWhichRingsAnswersConnectsAndEndsWithTheHangUp) {
+  QN_IN_PRIVATE_NETWORK();
+  ASSERT_TRUE(units.up(setupA, setupB));
+  std::vector<Datagram> wire;
+  ASSERT_NO_FATAL_FAILURE(answeredCall(units, sideA(), sideB(), addressUri(kAddressB), &wire));
+  expectInsideTestNetwork(units, wire);
+}
+
+TEST_F(TwoUnitsByAddress, BCallsABackAfterACall) {
+  QN_IN_PRIVATE_NETWORK();
+  ASSERT_TRUE(units.up(setupA, setupB));
+  ASSERT_NO_FATAL_FAILURE(answeredCall(units, sideA(), sideB(), addressUri(kAddressB)));
+  ASSERT_NO_FATAL_FAILURE(answeredCall(units, sideB(), sideA(), addressUri(kAddressA)));
+}
+
+TEST_F(TwoUnitsByAddress, BRejectsTheCall) {
+  QN_IN_PRIVATE_NETWORK();
+  ASSERT_TRUE(units.up(setupA, setupB));
+  ASSERT_TRUE(units.driverA->send(39, callCommand(kCall, addressUri(kAddressB))));
+  ASSERT_TRUE(waitState(*units.driverB, kIncoming));
+  ASSERT_TRUE(units.driverB->send(39, callCommand(kReject)));
+  CallStatus end;
+  ASSERT_TRUE(waitState(*units.driverA, kIdle, &end));
+  EXPECT_EQ(kRejectedByUser, end.cause);
+  EXPECT_TRUE(waitState(*units.driverB, kIdle));
+  const std::vector<Datagram> wire = units.wire();
+  EXPECT_FALSE(ofType(wire, rvcp::kReject, kTextB).empty());
+  EXPECT_TRUE(received(units.a.codec(), 125).empty());
+  EXPECT_TRUE(received(units.b.codec(), 125).empty());
+  expectInsideTestNetwork(units, wire);
+}
+
+TEST_F(TwoUnitsByAddress, WithoutACommonCodecTheCallEndsBeforeRinging) {
+  QN_IN_PRIVATE_NETWORK();
+  setupA.codecTexts = {"G.722"};
+  setupB.codecTexts = {"AAC-LD", "PCM"};
+  ASSERT_TRUE(units.up(setupA, setupB));
+  ASSERT_TRUE(units.driverA->send(39, callCommand(kCall, addressUri(kAddressB))));
+  CallStatus end;
+  ASSERT_TRUE(waitState(*units.driverA, kIdle, &end));
+  EXPECT_EQ(kNoCommonCodec, end.cause);
+  EXPECT_FALSE(waitState(*units.driverB, kIncoming, nullptr, 2s));
+  const std::vector<Datagram> wire = units.wire();
+  ASSERT_FALSE(ofType(wire, rvcp::kQuery, kTextA).empty());
+  EXPECT_TRUE(listHolds(ofType(wire, rvcp::kQuery, kTextA).back().raw("SL"), setupA.codecTexts));
+  EXPECT_FALSE(ofType(wire, rvcp::kReject, kTextB).empty());
+  EXPECT_TRUE(ofType(wire, rvcp::kCall).empty());
+  EXPECT_TRUE(received(units.a.codec(), 125).empty());
+  EXPECT_TRUE(received(units.b.codec(), 125).empty());
+}
+
+class TwoUnitsByName : public TwoUnitsByAddress {
+ protected:
+  TwoUnitsByName() {
+    setupA.group = setupB.group = "newsroom";
+    setupA.groupPassword = setupB.groupPassword = "desk-42";
+  }
+  // Both units up with the directory stand-in and registered there with their names.
+  void registered() {
+    ASSERT_TRUE(units.up(setupA, setupB, true));
+    for (auto [address, name] :
+         {std::pair<uint32_t, const char*>{kAddressA, "studio-a"}, {kAddressB, "studio-b"}}) {
+      SCOPED_TRACE(name);
+      const auto limit = std::chrono::steady_clock::now() + 30s;
+      std::string line;
+      while (std::chrono::steady_clock::now() < limit) {
+        line = units.waitRegistration(address, 1s);
+        if (recordField(line, "dn") == "\"" + std::string(name) + "\"") break;
+      }
+      ASSERT_EQ("\"" + std::string(name) + "\"", recordField(line, "dn"));
+      EXPECT_EQ("\"newsroom\"", recordField(line, "gn"));
+      EXPECT_EQ("true", recordField(line, "pw_ok"));
+      EXPECT_EQ("true", recordField(line, "ph_ok"));
+    }
+    // Each core heard its unit's registered report.
+    for (UnitDriver* driver : {units.driverA.get(), units.driverB.get()})
+      EXPECT_NE("<none>", driver->waitFor(14, 10000));
+  }
+};
+
+TEST_F(TwoUnitsByName, RegisteredUnitsCallByNameAndGroupDirectly) {
+  QN_IN_PRIVATE_NETWORK();
+  ASSERT_NO_FATAL_FAILURE(registered());
+  // B behind a full-cone NAT: the contact's answer sends the call straight to B.
+  ASSERT_EQ("ok", units.directoryCommand("nat studio-b 2"));
+  std::vector<Datagram> wire;
+  ASSERT_NO_FATAL_FAILURE(
+      answeredCall(units, sideA(), sideB(), "rvcp:studio-b@newsroom", &wire, "studio-a@newsroom"));
+  const std::vector<Datagram> requests = ofType(wire, kContactRequest, kTextA);
+  const std::vector<Datagram> answers = ofType(wire, kContactInfo, kDirectoryText);
+  ASSERT_FALSE(requests.empty());
+  ASSERT_FALSE(answers.empty());
+  EXPECT_EQ("studio-b", requests.front().text("DN"));
+  EXPECT_EQ("newsroom", requests.front().text("GN"));
+  EXPECT_EQ(kTextA, answers.front().destination);
+  // The direct method: the QUERY went to B's own address after the contact's answer.
+  const std::vector<Datagram> queries = ofType(wire, rvcp::kQuery, kTextA);
+  ASSERT_FALSE(queries.empty());
+  EXPECT_LT(answers.front().time, queries.front().time);
+  EXPECT_EQ(kTextB, queries.front().destination);
+  expectInsideTestNetwork(units, wire);
+}
+
+TEST_F(TwoUnitsByName, ANameTheServerDoesNotKnowEndsWithUnknownDevice) {
+  QN_IN_PRIVATE_NETWORK();
+  ASSERT_NO_FATAL_FAILURE(registered());
+  ASSERT_TRUE(units.driverA->send(39, callCommand(kCall, "rvcp:studio-z@newsroom")));
+  CallStatus end;
+  ASSERT_TRUE(waitState(*units.driverA, kIdle, &end, 20s));
+  EXPECT_EQ(kUnknownDevice, end.cause);
+  const std::vector<Datagram> wire = units.wire();
+  EXPECT_FALSE(ofType(wire, kContactError, kDirectoryText).empty());
+  EXPECT_TRUE(ofType(wire, rvcp::kQuery).empty());
+}
+
+}  // namespace
+}  // namespace qntest::scenario

@@ -1,0 +1,65 @@
+// The by-address two-unit scenario under `strace -f`: none of the calls that could change the
+// machine (rebooting, setting the clock, mounting, changing the machine's interfaces,
+// port I/O), as scripts/check-syscalls.py reads the trace. (Every scenario itself checks
+// that its captures hold only datagrams of the test network and that no codec stand-in
+// refused a destination.)
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "support/CoreUnit.h"
+#include "support/UnitRoot.h"
+
+namespace qntest::scenario {
+namespace {
+
+// Whether this process runs under a tracer (the suite's own syscall check).
+bool traced() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("TracerPid:", 0) == 0) return std::stoi(line.substr(10)) != 0;
+  return false;
+}
+
+TEST(TwoUnitSafety, TheScenariosMakeNoCallThatCouldChangeTheMachine) {
+  if (traced()) GTEST_SKIP() << "the suite's own tracer checks every test";
+  UnitRoot scratch;
+  const std::string log = scratch.real("/tmp/strace.log");
+  char self[4096] = {};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  const std::string calls =
+      "reboot,iopl,ioperm,settimeofday,clock_settime,clock_adjtime,adjtimex,sethostname,"
+      "swapon,swapoff,kexec_load,kexec_file_load,init_module,finit_module,delete_module,"
+      "mount,umount2,fsmount,move_mount,mount_setattr,open_tree,pivot_root,chroot,ioctl,"
+      "clone,clone3,fork,vfork,unshare,setns";
+  // The leak checker of a sanitizer build traces the process itself, which it cannot
+  // under strace: the traced run goes without it (the untraced scenarios keep it).
+  const char* options = std::getenv("ASAN_OPTIONS");
+  const std::string saved = options != nullptr ? options : "";
+  setenv("ASAN_OPTIONS", (saved.empty() ? "" : saved + ":").append("detect_leaks=0").c_str(), 1);
+  const pid_t pid =
+      spawn({"strace", "-f", "-qq", "--pidns-translation", "-e", "trace=" + calls, "-e",
+             "signal=none", "-o", log, self, "--gtest_filter=TwoUnitsByAddress.ACallsB*"},
+            scratch.real("/tmp/scenarios.out").c_str(), true);
+  if (options != nullptr)
+    setenv("ASAN_OPTIONS", saved.c_str(), 1);
+  else
+    unsetenv("ASAN_OPTIONS");
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(0, waitChild(pid, std::chrono::seconds(240)))
+      << scratch.readFile("/tmp/scenarios.out").substr(0, 20000);
+  // The trace followed the units' programs into their namespaces.
+  const std::string trace = commandOutput({"grep", "-c", "setns(", log});
+  EXPECT_GT(std::atoi(trace.c_str()), 0);
+  int status = -1;
+  const std::string findings = commandOutput(
+      {"python3", std::string(QN_SOURCE_DIR) + "/scripts/check-syscalls.py", log}, &status);
+  EXPECT_EQ(0, status) << findings;
+}
+
+}  // namespace
+}  // namespace qntest::scenario

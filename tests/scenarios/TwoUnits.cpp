@@ -1,0 +1,386 @@
+#include "scenarios/TwoUnits.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "app/common/PublicGroup.h"
+#include "app/telephony/engine/DirectoryPassword.h"
+#include "app/telephony/engine/PasswordDigest.h"
+#include "app/telephony/engine/RvcpProtocol.h"
+#include "support/CoreUnit.h"
+#include "support/UnitRoot.h"
+
+namespace qntest::scenario {
+
+namespace {
+
+constexpr uint16_t kDirectoryControl = 7421;
+constexpr int kCodecType = 2;
+
+std::string u32le(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+std::string u16le(uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); }
+std::string nulText(const std::string& s) { return s + std::string(1, '\0'); }
+
+// A setting item of message 15: id, kind letter, value.
+std::string textItem(uint32_t id, const std::string& value) {
+  return u32le(id) + u32le('s') + nulText(value);
+}
+std::string numberItem(uint32_t id, uint32_t value) {
+  return u32le(id) + u32le('u') + u32le(value);
+}
+
+// The directory stand-in's arguments: the units' scrambler and digest constants, their
+// directory password and the groups of the scenario.
+std::vector<std::string> directoryArgs(const std::vector<std::string>& groups) {
+  char scramble[16];
+  std::snprintf(scramble, sizeof scramble, "0x%08X", rvcp::kScramblerConstant);
+  const std::string digest = std::to_string(PasswordDigest::kMixMultiply1) + "," +
+                             std::to_string(PasswordDigest::kMixShift1) + "," +
+                             std::to_string(PasswordDigest::kMixMultiply2) + "," +
+                             std::to_string(PasswordDigest::kMixShift2) + "," +
+                             std::to_string(PasswordDigest::kMixMultiply3) + "," +
+                             std::to_string(PasswordDigest::kOffsetMultiplier);
+  std::vector<std::string> args{"--listen",
+                                std::string(kDirectoryText) + ":" + std::to_string(kDirectoryPort),
+                                "--scramble-constant",
+                                scramble,
+                                "--digest-constants",
+                                digest,
+                                "--server-password",
+                                directoryPassword()};
+  for (const std::string& group : groups) {
+    args.push_back("--group");
+    args.push_back(group);
+  }
+  return args;
+}
+
+bool waitEnabled(NetUnit& unit) {
+  return unit.codec().waitFor({{"dir", "\"tx\""}, {"code", "95"}}, 1, 10s) &&
+         unit.netkeeper().waitFor({{"dir", "\"tx\""}, {"code", "37"}}, 1, 10s);
+}
+
+long procField(pid_t pid, const std::string& file, const std::string& key) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+  return 0;
+}
+
+}  // namespace
+
+CallStatus statusOf(const std::string& body) {
+  CallStatus s;
+  s.state = readU32(body, 0);
+  s.kind = readU32(body, 4);
+  s.cause = readU32(body, 8);
+  if (body.size() > 12) s.info = body.substr(12, body.find('\0', 12) - 12);
+  return s;
+}
+
+bool waitState(UnitDriver& driver, uint32_t state, CallStatus* seen,
+               std::chrono::milliseconds deadline) {
+  const auto limit = std::chrono::steady_clock::now() + deadline;
+  while (std::chrono::steady_clock::now() < limit) {
+    const std::string body = driver.waitFor(39, 100);
+    if (body == "<none>") continue;
+    const CallStatus s = statusOf(body);
+    if (s.state == state) {
+      if (seen != nullptr) *seen = s;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string addressUri(uint32_t address) {
+  std::ostringstream uri;
+  uri << "rvcpd:" << (address >> 24) << "." << (address >> 16 & 0xFF) << "."
+      << (address >> 8 & 0xFF) << "." << (address & 0xFF);
+  return uri.str();
+}
+
+std::string callCommand(uint32_t command, const std::string& uri) {
+  return u32le(command) + (uri.empty() ? "" : nulText(uri));
+}
+
+std::vector<std::string> received(StandIn& standIn, int code) {
+  std::vector<std::string> out;
+  for (const std::string& line :
+       standIn.find({{"dir", "\"rx\""}, {"code", std::to_string(code)}})) {
+    std::string hex = recordField(line, "hex");
+    if (hex.size() >= 2) hex = hex.substr(1, hex.size() - 2);
+    out.push_back(fromHex(hex));
+  }
+  return out;
+}
+
+std::string Datagram::text(const std::string& tag) const {
+  const auto it = fields.find(tag);
+  if (it == fields.end()) return "";
+  return it->second.substr(0, it->second.find('\0'));
+}
+
+std::string Datagram::raw(const std::string& tag) const {
+  const auto it = fields.find(tag);
+  return it == fields.end() ? "" : it->second;
+}
+
+std::vector<Datagram> decode(Capture& capture, const std::string& displayFilter) {
+  const std::vector<std::string> lines = capture.fields(
+      displayFilter,
+      {"frame.time_epoch", "ip.src", "ip.dst", "udp.srcport", "udp.dstport", "udp.payload"});
+  std::string input;
+  for (const std::string& line : lines) input += line + "\n";
+  char constant[16];
+  std::snprintf(constant, sizeof constant, "0x%08X", rvcp::kScramblerConstant);
+  int status = 0;
+  const std::string decoded =
+      commandOutput({"python3", std::string(QN_SOURCE_DIR) + "/tests/scenarios/wire.py", constant},
+                    &status, input);
+  std::vector<Datagram> out;
+  std::istringstream in(decoded);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream row(line);
+    Datagram d;
+    std::string fields;
+    row >> d.time >> d.source >> d.destination >> d.sourcePort >> d.destinationPort >> d.type >>
+        fields;
+    if (!row) continue;
+    if (d.destinationPort == Capture::kProbePort) continue;  // the capture's own probes
+    std::istringstream items(fields);
+    std::string item;
+    while (std::getline(items, item, ',')) {
+      const size_t eq = item.find('=');
+      if (eq != std::string::npos) d.fields[item.substr(0, eq)] = fromHex(item.substr(eq + 1));
+    }
+    out.push_back(d);
+  }
+  return out;
+}
+
+std::vector<Datagram> ofType(const std::vector<Datagram>& wire, int type,
+                             const std::string& source) {
+  std::vector<Datagram> out;
+  for (const Datagram& d : wire)
+    if (d.type == type && (source.empty() || d.source == source)) out.push_back(d);
+  return out;
+}
+
+TwoUnits::TwoUnits() = default;
+
+TwoUnits::~TwoUnits() {
+  if (testing::Test::HasFailure()) dump();
+  {
+    // The captures' last probes go out from A.
+    UnitNamespace::Scope inA(a.space());
+    serverCapture.reset();
+    capture.reset();
+  }
+  directory.reset();
+  driverA.reset();
+  driverB.reset();
+  // Each unit's hub waits a moment for its clients when it stops: both at once.
+  std::thread stopA([this] { a.stop(); });
+  b.stop();
+  stopA.join();
+}
+
+bool TwoUnits::up(const UnitSetup& setupA, const UnitSetup& setupB, bool withDirectory) {
+  if (!joinUnits(a, 1, b, 2)) {
+    ADD_FAILURE() << "veth pair not made";
+    return false;
+  }
+  if (withDirectory) {
+    if (a.space().run({"ip", "addr", "add", std::string(kDirectoryText) + "/24", "dev", "eth0"}) !=
+        0) {
+      ADD_FAILURE() << "no directory address";
+      return false;
+    }
+    std::vector<std::string> groups{std::string(kPublicGroupName) + "=" + publicGroupPassword()};
+    for (const UnitSetup* s : {&setupA, &setupB})
+      if (!s->groupPassword.empty()) groups.push_back(s->group + "=" + s->groupPassword);
+    char dir[] = "/tmp/qn-scenario-XXXXXX";
+    scratch_ = mkdtemp(dir) != nullptr ? dir : "/tmp";
+    UnitNamespace::Scope inA(a.space());
+    directory =
+        std::make_unique<StandIn>("directory", scratch_ + "/directory.jsonl", kDirectoryControl,
+                                  directoryArgs(groups), scratch_ + "/directory.out");
+    if (!directory->waitReady()) {
+      ADD_FAILURE() << "directory stand-in not ready";
+      return false;
+    }
+  }
+  for (auto [unit, setup] : {std::pair<NetUnit*, const UnitSetup*>{&a, &setupA}, {&b, &setupB}}) {
+    std::vector<std::string> codecArgs;
+    for (const std::string& text : setup->codecTexts)
+      codecArgs.insert(codecArgs.end(), {"--text", text});
+    if (!unit->start(codecArgs, NetUnit::Engine::whole)) {
+      ADD_FAILURE() << unit->failure();
+      return false;
+    }
+  }
+  driverA = a.driver();
+  driverB = b.driver();
+  if (!driverA->attached() || !driverB->attached()) {
+    ADD_FAILURE() << "drivers not attached";
+    return false;
+  }
+  // Each driver first hears the current call state (idle) when it attaches.
+  if (driverA->waitFor(39) == "<none>" || driverB->waitFor(39) == "<none>") {
+    ADD_FAILURE() << "no call state at attach";
+    return false;
+  }
+  if (!startCapture()) return false;
+  return configure(a, *driverA, setupA, withDirectory) &&
+         configure(b, *driverB, setupB, withDirectory) && waitEnabled(a) && waitEnabled(b);
+}
+
+// The settings as the front panel sends them through the hub, which hands them to
+// storage, telephony and the codec; the directory server as the store tells the codec.
+bool TwoUnits::configure(NetUnit& unit, UnitDriver& driver, const UnitSetup& setup,
+                         bool withDirectory) {
+  const std::vector<std::pair<std::string, std::string>> update = {{"dir", "\"rx\""},
+                                                                   {"code", "15"}};
+  const size_t seen = unit.codec().find(update).size();
+  std::string items = numberItem(17, setup.autoanswer ? 1 : 0);
+  if (!setup.name.empty()) items += textItem(2, setup.name);
+  items += textItem(19, setup.group);
+  items += textItem(20, setup.groupPassword.empty() ? publicGroupPassword() : setup.groupPassword);
+  if (!driver.send(15, items) || !unit.codec().waitFor(update, seen + 1)) {
+    ADD_FAILURE() << "settings not taken";
+    return false;
+  }
+  if (withDirectory &&
+      !driver.send(132, nulText(kDirectoryText) + u16le(kDirectoryPort), kCodecType)) {
+    ADD_FAILURE() << "directory not announced";
+    return false;
+  }
+  return true;
+}
+
+bool TwoUnits::startCapture() {
+  UnitNamespace::Scope inA(a.space());
+  const std::string file = "/tmp/eth0-" + std::to_string(++captures_) + ".pcap";
+  capture = std::make_unique<Capture>("eth0", "udp", a.core().root().real(file), kAddressB);
+  if (!capture->started()) {
+    ADD_FAILURE() << "capture not started: " << capture->output();
+    return false;
+  }
+  if (!directory) return true;
+  serverCapture = std::make_unique<Capture>(
+      "lo", std::string("udp and host ") + kDirectoryText,
+      a.core().root().real("/tmp/lo-" + std::to_string(captures_) + ".pcap"), kDirectoryAddress);
+  if (!serverCapture->started()) {
+    ADD_FAILURE() << "loopback capture not started: " << serverCapture->output();
+    return false;
+  }
+  return true;
+}
+
+std::vector<Datagram> TwoUnits::wire() {
+  {
+    UnitNamespace::Scope inA(a.space());
+    std::vector<Datagram> more = decode(*capture);
+    if (serverCapture) {
+      const std::vector<Datagram> local = decode(*serverCapture);
+      more.insert(more.end(), local.begin(), local.end());
+      std::stable_sort(more.begin(), more.end(),
+                       [](const Datagram& x, const Datagram& y) { return x.time < y.time; });
+    }
+    seen_.insert(seen_.end(), more.begin(), more.end());
+  }
+  startCapture();
+  return seen_;
+}
+
+void TwoUnits::stopCapture() {
+  UnitNamespace::Scope inA(a.space());
+  capture->stop();
+}
+
+std::string TwoUnits::waitRegistration(uint32_t address, std::chrono::milliseconds deadline) {
+  const auto limit = std::chrono::steady_clock::now() + deadline;
+  while (std::chrono::steady_clock::now() < limit) {
+    for (const std::string& line :
+         directory->find({{"event", "\"register\""}, {"src_ip", std::to_string(address)}}))
+      return line;
+    std::this_thread::sleep_for(50ms);  // polling the stand-in's record
+  }
+  return "";
+}
+
+std::string TwoUnits::directoryCommand(const std::string& words) {
+  UnitNamespace::Scope inA(a.space());
+  return directory->command(words);
+}
+
+void TwoUnits::dump() {
+  for (auto [name, unit, driver] :
+       {std::tuple<const char*, NetUnit*, UnitDriver*>{"A", &a, driverA.get()},
+        {"B", &b, driverB.get()}}) {
+    if (driver == nullptr) continue;
+    const std::string file = "/tmp/telephony.log.gz";
+    driver->send(100, nulText(file), 6);
+    const auto limit = std::chrono::steady_clock::now() + 3s;
+    while (unit->core().root().readFile(file).empty() && std::chrono::steady_clock::now() < limit)
+      driver->waitFor(0xFFFFFFFF, 50);  // polling for the log server's file
+    std::string records;
+    for (const std::string& line : unit->codec().lines())
+      if (line.find("wire-rx-other") == std::string::npos) records += line + "\n";
+    std::ostringstream statuses;
+    for (const std::string& message : driver->received()) {
+      if (readU32(message) != 39) continue;
+      const CallStatus s = statusOf(message.substr(4));
+      statuses << s.state << "/" << s.kind << "/" << s.cause << "/" << s.info << " ";
+    }
+    ADD_FAILURE() << "unit " << name << " call states: " << statuses.str() << "\ncall engine:\n"
+                  << commandOutput({"sh", "-c",
+                                    "zcat " + unit->core().root().real(file) + " | tail -c 30000"})
+                  << "\ncodec:\n"
+                  << records.substr(records.size() > 10000 ? records.size() - 10000 : 0);
+  }
+  if (capture) {
+    std::ostringstream last;
+    const std::vector<Datagram> seen = wire();
+    size_t shown = 0;
+    for (auto it = seen.rbegin(); it != seen.rend() && shown < 40; ++it) {
+      if (it->type == -1) continue;
+      ++shown;
+      char row[160];
+      std::snprintf(row, sizeof row, "%.6f %s:%u > %s:%u %d\n", it->time, it->source.c_str(),
+                    it->sourcePort, it->destination.c_str(), it->destinationPort, it->type);
+      last << row;
+    }
+    ADD_FAILURE() << "last signalling datagrams, newest first:\n" << last.str();
+  }
+  if (directory) {
+    std::string all;
+    for (const std::string& line : directory->lines()) all += line.substr(0, 300) + "\n";
+    ADD_FAILURE() << "directory:\n" << all.substr(all.size() > 10000 ? all.size() - 10000 : 0);
+  }
+}
+
+long TwoUnits::residentKb(pid_t pid) { return procField(pid, "status", "VmRSS:"); }
+
+long TwoUnits::cpuTicks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t close = all.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(all.substr(close + 2));
+  std::string skip;
+  for (int i = 0; i < 11; ++i) fields >> skip;  // state .. cmajflt
+  long user = 0, system = 0;
+  fields >> user >> system;
+  return user + system;
+}
+
+}  // namespace qntest::scenario
