@@ -209,6 +209,8 @@ class CIpTelephonyStateHdlr {
 
   // Set while a call state processes a datagram: no state is deleted under it.
   uint8_t processingDatagram_ = 0;
+  // Connection statuses reported that put the host's call to idle.
+  uint32_t endsReported_ = 0;
 
  public:
   // ---- events, connect paths, timeouts and status ----
@@ -252,8 +254,12 @@ class CIpTelephonyStateHdlr {
   // A second form with the reason and two values (each stored only when non-zero).
   void makeConnectTimeoutErrorMessage(uint32_t reason, uint32_t value1, uint32_t value2);
   // The idle return of a disconnect: mode 1, no call made, connect client resumed and
-  // reset, panic dial disarmed, connection status 0.
-  void idleReturn();
+  // reset, panic dial disarmed, connection status 0 unless a call's end was reported since
+  // endsBefore (endsReported_ then): a second idle report could reach the host after the
+  // user's next call had begun, and end it.
+  void idleReturn(uint32_t endsBefore);
+  // Ends the calls with the given action (hang-up or break) and returns to idle.
+  void endAllCalls(void (*end)(CIpTelephonyState&, CIpTelephonyStateHdlr&));
 
   // Connect by name, and the other connect paths.
   int connect(const char* name, const char* group);

@@ -222,13 +222,11 @@ int CIpTelephonyStateHdlr::stageTwo(int event, EventData& in) {
     case 57: return onConnectByName(in);
     case 58:
       logLink_.printf("*** disconnect\n");
-      forEachCall([this](CIpTelephonyState& call) { call.onUserBye(*this); });
-      idleReturn();
+      endAllCalls([](CIpTelephonyState& call, CIpTelephonyStateHdlr& h) { call.onUserBye(h); });
       logLink_.printf("*** /disconnect\n");
       return 0;
     case 59:
-      forEachCall([this](CIpTelephonyState& call) { call.onBreak(*this); });
-      idleReturn();
+      endAllCalls([](CIpTelephonyState& call, CIpTelephonyStateHdlr& h) { call.onBreak(h); });
       return 0;
     case 65:
       logLink_.printf("CIpTelephonyStateHdlr::Host message: USERACCEPT\n");
@@ -539,8 +537,7 @@ int CIpTelephonyStateHdlr::onPanicDial(EventData& in) {
   CIpTelephonyState* state = currentState();
   if (state == nullptr || callMade == 0) {
     logLink_.printf("*** disconnect\n");
-    forEachCall([this](CIpTelephonyState& call) { call.onUserBye(*this); });
-    idleReturn();
+    endAllCalls([](CIpTelephonyState& call, CIpTelephonyStateHdlr& h) { call.onUserBye(h); });
     logLink_.printf("*** /disconnect\n");
     return -1;
   }
@@ -655,7 +652,13 @@ int CIpTelephonyStateHdlr::onPublicAddress(EventData& in) {
 
 // ---- the idle return and the redial preparation ----
 
-void CIpTelephonyStateHdlr::idleReturn() {
+void CIpTelephonyStateHdlr::endAllCalls(void (*end)(CIpTelephonyState&, CIpTelephonyStateHdlr&)) {
+  const uint32_t endsBefore = endsReported_;
+  forEachCall([this, end](CIpTelephonyState& call) { end(call, *this); });
+  idleReturn(endsBefore);
+}
+
+void CIpTelephonyStateHdlr::idleReturn(uint32_t endsBefore) {
   mode = kModeIdle;
   callMade = 0;
   if (CIpServComm_ConnectClient* connect = connectClient()) {
@@ -664,6 +667,8 @@ void CIpTelephonyStateHdlr::idleReturn() {
   }
   panicArmed = 0;
   panicAttempts = panicAttemptsAllowed;
+  // A call state has already told the host this call ended.
+  if (endsReported_ != endsBefore) return;
   connectionStatus(kConnIdle);
 }
 
@@ -1135,6 +1140,7 @@ int CIpTelephonyStateHdlr::connectionStatus(uint32_t status) {
     default: break;
   }
   notify(kNotifyConnectionStatus, &status, sizeof status, 0, 0);
+  if (status == kConnIdle || (status >= kConnTimeoutDisc && status <= kConnBye)) ++endsReported_;
   if ((status == kConnReject || status == kConnRejectBusy || status == kConnRejectIncompXmt) &&
       client != nullptr && client->state != CIpServComm_Client::IDLE) {
     logLink_.printf("!!! CIpTelephonyStateHdlr: Other peer rejected -> IDLE\n");

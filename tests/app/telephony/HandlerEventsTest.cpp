@@ -460,6 +460,50 @@ TEST_F(PanicDial, WithoutACallMadeItDisconnectsInstead) {
   EXPECT_EQ(std::vector<uint32_t>{0}, host->statuses());
 }
 
+// ---- the end of a call by the user ----
+
+// The call state reports the end of its call itself; an idle report behind it could
+// reach the core after the user's next call had begun and end that call too. Only
+// without a call to end does the hang-up report idle.
+struct UserEndCase {
+  const char* name;
+  int event;
+  bool withCall;
+  std::vector<uint32_t> statuses;
+};
+
+TEST_F(Handler, AHangUpOrBreakReportsTheCallsEndOnceAndNoIdleBehindIt) {
+  const UserEndCase cases[] = {
+      {"hang-up of a connected call", 58, true, {kConnDiscWait, kConnBye}},
+      {"break of a connected call", 59, true, {kConnTimeoutDisc}},
+      {"hang-up without a call", 58, false, {kConnIdle}},
+      {"break without a call", 59, false, {kConnIdle}},
+  };
+  enable();
+  registerUnit();
+  for (const UserEndCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.withCall) {
+      host->event(56, u32(0x0A000002) + u16(9150));
+      CIpTelephonyState* call = host->currentState();
+      ASSERT_NE(nullptr, call);
+      call->state = CC_ACCEPT;
+      call->peer.callState = CC_ACCEPT;
+      call->peer.valid = 1;
+    }
+    host->clear();
+    host->event(c.event);
+    EXPECT_EQ(c.statuses, host->statuses());
+    EXPECT_EQ(kModeIdle, host->mode);
+    host->nextWait();
+    // The hang-up leaves the state waiting for the peer's BYE; drop it for the next case.
+    while (host->stateCount() > 1) {
+      if (CIpTelephonyState* call = host->currentState()) call->reset();
+      host->nextWait();
+    }
+  }
+}
+
 // ---- length checks of the event data ----
 
 struct LengthCase {
