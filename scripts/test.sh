@@ -52,9 +52,13 @@ traced=$traced,swapon,swapoff,kexec_load,kexec_file_load,init_module,finit_modul
 traced=$traced,mount,umount2,fsmount,move_mount,mount_setattr,open_tree,pivot_root,chroot,ioctl
 traced=$traced,clone,clone3,fork,vfork,unshare,setns
 if strace -f -qq -o /dev/null true 2>/dev/null; then
+  # With a seccomp filter the tracer stops a task only at the calls it records, not at
+  # every call, so the two-unit scenarios keep their timing (punch steps, repeats).
+  seccomp=
+  if strace -f -qq --seccomp-bpf -o /dev/null true 2>/dev/null; then seccomp=--seccomp-bpf; fi
   rm -f syscalls.log
   set +e
-  strace -f -qq --pidns-translation -e trace=$traced -e signal=none -o syscalls.log \
+  strace -f -qq $seccomp --pidns-translation -e trace=$traced -e signal=none -o syscalls.log \
     ctest -j "$jobs" --output-on-failure --timeout 600
   rc=$?
   set -e
