@@ -22,17 +22,14 @@ namespace {
 constexpr uint16_t kDirectoryControl = 7421;
 constexpr int kCodecType = 2;
 
-std::string u32le(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
 std::string u16le(uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); }
 std::string nulText(const std::string& s) { return s + std::string(1, '\0'); }
 
 // A setting item of message 15: id, kind letter, value.
 std::string textItem(uint32_t id, const std::string& value) {
-  return u32le(id) + u32le('s') + nulText(value);
+  return u32(id) + u32('s') + nulText(value);
 }
-std::string numberItem(uint32_t id, uint32_t value) {
-  return u32le(id) + u32le('u') + u32le(value);
-}
+std::string numberItem(uint32_t id, uint32_t value) { return u32(id) + u32('u') + u32(value); }
 
 // The directory stand-in's arguments: the units' scrambler and digest constants, their
 // directory password and the groups of the scenario.
@@ -74,52 +71,6 @@ long procField(pid_t pid, const std::string& file, const std::string& key) {
 }
 
 }  // namespace
-
-CallStatus statusOf(const std::string& body) {
-  CallStatus s;
-  s.state = readU32(body, 0);
-  s.kind = readU32(body, 4);
-  s.cause = readU32(body, 8);
-  if (body.size() > 12) s.info = body.substr(12, body.find('\0', 12) - 12);
-  return s;
-}
-
-bool waitState(UnitDriver& driver, uint32_t state, CallStatus* seen,
-               std::chrono::milliseconds deadline) {
-  const auto limit = std::chrono::steady_clock::now() + deadline;
-  while (std::chrono::steady_clock::now() < limit) {
-    const std::string body = driver.waitFor(39, 100);
-    if (body == "<none>") continue;
-    const CallStatus s = statusOf(body);
-    if (s.state == state) {
-      if (seen != nullptr) *seen = s;
-      return true;
-    }
-  }
-  return false;
-}
-
-std::string addressUri(uint32_t address) {
-  std::ostringstream uri;
-  uri << "rvcpd:" << (address >> 24) << "." << (address >> 16 & 0xFF) << "."
-      << (address >> 8 & 0xFF) << "." << (address & 0xFF);
-  return uri.str();
-}
-
-std::string callCommand(uint32_t command, const std::string& uri) {
-  return u32le(command) + (uri.empty() ? "" : nulText(uri));
-}
-
-std::vector<std::string> received(StandIn& standIn, int code) {
-  std::vector<std::string> out;
-  for (const std::string& line :
-       standIn.find({{"dir", "\"rx\""}, {"code", std::to_string(code)}})) {
-    std::string hex = recordField(line, "hex");
-    if (hex.size() >= 2) hex = hex.substr(1, hex.size() - 2);
-    out.push_back(fromHex(hex));
-  }
-  return out;
-}
 
 std::string Datagram::text(const std::string& tag) const {
   const auto it = fields.find(tag);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/CallCommands.h"
 #include "support/Capture.h"
 #include "support/NetUnit.h"
 #include "support/StandIn.h"
@@ -38,28 +39,6 @@ constexpr uint16_t kDirectoryPort = 24308;
 constexpr uint32_t kConnected = 11;
 constexpr uint32_t kIdle = 12;
 constexpr uint32_t kIncoming = 13;
-// Call commands of message 39.
-constexpr uint32_t kCall = 0;
-constexpr uint32_t kAccept = 1;
-constexpr uint32_t kReject = 2;
-constexpr uint32_t kHangUp = 3;
-
-struct CallStatus {
-  uint32_t state = 0;
-  uint32_t kind = 0;
-  uint32_t cause = 0;
-  std::string info;
-};
-CallStatus statusOf(const std::string& body);
-// Polls the driver's call-state broadcasts until one has the state; false at the deadline.
-bool waitState(UnitDriver& driver, uint32_t state, CallStatus* seen = nullptr,
-               std::chrono::milliseconds deadline = 15s);
-std::string addressUri(uint32_t address);
-// A call command (message 39's body), with its URI for a call.
-std::string callCommand(uint32_t command, const std::string& uri = {});
-// The bodies of the messages of that code the stand-in received from its core.
-std::vector<std::string> received(StandIn& standIn, int code);
-
 // One datagram of the capture; signalling ones with their type and fields.
 struct Datagram {
   double time = 0;  // seconds since the epoch

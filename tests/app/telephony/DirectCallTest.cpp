@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app/telephony/engine/RvcpProtocol.h"
+#include "support/CallCommands.h"
 #include "support/Capture.h"
 #include "support/CoreUnit.h"
 #include "support/NetUnit.h"
@@ -39,68 +40,7 @@ constexpr uint32_t kTimeoutPeerCause = 8;
 constexpr uint32_t kUserRejectCause = 4;
 constexpr uint32_t kIncompatibleCause = 6;
 
-constexpr uint32_t kCall = 0;
-constexpr uint32_t kAccept = 1;
-constexpr uint32_t kReject = 2;
-constexpr uint32_t kHangUp = 3;
-
 const std::string kPeerDir = std::string(QN_SOURCE_DIR) + "/tests/peers/rvcp";
-
-struct Status {
-  uint32_t state = 0;
-  uint32_t kind = 0;
-  uint32_t cause = 0;
-  std::string info;
-};
-
-Status statusOf(const std::string& body) {
-  Status s;
-  s.state = readU32(body, 0);
-  s.kind = readU32(body, 4);
-  s.cause = readU32(body, 8);
-  if (body.size() > 12) s.info = body.substr(12, body.find('\0', 12) - 12);
-  return s;
-}
-
-// Polls the driver's status broadcasts until one has the state; the state reached, or
-// false at the deadline.
-bool waitState(UnitDriver& driver, uint32_t state, Status* seen = nullptr,
-               std::chrono::milliseconds deadline = 15s) {
-  const auto limit = std::chrono::steady_clock::now() + deadline;
-  while (std::chrono::steady_clock::now() < limit) {
-    const std::string body = driver.waitFor(39, 200);
-    if (body == "<none>") continue;
-    const Status s = statusOf(body);
-    if (s.state == state) {
-      if (seen != nullptr) *seen = s;
-      return true;
-    }
-  }
-  return false;
-}
-
-std::string callUri(uint32_t address) {
-  std::ostringstream uri;
-  uri << "rvcpd:" << (address >> 24) << "." << (address >> 16 & 0xFF) << "."
-      << (address >> 8 & 0xFF) << "." << (address & 0xFF);
-  return uri.str();
-}
-
-std::string command(uint32_t c, const std::string& uri = {}) {
-  return std::string(reinterpret_cast<const char*>(&c), 4) + (uri.empty() ? "" : uri + '\0');
-}
-
-// The body of a message a stand-in received from the core (its hex field), decoded.
-std::vector<std::string> received(StandIn& standIn, int code) {
-  std::vector<std::string> out;
-  for (const std::string& line :
-       standIn.find({{"dir", "\"rx\""}, {"code", std::to_string(code)}})) {
-    std::string hex = recordField(line, "hex");
-    if (hex.size() >= 2) hex = hex.substr(1, hex.size() - 2);
-    out.push_back(fromHex(hex));
-  }
-  return out;
-}
 
 // Signalling datagrams on the wire: time, source, destination and the type name that
 // the python module reads from the payload.
@@ -166,7 +106,7 @@ class DirectCall : public testing::Test {
     // Each driver first hears the current status (idle) when it attaches.
     if (driverA->waitFor(39) == "<none>" || driverB->waitFor(39) == "<none>") return false;
     // The front panel's Autoanswer off on both units (the stored default answers).
-    const std::string autoanswerOff = command(17) + command('u') + command(0);
+    const std::string autoanswerOff = u32(17) + u32('u') + u32(0);
     const std::vector<std::pair<std::string, std::string>> update = {{"dir", "\"rx\""},
                                                                      {"code", "15"}};
     const size_t seenA = a.codec().find(update).size();
@@ -197,8 +137,8 @@ class DirectCall : public testing::Test {
     return signalling(*capture);
   }
   void callAndRing() {
-    ASSERT_TRUE(driverA->send(39, command(kCall, callUri(kAddressB))));
-    Status ring;
+    ASSERT_TRUE(driverA->send(39, callCommand(kCall, addressUri(kAddressB))));
+    CallStatus ring;
     ASSERT_TRUE(waitState(*driverB, kIncoming, &ring));
     EXPECT_NE(std::string::npos, ring.info.find("10.99.0.1")) << ring.info;
   }
@@ -224,7 +164,7 @@ class DirectCall : public testing::Test {
     std::ostringstream statuses;
     for (const std::string& message : driver->received()) {
       if (readU32(message) != 39) continue;
-      const Status s = statusOf(message.substr(4));
+      const CallStatus s = statusOf(message.substr(4));
       statuses << s.state << "/" << s.kind << "/" << s.cause << "/" << s.info << " ";
     }
     ADD_FAILURE() << "unit " << name << " statuses: " << statuses.str() << "\ncall engine:\n"
@@ -241,7 +181,7 @@ TEST_F(DirectCall, RingsIsAnsweredConnectsAtFirstMediaAndEndsWithAHangUp) {
   QN_IN_PRIVATE_NETWORK();
   ASSERT_TRUE(up());
   callAndRing();
-  ASSERT_TRUE(driverB->send(39, command(kAccept)));
+  ASSERT_TRUE(driverB->send(39, callCommand(kAccept)));
   EXPECT_TRUE(waitState(*driverA, kConnected));
   EXPECT_TRUE(waitState(*driverB, kConnected));
   // Each became connected on its codec's report of the other unit's first media packet.
@@ -264,7 +204,7 @@ TEST_F(DirectCall, RingsIsAnsweredConnectsAtFirstMediaAndEndsWithAHangUp) {
   EXPECT_EQ(0u, received(a.codec(), 145)[0].find("G.722"));
   EXPECT_EQ(0u, received(b.codec(), 145)[0].find("G.722"));
 
-  ASSERT_TRUE(driverA->send(39, command(kHangUp)));
+  ASSERT_TRUE(driverA->send(39, callCommand(kHangUp)));
   EXPECT_TRUE(waitState(*driverA, kIdle));
   EXPECT_TRUE(waitState(*driverB, kIdle));
   EXPECT_TRUE(a.codec().waitFor({{"dir", "\"rx\""}, {"code", "126"}}));
@@ -288,8 +228,8 @@ TEST_F(DirectCall, TheCalledUserRejects) {
   QN_IN_PRIVATE_NETWORK();
   ASSERT_TRUE(up());
   callAndRing();
-  ASSERT_TRUE(driverB->send(39, command(kReject)));
-  Status end;
+  ASSERT_TRUE(driverB->send(39, callCommand(kReject)));
+  CallStatus end;
   ASSERT_TRUE(waitState(*driverA, kIdle, &end));
   EXPECT_TRUE(waitState(*driverB, kIdle));
   EXPECT_EQ(kUserRejectCause, end.cause);
@@ -300,8 +240,8 @@ TEST_F(DirectCall, TheCalledUserRejects) {
 TEST_F(DirectCall, WithoutACommonCodecTheCallDoesNotRing) {
   QN_IN_PRIVATE_NETWORK();
   ASSERT_TRUE(up({"--text", "G.722"}, {"--text", "AAC-LD"}));
-  ASSERT_TRUE(driverA->send(39, command(kCall, callUri(kAddressB))));
-  Status end;
+  ASSERT_TRUE(driverA->send(39, callCommand(kCall, addressUri(kAddressB))));
+  CallStatus end;
   EXPECT_TRUE(waitState(*driverA, kIdle, &end));
   EXPECT_EQ(kIncompatibleCause, end.cause);
   EXPECT_FALSE(waitState(*driverB, kIncoming, nullptr, 2s));
@@ -315,8 +255,8 @@ TEST_F(DirectCall, WithoutACommonCodecTheCallDoesNotRing) {
 // second has passed, start the wait of that step anew.
 void silentUnit(DirectCall& test, NetUnit::Engine engineA) {
   ASSERT_TRUE(test.up({"--text", "G.722"}, {"--text", "G.722"}, true, engineA));
-  ASSERT_TRUE(test.driverA->send(39, command(kCall, callUri(kAddressB))));
-  Status end;
+  ASSERT_TRUE(test.driverA->send(39, callCommand(kCall, addressUri(kAddressB))));
+  CallStatus end;
   ASSERT_TRUE(waitState(*test.driverA, kIdle, &end, 30s));
   EXPECT_EQ(kTimeoutPeerCause, end.cause);
   std::vector<double> queries;
@@ -346,7 +286,7 @@ TEST_F(DirectCall, AHangUpWhileTheOtherUnitRingsEndsBoth) {
   QN_IN_PRIVATE_NETWORK();
   ASSERT_TRUE(up());
   callAndRing();
-  ASSERT_TRUE(driverA->send(39, command(kHangUp)));
+  ASSERT_TRUE(driverA->send(39, callCommand(kHangUp)));
   EXPECT_TRUE(waitState(*driverA, kIdle));
   EXPECT_TRUE(waitState(*driverB, kIdle));
   EXPECT_LE(1u, countType(wire(), rvcp::kBye));
