@@ -54,6 +54,7 @@ int CIpServComm_NatDetect::start(CIpTelephonyStateHdlr* handler) {
   destinationIp = 0;
   destinationPort = 0;
   if (state != NAT_STATE_IDLE) return kRefused;
+  beginRun();
   state = NAT_STATE_TEST_ADDRESSES;
   sendTestAddressRequest(handler);
   wait = kStepWait;
@@ -73,6 +74,7 @@ void CIpServComm_NatDetect::onTimerNat(void* argument) {
   log().printf("CIpServComm_NatDetect:pingAddress:(state=%d,ip=%s,%x)", self.state,
                self.currentServer.address.c_str(), self.destinationIp);
   if (self.state != NAT_STATE_IDLE) return;
+  self.beginRun();
   self.state = NAT_STATE_PUBLIC_ADDRESS;
   self.GetPublicAdress(arg->handler);
   self.wait = kStepWait;
@@ -90,10 +92,19 @@ int CIpServComm_NatDetect::startServerTimeDetect(CIpTelephonyStateHdlr* handler)
   if (state != NAT_STATE_IDLE || timingList.empty()) return kRefused;
   log().printf("CIpServComm_NatDetect::startServerTimeDetect(state=%d,list=%d)", state,
                static_cast<int>(timingList.size()));
+  beginRun();
   currentServer = timingList.front();
   state = NAT_STATE_SERVER_TIMING;
   GetPublicAdress(handler);
   return 0;
+}
+
+void CIpServComm_NatDetect::beginRun() {
+  // Every registration restarts the detection, so replies to a run that was cut short
+  // can still be on their way; with the run's own request id they are dropped as
+  // "Wrong request id" instead of being read as answers to the new run's pings. The
+  // first run keeps the request id it was given.
+  if (runs++ != 0) ++requestId;
 }
 
 void CIpServComm_NatDetect::stopToIdle() {

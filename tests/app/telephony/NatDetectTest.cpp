@@ -2,6 +2,7 @@
 // every outcome from the server's answers, the port stepping of later runs, the
 // refused and postponing replies, the server timing and its re-ordered server list.
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,9 +59,12 @@ class NatDetectTest : public testing::Test {
     d.u16(rvcp::kTagP3, kP3).u16(rvcp::kTagP4, kP4);
     return reply(d);
   }
-  int answerPublic(uint32_t ip, uint16_t port, uint32_t requestId = 0) {
+  // A public-address reply, with the running request id unless told another.
+  int answerPublic(uint32_t ip, uint16_t port, std::optional<uint32_t> requestId = {}) {
     Datagram d(rvcp::kDirPublicAddressReply, 0);
-    d.u32(rvcp::kTagRQ, requestId).u32(rvcp::kTagIP, ip).u16(rvcp::kTagPT, port);
+    d.u32(rvcp::kTagRQ, requestId.value_or(nat.requestId))
+        .u32(rvcp::kTagIP, ip)
+        .u16(rvcp::kTagPT, port);
     return reply(d);
   }
   // The last datagram sent, which must be of the type.
@@ -263,6 +267,35 @@ TEST_F(NatDetectTest, WrongRequestIdAndMissingFieldsChangeNothing) {
   EXPECT_EQ(sent, host.datagrams.size());
 }
 
+// A second registration right after the first restarts the detection while the answers
+// to the first run are still on their way: they carry the old run's request id and are
+// dropped, so they cannot be taken for the answers to the new run's pings.
+TEST_F(NatDetectTest, RestartedRunDropsTheAnswersOfTheRunItCut) {
+  ASSERT_EQ(0, nat.start(&host));
+  ASSERT_EQ(1, answerTestAddresses());
+  const uint32_t firstRun = last(rvcp::kDirPublicAddress).u32(rvcp::kTagRQ);
+  EXPECT_EQ(0u, firstRun);
+  nat.stopToIdle();
+  ASSERT_EQ(0, nat.start(&host));
+  ASSERT_EQ(1, answerTestAddresses());
+  const uint32_t secondRun = last(rvcp::kDirPublicAddress).u32(rvcp::kTagRQ);
+  EXPECT_NE(firstRun, secondRun);
+
+  EXPECT_EQ(-1, answerPublic(mapped, 40000, firstRun));
+  EXPECT_TRUE(host.logged("Wrong request id"));
+  EXPECT_EQ(Nat::NAT_STATE_PUBLIC_ADDRESS, nat.state);
+  ASSERT_EQ(1, answerPublic(mapped, 40000, secondRun));
+  EXPECT_EQ(Nat::NAT_STATE_PING1, nat.state);
+  EXPECT_EQ(secondRun, last(rvcp::kDirPing1).u32(rvcp::kTagRQ));
+  // The old run's ping-1 answer is dropped too; ping 2 follows only the new one.
+  EXPECT_EQ(-1, answerPublic(mapped, 40000, firstRun));
+  EXPECT_EQ(Nat::NAT_STATE_PING1, nat.state);
+  ASSERT_EQ(1, answerPublic(mapped, 40000, secondRun));
+  EXPECT_EQ(Nat::NAT_STATE_PING2, nat.state);
+  EXPECT_EQ(Nat::NAT_TYPE_NONE, nat.natType);
+  EXPECT_EQ(0, count(rvcp::kDirNatReport));
+}
+
 TEST_F(NatDetectTest, UnknownReplyEndsTheRun) {
   ASSERT_EQ(0, nat.start(&host));
   Datagram unknown(3102, 0);
@@ -425,7 +458,7 @@ TEST(NatDetectWithClients, ReportAndServerListGoThroughTheStatusClient) {
   nat.firstIp = 1;
   nat.firstPort = 2;
   Datagram d(rvcp::kDirPublicAddressReply, 0);
-  d.u32(rvcp::kTagRQ, 0).u32(rvcp::kTagIP, 1).u16(rvcp::kTagPT, 3);
+  d.u32(rvcp::kTagRQ, nat.requestId).u32(rvcp::kTagIP, 1).u16(rvcp::kTagPT, 3);
   const auto bytes = d.build();
   ASSERT_EQ(1, nat.ProcessMessage(&host, bytes.data(), static_cast<int>(bytes.size())));
   EXPECT_EQ(Nat::NAT_TYPE_SYMMETRIC1, identityList.front().natType);

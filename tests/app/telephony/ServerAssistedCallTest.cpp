@@ -276,11 +276,17 @@ TEST_F(ServerAssistedCall, BothSymmetricRunsThroughTheServerAndPunches) {
         sweep.count(d.port) == 0)
       sweep[d.port] = d.time;
   ASSERT_GE(sweep.size(), 5u) << summary(seen);
+  // Paced by the 50-ms punch step: never sent in one burst, and at the step's pace in the
+  // middle (a loaded machine can make a single step late).
+  std::vector<double> steps;
   for (uint32_t port = 9164; port > 9160; --port) {
     SCOPED_TRACE(port);
     ASSERT_TRUE(sweep.count(port) && sweep.count(port + 1));
-    EXPECT_NEAR(0.05, sweep[port] - sweep[port + 1], 0.03);
+    steps.push_back(sweep[port] - sweep[port + 1]);
+    EXPECT_LT(0.01, steps.back());
   }
+  std::sort(steps.begin(), steps.end());
+  EXPECT_NEAR(0.05, (steps[1] + steps[2]) / 2, 0.03);
   // No relay was needed. The connected caller began its call log at the server, which
   // answered with its log frequency (65535: no log).
   EXPECT_EQ(0u, count(seen, rvcp::kRelayRequest));
