@@ -35,12 +35,18 @@ BLOCK_IOCTL = re.compile(r"^\s*\d+,\s*(BLKRRPART|BLKPG)\b")
 
 
 class Task:
-    __slots__ = ("net", "mnt", "user")
+    __slots__ = ("net", "mnt", "user", "seen", "early")
 
-    def __init__(self, net=False, mnt=False, user=False):
+    def __init__(self, net=False, mnt=False, user=False, seen=True):
         self.net = net
         self.mnt = mnt
         self.user = user
+        # A child can make its first calls before the tracer has logged the return of
+        # the clone that made it (its parent's "resumed" line comes later on a loaded
+        # machine). Such a task's calls wait in early until its creation shows which
+        # namespaces it has; a task never seen created is the machine's.
+        self.seen = seen
+        self.early = []
 
 
 def reads_only(name, args):
@@ -60,6 +66,43 @@ def finding(name, args, task):
     return False
 
 
+def apply(tasks, pid, name, args, whole, hits):
+    """One finished call of a task: follows its namespaces, or records a finding."""
+    task = tasks.get(pid)
+    if task is None:
+        task = tasks[pid] = Task(seen=False)
+    if not task.seen:
+        task.early.append((name, args, whole))
+        return
+    result = RESULT.search(args)
+    code = int(result.group(1)) if result else -1
+    if name in CREATING:
+        if code > 0:
+            child = int(result.group(2) or result.group(1))
+            early = tasks[child].early if child in tasks and not tasks[child].seen else []
+            tasks[child] = Task(task.net or "CLONE_NEWNET" in args, task.mnt or "CLONE_NEWNS" in args,
+                                task.user or "CLONE_NEWUSER" in args)
+            for call in early:
+                apply(tasks, child, *call, hits)
+        return
+    if name == "unshare":
+        if code == 0:
+            task.net = task.net or "CLONE_NEWNET" in args
+            task.mnt = task.mnt or "CLONE_NEWNS" in args
+            task.user = task.user or "CLONE_NEWUSER" in args
+        return
+    if name == "setns":
+        if code == 0 and not task.user:
+            every = re.search(r",\s*0\)", args) is not None
+            if every or "CLONE_NEWNET" in args:
+                task.net = False
+            if every or "CLONE_NEWNS" in args:
+                task.mnt = False
+        return
+    if finding(name, args, task):
+        hits.append(whole)
+
+
 def check(lines):
     tasks = {}
     pending = {}
@@ -70,6 +113,9 @@ def check(lines):
         if not m:
             continue
         pid = int(m.group(1))
+        if not tasks:
+            # The first task of the log is the one the tracer started: the machine's.
+            tasks[pid] = Task()
         resumed = m.group(2)
         name = resumed or m.group(3)
         if name not in TRACED:
@@ -85,31 +131,15 @@ def check(lines):
         if rest.endswith("<unfinished ...>"):
             pending[(pid, name)] = (args[: -len("<unfinished ...>")], line)
             continue
-        task = tasks.setdefault(pid, Task())
-        result = RESULT.search(args)
-        code = int(result.group(1)) if result else -1
-        if name in CREATING:
-            if code > 0:
-                child = int(result.group(2) or result.group(1))
-                tasks[child] = Task(task.net or "CLONE_NEWNET" in args, task.mnt or "CLONE_NEWNS" in args,
-                                    task.user or "CLONE_NEWUSER" in args)
-            continue
-        if name == "unshare":
-            if code == 0:
-                task.net = task.net or "CLONE_NEWNET" in args
-                task.mnt = task.mnt or "CLONE_NEWNS" in args
-                task.user = task.user or "CLONE_NEWUSER" in args
-            continue
-        if name == "setns":
-            if code == 0 and not task.user:
-                every = re.search(r",\s*0\)", args) is not None
-                if every or "CLONE_NEWNET" in args:
-                    task.net = False
-                if every or "CLONE_NEWNS" in args:
-                    task.mnt = False
-            continue
-        if finding(name, args, task):
-            hits.append(whole)
+        apply(tasks, pid, name, args, whole, hits)
+    # Tasks whose creation never showed are the machine's.
+    for pid in list(tasks):
+        task = tasks[pid]
+        if not task.seen:
+            task.seen = True
+            for call in task.early:
+                apply(tasks, pid, *call, hits)
+            task.early = []
     return hits
 
 

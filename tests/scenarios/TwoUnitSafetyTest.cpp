@@ -56,8 +56,9 @@ TEST(TwoUnitSafety, TheScenariosMakeNoCallThatCouldChangeTheMachine) {
   const std::string trace = commandOutput({"grep", "-c", "setns(", log});
   EXPECT_GT(std::atoi(trace.c_str()), 0);
   int status = -1;
-  const std::string findings = commandOutput(
-      {"python3", std::string(QN_SOURCE_DIR) + "/scripts/check-syscalls.py", log}, &status);
+  const std::string findings =
+      commandOutput({"python3", std::string(QN_SOURCE_DIR) + "/scripts/check-syscalls.py", log},
+                    &status, {}, true);
   EXPECT_EQ(0, status) << findings;
 }
 

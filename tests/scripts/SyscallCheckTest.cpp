@@ -88,6 +88,16 @@ TEST(SyscallCheck, OnlyListedCallsOutsidePrivateNamespacesAreFindings) {
        "exit_signal=SIGCHLD}, 88) = 11\n"
        "11 chroot(\"/x\") = 0\n",
        {"11 chroot(\"/x\") = 0"}},
+      {"a child's calls logged before the clone that made it returned",
+       "10 clone(child_stack=NULL, flags=CLONE_NEWNS|SIGCHLD <unfinished ...>\n"
+       "11 mount(NULL, \"/\", NULL, MS_REC|MS_SLAVE, NULL) = 0\n"
+       "11 clone(child_stack=NULL, flags=SIGCHLD) = 12\n12 chroot(\"/x\") = 0\n"
+       "10 <... clone resumed>, child_tidptr=0x1) = 11\n",
+       {}},
+      {"a task never seen created is the machine's",
+       "10 clone(child_stack=NULL, flags=CLONE_NEWNS|SIGCHLD) = 11\n30 mount(\"/dev/sda2\", "
+       "\"/flash\", NULL, 0, NULL) = 0\n",
+       {"30 mount(\"/dev/sda2\", \"/flash\", NULL, 0, NULL) = 0"}},
       {"a resumed call prints both halves",
        "10 reboot(LINUX_REBOOT_MAGIC1 <unfinished ...>\n10 <... reboot resumed>) = 0\n",
        {"10 reboot(LINUX_REBOOT_MAGIC1 <unfinished ...> ... 10 <... reboot resumed>) = 0"}},

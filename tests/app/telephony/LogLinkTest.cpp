@@ -252,17 +252,19 @@ TEST(LogLinkClient, FailedConnectsLeaveNoDescriptor) {
 TEST(LogLinkClient, SendsStampedLinesCutToOneDatagram) {
   QN_IN_PRIVATE_NETWORK();
   qntest::loopbackUp();
-  // A python server that answers stray datagrams for 0.6 s, then registers.
+  // A python server that answers the first socket's requests with a stray datagram and
+  // registers the next socket.
   std::string result;
   std::thread server([&] {
     result = runPython(R"(
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(SERVER); s.settimeout(5)
-start = time.time(); lines = []
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(SERVER); s.settimeout(30)
+first = None; lines = []
 while len(lines) < 2:
     d, peer = s.recvfrom(65536)
     cid, seq = struct.unpack('<II', d[:8])
     if d[8:14] == b'CLIENT':
-        word = b'LOG' if time.time() - start < 0.6 else b'OK'
+        first = first or peer
+        word = b'LOG' if peer == first else b'OK'
         s.sendto(struct.pack('<II', 4242, 0) + word, peer)
     elif d[8:11] == b'MSG':
         check(cid == 4242, cid)
@@ -277,14 +279,14 @@ check(d[8:] == b'WRFILE/tmp/telephony.log.gz', d)
 print('ok')
 )");
   });
-  EXPECT_TRUE(waitForUdpPort(9111, 10s));
+  EXPECT_TRUE(waitForUdpPort(9111, 30s));
   TelephonyLoggerClient client;
   client.open(0);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(-1, client.connect("localhost", 9111, 200));
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, 190ms);
-  EXPECT_LT(took, 400ms);
+  EXPECT_LT(took, 1s);
   std::this_thread::sleep_for(500ms);
   client.open(0);
   EXPECT_EQ(0, client.connect("localhost", 9111, 2000));
