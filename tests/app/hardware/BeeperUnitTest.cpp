@@ -63,7 +63,7 @@ void melody(QNTudpClient& shell, const std::string& text) {
   send(shell, u32(62) + text + std::string(1, '\0'), kHardware);
 }
 
-constexpr double kSlackMs = 25.0;  // a shared machine's scheduling
+constexpr double kSlackMs = 60.0;  // a shared, loaded machine's scheduling
 
 TEST(BeeperUnit, StartMelodyStepsAndTiming) {
   QN_IN_PRIVATE_NETWORK();

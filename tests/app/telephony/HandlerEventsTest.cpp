@@ -612,7 +612,7 @@ TEST(HandlerLogLink, IsTriedAgainEveryFewSecondsWithoutWaitingForTheAnswer) {
       for (int pass = 0; pass < 3; ++pass) host.timeout();
     }
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::milliseconds(200));
+    EXPECT_LT(took, std::chrono::milliseconds(1000));  // a blocking connect takes 2 s
     usleep(20000);  // the datagrams of the last pass reach the socket
     drain();
     EXPECT_EQ(2, requests);  // at 5 s and 10 s

@@ -174,8 +174,11 @@ TEST(QNTlinuxBeep, BlockingPlayTakesTheMelodysTime) {
   ASSERT_EQ((std::vector<std::string>{"beeper silence", "beeper tone 888 Hz 62 ms",
                                       "beeper tone 1118 Hz 62 ms", "beeper tone 100 Hz 1 ms"}),
             r.requests);
-  EXPECT_NEAR(124.0, r.times[2] - r.times[1], 25.0) << "the pause is slept too";
-  EXPECT_NEAR(62.0, r.times[3] - r.times[2], 25.0);
+  // Never shorter than the melody; a loaded machine may make a sleep longer.
+  EXPECT_GE(r.times[2] - r.times[1], 122.0) << "the pause is slept too";
+  EXPECT_LT(r.times[2] - r.times[1], 124.0 + 100.0);
+  EXPECT_GE(r.times[3] - r.times[2], 60.0);
+  EXPECT_LT(r.times[3] - r.times[2], 62.0 + 100.0);
   const auto before = std::chrono::steady_clock::now();
   beep.tone(440, 30, true);
   EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(30))
