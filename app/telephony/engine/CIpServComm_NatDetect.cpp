@@ -54,7 +54,6 @@ int CIpServComm_NatDetect::start(CIpTelephonyStateHdlr* handler) {
   destinationIp = 0;
   destinationPort = 0;
   if (state != NAT_STATE_IDLE) return kRefused;
-  beginRun();
   state = NAT_STATE_TEST_ADDRESSES;
   sendTestAddressRequest(handler);
   wait = kStepWait;
@@ -74,7 +73,6 @@ void CIpServComm_NatDetect::onTimerNat(void* argument) {
   log().printf("CIpServComm_NatDetect:pingAddress:(state=%d,ip=%s,%x)", self.state,
                self.currentServer.address.c_str(), self.destinationIp);
   if (self.state != NAT_STATE_IDLE) return;
-  self.beginRun();
   self.state = NAT_STATE_PUBLIC_ADDRESS;
   self.GetPublicAdress(arg->handler);
   self.wait = kStepWait;
@@ -92,19 +90,20 @@ int CIpServComm_NatDetect::startServerTimeDetect(CIpTelephonyStateHdlr* handler)
   if (state != NAT_STATE_IDLE || timingList.empty()) return kRefused;
   log().printf("CIpServComm_NatDetect::startServerTimeDetect(state=%d,list=%d)", state,
                static_cast<int>(timingList.size()));
-  beginRun();
   currentServer = timingList.front();
   state = NAT_STATE_SERVER_TIMING;
   GetPublicAdress(handler);
   return 0;
 }
 
-void CIpServComm_NatDetect::beginRun() {
-  // Every registration restarts the detection, so replies to a run that was cut short
-  // can still be on their way; with the run's own request id they are dropped as
-  // "Wrong request id" instead of being read as answers to the new run's pings. The
-  // first run keeps the request id it was given.
-  if (runs++ != 0) ++requestId;
+uint32_t CIpServComm_NatDetect::nextRequestId() {
+  // Answers to an earlier request can still be on their way: to a run that a second
+  // registration cut short, or to a ping sent again after its wait ran out. Each request
+  // carries an id of its own, so such an answer is dropped as "Wrong request id" instead
+  // of being read as the answer to the next step. The first request keeps the id the
+  // detector was given; the public-address request of the host keeps its own.
+  if (state != NAT_STATE_PUBLIC_ADDRESS_QUERY && requestsSent++ != 0) ++requestId;
+  return requestId;
 }
 
 void CIpServComm_NatDetect::stopToIdle() {
@@ -121,7 +120,7 @@ int CIpServComm_NatDetect::sendRequest(CIpTelephonyStateHdlr* handler, uint16_t 
   message.init(type, ssrc, true);
   if (withRequestId) {
     message.setTag(rvcp::kTagRQ);
-    message.addUlong(requestId);
+    message.addUlong(nextRequestId());
   }
   message.scramble();
   return handler->sendDatagram(message.data(), static_cast<int>(message.length()), ip, port);

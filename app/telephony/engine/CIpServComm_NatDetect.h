@@ -101,8 +101,8 @@ class CIpServComm_NatDetect {
   uint32_t publicRequestId = 0;
   uint32_t ssrc = 0;
   uint32_t requestId = 0;
-  // Runs begun so far.
-  uint32_t runs = 0;
+  // Requests with a request id sent so far.
+  uint32_t requestsSent = 0;
   uint32_t natType = NAT_TYPE_NONE;
   int32_t tries = kDefaultTries;
   int32_t wait = -1;
@@ -126,8 +126,8 @@ class CIpServComm_NatDetect {
   void serverTimingStep(CIpTelephonyStateHdlr* handler);
   // No wait; then the timer "NAT" may start the next run.
   void check();
-  // A new run (detection or server timing) takes a request id of its own.
-  void beginRun();
+  // The request id of the next request: one of its own for each.
+  uint32_t nextRequestId();
   void stepPort();
   void switchAddress();
   int sendRequest(CIpTelephonyStateHdlr* handler, uint16_t type, uint32_t ip, uint16_t port,

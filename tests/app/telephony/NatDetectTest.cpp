@@ -267,32 +267,39 @@ TEST_F(NatDetectTest, WrongRequestIdAndMissingFieldsChangeNothing) {
   EXPECT_EQ(sent, host.datagrams.size());
 }
 
-// A second registration right after the first restarts the detection while the answers
-// to the first run are still on their way: they carry the old run's request id and are
-// dropped, so they cannot be taken for the answers to the new run's pings.
-TEST_F(NatDetectTest, RestartedRunDropsTheAnswersOfTheRunItCut) {
+// Answers to earlier requests can still arrive: to a run that a second registration
+// cut short, or to a ping sent again when its wait ran out. Each request has an id of
+// its own, so such an answer is dropped and cannot be taken for the next step's.
+TEST_F(NatDetectTest, AnswersToEarlierRequestsAreDropped) {
   ASSERT_EQ(0, nat.start(&host));
   ASSERT_EQ(1, answerTestAddresses());
-  const uint32_t firstRun = last(rvcp::kDirPublicAddress).u32(rvcp::kTagRQ);
-  EXPECT_EQ(0u, firstRun);
+  const uint32_t cutRun = last(rvcp::kDirPublicAddress).u32(rvcp::kTagRQ);
+  EXPECT_EQ(0u, cutRun);
   nat.stopToIdle();
   ASSERT_EQ(0, nat.start(&host));
   ASSERT_EQ(1, answerTestAddresses());
-  const uint32_t secondRun = last(rvcp::kDirPublicAddress).u32(rvcp::kTagRQ);
-  EXPECT_NE(firstRun, secondRun);
+  const uint32_t publicRequest = last(rvcp::kDirPublicAddress).u32(rvcp::kTagRQ);
+  EXPECT_NE(cutRun, publicRequest);
 
-  EXPECT_EQ(-1, answerPublic(mapped, 40000, firstRun));
+  EXPECT_EQ(-1, answerPublic(mapped, 40000, cutRun));
   EXPECT_TRUE(host.logged("Wrong request id"));
   EXPECT_EQ(Nat::NAT_STATE_PUBLIC_ADDRESS, nat.state);
-  ASSERT_EQ(1, answerPublic(mapped, 40000, secondRun));
+  ASSERT_EQ(1, answerPublic(mapped, 40000, publicRequest));
+  ASSERT_EQ(Nat::NAT_STATE_PING1, nat.state);
+  const uint32_t ping1 = last(rvcp::kDirPing1).u32(rvcp::kTagRQ);
+  EXPECT_NE(publicRequest, ping1);
+  // Ping 1's wait runs out and it goes again; the late answer to the first one is
+  // dropped, the answer to the second leads to ping 2.
+  nat.onTimedout(&host);
+  const uint32_t ping1Again = last(rvcp::kDirPing1).u32(rvcp::kTagRQ);
+  EXPECT_NE(ping1, ping1Again);
+  EXPECT_EQ(-1, answerPublic(mapped, 40000, ping1));
   EXPECT_EQ(Nat::NAT_STATE_PING1, nat.state);
-  EXPECT_EQ(secondRun, last(rvcp::kDirPing1).u32(rvcp::kTagRQ));
-  // The old run's ping-1 answer is dropped too; ping 2 follows only the new one.
-  EXPECT_EQ(-1, answerPublic(mapped, 40000, firstRun));
-  EXPECT_EQ(Nat::NAT_STATE_PING1, nat.state);
-  ASSERT_EQ(1, answerPublic(mapped, 40000, secondRun));
+  ASSERT_EQ(1, answerPublic(mapped, 40000, ping1Again));
+  ASSERT_EQ(Nat::NAT_STATE_PING2, nat.state);
+  // Ping 2 goes unanswered; a second answer to ping 1 does not make the NAT full cone.
+  EXPECT_EQ(-1, answerPublic(mapped, 40000, ping1Again));
   EXPECT_EQ(Nat::NAT_STATE_PING2, nat.state);
-  EXPECT_EQ(Nat::NAT_TYPE_NONE, nat.natType);
   EXPECT_EQ(0, count(rvcp::kDirNatReport));
 }
 
@@ -441,7 +448,7 @@ TEST(NatDetectWithClients, ReportAndServerListGoThroughTheStatusClient) {
   for (uint64_t delay : {30u, 10u}) {
     clock.pass(delay);
     Datagram d(rvcp::kDirPublicAddressReply, 0);
-    d.u32(rvcp::kTagRQ, 0).u32(rvcp::kTagIP, 1).u16(rvcp::kTagPT, 2);
+    d.u32(rvcp::kTagRQ, nat.requestId).u32(rvcp::kTagIP, 1).u16(rvcp::kTagPT, 2);
     const auto bytes = d.build();
     ASSERT_EQ(1, nat.ProcessMessage(&host, bytes.data(), static_cast<int>(bytes.size())));
   }
