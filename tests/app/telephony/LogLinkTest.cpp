@@ -274,6 +274,25 @@ TEST(LogLinkClient, FailedConnectsLeaveNoDescriptor) {
   EXPECT_EQ(-1, client.sendLine("x\n", 2));
 }
 
+TEST(LogLinkClient, AFailedRegistrationSendIsToldAtEveryVerbosity) {
+  QN_IN_PRIVATE_NETWORK();
+  qntest::loopbackUp();
+  TelephonyLoggerClient client;
+  ASSERT_EQ(0, client.open(0));
+  // Port 0 cannot be sent to.
+  testing::internal::CaptureStderr();
+  const int rc = client.connect("127.0.0.1", 0, 100);
+  const std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(-1, rc);
+  EXPECT_EQ(0u, told.rfind("sendto: ", 0)) << told;
+  EXPECT_EQ(-1, client.socket());
+  EXPECT_FALSE(client.connected());
+  // A file request that cannot be sent stays quiet at verbosity 0.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(-1, client.requestWriteFile("/tmp/telephony.log.gz"));
+  EXPECT_EQ("", testing::internal::GetCapturedStderr());
+}
+
 TEST(LogLinkClient, SendsStampedLinesCutToOneDatagram) {
   QN_IN_PRIVATE_NETWORK();
   qntest::loopbackUp();
