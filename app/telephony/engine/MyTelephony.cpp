@@ -1,5 +1,6 @@
 #include "app/telephony/engine/MyTelephony.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
@@ -216,6 +217,17 @@ int MyTelephony::notifyHost(const HostNotification& n) {
   if (sent < 0 && t->failure != nullptr) log_ << QNmLock << t->failure << QNmEnd;
   if (n.number == kNotifyPushRemove) log_ << QNmLock << "Remove push client" << QNmEnd;
   return 0;
+}
+
+int MyTelephony::notifyHost(uint32_t number, const void* data, uint32_t length, uint32_t ip,
+                            uint32_t port) {
+  HostNotification n;
+  n.number = static_cast<int32_t>(number);
+  n.data = data;
+  n.length = length > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(length);
+  n.ip = ip;
+  n.port = port;
+  return notifyHost(n);
 }
 
 int MyTelephony::sendToCodec(uint32_t code, const uint8_t* data, int length, uint32_t ip,

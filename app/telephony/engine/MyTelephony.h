@@ -23,6 +23,8 @@ class MyTelephony : public CIpTelephonyStateHdlr {
   ~MyTelephony() override;
 
   int notifyHost(const HostNotification& notification) override;
+  // The same from the notification's parts: number, data block, address and port.
+  int notifyHost(uint32_t number, const void* data, uint32_t length, uint32_t ip, uint32_t port);
   int sendDatagramFrom(const uint8_t* data, int length, uint32_t ip, uint16_t port,
                        uint16_t localPort) override;
   int sendDatagram(const uint8_t* data, int length, uint32_t ip, uint16_t port) override;

@@ -34,7 +34,8 @@ void TelephonyLoggerClient::aim(const char* host, uint16_t port) {
 int TelephonyLoggerClient::sendRegistration(int index) {
   buildRequest(index, 0);
   if (sendBuilt(server_) < 0) {
-    if (verbosity_ > 0) std::perror("sendto");
+    // Told at every verbosity: without the registration the link stays down.
+    std::perror("sendto");
     closeSocket();
     return -1;
   }

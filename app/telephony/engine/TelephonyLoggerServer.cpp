@@ -136,10 +136,14 @@ void TelephonyLoggerServer::sendAll(bool asFile) {
   store_.readOut([&](const uint8_t* piece, int n, bool last) {
     const int index = !asFile ? kLog : (last ? kEfile : kFilePiece);
     sendReplyTo(index, to, piece, n);
-    if (verbosity_ > 2)
+    if (verbosity_ > 2 && asFile)
       std::fprintf(stderr, "Client %d (%x, %x) wants all (%d), gets %d, sent %d\n", to.port,
                    static_cast<unsigned>(to.ip), static_cast<unsigned>(to.id), store_.fill(), n,
                    length_);
+    if (verbosity_ > 2 && !asFile)
+      std::fprintf(stderr, "Client %d (%x, %x) wants all (%d), gets %d, sent %d, fill=%d\n",
+                   to.port, static_cast<unsigned>(to.ip), static_cast<unsigned>(to.id),
+                   store_.fill(), n, length_, store_.fill());
   });
 }
 
@@ -171,7 +175,7 @@ std::string TelephonyLoggerServer::resolveTarget(const char* name) {
   return parentReal + real.substr(real.rfind('/'));
 }
 
-bool TelephonyLoggerServer::writeGzipOver(const std::string& target) {
+bool TelephonyLoggerServer::writeGzipOver(const std::string& name, const std::string& target) {
   const size_t slash = target.rfind('/');
   std::string temp = target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
@@ -193,10 +197,11 @@ bool TelephonyLoggerServer::writeGzipOver(const std::string& target) {
   if (verbosity_ > 0)
     std::fprintf(stderr, "Opened file %s (%p)\n", temp.c_str(), static_cast<void*>(file_));
   if (verbosity_ > 2)
-    std::fprintf(stderr, "Writing log to file: %s (%d)\n", target.c_str(), store_.fill());
+    std::fprintf(stderr, "Writing log to file: %s (%d)\n", name.c_str(), store_.fill());
   bool ok = true;
   store_.readOut([&](const uint8_t* piece, int n, bool last) {
     if (gzwrite(file_, piece, static_cast<unsigned>(n)) != n) ok = false;
+    if (!last && verbosity_ > 0) std::fprintf(stderr, "file (%d) ...\n", n);
     if (verbosity_ > 2) std::fprintf(stderr, last ? "Wrote last log %d\n" : "Wrote log %d\n", n);
   });
   if (verbosity_ > 0) std::fprintf(stderr, "Closing file \n");
@@ -219,7 +224,7 @@ void TelephonyLoggerServer::writeFile() {
       name.find('\0') == std::string::npos ? resolveTarget(name.c_str()) : "";
   if (target.empty()) {
     if (verbosity_ > 0) std::fprintf(stderr, "Refused to write file %s\n", name.c_str());
-  } else if (writeGzipOver(target)) {
+  } else if (writeGzipOver(name, target)) {
     sendReplyTo(kWrfileDone, requester, nullptr, 0);
   }
   fileState_ = 0;

@@ -58,7 +58,8 @@ class TelephonyLoggerServer : public TelephonyLogLink {
   void distribute();
   void sendAll(bool asFile);
   void writeFile();
-  bool writeGzipOver(const std::string& target);
+  // name: the file as the client asked for it; target: its real path.
+  bool writeGzipOver(const std::string& name, const std::string& target);
   bool handleKeyboard();
   void sendReplyTo(int index, const ClientRecord& to, const uint8_t* data, int length);
   const ClientRecord* findReader(uint32_t id) const;

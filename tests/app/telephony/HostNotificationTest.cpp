@@ -184,6 +184,35 @@ TEST_F(HostNotifications, FailedSendsLogTheirLine) {
   EXPECT_EQ("Remove push client", host.lastText());
 }
 
+TEST_F(HostNotifications, ThePartsFormSendsWhatTheRecordSends) {
+  struct Case {
+    int32_t number;
+    std::string data;
+    uint32_t ip;
+    uint32_t port;
+  };
+  const std::vector<Case> cases = {
+      {5, le32(2), 0x0A000002, 0x12345},
+      {19, std::string("studio\0east\0", 12) + le32(1) + le32(2), 0, 0},
+      {36, le32(14), 0, 0},
+      {8, "", 0, 0},
+      {42, "0123456789", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    host.sent.clear();
+    EXPECT_EQ(0, notify(c.number, c.data, c.ip, c.port));
+    EXPECT_EQ(0, host.notifyHost(static_cast<uint32_t>(c.number),
+                                 c.data.empty() ? nullptr : c.data.data(),
+                                 static_cast<uint32_t>(c.data.size()), c.ip, c.port));
+    ASSERT_EQ(c.number == 42 ? 0u : 2u, host.sent.size());
+    if (host.sent.size() == 2) {
+      EXPECT_EQ(host.sent[0].destination, host.sent[1].destination);
+      EXPECT_EQ(hex(host.sent[0].payload), hex(host.sent[1].payload));
+    }
+  }
+}
+
 TEST_F(HostNotifications, ContactTextsAreCutToTheirFields) {
   const std::string longName(40, 'n');
   EXPECT_EQ(0, notify(19, longName + '\0' + "g" + '\0' + le32(1) + le32(2)));

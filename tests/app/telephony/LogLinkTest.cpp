@@ -217,6 +217,31 @@ print('ok')
   EXPECT_NE("", qntest::commandOutput({"grep", "-c", "rename", trace}));
 }
 
+TEST(LogLinkServer, TellsItsReadOutsAtTheHighestVerbosity) {
+  QN_IN_PRIVATE_NETWORK();
+  qntest::UnitRoot root;
+  const std::string out = root.real("/var/log/tracestore.out");
+  qntest::LogServerPeer peer(out, 3);
+  EXPECT_EQ("ok", runPython(R"(
+w = Peer(); w.register(); r = Peer(); r.register(b'REQUEST')
+w.send(b'MSG', b'a' * 1000); w.send(b'MSG', b'b' * 1000)
+r.drain(0.3)
+r.send(b'ALL'); check(len(r.drain(0.3)) == 2, 'ALL pieces')
+w.send(b'WRFILE', b'/tmp/verbose.gz')
+check(w.recv() == (w.id, b'WRFILE', b''), 'file not confirmed')
+print('ok')
+)"));
+  for (const char* text : {"wants all (2000), gets 1400, sent 1411, fill=2000\n",
+                           "wants all (2000), gets 600, sent 611, fill=2000\n",
+                           "Writing log to file: /tmp/verbose.gz (2000)\n", "file (1400) ...\n",
+                           "Wrote log 1400\n", "Wrote last log 600\n"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(qntest::waitForText(out, text, 5s));
+  }
+  // The last piece is written without a piece line of its own.
+  EXPECT_EQ(std::string::npos, qntest::readAll(out).find("file (600) ..."));
+}
+
 TEST(LogLinkServer, StaysIdleWithItsInputAtEndOfFile) {
   QN_IN_PRIVATE_NETWORK();
   qntest::UnitRoot root;
@@ -247,6 +272,25 @@ TEST(LogLinkClient, FailedConnectsLeaveNoDescriptor) {
   client.closeSocket();
   EXPECT_EQ(before, qntest::openDescriptors());
   EXPECT_EQ(-1, client.sendLine("x\n", 2));
+}
+
+TEST(LogLinkClient, AFailedRegistrationSendIsToldAtEveryVerbosity) {
+  QN_IN_PRIVATE_NETWORK();
+  qntest::loopbackUp();
+  TelephonyLoggerClient client;
+  ASSERT_EQ(0, client.open(0));
+  // Port 0 cannot be sent to.
+  testing::internal::CaptureStderr();
+  const int rc = client.connect("127.0.0.1", 0, 100);
+  const std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(-1, rc);
+  EXPECT_EQ(0u, told.rfind("sendto: ", 0)) << told;
+  EXPECT_EQ(-1, client.socket());
+  EXPECT_FALSE(client.connected());
+  // A file request that cannot be sent stays quiet at verbosity 0.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(-1, client.requestWriteFile("/tmp/telephony.log.gz"));
+  EXPECT_EQ("", testing::internal::GetCapturedStderr());
 }
 
 TEST(LogLinkClient, SendsStampedLinesCutToOneDatagram) {
