@@ -313,6 +313,13 @@ int CIpTelephonyState::ProcessMessage(CIpTelephonyStateHdlr& handler, const uint
     processLogLink().printf("Fatal error: Parsing failed\n");
     return kNotTaken;
   }
+  // The events read further fields from receiveBuffer: it holds this datagram even when
+  // the caller has not put it there.
+  if (data != receiveBuffer) {
+    receiveLength =
+        static_cast<uint32_t>(length) < kBufferSize ? static_cast<uint32_t>(length) : kBufferSize;
+    std::memmove(receiveBuffer, data, receiveLength);
+  }
   messageSsrc = message.ssrc();
   processLogLink().printf(
       "--- Client Msg --- (ip=%s,port=%d,ssrc=%x,expssrc=%x,rcv-port=%d,state=%d)\n",

@@ -426,3 +426,98 @@ TEST_F(Parser, TypesWithoutAParserAreNotTaken) {
 }
 
 }  // namespace
+
+TEST_F(Parser, TheEventsReadTheDatagramThatWasHandedOver) {
+  // Called directly, without the handler's copy into receiveBuffer: the capability check
+  // of the QUERY still reads this datagram's lists and answers READY.
+  const std::vector<uint8_t> query = build(rvcp::kQuery, kPeerSsrc);
+  ASSERT_GE(call->ProcessMessage(host, query.data(), static_cast<int>(query.size()), kPeer,
+                                 kPeerPort, kReceivePort),
+            0)
+      << host.logText();
+  EXPECT_EQ(query.size(), call->receiveLength);
+  EXPECT_EQ(0, std::memcmp(query.data(), call->receiveBuffer, query.size()));
+  ASSERT_EQ(1u, host.datagrams.size()) << host.logText();
+  EXPECT_EQ(rvcp::kReady, host.datagrams[0].type());
+  EXPECT_EQ(CC_PREP_CALL_RSD, call->state);
+}
+
+TEST_F(Parser, TheLogLinesOfEachKindOfDatagram) {
+  using namespace rvcp;
+  const std::vector<uint8_t> relayRequest = build(kSrvRelayRequest, kD);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> datagram;
+    bool inCall;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"contact request",
+       build(kContactRequest, kPeerSsrc),
+       false,
+       {"--- Client Msg --- (ip=10.0.0.2,port=9150,ssrc=11223344,expssrc=0,rcv-port=9150,"
+        "state=0)\n",
+        "CONTACT_REQUEST\n"}},
+      {"call",
+       build(kCall, kPeerSsrc),
+       true,
+       {"CALL\n", "fmt=AAC-LD/48000/2, l=14\n",
+        "CIpTelephonyState:readCodecFromMessage: AAC-LD/48000/2\n"}},
+      {"forwarded contact request",
+       build(kSrvContactRequest, kD),
+       false,
+       {"SRV_CONTACT_REQUEST: \n",
+        "CIpTelephonyState::SRV_CONTACT_REQUEST (name=Studio B,grp=east,ssrc=d1d2d3d4,req-id=77,"
+        "ip=10.0.0.3)\n"}},
+      {"forwarded query",
+       build(kSrvQuery, kD),
+       false,
+       {"SRV_QUERY: \n", "CIpTelephonyState::SRV_QUERY (name=Studio B,grp=east,ssrc=d1d2d3d4)\n"}},
+      {"forwarded call",
+       build(kSrvCall, kD),
+       true,
+       {"SRV_CALL: \n", "Warning: Client message corrupted: no formatstring\n",
+        "(req-id=77,SC=10,ip=10.0.0.3,l-ip=c0a80105,MRUP=4000,MinPrt=3990,MaxPrt=4010,Up=3,"
+        "Down=1,name=Studio B,grp=east)\n"}},
+      {"forwarded alerting",
+       build(kSrvAlerting, kD),
+       true,
+       {"SRV_ALERTING: \n", "(req-id=77,SC=10,MRUP=4000,MinPrt=3990,MaxPrt=4010,Up=3,Down=1)\n"}},
+      {"relay request",
+       relayRequest,
+       true,
+       {"SRV_RELAY_REQUEST: \n", "SRV_RELAY_REQUEST: (sz=" + std::to_string(relayRequest.size()) +
+                                     ",relay-ip=10.7.7.7,port=40000,ssrc=0x99,ip=10.0.0.3,"
+                                     "port=9150)\n"}},
+      {"relay request ok",
+       Datagram(kSrvRelayRequestOk, kD)
+           .u32(kTagRQ, 0x77)
+           .u32(kTagRI, hostIp("10.7.7.7"))
+           .u16(kTagRP, 40000)
+           .u32(kTagSS, 0x99)
+           .build(),
+       true,
+       {"SRV_RELAY_REQUEST_OK: \n", "CIpTelephonyState::SSRC=99,d1d2d3d4\n"}},
+      {"forwarding error without fields",
+       Datagram(kSrvFwdRequestError, kD).build(),
+       false,
+       {"SRV_FWDREQUEST_ERROR: \n", "ERROR\n", "Error: \n"}},
+      {"forwarding error",
+       Datagram(kSrvFwdRequestError, kD).u32(kTagRQ, 0x77).text(kTagMS, "no such unit").build(),
+       false,
+       {"Error: no such unit\n"}},
+      {"write call log reply", build(kWriteCallLogOk, kD), true, {"RVCP_WRITE_CALL_LOG_OK\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    newCall();
+    if (c.inCall) holdCall(CC_SRV_EXPECT_USER_CSD);
+    const bool fromServer = c.datagram[8] == 0xD1;
+    if (fromServer)
+      feed(c.datagram, 0, 0, 0);
+    else
+      feed(c.datagram);
+    for (const std::string& line : c.lines)
+      EXPECT_TRUE(host.logged(line)) << line << host.logText();
+  }
+}
