@@ -27,6 +27,7 @@
 #include "app/telephony/engine/CIpTelephonyState.h"
 #include "app/telephony/engine/CIpTelephonyStateHdlr.h"
 #include "app/telephony/engine/DirectoryData.h"
+#include "app/telephony/engine/RvcpProtocol.h"
 #include "app/telephony/engine/TelephonyClock.h"
 #include "support/CoreUnit.h"
 
@@ -222,6 +223,14 @@ TEST_F(Handler, DirectConnectMakesACallStateUnderThePeerAndTheDirectorySsrc) {
   EXPECT_EQ(1, host->requestIdReads);
   ASSERT_FALSE(identityList.empty());
   EXPECT_EQ(0x01990000u, identityList.front().requestId);
+  // The call state asks the peer first, then connection statuses move the mode.
+  ASSERT_FALSE(host->datagrams.empty());
+  EXPECT_EQ(rvcp::kQuery, host->datagrams.back().type());
+  EXPECT_EQ(0x0A000002u, host->datagrams.back().ip);
+  EXPECT_EQ(9150, host->datagrams.back().port);
+  host->connectionStatus(kConnConnectServer);
+  EXPECT_EQ(kModeConnectedByUnit, host->mode);
+  host->mode = kModeDirect;
   // A second direct connect while a call exists prepares nothing and keeps the mode.
   host->clear();
   host->event(56, u32(0x0A000003) + u16(9150));
