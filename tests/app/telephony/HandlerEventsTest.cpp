@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <netinet/in.h>
 #include <string>
@@ -26,6 +27,7 @@
 #include "app/telephony/engine/CIpTelephonyState.h"
 #include "app/telephony/engine/CIpTelephonyStateHdlr.h"
 #include "app/telephony/engine/DirectoryData.h"
+#include "app/telephony/engine/RvcpProtocol.h"
 #include "app/telephony/engine/TelephonyClock.h"
 #include "support/CoreUnit.h"
 
@@ -221,6 +223,14 @@ TEST_F(Handler, DirectConnectMakesACallStateUnderThePeerAndTheDirectorySsrc) {
   EXPECT_EQ(1, host->requestIdReads);
   ASSERT_FALSE(identityList.empty());
   EXPECT_EQ(0x01990000u, identityList.front().requestId);
+  // The call state asks the peer first, then connection statuses move the mode.
+  ASSERT_FALSE(host->datagrams.empty());
+  EXPECT_EQ(rvcp::kQuery, host->datagrams.back().type());
+  EXPECT_EQ(0x0A000002u, host->datagrams.back().ip);
+  EXPECT_EQ(9150, host->datagrams.back().port);
+  host->connectionStatus(kConnConnectServer);
+  EXPECT_EQ(kModeConnectedByUnit, host->mode);
+  host->mode = kModeDirect;
   // A second direct connect while a call exists prepares nothing and keeps the mode.
   host->clear();
   host->event(56, u32(0x0A000003) + u16(9150));
@@ -575,6 +585,95 @@ TEST_F(Handler, CodecNamesMoveToTheEndWithoutRepeats) {
   EXPECT_EQ((std::vector<std::string>{"PCM", "G.722", "AAC", "PC"}), host->codecNames);
   host->event(76, text(std::string(80, 'x')));
   EXPECT_EQ(std::string(63, 'x'), host->codecNames.back());
+}
+
+// ---- the actions of the events ----
+
+struct ActionCase {
+  const char* what;
+  bool registered;
+  std::function<void(EventHost&)> run;
+  std::function<void(EventHost&)> check;
+};
+
+TEST_F(Handler, EventActionsReachTheCallStateAndTheDirectoryClients) {
+  const std::string longName(40, 'n');
+  const ActionCase cases[] = {
+      {"buddies of an unregistered unit are kept, each name cut to 31 characters", false,
+       [&](EventHost& h) {
+         h.event(54, text(longName) + text("radio") + text("secretpw") + text("b2") + text("g2") +
+                         text("p2"));
+       },
+       [&](EventHost& h) {
+         ASSERT_EQ(2u, buddyList.size());
+         EXPECT_EQ(std::string(31, 'n'), buddyList.front().name);
+         EXPECT_STREQ("b2", buddyList.back().name);
+         EXPECT_TRUE(h.logged("CIpTelephonyStateHdlr::Save a buddy: len=2\n"));
+         EXPECT_EQ(0, h.countLogged("secretpw"));
+       }},
+      {"buddies of a registered unit are taken with a peer update", true,
+       [](EventHost& h) { h.event(54, text("b1") + text("g1") + text("p1")); },
+       [](EventHost& h) {
+         EXPECT_EQ(1u, buddyList.size());
+         EXPECT_TRUE(h.logged("CIpTelephonyStateHdlr::Get a buddy: len=1\n"));
+       }},
+      {"the version keeps 31 characters", false, [&](EventHost& h) { h.event(84, text(longName)); },
+       [](EventHost& h) { EXPECT_EQ(std::string(31, 'n'), h.version); }},
+      {"re-registrations are reported", true,
+       [](EventHost& h) {
+         h.reRegisterCount = 3;
+         h.event(75, u32(1));
+       },
+       [](EventHost& h) {
+         ASSERT_EQ(1u, h.notificationsOf(34).size());
+         EXPECT_EQ(u32(3), h.notificationsOf(34)[0].dataText());
+       }},
+      {"suspend and resume move the idle call state", true,
+       [](EventHost& h) { EXPECT_EQ(1, h.event(83, u32(1))); },
+       [](EventHost& h) {
+         EXPECT_EQ(uint32_t{CC_SUSPEND}, h.currentState()->state);
+         EXPECT_EQ(1, h.event(83, u32(0)));
+         EXPECT_EQ(uint32_t{CC_IDLE}, h.currentState()->state);
+       }},
+      {"a user reject reports idle", true, [](EventHost& h) { EXPECT_EQ(0, h.event(66)); },
+       [](EventHost& h) {
+         EXPECT_EQ(std::vector<uint32_t>{kConnIdle}, h.statuses());
+         EXPECT_EQ(0, h.callMade);
+       }},
+      {"a failed codec connection reports timeout peer", true, [](EventHost& h) { h.event(69); },
+       [](EventHost& h) { EXPECT_EQ(std::vector<uint32_t>{kConnTimeoutPeer}, h.statuses()); }},
+      {"a public-address request keeps the asked low half of the request id", true,
+       [](EventHost& h) { h.event(90, u32(0x1234)); },
+       [](EventHost& h) {
+         CIpServComm_NatDetect* nat = h.natDetector();
+         EXPECT_EQ(0x1234u, nat->requestId & 0xFFFF);
+         EXPECT_EQ(nat->requestId, nat->publicRequestId);
+         EXPECT_TRUE(h.logged("CIpTelephonyStateHdlr:: get public addr: "));
+       }},
+      {"a server list starts the server timing", false,
+       [](EventHost& h) {
+         h.event(92,
+                 u32(2) + u32(0x0A000010) + text("one") + u32(2) + u32(0x0A000011) + text("two"));
+       },
+       [](EventHost& h) {
+         EXPECT_EQ(2u, directoryServers.size());
+         EXPECT_EQ(CIpServComm_NatDetect::NAT_STATE_SERVER_TIMING, h.natDetector()->state);
+       }},
+      {"a changed network is logged and taken", false,
+       [](EventHost& h) { h.event(77, u32(0x0A000005)); },
+       [](EventHost& h) {
+         EXPECT_TRUE(h.logged("CIpTelephonyStateHdlr::Network setup changed\n"));
+       }},
+  };
+  for (const ActionCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    enable();
+    if (c.registered) registerUnit();
+    c.run(*host);
+    c.check(*host);
+  }
 }
 
 // ---- the log link ----
