@@ -248,6 +248,7 @@ int CIpTelephonyState::rejectIncompatible(CIpTelephonyStateHdlr& handler, bool f
   decoderOk = 0;
   if (called) {
     state = CC_IDLE;
+    peer.callState = CC_IDLE;
     setIdle();
   } else {
     handler.connectionStatus(kConnRejectIncompXmt);
@@ -285,7 +286,7 @@ int CIpTelephonyState::onQuery(CIpTelephonyStateHdlr& handler) {
       if (result < 1) return result;
       if (state == CC_IDLE) moveTo(*this, CC_PREP_CALL_RSD);
       setTimeout(kOneSecond);
-      return result;
+      return 0;
     }
     case CC_CONTACT_RSD: {
       currentClient.connectionType = CIpClientData::kConnectionViaServer;
@@ -294,7 +295,7 @@ int CIpTelephonyState::onQuery(CIpTelephonyStateHdlr& handler) {
       if (result < 1) return result;
       moveTo(*this, CC_PREP_CALL_RSD);
       setTimeout(kOneSecond);
-      return result;
+      return 0;
     }
     case CC_PREP_CALL_RSD:
       handler.logLink().printf("CIpTelephony_PrepCallRSD::onQuery: Send Ready again  \n");

@@ -577,7 +577,7 @@ int CIpTelephonyState::sendOurDecInfo(CIpTelephonyStateHdlr& h) {
 
 int CIpTelephonyState::onOwnRS232Data(CIpTelephonyStateHdlr& h, uint16_t type) {
   if (!connectedForData()) return -1;
-  h.logLink().printf("CIpTelephony_AcceptState::onOwnRS232Data\n");
+  h.logLink().printf("CIpTelephony_AcceptState::onOwnRS232Data");
   if (!hostDataFits(h, "sendArbData")) return -1;
   sendArbData(h, type, false);
   h.logLink().printf("CIpTelephony_CIpTelephonyState::sendArbData: (ssrc=%x,%d,lr=%d,len=%d)\n",

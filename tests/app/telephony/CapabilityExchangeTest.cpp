@@ -329,21 +329,38 @@ TEST_F(Capability, ForwardedFormsGoToTheServerWithOneListTwice) {
 // ---- the exchange by state
 
 TEST_F(Capability, QueryToANewCallIsAnsweredWithReady) {
-  for (uint32_t start : {CC_IDLE, CC_CONTACT_RSD}) {
-    SCOPED_TRACE(start);
-    takeCall(start);
+  struct Case {
+    uint32_t start;
+    uint32_t next;            // a suspended unit answers but stays suspended
+    uint32_t connectionType;  // of the current client
+    const char* log;
+  } cases[] = {
+      {CC_IDLE, CC_PREP_CALL_RSD, CIpClientData::kConnectionDirect, "CIpTelephony_Idle::onQuery\n"},
+      {CC_CONTACT_RSD, CC_PREP_CALL_RSD, CIpClientData::kConnectionViaServer,
+       "CIpTelephony_ContactRSD::onQuery\n"},
+      {CC_SUSPEND, CC_SUSPEND, CIpClientData::kConnectionDirect, "CIpTelephony_Idle::onQuery\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    takeCall(c.start);
     call->peer.callState = CC_IDLE;  // as the take-over leaves it
     host.clearRecords();
     receive(queryDatagram(kPeerSsrc, names({"G.722"}), names({"AAC"})));
-    EXPECT_EQ(1, call->onQuery(host));
-    EXPECT_EQ(CC_PREP_CALL_RSD, call->state);
-    EXPECT_EQ(CC_PREP_CALL_RSD, call->peer.callState);
+    EXPECT_EQ(0, call->onQuery(host));
+    EXPECT_EQ(c.next, call->state);
+    if (c.next != c.start) EXPECT_EQ(c.next, call->peer.callState);
+    EXPECT_EQ(c.connectionType, call->currentClient.connectionType);
     EXPECT_EQ(kOneSecond, call->timeout);
     ASSERT_EQ(1u, host.datagrams.size());
     EXPECT_EQ(rvcp::kReady, host.datagrams[0].type());
     EXPECT_EQ(kPeerSsrc, host.datagrams[0].ssrc());
+    EXPECT_TRUE(host.logged(c.log));
     EXPECT_TRUE(host.logged("CIpTelephonyState::onInQuery:send Ready (10.99.0.2 9150)\n"));
   }
+  takeCall(CC_CONTACT_RSD);
+  call->peer.callState = CC_IDLE;
+  receive(queryDatagram(kPeerSsrc, names({"G.722"}), names({"AAC"})));
+  ASSERT_EQ(0, call->onQuery(host));
   // The repeated QUERY of the caller: READY again.
   host.clearRecords();
   EXPECT_EQ(0, call->onQuery(host));
@@ -386,7 +403,9 @@ TEST_F(Capability, NoCommonCodecRejectsWithTheCausesAndGoesIdle) {
     receive(queryDatagram(kPeerSsrc, c.sl, c.rl));
     EXPECT_EQ(-1, call->onQuery(host));
     EXPECT_EQ(CC_IDLE, call->state);
+    EXPECT_EQ(CC_IDLE, call->peer.callState);
     EXPECT_EQ(0, call->peer.valid);
+    EXPECT_EQ(-1, call->timeout);
     EXPECT_EQ(0, call->encoderOk);
     EXPECT_EQ(0, call->decoderOk);
     ASSERT_EQ(c.rejects.size(), host.datagrams.size());
@@ -533,6 +552,8 @@ TEST_F(Capability, ForwardedQueryByState) {
   host.clearRecords();
   EXPECT_EQ(-1, call->onFwdQuery(host));
   EXPECT_EQ(CC_IDLE, call->state);
+  EXPECT_EQ(CC_IDLE, call->peer.callState);
+  EXPECT_EQ(0, call->peer.valid);
   ASSERT_EQ(2u, sentOf(rvcp::kFwdReject).size());
   EXPECT_EQ("Encoder not ok", sentOf(rvcp::kFwdReject)[0].text(rvcp::kTagCT));
   EXPECT_EQ("Decoder not ok", sentOf(rvcp::kFwdReject)[1].text(rvcp::kTagCT));

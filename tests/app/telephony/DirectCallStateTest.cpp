@@ -1044,6 +1044,8 @@ TEST_F(InCallData, HostDataLeavesInOneDatagram) {
     }
     EXPECT_EQ(c.state, call->state);
   }
+  // The last case, the own serial data: its first line has no line end.
+  EXPECT_TRUE(host.logged("CIpTelephony_AcceptState::onOwnRS232Data")) << host.logText();
   for (uint32_t s : {CC_EXPECT_USER_RSD, CC_IDLE, CC_WAIT_RTP_CSD}) {
     callIn(s);
     host.clearRecords();
