@@ -178,7 +178,7 @@ bool TLio::onReceive(int64_t) {
 void TLio::handleLine(const char* line) {
   QNTtlReply reply;
   if (QNTtlDriverBase::parseLine(reply, line) != 0) {
-    log(kWarning, std::string("TL Fatal analyse error: ") + line);
+    log(1, std::string("TL Fatal analyse error: ") + line);
     return;
   }
   switch (reply.kind) {

@@ -277,8 +277,8 @@ TEST_F(TLioTest, GpoSourceIndications) {
 TEST_F(TLioTest, MalformedPartialAndOverlongLines) {
   start();
   fromDaemon("HELLO there\nVER TLRP:1 NSRC:\nDST 1 NAME:\"Fa");
-  EXPECT_TRUE(logged("3:TL Fatal analyse error: HELLO there"));
-  EXPECT_TRUE(logged("3:TL Fatal analyse error: VER TLRP:1 NSRC:"));
+  EXPECT_TRUE(logged("1:TL Fatal analyse error: HELLO there"));
+  EXPECT_TRUE(logged("1:TL Fatal analyse error: VER TLRP:1 NSRC:"));
   EXPECT_TRUE(sink.variables.empty()) << "the DST line is not complete yet";
   fromDaemon("r\" ADDR:\"239.192.0.2\"\r\n");
   EXPECT_EQ((std::vector<std::string>{"47:l:2", "81:s:Far"}), sink.variables);
