@@ -116,8 +116,7 @@ int MyApplication::run() {
   client->setTl(tl.get());
   port.setMirror(tl.get());
   auto mixer = std::make_unique<QNTalsaCodecMixer>();
-  const int opened =
-      mixer->open(port.available() && port.type() == 2, platform::alsaCard("default").c_str());
+  const int opened = mixer->open(client->cpldType2(), platform::alsaCard("default").c_str());
   if (opened != 0) {
     client->logLine(3, "Cannot init ALSA mixer, error " + std::to_string(opened));
     client->sendNotice("ALSA mixer init error!");

@@ -11,6 +11,7 @@
 #include "app/common/IPClogger.h"
 #include "app/common/IfcStatus.h"
 #include "app/common/MessageCodes.h"
+#include "app/common/QNFreadIoPort2.h"
 #include "hardware/hw/HWparallelPort.h"
 #include "hardware/hw/MyBeeper.h"
 #include "hardware/hw/TLio.h"
@@ -39,6 +40,7 @@ enum : int32_t {
   kLineGainL = 87,
   kLineGainR = 88,
 };
+constexpr uint16_t kCpldIdPort = 0xD000;
 constexpr int kItemHeader = 9;
 constexpr int kPpBlock = 8;
 
@@ -50,7 +52,10 @@ bool wholeBlock(const lean::QNTsvarItem& item, const QNTudpcommMsg& msg) {
 }
 }  // namespace
 
-MyHWclient::MyHWclient(MyBeeper* beeper, IPClogger* logger) : beeper_(beeper), logger_(logger) {}
+MyHWclient::MyHWclient(MyBeeper* beeper, IPClogger* logger) : beeper_(beeper), logger_(logger) {
+  QNTioPort2 id;
+  cpldType2_ = QNFreadIoPort2(id, kCpldIdPort) == 0 && id.first == 2;
+}
 
 void MyHWclient::logLine(int level, const std::string& text) {
   if (logger_ == nullptr) return;
@@ -170,13 +175,13 @@ void MyHWclient::handle(QNTudpcommMsg& msg, int64_t now) {
 
 void MyHWclient::applyInputStage() {
   if (mixer_ == nullptr) return;
-  const bool cpldStage = port_ != nullptr && port_->available() && port_->type() == 2;
   for (int i = 0; i < 2; ++i) {
     const uint32_t mask = 1u << i;
     int32_t gain = inputMode[i] != 0 ? micGain[i] : lineGain[i];
-    if (cpldStage) {
+    if (cpldType2_) {
       // These boards switch the microphone stage and phantom power on the CPLD.
-      CHCPLDinterface_r7* cpld = port_->cpld().cpld();
+      CHCPLDinterface_r7* cpld =
+          port_ != nullptr && port_->available() ? port_->cpld().cpld() : nullptr;
       if (cpld != nullptr) {
         cpld->setOutputBit(i, inputMode[i] > 0);       // microphone stage: bit 1 << i
         cpld->setOutputBitHigh(i, inputMode[i] == 2);  // phantom power: bit 16 << i

@@ -44,6 +44,9 @@ class MyHWclient : public QNTudpClient, public QNTselRcv, public HWportSink {
   void setTl(TLio* tl) { tl_ = tl; }
   bool serverClosed() const { return serverClosed_; }
   uint32_t soundsMask() const { return soundsMask_; }
+  // The main CPLD's type byte at 0xD000 read 2 when the client was made: the board
+  // switches the microphone stage and the phantom power itself.
+  bool cpldType2() const { return cpldType2_; }
 
   int32_t inputMode[2] = {0, 0};
   int32_t micGain[2] = {0, 0};
@@ -61,6 +64,7 @@ class MyHWclient : public QNTudpClient, public QNTselRcv, public HWportSink {
   PresenceLatch presence_{kPresenceAwaited, 0};
   IPClogger* logger_;
   uint32_t soundsMask_ = 0;
+  bool cpldType2_ = false;
   // The melody of the last message 62.
   std::string melody_;
 };

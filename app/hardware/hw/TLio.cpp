@@ -178,14 +178,14 @@ bool TLio::onReceive(int64_t) {
 void TLio::handleLine(const char* line) {
   QNTtlReply reply;
   if (QNTtlDriverBase::parseLine(reply, line) != 0) {
-    log(kWarning, std::string("TL Fatal analyse error: ") + line);
+    log(1, std::string("TL Fatal analyse error: ") + line);
     return;
   }
   switch (reply.kind) {
     case QNTtlReply::kGpo:
-      // Only the two ports whose sources this unit configures drive its inputs.
-      if (port_ != nullptr && (reply.pins.port == 1 || reply.pins.port == 2))
-        port_->setOverrideNibble(reply.pins.port, reply.pins.highMask);
+      // Port 1 drives the low nibble, port 2 the high one; further ports land on the
+      // nibble of the same parity.
+      if (port_ != nullptr) port_->setOverrideNibble(reply.pins.port, reply.pins.highMask);
       break;
     case QNTtlReply::kSource: onSource(reply); break;
     case QNTtlReply::kDestination: onDestination(reply); break;

@@ -42,12 +42,15 @@ void QNTlinuxBeep::close() {
 }
 
 void QNTlinuxBeep::tone(int frequency, int durationMs, bool wait) {
-  if (frequency < 1 || durationMs < 1 || descriptor_ < 0) return;
+  if (frequency < 1 || durationMs < 1) return;
   using platform::ConsoleBeeper;
   const uint32_t ms = clamp(durationMs, 1, ConsoleBeeper::kMaxDurationMs);
-  platform::consoleBeeper().tone(
-      descriptor_, clamp(frequency, ConsoleBeeper::kMinFrequency, ConsoleBeeper::kMaxFrequency),
-      ms);
+  if (descriptor_ >= 0) {
+    platform::consoleBeeper().tone(
+        descriptor_, clamp(frequency, ConsoleBeeper::kMinFrequency, ConsoleBeeper::kMaxFrequency),
+        ms);
+  }
+  // Without a console the tone is silent but takes its time, as melody steps do.
   if (wait) sleepMs(ms);
 }
 

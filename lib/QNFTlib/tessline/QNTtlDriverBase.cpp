@@ -83,6 +83,15 @@ struct Value {
 
 // The value at p (quoted, bracketed or bare); moves p behind it.
 int readValue(const char*& p, Value& v) {
+  if (p[0] == '"' && p[1] == '<') {
+    // A bracketed value inside quotes: the brackets delimit it, a '"' may be inside.
+    const char* end = std::strchr(p + 2, '>');
+    if (end != nullptr && end[1] == '"') {
+      v = {p + 2, static_cast<int>(end - p - 2)};
+      p = end + 2;
+      return 0;
+    }
+  }
   if (*p == '"' || *p == '<') {
     const char close = *p == '"' ? '"' : '>';
     const char* end = std::strchr(p + 1, close);

@@ -7,6 +7,7 @@
 #include "RecordingSink.h"
 #include "app/common/MessageCodes.h"
 #include "hardware/hw/HWparallelPort.h"
+#include "hardware/hw/MyHWclient.h"
 #include "platform/portio/sim/SimPanel.h"
 #include "support/UnitRoot.h"
 
@@ -182,6 +183,34 @@ TEST_F(PortTest, LoopbackTest) {
   SimPanel::plugLoopback(false);
   SimPanel::setParallelInputs(0);
   EXPECT_EQ(255, port.loopbackTest());
+}
+
+// Whether the board switches its input stage itself: the type byte at 0xD000 alone
+// tells, whatever CPLD variant the port's probe finds.
+TEST(HardwareClient, TypeTwoBoardIsTheByteAtD000) {
+  struct Case {
+    const char* what;
+    uint8_t typeD000, versionD000, type0A00, version0A00;
+    bool typeTwo;
+  };
+  const Case cases[] = {
+      {"type 2 at 0xD000", 2, 1, 0xFF, 0xFF, true},
+      {"type 2 of an unknown version", 2, 7, 0xFF, 0xFF, true},
+      {"type 1 at 0xD000", 1, 9, 0xFF, 0xFF, false},
+      {"type 2 only at 0x0A00", 0xFF, 0xFF, 2, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qntest::UnitRoot root;
+    platform::SimPanelConfig board;
+    board.typeAtD000 = c.typeD000;
+    board.versionAtD000 = c.versionD000;
+    board.typeAt0A00 = c.type0A00;
+    board.versionAt0A00 = c.version0A00;
+    SimPanel::configure(board);
+    MyHWclient client(nullptr, nullptr);
+    EXPECT_EQ(c.typeTwo, client.cpldType2());
+  }
 }
 
 TEST(PortWithoutCpld, RefusesEveryPortFunction) {

@@ -199,7 +199,7 @@ TEST_F(TLioTest, MirrorOfTheOutputs) {
   port.setMirror(nullptr);
 }
 
-TEST_F(TLioTest, GpoStatesOfPortsOneAndTwoOnly) {
+TEST_F(TLioTest, GpoStatesDriveTheNibbleOfTheirParity) {
   start();
   port.setOverrideEnable(1, true);
   fromDaemon("GPO 2 HHLLx\n");
@@ -207,9 +207,13 @@ TEST_F(TLioTest, GpoStatesOfPortsOneAndTwoOnly) {
   ASSERT_FALSE(sink.sent.empty());
   EXPECT_EQ(ipd_hw_ppStatus, sink.sent.back().code);
   sink.clear();
-  fromDaemon("GPO 4 LLLLx\nGPO 3 LLLLx\n");
-  EXPECT_EQ(0xC0u, port.inputByte() & 0xF0) << "other ports leave the inputs alone";
-  EXPECT_TRUE(sink.sent.empty());
+  fromDaemon("GPO 4 LLLLx\n");
+  EXPECT_EQ(0xF0u, port.inputByte() & 0xF0) << "port 4 lands on the high nibble";
+  port.setOverrideEnable(0, true);
+  fromDaemon("GPO 3 HLHLx\n");
+  EXPECT_EQ(0xFAu, port.inputByte()) << "port 3 lands on the low nibble";
+  fromDaemon("GPO 1 LLLLH\n");
+  EXPECT_EQ(0xFFu, port.inputByte()) << "pin 5 is not an input";
 }
 
 TEST_F(TLioTest, SourceIndications) {
@@ -273,8 +277,8 @@ TEST_F(TLioTest, GpoSourceIndications) {
 TEST_F(TLioTest, MalformedPartialAndOverlongLines) {
   start();
   fromDaemon("HELLO there\nVER TLRP:1 NSRC:\nDST 1 NAME:\"Fa");
-  EXPECT_TRUE(logged("3:TL Fatal analyse error: HELLO there"));
-  EXPECT_TRUE(logged("3:TL Fatal analyse error: VER TLRP:1 NSRC:"));
+  EXPECT_TRUE(logged("1:TL Fatal analyse error: HELLO there"));
+  EXPECT_TRUE(logged("1:TL Fatal analyse error: VER TLRP:1 NSRC:"));
   EXPECT_TRUE(sink.variables.empty()) << "the DST line is not complete yet";
   fromDaemon("r\" ADDR:\"239.192.0.2\"\r\n");
   EXPECT_EQ((std::vector<std::string>{"47:l:2", "81:s:Far"}), sink.variables);

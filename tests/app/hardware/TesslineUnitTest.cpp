@@ -241,9 +241,13 @@ TEST(TesslineUnit, GpoStatesSetTheInputs) {
   std::string status = waitCode(*hw.ui, 116);
   ASSERT_EQ(12u, status.size());
   EXPECT_EQ(0x03u, readU32(status, 8));
-  daemon.command("gpo 3 LLLLx");
   daemon.command("gpo 2 LLLLx");
-  EXPECT_EQ("", waitCode(*hw.ui, 116, 500)) << "port 2 has no source, port 3 is not ours";
+  daemon.command("gpo 4 HHHHx");
+  EXPECT_EQ("", waitCode(*hw.ui, 116, 500)) << "the high nibble has no source";
+  daemon.command("gpo 3 HHLLx");
+  status = waitCode(*hw.ui, 116);
+  ASSERT_EQ(12u, status.size());
+  EXPECT_EQ(0x0Cu, readU32(status, 8)) << "port 3 lands on the low nibble";
 }
 
 TEST(TesslineUnit, DaemonClosingLeavesHardwareIdleAndAlive) {

@@ -124,6 +124,10 @@ TEST(QNTlinuxBeep, OpenClosedAndEmptyName) {
   EXPECT_EQ(250, beep.next());
   EXPECT_EQ(0, beep.next());
   beep.tone(440, 10, false);
+  const auto before = std::chrono::steady_clock::now();
+  beep.tone(440, 30, true);
+  EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(30))
+      << "a silent tone with wait still takes its duration";
   EXPECT_TRUE(beeperRecord(root).requests.empty()) << "nothing is played on a closed console";
 }
 

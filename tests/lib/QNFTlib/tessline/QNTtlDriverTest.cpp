@@ -402,6 +402,14 @@ TEST(QNTtlDriver, ReplyKindsAndErrors) {
          EXPECT_EQ(2, r.version.gpiPorts);
          EXPECT_EQ(2, r.version.gpoPorts);
        }},
+      {"VER DEVN:\"<Box \"A\">\" TLRP:<1.0> NGPO:2", 0, QNTtlReply::kVersion,
+       [](const QNTtlReply& r) {
+         EXPECT_STREQ("Box \"A\"", r.version.device) << "brackets inside quotes";
+         EXPECT_STREQ("1.0", r.version.protocol);
+         EXPECT_EQ(2, r.version.gpoPorts);
+       }},
+      {"VER DEVN:\"<Box> A\"", 0, QNTtlReply::kVersion,
+       [](const QNTtlReply& r) { EXPECT_STREQ("<Box> A", r.version.device); }},
       {"VER SYSV:1 SVER:2 NSRC:8/8", 0, QNTtlReply::kVersion,
        [](const QNTtlReply& r) {
          EXPECT_STREQ("2", r.version.system);
