@@ -348,7 +348,9 @@ TEST_F(Capability, QueryToANewCallIsAnsweredWithReady) {
     receive(queryDatagram(kPeerSsrc, names({"G.722"}), names({"AAC"})));
     EXPECT_EQ(0, call->onQuery(host));
     EXPECT_EQ(c.next, call->state);
-    if (c.next != c.start) EXPECT_EQ(c.next, call->peer.callState);
+    if (c.next != c.start) {
+      EXPECT_EQ(c.next, call->peer.callState);
+    }
     EXPECT_EQ(c.connectionType, call->currentClient.connectionType);
     EXPECT_EQ(kOneSecond, call->timeout);
     ASSERT_EQ(1u, host.datagrams.size());
