@@ -88,15 +88,7 @@ int CIpServComm_LocationClient::ProcessMessage(CIpTelephonyStateHdlr* handler, c
   if (!loadReply(message, data, length)) return -1;
   processLogLink().printf("--- Server Message, Location (%u) ---", static_cast<unsigned>(length));
   checkSsrc(message);
-  if (message.type() == kLocationError) {
-    processLogLink().printf("ERROR");
-    if (reportServerError(handler, message, "Server message corrupted: no code",
-                          "Server message corrupted: no message") < 0)
-      return -1;
-    state = IDLE;
-    return 1;
-  }
-  if (message.type() != kLocationReply) {
+  if (message.type() != kLocationError && message.type() != kLocationReply) {
     logUnknown("CIpServComm_LocationClient", message);
     state = IDLE;
     return 1;
@@ -105,6 +97,14 @@ int CIpServComm_LocationClient::ProcessMessage(CIpTelephonyStateHdlr* handler, c
     // A late answer: the request it belongs to is over, and it starts no new one.
     processLogLink().printf("CIpServComm_LocationClient(%x): reply %d while no request waits",
                             logId(), message.type());
+    return 1;
+  }
+  if (message.type() == kLocationError) {
+    processLogLink().printf("ERROR");
+    if (reportServerError(handler, message, "Server message corrupted: no code",
+                          "Server message corrupted: no message") < 0)
+      return -1;
+    state = IDLE;
     return 1;
   }
   return onLocationReply(handler, message);

@@ -1,8 +1,7 @@
 // The directory client that asks the server where an IPv4 address is (latitude,
 // longitude, country, region, city) and reports the answer to the host: the unit's own
 // public address after every registration, any address on the host's request. Replies
-// 1015 and 1016 (a location reply is acted on only while a request waits). Not for
-// anything else.
+// 1015 and 1016, acted on only while a request waits. Not for anything else.
 #pragma once
 
 #include <cstdint>

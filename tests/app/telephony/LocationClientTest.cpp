@@ -1,7 +1,7 @@
 // The location client against a recording handler: the request, its repeats, the
 // reply unpacked from notification 23 by python3's struct module, decimal numbers
-// under a locale with a decimal comma, late location replies (which start no request),
-// error and unknown replies.
+// under a locale with a decimal comma, error and unknown replies, and replies that come
+// when no request waits.
 #include <clocale>
 #include <cstdlib>
 #include <memory>
@@ -151,14 +151,14 @@ TEST_F(LocationClient, LateReplyStartsNoRequest) {
   EXPECT_TRUE(handler->notifications.empty());
 }
 
-TEST_F(LocationClient, ErrorAndUnknownRepliesEndAnyRequest) {
+TEST_F(LocationClient, ErrorRepliesEndTheRequestAndUnknownRepliesAnyState) {
   struct Case {
     bool asked;  // a request waits when the reply comes
     uint16_t type;
     size_t errors;  // notifications 18
   };
   for (const Case& c :
-       {Case{true, Client::kLocationError, 1}, Case{false, Client::kLocationError, 1},
+       {Case{true, Client::kLocationError, 1}, Case{false, Client::kLocationError, 0},
         Case{true, 4711, 0}, Case{false, 4711, 0}}) {
     SCOPED_TRACE(std::to_string(c.type) + (c.asked ? " asked" : " idle"));
     TearDown();
