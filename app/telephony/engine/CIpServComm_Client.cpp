@@ -54,9 +54,9 @@ CIpServComm_Client::CIpServComm_Client(CIpTelephonyStateHdlr* handler, uint32_t 
   cursor = activePeerList->begin();
   startCursor = cursor;
   processLogLink().printf(
-      "CIpServComm_Client(%p): name=%.32s, group=%.32s, id=%llu, status=%d, ip=%s, port=%u",
-      static_cast<void*>(this), own.name, own.group, static_cast<unsigned long long>(own.id),
-      own.status, ipText(own.localIp), own.localPort);
+      "CIpServComm_Client(%x): name=%.32s, group=%.32s, id=%llu, status=%d, ip=%s, port=%u",
+      logId(), own.name, own.group, static_cast<unsigned long long>(own.id), own.status,
+      ipText(own.localIp), own.localPort);
 }
 
 CIpClientData& CIpServComm_Client::ownIdentity() {
@@ -77,15 +77,13 @@ int CIpServComm_Client::identity(CIpTelephonyStateHdlr*, const char* name, const
                                  uint8_t steal) {
   CIpClientData own = ownIdentity();
   processLogLink().printf(
-      "CIpServComm_Client(%p)::(name=%.32s, group=%.32s, status=%d,  publish=%d, steal=%d)",
-      static_cast<void*>(this), name != nullptr ? name : "", group != nullptr ? group : "", status,
-      publish, steal);
+      "CIpServComm_Client(%x)::(name=%.32s, group=%.32s, status=%d,  publish=%d, steal=%d)",
+      logId(), name != nullptr ? name : "", group != nullptr ? group : "", status, publish, steal);
   const bool noGroup = group == nullptr || group[0] == '\0';
   const bool noPassword = grpPwd == nullptr || grpPwd[0] == '\0';
   keepField(own.name, name);
-  // Group and password always end with a NUL: they are read as texts (digests, logs).
-  copyField(own.group, sizeof own.group, noGroup ? kPublicGroupName : group);
-  copyField(own.grp_pwd, sizeof own.grp_pwd, noPassword ? publicGroupPassword() : grpPwd);
+  keepField(own.group, noGroup ? kPublicGroupName : group);
+  keepField(own.grp_pwd, noPassword ? publicGroupPassword() : grpPwd);
   own.id = hardwareId();
   own.status = status;
   own.publish = publish;
@@ -97,10 +95,10 @@ int CIpServComm_Client::identity(CIpTelephonyStateHdlr*, const char* name, const
   state = IDLE;
   directorySsrc = ssrc;
   processLogLink().printf(
-      "CIpServComm_Client(%p)::identity: name=%.32s,group=%.32s,id=%llu,status=%d,ip=%s,port=%u,"
+      "CIpServComm_Client(%x)::identity: name=%.32s,group=%.32s,id=%llu,status=%d,ip=%s,port=%u,"
       "publish=%d",
-      static_cast<void*>(this), own.name, own.group, static_cast<unsigned long long>(own.id),
-      own.status, ipText(own.localIp), own.localPort, own.publish);
+      logId(), own.name, own.group, static_cast<unsigned long long>(own.id), own.status,
+      ipText(own.localIp), own.localPort, own.publish);
   return 1;
 }
 
@@ -266,13 +264,13 @@ std::vector<uint8_t> CIpServComm_Client::peerReport(bool perEntryLines) {
     char piece[160];
     if (perEntryLines) {
       if (noGroup) {
-        processLogLink().printf("CIpServComm_Client(%p)::%.32s (nogrp): %d ",
-                                static_cast<void*>(this), peer.name, peer.status);
+        processLogLink().printf("CIpServComm_Client(%x)::%.32s (nogrp): %d ", logId(), peer.name,
+                                peer.status);
       } else {
         processLogLink().printf(
-            "CIpServComm_Client(%p)::%d. Registered: %.32s @ %.32s with "
+            "CIpServComm_Client(%x)::%d. Registered: %.32s @ %.32s with "
             "status %d",
-            static_cast<void*>(this), index, peer.name, peer.group, peer.status);
+            logId(), index, peer.name, peer.group, peer.status);
       }
     } else if (noGroup) {
       std::snprintf(piece, sizeof piece, "(%d %.32s@(nogrp)-%d),", index, peer.name, peer.status);
@@ -284,7 +282,7 @@ std::vector<uint8_t> CIpServComm_Client::peerReport(bool perEntryLines) {
     }
   }
   if (!perEntryLines) {
-    processLogLink().printf("CIpServComm_Client(%p)::%s", static_cast<void*>(this), line.c_str());
+    processLogLink().printf("CIpServComm_Client(%x)::%s", logId(), line.c_str());
   }
   return block;
 }
@@ -309,8 +307,7 @@ void CIpServComm_Client::notifyPartialList(CIpTelephonyStateHdlr* handler) {
 }
 
 void CIpServComm_Client::notifyEmptyList(CIpTelephonyStateHdlr* handler) {
-  processLogLink().printf("CIpServComm_Client(%p): No list, sending empty list to user",
-                          static_cast<void*>(this));
+  processLogLink().printf("CIpServComm_Client(%x): No list, sending empty list to user", logId());
   HostNotification note;
   note.number = browseMode != 0 ? kNotifyClientList : kNotifyPeerStatus;
   handler->notifyHost(note);
@@ -352,8 +349,11 @@ std::string CIpServComm_Client::digestText(const char* password, uint32_t ssrc) 
   return digest.render();
 }
 
-int CIpServComm_Client::addDigest(CIpRvcpMessage& message, uint16_t tag, const char* password) {
-  const std::string text = digestText(password, directorySsrc);
+int CIpServComm_Client::addDigest(CIpRvcpMessage& message, uint16_t tag, const char* password,
+                                  size_t size) {
+  const std::string clear(password != nullptr ? password : "",
+                          password != nullptr ? strnlen(password, size) : 0);
+  const std::string text = digestText(clear.c_str(), directorySsrc);
   message.setTag(tag);
   return message.addField(text.c_str(), PasswordDigest::kTextLength + 1);
 }

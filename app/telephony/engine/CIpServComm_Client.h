@@ -53,9 +53,9 @@ class CIpServComm_Client {
   CIpServComm_Client& operator=(const CIpServComm_Client&) = delete;
 
   // ---- identities ----
-  // Replaces the first own identity (the name keeps at most 32 characters, without NUL
-  // at full length; group and group password 31 and a NUL; an empty group is "public"
-  // with its default password); 1.
+  // Replaces the first own identity (name, group and group password keep at most 32
+  // characters each, without NUL at full length; an empty group is "public", an empty
+  // password the public group's default password); 1.
   int identity(CIpTelephonyStateHdlr* handler, const char* name, const char* group,
                const char* grpPwd, uint8_t status, uint8_t publish, uint32_t ssrc, uint8_t steal);
   // The first own identity (the identity list is never empty once a client exists).
@@ -101,8 +101,9 @@ class CIpServComm_Client {
   // The 10-character digest of a password with an SSRC (case folded, the SSRC's bytes
   // lowest first), as PW, PH and the peer-list text carry it.
   static std::string digestText(const char* password, uint32_t ssrc);
-  // Adds the 11-byte digest (rendering and NUL) of a password with directorySsrc.
-  static int addDigest(CIpRvcpMessage& message, uint16_t tag, const char* password);
+  // Adds the 11-byte digest (rendering and NUL) of a password with directorySsrc; the
+  // password is read up to its NUL, at most size bytes (a full field has no NUL).
+  static int addDigest(CIpRvcpMessage& message, uint16_t tag, const char* password, size_t size);
   // Scrambles the finished datagram and hands it to the handler for the first
   // directory server (port 0); the handler's result, or -1 for a refused datagram.
   int sendToServer(CIpTelephonyStateHdlr* handler, CIpRvcpMessage& message);
@@ -125,6 +126,9 @@ class CIpServComm_Client {
   // Logs "<clientName>::Unknown(type): text" with the datagram's bytes from the first
   // field on as text: at most 256 bytes, up to a NUL, unprintable bytes as '.'.
   static void logUnknown(const char* clientName, const CIpRvcpMessage& message);
+
+  // The client's address as the 32-bit number its log lines show.
+  uint32_t logId() const { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this)); }
 
   // The usual reply wait, 2 s + 0.5 s per repeat.
   int32_t repeatWait() const { return 2000000 + 500000 * repeat; }

@@ -49,8 +49,8 @@ void CIpServComm_ConnectClient::takeRequest(const char* name, const char* group)
 }
 
 void CIpServComm_ConnectClient::logRequest(const char* operation) {
-  processLogLink().printf("CIpServComm_ConnectClient(%p)::%s: name=%.32s, group=%.32s",
-                          static_cast<void*>(this), operation, requestedName, requestedGroup);
+  processLogLink().printf("CIpServComm_ConnectClient(%x)::%s: name=%.32s, group=%.32s", logId(),
+                          operation, requestedName, requestedGroup);
 }
 
 void CIpServComm_ConnectClient::toIdle() {
@@ -121,8 +121,7 @@ int CIpServComm_ConnectClient::onResume() {
 }
 
 void CIpServComm_ConnectClient::reset() {
-  processLogLink().printf("CIpServComm_ConnectClient(%p)::Resetting state=%x",
-                          static_cast<void*>(this), state);
+  processLogLink().printf("CIpServComm_ConnectClient(%x)::Resetting state=%x", logId(), state);
   state = IDLE;
   std::memset(requestedName, 0, sizeof requestedName);
   std::memset(requestedGroup, 0, sizeof requestedGroup);
@@ -205,13 +204,12 @@ int CIpServComm_ConnectClient::readContactInfo(CIpTelephonyStateHdlr* handler,
 
 void CIpServComm_ConnectClient::logContact(const char* what, const CIpClientData& contact) {
   processLogLink().printf(
-      "CIpServComm_ConnectClient(%p)::Contact info: %s=%.32s, %.32s, ip = %s, "
+      "CIpServComm_ConnectClient(%x)::Contact info: %s=%.32s, %.32s, ip = %s, "
       "prt = %d",
-      static_cast<void*>(this), what, contact.name, contact.group, ipText(contact.publicIp),
-      contact.publicPort);
+      logId(), what, contact.name, contact.group, ipText(contact.publicIp), contact.publicPort);
   processLogLink().printf(
-      "CIpServComm_ConnectClient(%p)::Contact info: local-ip = %s, local-port = %d, NAT=%d",
-      static_cast<void*>(this), ipText(contact.localIp), contact.localPort, contact.natType);
+      "CIpServComm_ConnectClient(%x)::Contact info: local-ip = %s, local-port = %d, NAT=%d",
+      logId(), ipText(contact.localIp), contact.localPort, contact.natType);
 }
 
 int CIpServComm_ConnectClient::onContactInfo(CIpTelephonyStateHdlr* handler) {
@@ -368,8 +366,8 @@ void CIpServComm_ConnectClient::onTimedout(CIpTelephonyStateHdlr* handler) {
     handler->connectClientTimedout();
     return;
   }
-  processLogLink().printf("CIpServComm_ConnectClient(%p)::onTimedout(state=%x, repeat=%d, max=%d)",
-                          static_cast<void*>(this), state, repeat, maxRepeats);
+  processLogLink().printf("CIpServComm_ConnectClient(%x)::onTimedout(state=%x, repeat=%d, max=%d)",
+                          logId(), state, repeat, maxRepeats);
   switch (state) {
     case CONTACT_INFO_WAIT_STATE:
       state = CONTACT_INFO_EXPECT_STATE;

@@ -113,7 +113,7 @@ int CIpServComm_GroupClient::onCreateGroup(CIpTelephonyStateHdlr* handler) {
   addText(message, rvcp::kTagGN, record.name, kNameSize);
   addHash(message, kTagJP, record.password);
   addHash(message, kTagAP, record.adminPassword);
-  processLogLink().printf("CIpServComm_GroupClient(%p)::onCreateGroup: %.32s", self(), record.name);
+  processLogLink().printf("CIpServComm_GroupClient(%x)::onCreateGroup: %.32s", self(), record.name);
   return sendToServer(handler, message);
 }
 
@@ -123,10 +123,10 @@ int CIpServComm_GroupClient::onGroupPasswd(CIpTelephonyStateHdlr* handler) {
   CIpRvcpMessage message;
   message.init(kGroupPassword, directorySsrc, true);
   addText(message, rvcp::kTagGN, record.name, kNameSize);
-  addDigest(message, kTagOP, oldAdminPassword);
+  addDigest(message, kTagOP, oldAdminPassword, sizeof oldAdminPassword);
   addHash(message, kTagJP, record.password);
   addHash(message, kTagAP, record.adminPassword);
-  processLogLink().printf("CIpServComm_GroupClient(%p)::onGroupPasswd: %.32s", self(), record.name);
+  processLogLink().printf("CIpServComm_GroupClient(%x)::onGroupPasswd: %.32s", self(), record.name);
   return sendToServer(handler, message);
 }
 
@@ -137,8 +137,8 @@ int CIpServComm_GroupClient::RenameGroup(CIpTelephonyStateHdlr* handler) {
   message.init(kRenameGroup, directorySsrc, true);
   addText(message, kTagON, oldGroupName, kNameSize);
   addText(message, rvcp::kTagGN, record.name, kNameSize);
-  addDigest(message, kTagOP, record.adminPassword);
-  processLogLink().printf("CIpServComm_GroupClient(%p)::RenameGroup: %.32s -> %.32s", self(),
+  addDigest(message, kTagOP, record.adminPassword, sizeof record.adminPassword);
+  processLogLink().printf("CIpServComm_GroupClient(%x)::RenameGroup: %.32s -> %.32s", self(),
                           oldGroupName, record.name);
   return sendToServer(handler, message);
 }
@@ -205,7 +205,7 @@ int CIpServComm_GroupClient::Deletename(CIpTelephonyStateHdlr* handler, const ch
     }
   }
   if (!browsed || request == nullptr) return -1;
-  processLogLink().printf("CIpServComm_GroupClient(%p)::Deletename: %.32s @ %.32s (ssrc=%x)",
+  processLogLink().printf("CIpServComm_GroupClient(%x)::Deletename: %.32s @ %.32s (ssrc=%x)",
                           self(), name, group, directorySsrc);
   CIpRvcpMessage message;
   message.init(kDeleteName, directorySsrc, true);
@@ -217,7 +217,7 @@ int CIpServComm_GroupClient::Deletename(CIpTelephonyStateHdlr* handler, const ch
 
 bool CIpServComm_GroupClient::pending(uint32_t requestState, const char* reply) {
   if (state == requestState) return true;
-  processLogLink().printf("CIpServComm_GroupClient(%p): %s while no such request waits (state=%x)",
+  processLogLink().printf("CIpServComm_GroupClient(%x): %s while no such request waits (state=%x)",
                           self(), reply, state);
   return false;
 }
@@ -244,42 +244,33 @@ int CIpServComm_GroupClient::ProcessMessage(CIpTelephonyStateHdlr* handler, cons
   checkSsrc(message);
   switch (message.type()) {
     case kCreateOk:
+      // The toggle: in CREATE_GROUP_STATE the request ends; an OK that comes after the
+      // request ended sends the create request once more.
       processLogLink().printf("Create Group Ok");
-      if (pending(CREATE_GROUP_STATE, "Create Group Ok")) {
-        createGroup(handler);
-        notifyCreated(handler, 0);
-      }
+      createGroup(handler);
+      notifyCreated(handler, 0);
       return 1;
     case kCreateError:
-      if (pending(CREATE_GROUP_STATE, "Create Group Error")) {
-        processLogLink().printf("Error creating group: %.32s, %d, %d",
-                                requestList.empty() ? "" : requestList.front().name,
-                                static_cast<int>(kCreateRefused),
-                                static_cast<int>(requestList.size()));
-        notifyCreated(handler, kCreateRefused);
-        dropFirstRequest();
-      }
+      processLogLink().printf("Error creating group: %.32s, %d, %d",
+                              requestList.empty() ? "" : requestList.front().name,
+                              static_cast<int>(kCreateRefused),
+                              static_cast<int>(requestList.size()));
+      notifyCreated(handler, kCreateRefused);
+      dropFirstRequest();
       return 1;
     case kPasswordOk:
       processLogLink().printf("Change Group Passwd Ok");
-      if (pending(GROUP_PASSWD_STATE, "Change Group Passwd Ok")) {
-        groupPasswd(handler);
-        handler->notify(kNotifyPasswordChanged, nullptr, 0, 0, 0);
-      }
+      groupPasswd(handler);
+      handler->notify(kNotifyPasswordChanged, nullptr, 0, 0, 0);
       return 1;
     case kRenameOk:
       processLogLink().printf("Rename Group Ok");
-      if (pending(RENAME_GROUP_STATE, "Rename Group Ok")) {
-        renameGroup(handler);
-        handler->notify(kNotifyGroupRenamed, nullptr, 0, 0, 0);
-      }
+      renameGroup(handler);
+      handler->notify(kNotifyGroupRenamed, nullptr, 0, 0, 0);
       return 1;
     case kPasswordError:
     case kRenameError:
       processLogLink().printf("ERROR");
-      if (!pending(message.type() == kPasswordError ? GROUP_PASSWD_STATE : RENAME_GROUP_STATE,
-                   "ERROR"))
-        return 1;
       if (reportServerError(handler, message, "Server message corrupted: no code",
                             "Server message corrupted: no message") < 0)
         return -1;
@@ -387,7 +378,7 @@ void CIpServComm_GroupClient::onTimedout(CIpTelephonyStateHdlr* handler) {
 
 void CIpServComm_GroupClient::reset() {
   state = IDLE;
-  processLogLink().printf("CIpServComm_GroupClient(%p)::Resetting state=%u", self(), state);
+  processLogLink().printf("CIpServComm_GroupClient(%x)::Resetting state=%u", self(), state);
 }
 
 int CIpServComm_GroupClient::identity(CIpTelephonyStateHdlr* handler, const char* name,

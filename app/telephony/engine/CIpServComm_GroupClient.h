@@ -1,8 +1,7 @@
 // The directory client that administers groups for the operator: create a group,
 // change its passwords, rename it, list the groups page by page and delete a name from
 // a group. Each operation is one request to the first directory server and at most one
-// reply (types 1003 to 1009, 4001); a reply is acted on only while its request is
-// pending. Not for registration or contact data.
+// reply (types 1003 to 1009, 4001). Not for registration or contact data.
 #pragma once
 
 #include <cstdint>
@@ -82,7 +81,7 @@ class CIpServComm_GroupClient : public CIpServComm_Client {
  private:
   using Send = int (CIpServComm_GroupClient::*)(CIpTelephonyStateHdlr*);
   int toggle(CIpTelephonyStateHdlr* handler, uint32_t requestState, Send send);
-  // A reply that arrives while its request is not pending: logged, not acted on.
+  // The answer to a delete request is acted on only while that request waits.
   bool pending(uint32_t requestState, const char* reply);
   void dropFirstRequest();
   // Notification 24: the first request's group name, its NUL and the u32 result.
@@ -90,5 +89,6 @@ class CIpServComm_GroupClient : public CIpServComm_Client {
   // Notification 27 with the names of the request list, which is emptied.
   void reportGroupList(CIpTelephonyStateHdlr* handler);
   int onGroupListReply(CIpTelephonyStateHdlr* handler, CIpRvcpMessage& message);
-  void* self() { return this; }
+  // This client's address as the 32-bit number its log lines show.
+  uint32_t self() const { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this)); }
 };

@@ -32,8 +32,8 @@ int CIpServComm_LocationClient::sendRequest(CIpTelephonyStateHdlr* handler) {
   message.init(kLocation, directorySsrc, true);
   message.setTag(rvcp::kTagIP);
   message.addUlong(requestedAddress);
-  processLogLink().printf("CIpServComm_LocationClient(%p)::onLocation: %s",
-                          static_cast<void*>(this), ipText(requestedAddress));
+  processLogLink().printf("CIpServComm_LocationClient(%x)::onLocation: %s", logId(),
+                          ipText(requestedAddress));
   return sendToServer(handler, message);
 }
 
@@ -77,9 +77,8 @@ void CIpServComm_LocationClient::notifyLocation(CIpTelephonyStateHdlr* handler) 
   put(&lon, sizeof lon);
   put(city, strnlen(city, sizeof city));
   block.push_back(0);
-  processLogLink().printf("CIpServComm_LocationClient(%p): %s at %s, %s (%.100s, %.100s)",
-                          static_cast<void*>(this), ipText(requestedAddress), latitude, longitude,
-                          city, country);
+  processLogLink().printf("CIpServComm_LocationClient(%x): %s at %s, %s (%.100s, %.100s)", logId(),
+                          ipText(requestedAddress), latitude, longitude, city, country);
   handler->notify(kNotifyLocation, block.data(), static_cast<int32_t>(block.size()), 0, 0);
 }
 
@@ -91,12 +90,13 @@ int CIpServComm_LocationClient::ProcessMessage(CIpTelephonyStateHdlr* handler, c
   checkSsrc(message);
   if (message.type() != kLocationError && message.type() != kLocationReply) {
     logUnknown("CIpServComm_LocationClient", message);
+    state = IDLE;
     return 1;
   }
   if (state != LOCATION_STATE) {
-    // A late answer: the request it belongs to is over.
-    processLogLink().printf("CIpServComm_LocationClient(%p): reply %d while no request waits",
-                            static_cast<void*>(this), message.type());
+    // A late answer: the request it belongs to is over, and it starts no new one.
+    processLogLink().printf("CIpServComm_LocationClient(%x): reply %d while no request waits",
+                            logId(), message.type());
     return 1;
   }
   if (message.type() == kLocationError) {

@@ -98,7 +98,7 @@ void CIpServComm_StatusClient::reset() {
   wait = kIdleWaitUs;
   repeat = 0;
   continuing_ = 0;
-  processLogLink().printf("CIpServComm_StatusClient(%p)::Resetting state=%u", self(), state);
+  processLogLink().printf("CIpServComm_StatusClient(%x)::Resetting state=%u", self(), state);
 }
 
 int CIpServComm_StatusClient::identity(CIpTelephonyStateHdlr* handler, const char* name,
@@ -114,7 +114,7 @@ void CIpServComm_StatusClient::setStatus(uint8_t status) {
   own.status = status;
   replaceOwnIdentity(own);
   processLogLink().printf(
-      "CIpServComm_StatusClient(%p)::setStatus: name=%s,group=%s,status=%d,ip=%s,port=%u", self(),
+      "CIpServComm_StatusClient(%x)::setStatus: name=%s,group=%s,status=%d,ip=%s,port=%u", self(),
       nameText(own.name).c_str(), nameText(own.group).c_str(), own.status, ipText(own.localIp),
       own.localPort);
 }
@@ -125,7 +125,7 @@ void CIpServComm_StatusClient::setLocalName(CIpTelephonyStateHdlr* handler, uint
   if (ip != 0) own.localIp = ip;
   if (port != 0) own.localPort = port;
   replaceOwnIdentity(own);
-  processLogLink().printf("CIpServComm_StatusClient(%p)::setLocalName: name=%s,ip=%s,port=%u",
+  processLogLink().printf("CIpServComm_StatusClient(%x)::setLocalName: name=%s,ip=%s,port=%u",
                           self(), nameText(own.name).c_str(), ipText(own.localIp), own.localPort);
   handler->setSelf(identityList);
 }
@@ -150,7 +150,7 @@ int CIpServComm_StatusClient::setBuddyList(const char (*names)[kNameSize],
                           static_cast<void*>(this), state, registered);
   if (static_cast<int>(buddyList.size()) != count) {
     processLogLink().printf(
-        "CIpServComm_StatusClient(%p)::setBuddyList: Some buddies got lost: %d != %d", self(),
+        "CIpServComm_StatusClient(%x)::setBuddyList: Some buddies got lost: %d != %d", self(),
         count, static_cast<int>(buddyList.size()));
     buddyList.clear();
     return -1;
@@ -192,7 +192,7 @@ int CIpServComm_StatusClient::setBrowseData(CIpTelephonyStateHdlr* handler, cons
   copyName(own.grp_pwd, password != nullptr ? password : "");
   replaceOwnIdentity(own);
   processLogLink().printf(
-      "CIpServComm_StatusClient(%p)::setBrowseData: pattern=%.32s, group=%.32s, index=%u", self(),
+      "CIpServComm_StatusClient(%x)::setBrowseData: pattern=%.32s, group=%.32s, index=%u", self(),
       browsePattern, own.group, index);
   firstUpdate = 1;
   continuing_ = 0;
@@ -220,7 +220,7 @@ int CIpServComm_StatusClient::onRegister(CIpTelephonyStateHdlr* handler) {
       return 0;
     }
     processLogLink().printf(
-        "CIpServComm_StatusClient(%p)::onRegister: no registration without name, group and "
+        "CIpServComm_StatusClient(%x)::onRegister: no registration without name, group and "
         "password (name=%.32s, group=%.32s, ssrc=%x)",
         self(), own.name, own.group, directorySsrc);
     std::string block;
@@ -231,7 +231,7 @@ int CIpServComm_StatusClient::onRegister(CIpTelephonyStateHdlr* handler) {
   }
   if (state != REGISTER_STATE) return -1;
   processLogLink().printf(
-      "CIpServComm_StatusClient(%p)::onRegister: REGISTER_STATE (state=%u, group=%.32s)", self(),
+      "CIpServComm_StatusClient(%x)::onRegister: REGISTER_STATE (state=%u, group=%.32s)", self(),
       state, ownIdentity().group);
   registered = 1;
   serverTries = 0;
@@ -282,10 +282,10 @@ int CIpServComm_StatusClient::SendRegister(CIpTelephonyStateHdlr* handler, int m
   addU64(msg, rvcp::tag('I', 'D'), own.id);
   msg.setTag(rvcp::tag('V', 'R'));
   msg.addUlong(own.version);
-  addDigest(msg, rvcp::tag('P', 'W'), own.server_pwd);
+  addDigest(msg, rvcp::tag('P', 'W'), own.server_pwd, sizeof own.server_pwd);
   addText(msg, rvcp::kTagDN, own.name, kNameSize);
   addText(msg, rvcp::kTagGN, own.group, kNameSize);
-  addDigest(msg, rvcp::tag('P', 'H'), own.grp_pwd);
+  addDigest(msg, rvcp::tag('P', 'H'), own.grp_pwd, sizeof own.grp_pwd);
   addU8(msg, rvcp::tag('P', 'B'), own.publish);
   msg.setTag(rvcp::kTagIP);
   msg.addUlong(own.localIp);
@@ -293,7 +293,7 @@ int CIpServComm_StatusClient::SendRegister(CIpTelephonyStateHdlr* handler, int m
   msg.addU16(own.localPort);
   if (mode == 2) addU8(msg, rvcp::tag('T', 'N'), 1);
   processLogLink().printf(
-      "CIpServComm_StatusClient(%p)::SendRegister: server=%s, ssrc=%x, tries=%u, state=%u "
+      "CIpServComm_StatusClient(%x)::SendRegister: server=%s, ssrc=%x, tries=%u, state=%u "
       "(name=%.32s, group=%.32s, id=%llu, status=%d, ip=%s, port=%u, publish=%d)",
       self(), ipText(serverAddress()), directorySsrc, serverTries, state, own.name, own.group,
       static_cast<unsigned long long>(own.id), own.status, ipText(own.localIp), own.localPort,
@@ -309,7 +309,7 @@ int CIpServComm_StatusClient::sendDeviceListRequest(CIpTelephonyStateHdlr* handl
   msg.init(kDeviceList, directorySsrc, true);
   addText(msg, rvcp::kTagGN, own.group, kNameSize);
   addText(msg, rvcp::tag('D', 'W'), pattern, kNameSize);
-  addDigest(msg, rvcp::tag('P', 'H'), own.grp_pwd);
+  addDigest(msg, rvcp::tag('P', 'H'), own.grp_pwd, sizeof own.grp_pwd);
   msg.setTag(rvcp::tag('I', 'X'));
   msg.addUlong(listIndex);
   sendMessage(handler, msg);
@@ -342,7 +342,7 @@ int CIpServComm_StatusClient::sendStatus(CIpTelephonyStateHdlr* handler) {
 int CIpServComm_StatusClient::onUpdatePeers(CIpTelephonyStateHdlr* handler) {
   if (state == GET_UPDATE_PEERS_STATE) {
     processLogLink().printf(
-        "CIpServComm_StatusClient(%p)::onUpdatePeers: GET_UPDATE_PEERS_STATE ... update peers ... "
+        "CIpServComm_StatusClient(%x)::onUpdatePeers: GET_UPDATE_PEERS_STATE ... update peers ... "
         "(%d)",
         self(), transactionId);
     if (continuing_ == 0) {
@@ -362,10 +362,10 @@ int CIpServComm_StatusClient::onUpdatePeers(CIpTelephonyStateHdlr* handler) {
     firstUpdate = 0;
     if (cursor != activePeerList->end()) {
       // The list did not fit one text: the next text goes on behind the last entry sent.
-      processLogLink().printf("+++ CIpServComm_StatusClient(%p)::onUpdatePeers: %.32s, %.32s ",
+      processLogLink().printf("+++ CIpServComm_StatusClient(%x)::onUpdatePeers: %.32s, %.32s ",
                               self(), cursor->name, activePeerList->back().name);
       processLogLink().printf(
-          "CIpServComm_StatusClient(%p)::onUpdatePeers: Repeat update-peers because list was too "
+          "CIpServComm_StatusClient(%x)::onUpdatePeers: Repeat update-peers because list was too "
           "large ",
           self());
       state = GET_UPDATE_PEERS_STATE;
@@ -373,7 +373,7 @@ int CIpServComm_StatusClient::onUpdatePeers(CIpTelephonyStateHdlr* handler) {
       return onUpdatePeers(handler);
     }
     processLogLink().printf(
-        "CIpServComm_StatusClient(%p)::onUpdatePeers: UPDATE_PEERS_STATE ... updated peers. ",
+        "CIpServComm_StatusClient(%x)::onUpdatePeers: UPDATE_PEERS_STATE ... updated peers. ",
         self());
     continuing_ = 0;
     state = GET_DEVICE_STATUS_STATE;
@@ -425,14 +425,14 @@ int CIpServComm_StatusClient::onDeviceStatus(CIpTelephonyStateHdlr* handler) {
 
 int CIpServComm_StatusClient::onDeviceList(CIpTelephonyStateHdlr* handler) {
   if (state == IDLE) {
-    processLogLink().printf("CIpServComm_StatusClient(%p)::IDLE", self());
+    processLogLink().printf("CIpServComm_StatusClient(%x)::IDLE", self());
     return 0;
   }
   if (state == GET_DEVICE_LIST_STATE) {
     perRequestLimit = kBrowsePageLimit;
     morePages = 0;
     processLogLink().printf(
-        "CIpServComm_StatusClient(%p)::onDeviceList: GET_DEVICE_LIST_STATE: group %.32s, page %u",
+        "CIpServComm_StatusClient(%x)::onDeviceList: GET_DEVICE_LIST_STATE: group %.32s, page %u",
         self(), ownIdentity().group, listIndex);
     state = DEVICE_LIST_STATE;
     sendDeviceListRequest(handler, browsePattern);
@@ -440,7 +440,7 @@ int CIpServComm_StatusClient::onDeviceList(CIpTelephonyStateHdlr* handler) {
   }
   if (state != DEVICE_LIST_STATE) return -1;
   processLogLink().printf(
-      "CIpServComm_StatusClient(%p)::onDeviceList: DEVICE_LIST_STATE: %u ?=? %u (%u) ", self(),
+      "CIpServComm_StatusClient(%x)::onDeviceList: DEVICE_LIST_STATE: %u ?=? %u (%u) ", self(),
       maxRecords, recordCount, static_cast<unsigned>(activePeerList->size()));
   if (recordCount == 0 && activePeerList->empty()) {
     state = IDLE;
@@ -469,7 +469,7 @@ int CIpServComm_StatusClient::onDeviceList(CIpTelephonyStateHdlr* handler) {
   }
   if (maxRecords == recordCount && allPages != 0) {
     morePages = 1;
-    processLogLink().printf("CIpServComm_StatusClient(%p)::onDeviceList: Update the peers now ",
+    processLogLink().printf("CIpServComm_StatusClient(%x)::onDeviceList: Update the peers now ",
                             self());
   } else {
     std::memset(listText, 0, sizeof listText);
@@ -526,7 +526,7 @@ void CIpServComm_StatusClient::onTimedout(CIpTelephonyStateHdlr* handler) {
       if (!directoryServers.empty())
         std::rotate(directoryServers.begin(), directoryServers.begin() + 1, directoryServers.end());
       processLogLink().printf(
-          "CIpServComm_StatusClient(%p, %d)::onTimedout, using new server ip (ip=%s,no=%d)", self(),
+          "CIpServComm_StatusClient(%x, %d)::onTimedout, using new server ip (ip=%s,no=%d)", self(),
           state, directoryServers.empty() ? "" : directoryServers.front().address.c_str(),
           static_cast<int>(directoryServers.size()));
       serverTries = 0;
@@ -575,7 +575,7 @@ void CIpServComm_StatusClient::onTimedout(CIpTelephonyStateHdlr* handler) {
 }
 
 void CIpServComm_StatusClient::giveUp(CIpTelephonyStateHdlr* handler) {
-  processLogLink().printf("CIpServComm_StatusClient(%p)::onTimedout, no repeat, setting to IDLE",
+  processLogLink().printf("CIpServComm_StatusClient(%x)::onTimedout, no repeat, setting to IDLE",
                           self());
   wait = kIdleWaitUs;
   repeat = 0;
@@ -589,7 +589,7 @@ void CIpServComm_StatusClient::giveUp(CIpTelephonyStateHdlr* handler) {
   state = IDLE;
   wait = kIdleWaitUs;
   repeat = 0;
-  processLogLink().printf("CIpServComm_StatusClient(%p)::Resetting state=%u", self(), state);
+  processLogLink().printf("CIpServComm_StatusClient(%x)::Resetting state=%u", self(), state);
   onRegister(handler);
   notify(handler, kNotifyServerLost, nullptr, 0);
 }
@@ -779,7 +779,7 @@ int CIpServComm_StatusClient::onStatusReply(CIpTelephonyStateHdlr* handler, CIpR
   } else if (state == GET_DEVICE_STATUS_STATE) {
     statusRequest(handler);
   } else if (state == IDLE) {
-    processLogLink().printf("CIpServComm_StatusClient(%p)::onDeviceStatus: state=%x", self(),
+    processLogLink().printf("CIpServComm_StatusClient(%x)::onDeviceStatus: state=%x", self(),
                             state);
   }
   return 1;

@@ -133,7 +133,8 @@ class CIpServComm_StatusClient : public CIpServComm_Client {
   int onDeviceListReply(CIpTelephonyStateHdlr* handler, CIpRvcpMessage& msg);
   // Counts and sends a finished datagram to the first server.
   void sendMessage(CIpTelephonyStateHdlr* handler, CIpRvcpMessage& msg);
-  void* self() { return this; }
+  // This client's address as the 32-bit number its log lines show.
+  uint32_t self() const { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this)); }
 
   // The next peer-list text goes on behind the last entry sent (same transaction id,
   // no reset mark) instead of starting at the first entry.

@@ -505,8 +505,8 @@ TEST_F(ConnectClient, ResetClearsTheRequestAndTheContacts) {
   EXPECT_EQ(4242, client->wait);
   EXPECT_EQ(3, client->repeat);
   char line[80];
-  std::snprintf(line, sizeof line, "CIpServComm_ConnectClient(%p)::Resetting state=1",
-                static_cast<void*>(client.get()));
+  std::snprintf(line, sizeof line, "CIpServComm_ConnectClient(%x)::Resetting state=1",
+                static_cast<unsigned>(reinterpret_cast<uintptr_t>(client.get())));
   EXPECT_TRUE(log.has(line));
 }
 

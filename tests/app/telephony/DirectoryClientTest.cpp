@@ -138,11 +138,11 @@ TEST_F(DirectoryClient, IdentityReplacesTheFirstRecordAndKeepsItsOtherFields) {
   EXPECT_EQ(0u, client.listIndex);
   EXPECT_EQ(CIpServComm_Client::IDLE, client.state);
 
-  // Group and password are texts with their NUL: 31 characters kept.
+  // Group and password keep 32 characters each, the full field without NUL.
   const std::string longGroup(36, 'g');
   client.identity(&handler, "unit", longGroup.c_str(), longGroup.c_str(), 1, 1, 0x55, 0);
-  EXPECT_EQ(std::string(31, 'g'), std::string(identityList.front().group));
-  EXPECT_EQ(std::string(31, 'g'), std::string(identityList.front().grp_pwd));
+  EXPECT_EQ(std::string(32, 'g'), field(identityList.front().group));
+  EXPECT_EQ(std::string(32, 'g'), field(identityList.front().grp_pwd));
 
   // An empty group registers in the public group with its password.
   client.identity(&handler, "unit", "", "", 1, 1, 0x55, 0);
@@ -152,8 +152,8 @@ TEST_F(DirectoryClient, IdentityReplacesTheFirstRecordAndKeepsItsOtherFields) {
 
   // The object is printed as a pointer; no password appears.
   char self[32];
-  std::snprintf(self, sizeof self, "CIpServComm_Client(%p)::identity: name=unit,group=public",
-                static_cast<void*>(&client));
+  std::snprintf(self, sizeof self, "CIpServComm_Client(%x)::identity: name=unit,group=public",
+                static_cast<unsigned>(reinterpret_cast<uintptr_t>(&client)));
   EXPECT_TRUE(log.has(self));
   for (const std::string& line : log.lines()) {
     EXPECT_EQ(std::string::npos, line.find("secret-7")) << line;
@@ -368,8 +368,8 @@ TEST_F(DirectoryClient, PeerReportsToTheHost) {
   EXPECT_EQ(10, buddyList.back().status);  // in the record too
   char line[96];
   std::snprintf(line, sizeof line,
-                "CIpServComm_Client(%p)::(1 unitA@studio-3),(3 lonely@(nogrp)-10),",
-                static_cast<void*>(&client));
+                "CIpServComm_Client(%x)::(1 unitA@studio-3),(3 lonely@(nogrp)-10),",
+                static_cast<unsigned>(reinterpret_cast<uintptr_t>(&client)));
   EXPECT_TRUE(log.has(line));
 
   // A browse: notification 9 for the full list, 10 for a page.
@@ -382,11 +382,11 @@ TEST_F(DirectoryClient, PeerReportsToTheHost) {
   EXPECT_EQ(10, handler.notes[1].number);
   EXPECT_EQ(handler.notes[0].data, handler.notes[1].data);
   std::snprintf(line, sizeof line,
-                "CIpServComm_Client(%p)::1. Registered: unitA @ studio with status 3",
-                static_cast<void*>(&client));
+                "CIpServComm_Client(%x)::1. Registered: unitA @ studio with status 3",
+                static_cast<unsigned>(reinterpret_cast<uintptr_t>(&client)));
   EXPECT_TRUE(log.has(line));
-  std::snprintf(line, sizeof line, "CIpServComm_Client(%p)::lonely (nogrp): 10 ",
-                static_cast<void*>(&client));
+  std::snprintf(line, sizeof line, "CIpServComm_Client(%x)::lonely (nogrp): 10 ",
+                static_cast<unsigned>(reinterpret_cast<uintptr_t>(&client)));
   EXPECT_TRUE(log.has(line));
 
   // Without a browse the partial list sends nothing.
@@ -448,7 +448,7 @@ TEST_F(DirectoryClient, TextAndDigestFieldsAndTheSendToTheFirstServer) {
   EXPECT_EQ(4 + 7, CIpServComm_Client::addText(m, rvcp::kTagGN, "studio", 32));
   const std::string full(32, 'n');
   EXPECT_EQ(4 + 32, CIpServComm_Client::addText(m, rvcp::kTagDN, full.c_str(), 32));
-  EXPECT_EQ(4 + 11, CIpServComm_Client::addDigest(m, rvcp::kTagPW, "secret"));
+  EXPECT_EQ(4 + 11, CIpServComm_Client::addDigest(m, rvcp::kTagPW, "secret", 64));
   EXPECT_EQ(16 + 11 + 36 + 15, client.sendToServer(&handler, m));
   ASSERT_EQ(1u, handler.datagrams.size());
   EXPECT_EQ(0xC0000207u, handler.datagrams[0].ip);

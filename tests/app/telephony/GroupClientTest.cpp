@@ -1,6 +1,6 @@
 // The group administration client against a recording handler: the requests it sends
 // (read back field by field), its toggles, the group list over several pages and the
-// reports to the host; replies that come after their request ended change nothing.
+// reports to the host, also for replies that come after their request ended.
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,20 +129,60 @@ TEST_F(GroupClient, CreateSendsTheHashesAndItsOkEndsTheRequest) {
   EXPECT_EQ(withNul("studio") + std::string(4, '\0'), created[0].dataText());
 }
 
-TEST_F(GroupClient, LateOkAfterTheRequestEndedIsOnlyLogged) {
-  client->setCreateGroup("studio", "Secret", "Admin");
-  ASSERT_EQ(0, client->createGroup(h()));
-  client->onTimedout(h());  // no answer within its wait
-  EXPECT_EQ(Client::IDLE, client->state);
-  for (uint16_t type :
-       {Client::kCreateOk, Client::kCreateError, Client::kPasswordOk, Client::kRenameOk}) {
-    SCOPED_TRACE(type);
-    ASSERT_EQ(1, feed(Datagram(type, kSsrc)));
-    EXPECT_EQ(Client::IDLE, client->state);
+TEST_F(GroupClient, RepliesAfterTheRequestEndedRunTheirToggleAndReport) {
+  // The create request went unanswered and the client is back in IDLE; then a reply
+  // comes. An OK runs its toggle from IDLE (the request goes out once more) and is
+  // reported; a refusal is reported and drops the front record.
+  struct Case {
+    uint16_t reply;
+    uint16_t resent;  // the type sent again, 0 for none
+    uint32_t state;
+    int notification;
+    std::string front;
+  };
+  for (const Case& c :
+       {Case{Client::kCreateOk, 11001, Client::CREATE_GROUP_STATE, Client::kNotifyGroupCreated,
+             "studio"},
+        Case{Client::kCreateError, 0, Client::IDLE, Client::kNotifyGroupCreated, "public"},
+        Case{Client::kPasswordOk, 11002, Client::GROUP_PASSWD_STATE, Client::kNotifyPasswordChanged,
+             "studio"},
+        Case{Client::kRenameOk, 11003, Client::RENAME_GROUP_STATE, Client::kNotifyGroupRenamed,
+             "studio"}}) {
+    SCOPED_TRACE(c.reply);
+    TearDown();
+    SetUp();
+    client->setCreateGroup("studio", "Secret", "Admin");
+    ASSERT_EQ(0, client->createGroup(h()));
+    client->onTimedout(h());  // no answer within its wait
+    ASSERT_EQ(Client::IDLE, client->state);
+    ASSERT_EQ(1, feed(Datagram(c.reply, kSsrc)));
+    EXPECT_EQ(c.state, client->state);
+    ASSERT_EQ(c.resent != 0 ? 2u : 1u, sent());
+    if (c.resent != 0) {
+      EXPECT_EQ(c.resent, last().type());
+      EXPECT_EQ(withNul("studio"), last().field(tag("GN")));
+    }
+    ASSERT_EQ(1u, handler->notifications.size());
+    EXPECT_EQ(c.notification, handler->notifications[0].number);
+    EXPECT_EQ(c.front, std::string(client->requestList.front().name));
   }
-  EXPECT_EQ(1u, sent());
-  EXPECT_TRUE(handler->notifications.empty());
-  EXPECT_EQ("studio", std::string(client->requestList.front().name));
+}
+
+TEST_F(GroupClient, ErrorReplyWhileAnotherRequestWaitsStillEndsItAndReports) {
+  client->setRenameGroup("studio", "studio-new", "Admin");
+  ASSERT_EQ(0, client->renameGroup(h()));
+  ASSERT_EQ(
+      1,
+      feed(Datagram(Client::kPasswordError, kSsrc).u16(tag("RC"), 9).text(tag("MS"), "refused")));
+  EXPECT_EQ(Client::IDLE, client->state);
+  EXPECT_EQ(1u, handler->notificationsOf(18).size());
+  EXPECT_EQ("public", std::string(client->requestList.front().name));
+  // A reply without its code changes nothing.
+  client->setCreateGroup("other", "p", "a");
+  ASSERT_EQ(0, client->createGroup(h()));
+  EXPECT_EQ(-1, feed(Datagram(Client::kRenameError, kSsrc).text(tag("MS"), "x")));
+  EXPECT_EQ(Client::CREATE_GROUP_STATE, client->state);
+  EXPECT_EQ("other", std::string(client->requestList.front().name));
 }
 
 TEST_F(GroupClient, RefusedCreateReportsTheGroupAndDropsItsRecord) {

@@ -1,6 +1,7 @@
 // The location client against a recording handler: the request, its repeats, the
 // reply unpacked from notification 23 by python3's struct module, decimal numbers
-// under a locale with a decimal comma, and replies that come when no request waits.
+// under a locale with a decimal comma, error and unknown replies, and replies that come
+// when no request waits.
 #include <clocale>
 #include <cstdlib>
 #include <memory>
@@ -148,6 +149,39 @@ TEST_F(LocationClient, LateReplyStartsNoRequest) {
   EXPECT_EQ(Client::IDLE, client->state);
   EXPECT_TRUE(handler->datagrams.empty());
   EXPECT_TRUE(handler->notifications.empty());
+}
+
+TEST_F(LocationClient, ErrorRepliesEndTheRequestAndUnknownRepliesAnyState) {
+  struct Case {
+    bool asked;  // a request waits when the reply comes
+    uint16_t type;
+    size_t errors;  // notifications 18
+  };
+  for (const Case& c :
+       {Case{true, Client::kLocationError, 1}, Case{false, Client::kLocationError, 0},
+        Case{true, 4711, 0}, Case{false, 4711, 0}}) {
+    SCOPED_TRACE(std::to_string(c.type) + (c.asked ? " asked" : " idle"));
+    TearDown();
+    SetUp();
+    if (c.asked) ASSERT_EQ(0, client->onLocation(h(), kAddress));
+    const size_t sent = handler->datagrams.size();
+    ASSERT_EQ(1,
+              feed(Datagram(c.type, kSsrc).u16(tag("RC"), 5).text(tag("MS"), "no such address")));
+    EXPECT_EQ(Client::IDLE, client->state);
+    EXPECT_EQ(sent, handler->datagrams.size());
+    const auto errors = handler->notificationsOf(18);
+    ASSERT_EQ(c.errors, errors.size());
+    if (c.errors != 0) {
+      const uint32_t code = 5;
+      const std::string text = "no such address";  // with its NUL: 16 bytes
+      EXPECT_EQ((std::string(reinterpret_cast<const char*>(&code), 4) + text).substr(0, 16),
+                errors[0].dataText());
+    }
+  }
+  // An error reply without its message changes nothing.
+  ASSERT_EQ(0, client->onLocation(h(), kAddress));
+  EXPECT_EQ(-1, feed(Datagram(Client::kLocationError, kSsrc).u16(tag("RC"), 5)));
+  EXPECT_EQ(Client::LOCATION_STATE, client->state);
 }
 
 TEST_F(LocationClient, MissingFieldKeepsTheRequestAndOverlongTextsStayInTheirFields) {

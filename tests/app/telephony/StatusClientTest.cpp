@@ -4,6 +4,8 @@
 // repeats and the failover.
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LogCapture.h"
 #include "RecordingHost.h"
 #include "app/common/PublicGroup.h"
 #include "app/telephony/engine/CIpServComm_StatusClient.h"
@@ -137,6 +140,31 @@ TEST_F(StatusClient, TakingTheNameOverAddsTn) {
   client->identity(h(), "studio", "public", "", 1, 1, kSsrc, 1);
   ASSERT_EQ(0, client->onRegister(h()));
   EXPECT_EQ(std::string(1, '\1'), last().field(tag("TN")));
+}
+
+TEST_F(StatusClient, OverlongIdentityTextsAreSentAsFullFields) {
+  const std::string name(40, 'n');
+  const std::string group(36, 'g');
+  const std::string password(36, 'p');
+  client->identity(h(), name.c_str(), group.c_str(), password.c_str(), 1, 1, kSsrc, 0);
+  ASSERT_EQ(0, client->onRegister(h()));
+  const SentDatagram& d = last();
+  EXPECT_EQ(std::string(32, 'n'), d.field(tag("DN")));  // 32 bytes, no NUL
+  EXPECT_EQ(std::string(32, 'g'), d.field(tag("GN")));
+  EXPECT_EQ(withNul(digestOf(std::string(32, 'p').c_str(), kSsrc)), d.field(tag("PH")));
+  // A browse with a full-length group password digests just those 32 characters.
+  client->reset();
+  ASSERT_EQ(0, client->setBrowseData(h(), "*", group.c_str(), password.c_str(), 0));
+  EXPECT_EQ(withNul(digestOf(std::string(32, 'p').c_str(), kSsrc)), last().field(tag("PH")));
+}
+
+TEST_F(StatusClient, LogLinesShowTheClientAsAHexNumber) {
+  qntest::LogCapture log;
+  client->reset();
+  char line[96];
+  std::snprintf(line, sizeof line, "CIpServComm_StatusClient(%x)::Resetting state=1",
+                static_cast<unsigned>(reinterpret_cast<uintptr_t>(client.get())));
+  EXPECT_TRUE(log.has(line));
 }
 
 TEST_F(StatusClient, RegistrationWithoutANameIsRefusedAndTriedAgain) {
