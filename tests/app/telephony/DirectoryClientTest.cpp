@@ -151,7 +151,7 @@ TEST_F(DirectoryClient, IdentityReplacesTheFirstRecordAndKeepsItsOtherFields) {
   EXPECT_EQ("unit", field(identityList.front().name));
 
   // The object is printed as a pointer; no password appears.
-  char self[32];
+  char self[96];
   std::snprintf(self, sizeof self, "CIpServComm_Client(%x)::identity: name=unit,group=public",
                 static_cast<unsigned>(reinterpret_cast<uintptr_t>(&client)));
   EXPECT_TRUE(log.has(self));

@@ -163,7 +163,9 @@ TEST_F(LocationClient, ErrorRepliesEndTheRequestAndUnknownRepliesAnyState) {
     SCOPED_TRACE(std::to_string(c.type) + (c.asked ? " asked" : " idle"));
     TearDown();
     SetUp();
-    if (c.asked) ASSERT_EQ(0, client->onLocation(h(), kAddress));
+    if (c.asked) {
+      ASSERT_EQ(0, client->onLocation(h(), kAddress));
+    }
     const size_t sent = handler->datagrams.size();
     ASSERT_EQ(1,
               feed(Datagram(c.type, kSsrc).u16(tag("RC"), 5).text(tag("MS"), "no such address")));
