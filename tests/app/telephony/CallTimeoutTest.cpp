@@ -452,36 +452,6 @@ TEST_F(CallTimeout, PunchStepsSendToTheNextPortPair) {
   }
 }
 
-TEST_F(CallTimeout, PunchingUsedUpMovesToTheRelay) {
-  // The calling side asks the server for a relay.
-  waiting(CC_PUNCH_CSD);
-  call->peer.punchTries = 0;
-  call->peer.localPunchTries = 0;
-  call->peer.savedPort = 9200;
-  std::vector<SentDatagram> sent = step();
-  ASSERT_EQ(1u, sent.size());
-  EXPECT_EQ(rvcp::kRelayRequest, sent[0].type());
-  EXPECT_EQ(CC_RELAY_CSD, call->state);
-  EXPECT_EQ(1u, call->peer.relayMode);
-  EXPECT_EQ(5 * kSecond, call->timeout);
-  EXPECT_EQ(9200, call->peer.publicPort);
-
-  // The called side waits for the relay without sending anything.
-  waiting(CC_PUNCH_RSD);
-  call->peer.punchTries = 0;
-  call->peer.localPunchTries = -1;
-  call->peer.savedPort = 9200;
-  call->peer.repeatCount = 5;
-  EXPECT_TRUE(step().empty());
-  EXPECT_EQ(CC_RELAY_RSD, call->state);
-  EXPECT_EQ(0u, call->peer.relayMode);
-  EXPECT_EQ(0u, call->peer.repeatCount);
-  EXPECT_EQ(1, call->peer.relayWait);
-  EXPECT_EQ(10 * kSecond, call->timeout);
-  EXPECT_EQ(9200, call->peer.publicPort);
-  EXPECT_TRUE(host.statuses().empty());
-}
-
 // The same give-ups driven as the process drives them: the handler's next wait, then its
 // timeout processing when that wait ran out, with the seconds counter moved by hand.
 class HandlerDrivenTimeout : public testing::Test {
