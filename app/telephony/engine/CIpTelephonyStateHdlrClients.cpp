@@ -69,7 +69,10 @@ void CIpTelephonyStateHdlr::deleteClients() {
 }
 
 uint32_t CIpTelephonyStateHdlr::newSsrc() {
-  ssrc = drawSsrc();
+  // The draw is logged as the seed; the SSRC is the draw with its bytes reversed.
+  const uint32_t seed = drawSsrc();
+  logLink_.printf("ssrc-seed: %x\n", seed);
+  ssrc = __builtin_bswap32(seed);
   return ssrc;
 }
 

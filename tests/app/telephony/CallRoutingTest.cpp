@@ -16,6 +16,7 @@
 #include "RecordingHost.h"
 #include "app/telephony/engine/CIpRvcpMessage.h"
 #include "app/telephony/engine/CIpServComm_NatDetect.h"
+#include "app/telephony/engine/CIpServComm_StatusClient.h"
 #include "app/telephony/engine/CIpTelephonyState.h"
 #include "app/telephony/engine/DirectoryData.h"
 #include "app/telephony/engine/RvcpProtocol.h"
@@ -537,6 +538,46 @@ TEST_F(Routing, ServerCallsAreDroppedOnBothPathsInModeTen) {
       << host.logText();
   EXPECT_FALSE(host.logged("--- Client Msg ---"));
   EXPECT_FALSE(host.logged("processing with client-client"));
+}
+
+TEST_F(Routing, RegisterOkOfARegisteredUnitBlocksServerCalls) {
+  CIpTelephonyState& state = addState(CallKey::ofSsrc(kS), CC_SRV_PREP_CALL_CSD);
+  host.mode = kModeIdle;
+  host.statusClients[0]->registered = 1;
+  clock.advance(3);
+  EXPECT_EQ(1, host.receive(Datagram(1001, kD).build(), kServer, kPort, kLocalPort));
+  EXPECT_EQ(kModeServerBlocked, host.mode);
+  EXPECT_EQ(secondsSinceStart(), host.blockStart);
+  EXPECT_TRUE(host.logged("CIpTelephonyStateHdlr: REGISTER - blocking server calls (t="))
+      << host.logText();
+
+  // While blocked, the server's call messages reach no call state on either path.
+  host.clearRecords();
+  EXPECT_EQ(-1, host.receive(datagram(rvcp::kSrvCall, kS, kR), kServer, kPort, kLocalPort));
+  EXPECT_EQ(
+      -1, host.onServerMessage(datagram(rvcp::kSrvContactRequest, kS2, kR).data(),
+                               static_cast<int>(datagram(rvcp::kSrvContactRequest, kS2, kR).size()),
+                               kServer, kPort));
+  EXPECT_FALSE(host.logged("--- Client Msg ---")) << host.logText();
+  EXPECT_EQ(CC_SRV_PREP_CALL_CSD, state.state);
+  EXPECT_EQ(0u, host.states.count(CallKey::ofRequestId(kR)));
+
+  // An unregistered unit is not blocked.
+  host.mode = kModeIdle;
+  host.statusClients[0]->registered = 0;
+  host.statusClients[0]->state = 0;
+  host.receive(Datagram(1001, kD).build(), kServer, kPort, kLocalPort);
+  EXPECT_EQ(kModeIdle, host.mode);
+}
+
+TEST_F(Routing, ANewSsrcIsTheLoggedDrawWithItsBytesReversed) {
+  host.clearRecords();
+  const uint32_t s = host.newSsrc();
+  EXPECT_NE(0u, s);
+  EXPECT_EQ(s, host.ssrc);
+  char line[32];
+  std::snprintf(line, sizeof line, "ssrc-seed: %x\n", __builtin_bswap32(s));
+  EXPECT_TRUE(host.logged(line)) << host.logText();
 }
 
 TEST_F(Routing, AForwardedContactRequestThroughTheServerPathCreatesItsState) {

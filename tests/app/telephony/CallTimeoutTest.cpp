@@ -274,6 +274,184 @@ TEST_F(CallTimeout, IdleOrSuspendedWithATakenPeerGivesUp) {
   EXPECT_EQ(std::vector<int64_t>{kConnTimeoutPeerToServer}, host.statuses());
 }
 
+TEST_F(CallTimeout, NumbersAboveTheLastStateGiveUp) {
+  for (uint32_t s : {26u, 40u}) {
+    SCOPED_TRACE(s);
+    waiting(s);
+    EXPECT_TRUE(step().empty());
+    expectIdle();
+    EXPECT_EQ(std::vector<int64_t>{kConnTimeoutPeer}, host.statuses());
+  }
+}
+
+TEST_F(CallTimeout, CallLogStateWritesItsRecordOnEveryStep) {
+  waiting(CC_ACCEPT_CL);
+  call->logCode = 7;
+  call->logLength = 4;
+  std::memcpy(call->logRecord, "abcd", 4);
+  call->logFrequency = 250;  // the server's pace, in milliseconds
+  for (int i = 0; i < 3; ++i) {
+    const std::vector<SentDatagram> sent = step();
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(rvcp::kWriteCallLog, sent[0].type());
+    EXPECT_EQ(7u, sent[0].u32(rvcp::kTagLC));
+    EXPECT_EQ("abcd", sent[0].field(rvcp::kTagLM));
+    EXPECT_EQ(CC_ACCEPT_CL, call->state);
+    EXPECT_EQ(250'000, call->timeout);
+  }
+  // Nothing pending: nothing is sent and the wait goes off.
+  call->logLength = 0;
+  EXPECT_TRUE(step().empty());
+  EXPECT_EQ(-1, call->timeout);
+  EXPECT_EQ(CC_ACCEPT_CL, call->state);
+  EXPECT_TRUE(host.statuses().empty());
+}
+
+TEST_F(CallTimeout, FwdRequestCsdContactsThePeerAndTheServerNineTimesThenRetries) {
+  waiting(CC_FWD_REQUEST_CSD);
+  call->timeout = 700'000;
+  for (uint32_t i = 1; i <= 9; ++i) {
+    SCOPED_TRACE(i);
+    const std::vector<SentDatagram> sent = step();
+    ASSERT_EQ(3u, sent.size());
+    EXPECT_EQ(rvcp::kContactRequest, sent[0].type());
+    EXPECT_EQ(kPeerPort, sent[0].port);
+    EXPECT_EQ(kOwnSsrc, sent[0].ssrc());
+    EXPECT_EQ(kPeerRq, sent[0].u32(rvcp::kTagRQ));
+    EXPECT_EQ(rvcp::kContactRequest, sent[1].type());
+    EXPECT_EQ(kPeerLocalPort, sent[1].port);
+    EXPECT_EQ(kPeerIp, sent[1].ip);
+    EXPECT_EQ(rvcp::kFwdContactRequest, sent[2].type());
+    EXPECT_EQ(kPeerRq, sent[2].u32(rvcp::kTagRQ));
+    EXPECT_EQ(CC_FWD_REQUEST_CSD, call->state);
+    EXPECT_EQ(700'000, call->timeout);
+    EXPECT_EQ(i, call->peer.repeatCount);
+  }
+  EXPECT_TRUE(step().empty());
+  expectIdle();
+  EXPECT_EQ((std::vector<int64_t>{kConnTimeoutPeer, kConnTimeoutPeerToServer}), host.statuses());
+}
+
+// One step of a relay state by its relay mode: what it sends again and its next wait,
+// or how it ends the call.
+TEST_F(CallTimeout, RelayStatesStepByTheirRelayMode) {
+  constexpr int32_t kRanOut = 300'000;
+  constexpr int32_t kOneAndAHalf = 1'500'000;
+  struct Case {
+    uint32_t state;
+    uint32_t relayMode;
+    uint16_t sent;  // 0: nothing
+    int32_t wait;
+    bool ends;
+    std::vector<int64_t> statuses;
+  } cases[] = {
+      {CC_RELAY_CSD, 1, rvcp::kRelayRequest, kSecond, false, {}},
+      {CC_RELAY_CSD, 3, rvcp::kRelayCancel, kSecond, false, {}},
+      {CC_RELAY_CSD, 2, 0, kSecond, false, {}},
+      {CC_RELAY_CSD, 0, 0, kSecond, false, {}},
+      // Reset: timeout of the peer, the give-up of a call with no client left, the
+      // server's timeout and the relay's failure.
+      {CC_RELAY_CSD,
+       4,
+       0,
+       kSecond,
+       true,
+       {kConnTimeoutPeer, kConnTimeoutDisc, kConnTimeoutServer, kConnRelayFailed}},
+      {CC_RELAY_RSD, 0, 0, kSecond, true, {kConnTimeoutPeer, kConnTimeoutDisc, kConnTimeoutServer}},
+      {CC_RELAY_RSD, 1, rvcp::kRelayRequestOk, kSecond, false, {}},
+      {CC_RELAY_RSD, 3, rvcp::kRelayCancel, kOneAndAHalf, false, {}},
+      {CC_RELAY_RSD, 2, 0, kRanOut, false, {}},
+      {CC_RELAY_RSD,
+       4,
+       0,
+       kOneAndAHalf,
+       true,
+       {kConnTimeoutPeer, kConnTimeoutDisc, kConnTimeoutServer, kConnRelayFailed}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.state) + " mode " + std::to_string(c.relayMode));
+    waiting(c.state);
+    call->peer.relayMode = c.relayMode;
+    call->timeout = kRanOut;
+    const std::vector<SentDatagram> sent = step();
+    if (c.sent == 0) {
+      EXPECT_TRUE(sent.empty());
+    } else {
+      ASSERT_EQ(1u, sent.size());
+      EXPECT_EQ(c.sent, sent[0].type());
+    }
+    EXPECT_EQ(c.wait, call->timeout);
+    EXPECT_EQ(c.statuses, host.statuses());
+    EXPECT_EQ(c.ends, host.find(17) != nullptr);
+    if (c.ends) {
+      EXPECT_EQ(CC_IDLE, call->state);
+      EXPECT_EQ(0, call->peer.valid);
+      EXPECT_EQ(0u, call->currentClient.publicIp);
+      EXPECT_EQ(0u, call->currentClient.ssrc);
+    } else {
+      EXPECT_EQ(c.state, call->state);
+      EXPECT_EQ(1u, call->peer.repeatCount);
+    }
+  }
+}
+
+TEST_F(CallTimeout, RelayStatesGiveUpThroughTheServerAfterNineRepeats) {
+  for (uint32_t s : {CC_RELAY_CSD, CC_RELAY_RSD}) {
+    SCOPED_TRACE(s);
+    waiting(s);
+    call->peer.relayMode = 1;
+    for (int i = 0; i < 9; ++i) ASSERT_EQ(1u, step().size());
+    EXPECT_TRUE(step().empty());
+    EXPECT_EQ(CC_IDLE, call->state);
+    EXPECT_EQ(0u, call->currentClient.publicIp);
+    EXPECT_EQ((std::vector<int64_t>{kConnTimeoutPeer, kConnTimeoutDisc, kConnTimeoutServer}),
+              host.statuses());
+    EXPECT_NE(nullptr, host.find(17));
+  }
+}
+
+TEST_F(CallTimeout, PunchStepsSendToTheNextPortPair) {
+  struct Case {
+    uint32_t state;
+    uint16_t type;
+    bool local;  // the public pair is used up: the local pair
+    uint32_t searchMode;
+    uint32_t ip;
+    uint16_t first, second;  // after the port search
+  } cases[] = {
+      {CC_PUNCH_CSD, rvcp::kContactRequest, false, 0, kPeerIp, 1001, 2001},
+      {CC_PUNCH_RSD, rvcp::kContactAccept, false, 1, kPeerIp, 999, 1999},
+      {CC_PUNCH_CSD, rvcp::kContactRequest, true, 1, kPeerLocalIp, 2999, 3999},
+      {CC_PUNCH_RSD, rvcp::kContactAccept, true, 0, kPeerLocalIp, 3001, 4001},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.state) + (c.local ? " local" : " public"));
+    waiting(c.state);
+    call->peer.searchMode = c.searchMode;
+    call->peer.punchPorts[0] = 1000;
+    call->peer.punchPorts[1] = 2000;
+    call->peer.localPunchPorts[0] = 3000;
+    call->peer.localPunchPorts[1] = 4000;
+    call->peer.punchTries = c.local ? 0 : 3;
+    call->peer.localPunchTries = 3;
+    call->punchLocal = 1;
+    const std::vector<SentDatagram> sent = step();
+    ASSERT_EQ(2u, sent.size());
+    for (const SentDatagram& d : sent) {
+      EXPECT_EQ(c.type, d.type());
+      EXPECT_EQ(c.ip, d.ip);
+      EXPECT_EQ(kPeerSsrc, d.ssrc());
+      EXPECT_EQ(kPeerRq, d.u32(rvcp::kTagRQ));
+    }
+    EXPECT_EQ(c.first, sent[0].port);
+    EXPECT_EQ(c.second, sent[1].port);
+    EXPECT_EQ(c.local ? 0 : 2, call->peer.punchTries);
+    EXPECT_EQ(c.local ? 2 : 3, call->peer.localPunchTries);
+    EXPECT_EQ(50'000, call->timeout);
+    EXPECT_EQ(c.state, call->state);
+  }
+}
+
 // The same give-ups driven as the process drives them: the handler's next wait, then its
 // timeout processing when that wait ran out, with the seconds counter moved by hand.
 class HandlerDrivenTimeout : public testing::Test {
