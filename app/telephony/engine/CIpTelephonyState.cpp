@@ -663,6 +663,8 @@ int CIpTelephonyState::parseSrvRelay(CIpTelephonyStateHdlr& handler, CIpRvcpMess
           !f.text(rvcp::kTagDG, group, sizeof group, err::kSrvGrp) ||
           !f.text(rvcp::kTagDN, name, sizeof name, err::kSrvName))
         return kNotTaken;
+      copyField(r.name, sizeof r.name, name);
+      copyField(r.group, sizeof r.group, group);
       StackGetState(handler, r, type);
       return onFwdReject(handler, cause, text);
     }

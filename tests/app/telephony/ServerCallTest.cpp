@@ -775,3 +775,39 @@ TEST_F(ServerCallTest, ContactAcceptOfAForwardedRequestReachesTheCallingState) {
 }
 
 }  // namespace
+
+namespace {
+
+// SRV_REJECT through the parser, sent with the unit's directory SSRC as the server does
+// for its forwarded messages: the call is found by the peer's name and group in the
+// reject, takes its request id and ends.
+TEST_F(ServerCallTest, ServerRejectThroughTheParserMatchesTheCallByNameAndGroup) {
+  ASSERT_EQ(0, host.createKey(nullptr, 0, directorySsrc, 0));
+  CIpTelephonyState& state = *host.currentState();
+  state.peer.valid = 1;
+  state.peer.ssrc = directorySsrc;
+  state.peer.requestId = kPeerRequestId;
+  state.peer.publicIp = peerIp;
+  state.peer.publicPort = 40000;
+  state.peer.localPort = 9400;
+  copyField(state.peer.name, CIpClientData::kNameSize, "studio2");
+  copyField(state.peer.group, CIpClientData::kNameSize, "radio");
+  state.state = CC_SRV_EXPECT_USER_CSD;
+  state.peer.callState = CC_SRV_EXPECT_USER_CSD;
+  host.clearRecords();
+
+  qntest::Datagram reject(rvcp::kSrvReject, directorySsrc);
+  reject.u32(rvcp::kTagRQ, 0x5151).u32(rvcp::kTagCC, 0).text(rvcp::kTagCT, "Busy");
+  reject.text(rvcp::kTagDG, "radio").text(rvcp::kTagDN, "studio2");
+  host.receive(reject.build(), server, 24308, kOwnPort);
+
+  EXPECT_TRUE(host.logged("CIpTelephonyState::onFwdReject (cause=0)\n")) << host.logText();
+  // The match merged the reject's request id into the peer before the call ended (the
+  // ended call state is gone from the handler, so its record is read from the log).
+  EXPECT_NE(std::string::npos, host.logText().find(",5151 / studio2,")) << host.logText();
+  const auto status = host.notificationsOf(36);
+  ASSERT_FALSE(status.empty());
+  EXPECT_EQ(std::string("\16\0\0\0", 4), status.back().dataText());
+}
+
+}  // namespace
