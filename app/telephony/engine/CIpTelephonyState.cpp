@@ -651,6 +651,10 @@ int CIpTelephonyState::parseSrvRelay(CIpTelephonyStateHdlr& handler, CIpRvcpMess
   FieldReader f(message);
   CIpClientData r;
   r.ssrc = messageSsrc;
+  // Only the relay assignments carry a relay address: matching the others to the call
+  // keeps the call's, which stopping the relayed audio names.
+  r.relayIp = peer.relayIp;
+  r.relayPort = peer.relayPort;
   switch (type) {
     case rvcp::kSrvReject: {
       uint32_t cause = 0;

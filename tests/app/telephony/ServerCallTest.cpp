@@ -811,3 +811,47 @@ TEST_F(ServerCallTest, ServerRejectThroughTheParserMatchesTheCallByNameAndGroup)
 }
 
 }  // namespace
+
+namespace {
+
+// SRV_RELAY_CANCEL through the parser: matching it to the call must not cost the call
+// the relay's address, which the stop of the audio names, in the relay states and
+// elsewhere.
+TEST_F(ServerCallTest, ServerRelayCancelThroughTheParserStopsTheAudioAtTheRelay) {
+  const uint32_t relay = hostIp("192.0.2.50");
+  for (uint32_t s : {CC_RELAY_CSD, CC_RELAY_RSD, CC_SRV_WAIT_RTP_CSD}) {
+    SCOPED_TRACE(s);
+    host.init();
+    ASSERT_EQ(0, host.createKey(nullptr, 0, 0x5E5E0005, 0));
+    CIpTelephonyState& state = *host.currentState();
+    state.peer.valid = 1;
+    state.peer.ssrc = directorySsrc;
+    state.peer.publicIp = peerIp;
+    state.peer.publicPort = 40000;
+    state.peer.requestId = kPeerRequestId;
+    state.peer.relayIp = relay;
+    state.peer.relayPort = 7000;
+    state.peer.relayed = 1;
+    copyField(state.peer.name, CIpClientData::kNameSize, "studio2");
+    copyField(state.peer.group, CIpClientData::kNameSize, "radio");
+    state.state = s;
+    state.peer.callState = s;
+    host.clearRecords();
+
+    qntest::Datagram cancel(rvcp::kSrvRelayCancel, directorySsrc);
+    cancel.u32(rvcp::kTagRQ, kPeerRequestId).u32(rvcp::kTagIP, peerIp).u16(rvcp::kTagPT, 40000);
+    cancel.u32(rvcp::kTagSS, 0x5E5E0005);
+    host.receive(cancel.build(), server, 24308, kOwnPort);
+
+    // (A cancel the call declines goes round the server path to it once more.)
+    const auto stops = host.notificationsOf(6);
+    ASSERT_FALSE(stops.empty()) << host.logText();
+    for (const auto& stop : stops) {
+      EXPECT_EQ(relay, stop.ip);
+      EXPECT_EQ(7000u, stop.port);
+    }
+    EXPECT_EQ(s == CC_SRV_WAIT_RTP_CSD ? 0u : 1u, sentOf(rvcp::kRelayCancelOk).size());
+  }
+}
+
+}  // namespace
