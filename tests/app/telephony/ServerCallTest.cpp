@@ -68,6 +68,23 @@ class ServerCallTest : public testing::Test {
     return out;
   }
   const SentDatagram& lastSent() const { return host.datagrams.back(); }
+  // A call state of the handler under the key of ssrc, with the named peer of the
+  // server's reports in the given state; the host's records cleared.
+  CIpTelephonyState& handlerCall(uint32_t key, uint32_t s) {
+    EXPECT_EQ(0, host.createKey(nullptr, 0, key, 0));
+    CIpTelephonyState& state = *host.currentState();
+    state.peer.valid = 1;
+    state.peer.ssrc = directorySsrc;
+    state.peer.requestId = kPeerRequestId;
+    state.peer.publicIp = peerIp;
+    state.peer.publicPort = 40000;
+    copyField(state.peer.name, CIpClientData::kNameSize, "studio2");
+    copyField(state.peer.group, CIpClientData::kNameSize, "radio");
+    state.state = s;
+    state.peer.callState = s;
+    host.clearRecords();
+    return state;
+  }
 
   qntest::ManualClock clock;
   qntest::RecordingHost host;
@@ -782,19 +799,8 @@ namespace {
 // for its forwarded messages: the call is found by the peer's name and group in the
 // reject, takes its request id and ends.
 TEST_F(ServerCallTest, ServerRejectThroughTheParserMatchesTheCallByNameAndGroup) {
-  ASSERT_EQ(0, host.createKey(nullptr, 0, directorySsrc, 0));
-  CIpTelephonyState& state = *host.currentState();
-  state.peer.valid = 1;
-  state.peer.ssrc = directorySsrc;
-  state.peer.requestId = kPeerRequestId;
-  state.peer.publicIp = peerIp;
-  state.peer.publicPort = 40000;
-  state.peer.localPort = 9400;
-  copyField(state.peer.name, CIpClientData::kNameSize, "studio2");
-  copyField(state.peer.group, CIpClientData::kNameSize, "radio");
-  state.state = CC_SRV_EXPECT_USER_CSD;
-  state.peer.callState = CC_SRV_EXPECT_USER_CSD;
-  host.clearRecords();
+  // A local port of its own, so the call is not found by its ports alone.
+  handlerCall(directorySsrc, CC_SRV_EXPECT_USER_CSD).peer.localPort = 9400;
 
   qntest::Datagram reject(rvcp::kSrvReject, directorySsrc);
   reject.u32(rvcp::kTagRQ, 0x5151).u32(rvcp::kTagCC, 0).text(rvcp::kTagCT, "Busy");
@@ -822,21 +828,10 @@ TEST_F(ServerCallTest, ServerRelayCancelThroughTheParserStopsTheAudioAtTheRelay)
   for (uint32_t s : {CC_RELAY_CSD, CC_RELAY_RSD, CC_SRV_WAIT_RTP_CSD}) {
     SCOPED_TRACE(s);
     host.init();
-    ASSERT_EQ(0, host.createKey(nullptr, 0, 0x5E5E0005, 0));
-    CIpTelephonyState& state = *host.currentState();
-    state.peer.valid = 1;
-    state.peer.ssrc = directorySsrc;
-    state.peer.publicIp = peerIp;
-    state.peer.publicPort = 40000;
-    state.peer.requestId = kPeerRequestId;
+    CIpTelephonyState& state = handlerCall(0x5E5E0005, s);
     state.peer.relayIp = relay;
     state.peer.relayPort = 7000;
     state.peer.relayed = 1;
-    copyField(state.peer.name, CIpClientData::kNameSize, "studio2");
-    copyField(state.peer.group, CIpClientData::kNameSize, "radio");
-    state.state = s;
-    state.peer.callState = s;
-    host.clearRecords();
 
     qntest::Datagram cancel(rvcp::kSrvRelayCancel, directorySsrc);
     cancel.u32(rvcp::kTagRQ, kPeerRequestId).u32(rvcp::kTagIP, peerIp).u16(rvcp::kTagPT, 40000);
