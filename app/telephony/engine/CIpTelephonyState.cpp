@@ -621,6 +621,9 @@ int CIpTelephonyState::parseSrvCall(CIpTelephonyStateHdlr& handler, CIpRvcpMessa
   CIpClientData r = forwardedCallRecord(c, rq, messageSsrc);
   r.publicIp = ip;
   r.publicPort = port;
+  // A repeated call or accept that reaches a relayed call leaves it its relay.
+  r.relayIp = peer.relayIp;
+  r.relayPort = peer.relayPort;
   char format[kListSize];
   if (f.text(rvcp::kTagSF, format, sizeof format, nullptr)) {
     readCodecFromMessage(handler, format, static_cast<uint32_t>(std::strlen(format)), sourceIp,

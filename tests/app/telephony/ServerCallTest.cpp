@@ -68,6 +68,18 @@ class ServerCallTest : public testing::Test {
     return out;
   }
   const SentDatagram& lastSent() const { return host.datagrams.back(); }
+  // SRV_CALL for the named peer: its public port 41000, its translator's last port 41020.
+  std::vector<uint8_t> serverCall(uint32_t ssrc) const {
+    qntest::Datagram call(rvcp::kSrvCall, ssrc);
+    call.u32(rvcp::kTagRQ, kPeerRequestId).u32(rvcp::kTagIP, peerIp).u16(rvcp::kTagPT, 41000);
+    call.u32(rvcp::kTagNT, 5).u32(rvcp::kTagSC, 1).u16(rvcp::kTagRP, 41020);
+    call.u16(rvcp::kTagNP, 40000).u16(rvcp::kTagXP, 42000).u32(rvcp::kTagUC, 0);
+    call.u16(rvcp::kTagPU, 0).u16(rvcp::kTagNU, 0).u16(rvcp::kTagXU, 0).u32(rvcp::kTagDC, 0);
+    call.u16(rvcp::kTagPD, 0).u16(rvcp::kTagND, 0).u16(rvcp::kTagXD, 0);
+    call.text(rvcp::kTagDG, "radio").text(rvcp::kTagDN, "studio2");
+    call.u32(rvcp::kTagI2, 0).u16(rvcp::kTagP2, 0).text(rvcp::kTagSF, "MP2/256");
+    return call.build();
+  }
   // A call state of the handler under the key of ssrc, with the named peer of the
   // server's reports in the given state; the host's records cleared.
   CIpTelephonyState& handlerCall(uint32_t key, uint32_t s) {
@@ -686,15 +698,7 @@ TEST_F(ServerCallTest, ServerCallThroughTheParserRestartsThePunchWithTheNewPredi
   state.peer.callState = CC_PUNCH_RSD;
   state.peer.punchTries = 12;
 
-  qntest::Datagram call(rvcp::kSrvCall, kServerSsrc);
-  call.u32(rvcp::kTagRQ, kPeerRequestId).u32(rvcp::kTagIP, peerIp).u16(rvcp::kTagPT, 41000);
-  call.u32(rvcp::kTagNT, 5).u32(rvcp::kTagSC, 1).u16(rvcp::kTagRP, 41020);
-  call.u16(rvcp::kTagNP, 40000).u16(rvcp::kTagXP, 42000).u32(rvcp::kTagUC, 0);
-  call.u16(rvcp::kTagPU, 0).u16(rvcp::kTagNU, 0).u16(rvcp::kTagXU, 0).u32(rvcp::kTagDC, 0);
-  call.u16(rvcp::kTagPD, 0).u16(rvcp::kTagND, 0).u16(rvcp::kTagXD, 0);
-  call.text(rvcp::kTagDG, "radio").text(rvcp::kTagDN, "studio2");
-  call.u32(rvcp::kTagI2, 0).u16(rvcp::kTagP2, 0).text(rvcp::kTagSF, "MP2/256");
-  EXPECT_GE(host.receive(call.build(), server, 24308, kOwnPort), 0) << host.logText();
+  EXPECT_GE(host.receive(serverCall(kServerSsrc), server, 24308, kOwnPort), 0) << host.logText();
 
   EXPECT_EQ(static_cast<uint32_t>(CC_PUNCH_RSD), state.state);
   EXPECT_EQ(150, state.peer.punchTries);
@@ -847,6 +851,34 @@ TEST_F(ServerCallTest, ServerRelayCancelThroughTheParserStopsTheAudioAtTheRelay)
     }
     EXPECT_EQ(s == CC_SRV_WAIT_RTP_CSD ? 0u : 1u, sentOf(rvcp::kRelayCancelOk).size());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The server repeats SRV_CALL while the calling unit repeats FWD_CALL: a repeat that
+// reaches the call once it runs through the relay is not taken and leaves the relay's
+// address, at which the hang-up stops the audio.
+TEST_F(ServerCallTest, RepeatedServerCallLeavesARelayedCallItsRelay) {
+  const uint32_t relay = hostIp("192.0.2.50");
+  CIpTelephonyState& state = handlerCall(directorySsrc, CC_RELAY_RSD);
+  state.peer.relayIp = relay;
+  state.peer.relayPort = 7000;
+  state.peer.relayed = 1;
+  state.peer.relayMode = 2;
+  host.receive(serverCall(directorySsrc), server, 24308, kOwnPort);
+  EXPECT_TRUE(host.logged("CIpTelephony_RelayRSD::onFwdCall\n")) << host.logText();
+  ASSERT_EQ(static_cast<uint32_t>(CC_RELAY_RSD), state.state);
+  EXPECT_EQ(relay, state.peer.relayIp);
+  EXPECT_EQ(7000, state.peer.relayPort);
+
+  host.clearRecords();
+  EXPECT_EQ(1, state.onUserBye(host));
+  const auto stops = host.notificationsOf(6);
+  ASSERT_EQ(1u, stops.size());
+  EXPECT_EQ(relay, stops[0].ip);
+  EXPECT_EQ(7000u, stops[0].port);
 }
 
 }  // namespace
