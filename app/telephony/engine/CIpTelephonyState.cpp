@@ -628,6 +628,9 @@ int CIpTelephonyState::parseSrvCall(CIpTelephonyStateHdlr& handler, CIpRvcpMessa
   CIpClientData r = forwardedCallRecord(c, rq, messageSsrc);
   r.publicIp = ip;
   r.publicPort = port;
+  // A repeated call or accept that reaches a relayed call leaves it its relay.
+  r.relayIp = peer.relayIp;
+  r.relayPort = peer.relayPort;
   char format[kListSize];
   if (f.text(rvcp::kTagSF, format, sizeof format, nullptr)) {
     readCodecFromMessage(handler, format, static_cast<uint32_t>(std::strlen(format)), sourceIp,
@@ -658,6 +661,10 @@ int CIpTelephonyState::parseSrvRelay(CIpTelephonyStateHdlr& handler, CIpRvcpMess
   FieldReader f(message);
   CIpClientData r;
   r.ssrc = messageSsrc;
+  // Only the relay assignments carry a relay address: matching the others to the call
+  // keeps the call's, which stopping the relayed audio names.
+  r.relayIp = peer.relayIp;
+  r.relayPort = peer.relayPort;
   switch (type) {
     case rvcp::kSrvReject: {
       uint32_t cause = 0;
@@ -670,6 +677,8 @@ int CIpTelephonyState::parseSrvRelay(CIpTelephonyStateHdlr& handler, CIpRvcpMess
           !f.text(rvcp::kTagDG, group, sizeof group, err::kSrvGrp) ||
           !f.text(rvcp::kTagDN, name, sizeof name, err::kSrvName))
         return kNotTaken;
+      copyField(r.name, sizeof r.name, name);
+      copyField(r.group, sizeof r.group, group);
       StackGetState(handler, r, type);
       return onFwdReject(handler, cause, text);
     }

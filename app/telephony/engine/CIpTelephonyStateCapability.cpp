@@ -247,9 +247,7 @@ int CIpTelephonyState::rejectIncompatible(CIpTelephonyStateHdlr& handler, bool f
   encoderOk = 0;
   decoderOk = 0;
   if (called) {
-    state = CC_IDLE;
-    peer.callState = CC_IDLE;
-    setIdle();
+    goIdle();
   } else {
     handler.connectionStatus(kConnRejectIncompXmt);
   }

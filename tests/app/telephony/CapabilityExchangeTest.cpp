@@ -561,6 +561,35 @@ TEST_F(Capability, ForwardedQueryByState) {
   EXPECT_EQ("Decoder not ok", sentOf(rvcp::kFwdReject)[1].text(rvcp::kTagCT));
 }
 
+// A called unit whose capability check fails goes idle with its record's call state as
+// well: a record left in ContactRSD or FwdRequestRSD would keep the state it no longer is.
+TEST_F(Capability, FailedCheckOfACalledUnitClearsTheRecordsCallState) {
+  struct Case {
+    const char* what;
+    uint32_t state;
+    bool forwarded;
+  } cases[] = {
+      {"QUERY in ContactRSD", CC_CONTACT_RSD, false},
+      {"SRV_QUERY in ContactRSD", CC_CONTACT_RSD, true},
+      {"SRV_QUERY in FwdRequestRSD", CC_FWD_REQUEST_RSD, true},
+  };
+  host.codecNames.clear();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    takeCall(c.state);
+    host.clearRecords();
+    if (c.forwarded)
+      receive(queryDatagram(kPeerSsrc, names({"G.722"}), names({"G.722"})), 0, 0);
+    else
+      receive(queryDatagram(kPeerSsrc, names({"G.722"}), names({"G.722"})));
+    EXPECT_EQ(-1, c.forwarded ? call->onFwdQuery(host) : call->onQuery(host));
+    EXPECT_EQ(CC_IDLE, call->state);
+    EXPECT_EQ(static_cast<uint32_t>(CC_IDLE), call->peer.callState);
+    EXPECT_EQ(0, call->peer.valid);
+    EXPECT_EQ(2u, host.datagrams.size());
+  }
+}
+
 TEST_F(Capability, UserQueryThroughTheServerAndItsReady) {
   takeCall(CC_FWD_REQUEST_CSD);
   EXPECT_EQ(1, call->onFwdUserQuery(host));

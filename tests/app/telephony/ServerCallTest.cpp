@@ -68,6 +68,35 @@ class ServerCallTest : public testing::Test {
     return out;
   }
   const SentDatagram& lastSent() const { return host.datagrams.back(); }
+  // SRV_CALL for the named peer: its public port 41000, its translator's last port 41020.
+  std::vector<uint8_t> serverCall(uint32_t ssrc) const {
+    qntest::Datagram call(rvcp::kSrvCall, ssrc);
+    call.u32(rvcp::kTagRQ, kPeerRequestId).u32(rvcp::kTagIP, peerIp).u16(rvcp::kTagPT, 41000);
+    call.u32(rvcp::kTagNT, 5).u32(rvcp::kTagSC, 1).u16(rvcp::kTagRP, 41020);
+    call.u16(rvcp::kTagNP, 40000).u16(rvcp::kTagXP, 42000).u32(rvcp::kTagUC, 0);
+    call.u16(rvcp::kTagPU, 0).u16(rvcp::kTagNU, 0).u16(rvcp::kTagXU, 0).u32(rvcp::kTagDC, 0);
+    call.u16(rvcp::kTagPD, 0).u16(rvcp::kTagND, 0).u16(rvcp::kTagXD, 0);
+    call.text(rvcp::kTagDG, "radio").text(rvcp::kTagDN, "studio2");
+    call.u32(rvcp::kTagI2, 0).u16(rvcp::kTagP2, 0).text(rvcp::kTagSF, "MP2/256");
+    return call.build();
+  }
+  // A call state of the handler under the key of ssrc, with the named peer of the
+  // server's reports in the given state; the host's records cleared.
+  CIpTelephonyState& handlerCall(uint32_t key, uint32_t s) {
+    EXPECT_EQ(0, host.createKey(nullptr, 0, key, 0));
+    CIpTelephonyState& state = *host.currentState();
+    state.peer.valid = 1;
+    state.peer.ssrc = directorySsrc;
+    state.peer.requestId = kPeerRequestId;
+    state.peer.publicIp = peerIp;
+    state.peer.publicPort = 40000;
+    copyField(state.peer.name, CIpClientData::kNameSize, "studio2");
+    copyField(state.peer.group, CIpClientData::kNameSize, "radio");
+    state.state = s;
+    state.peer.callState = s;
+    host.clearRecords();
+    return state;
+  }
 
   qntest::ManualClock clock;
   qntest::RecordingHost host;
@@ -669,15 +698,7 @@ TEST_F(ServerCallTest, ServerCallThroughTheParserRestartsThePunchWithTheNewPredi
   state.peer.callState = CC_PUNCH_RSD;
   state.peer.punchTries = 12;
 
-  qntest::Datagram call(rvcp::kSrvCall, kServerSsrc);
-  call.u32(rvcp::kTagRQ, kPeerRequestId).u32(rvcp::kTagIP, peerIp).u16(rvcp::kTagPT, 41000);
-  call.u32(rvcp::kTagNT, 5).u32(rvcp::kTagSC, 1).u16(rvcp::kTagRP, 41020);
-  call.u16(rvcp::kTagNP, 40000).u16(rvcp::kTagXP, 42000).u32(rvcp::kTagUC, 0);
-  call.u16(rvcp::kTagPU, 0).u16(rvcp::kTagNU, 0).u16(rvcp::kTagXU, 0).u32(rvcp::kTagDC, 0);
-  call.u16(rvcp::kTagPD, 0).u16(rvcp::kTagND, 0).u16(rvcp::kTagXD, 0);
-  call.text(rvcp::kTagDG, "radio").text(rvcp::kTagDN, "studio2");
-  call.u32(rvcp::kTagI2, 0).u16(rvcp::kTagP2, 0).text(rvcp::kTagSF, "MP2/256");
-  EXPECT_GE(host.receive(call.build(), server, 24308, kOwnPort), 0) << host.logText();
+  EXPECT_GE(host.receive(serverCall(kServerSsrc), server, 24308, kOwnPort), 0) << host.logText();
 
   EXPECT_EQ(static_cast<uint32_t>(CC_PUNCH_RSD), state.state);
   EXPECT_EQ(150, state.peer.punchTries);
@@ -772,6 +793,92 @@ TEST_F(ServerCallTest, ContactAcceptOfAForwardedRequestReachesTheCallingState) {
   EXPECT_NE(static_cast<uint32_t>(CC_FWD_REQUEST_CSD), host.currentState()->state)
       << host.logText();
   EXPECT_FALSE(sentOf(rvcp::kQuery).empty()) << host.logText();
+}
+
+}  // namespace
+
+namespace {
+
+// SRV_REJECT through the parser, sent with the unit's directory SSRC as the server does
+// for its forwarded messages: the call is found by the peer's name and group in the
+// reject, takes its request id and ends.
+TEST_F(ServerCallTest, ServerRejectThroughTheParserMatchesTheCallByNameAndGroup) {
+  // A local port of its own, so the call is not found by its ports alone.
+  handlerCall(directorySsrc, CC_SRV_EXPECT_USER_CSD).peer.localPort = 9400;
+
+  qntest::Datagram reject(rvcp::kSrvReject, directorySsrc);
+  reject.u32(rvcp::kTagRQ, 0x5151).u32(rvcp::kTagCC, 0).text(rvcp::kTagCT, "Busy");
+  reject.text(rvcp::kTagDG, "radio").text(rvcp::kTagDN, "studio2");
+  host.receive(reject.build(), server, 24308, kOwnPort);
+
+  EXPECT_TRUE(host.logged("CIpTelephonyState::onFwdReject (cause=0)\n")) << host.logText();
+  // The match merged the reject's request id into the peer before the call ended (the
+  // ended call state is gone from the handler, so its record is read from the log).
+  EXPECT_NE(std::string::npos, host.logText().find(",5151 / studio2,")) << host.logText();
+  const auto status = host.notificationsOf(36);
+  ASSERT_FALSE(status.empty());
+  EXPECT_EQ(std::string("\16\0\0\0", 4), status.back().dataText());
+}
+
+}  // namespace
+
+namespace {
+
+// SRV_RELAY_CANCEL through the parser: matching it to the call must not cost the call
+// the relay's address, which the stop of the audio names, in the relay states and
+// elsewhere.
+TEST_F(ServerCallTest, ServerRelayCancelThroughTheParserStopsTheAudioAtTheRelay) {
+  const uint32_t relay = hostIp("192.0.2.50");
+  for (uint32_t s : {CC_RELAY_CSD, CC_RELAY_RSD, CC_SRV_WAIT_RTP_CSD}) {
+    SCOPED_TRACE(s);
+    host.init();
+    CIpTelephonyState& state = handlerCall(0x5E5E0005, s);
+    state.peer.relayIp = relay;
+    state.peer.relayPort = 7000;
+    state.peer.relayed = 1;
+
+    qntest::Datagram cancel(rvcp::kSrvRelayCancel, directorySsrc);
+    cancel.u32(rvcp::kTagRQ, kPeerRequestId).u32(rvcp::kTagIP, peerIp).u16(rvcp::kTagPT, 40000);
+    cancel.u32(rvcp::kTagSS, 0x5E5E0005);
+    host.receive(cancel.build(), server, 24308, kOwnPort);
+
+    // (A cancel the call declines goes round the server path to it once more.)
+    const auto stops = host.notificationsOf(6);
+    ASSERT_FALSE(stops.empty()) << host.logText();
+    for (const auto& stop : stops) {
+      EXPECT_EQ(relay, stop.ip);
+      EXPECT_EQ(7000u, stop.port);
+    }
+    EXPECT_EQ(s == CC_SRV_WAIT_RTP_CSD ? 0u : 1u, sentOf(rvcp::kRelayCancelOk).size());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The server repeats SRV_CALL while the calling unit repeats FWD_CALL: a repeat that
+// reaches the call once it runs through the relay is not taken and leaves the relay's
+// address, at which the hang-up stops the audio.
+TEST_F(ServerCallTest, RepeatedServerCallLeavesARelayedCallItsRelay) {
+  const uint32_t relay = hostIp("192.0.2.50");
+  CIpTelephonyState& state = handlerCall(directorySsrc, CC_RELAY_RSD);
+  state.peer.relayIp = relay;
+  state.peer.relayPort = 7000;
+  state.peer.relayed = 1;
+  state.peer.relayMode = 2;
+  host.receive(serverCall(directorySsrc), server, 24308, kOwnPort);
+  EXPECT_TRUE(host.logged("CIpTelephony_RelayRSD::onFwdCall\n")) << host.logText();
+  ASSERT_EQ(static_cast<uint32_t>(CC_RELAY_RSD), state.state);
+  EXPECT_EQ(relay, state.peer.relayIp);
+  EXPECT_EQ(7000, state.peer.relayPort);
+
+  host.clearRecords();
+  EXPECT_EQ(1, state.onUserBye(host));
+  const auto stops = host.notificationsOf(6);
+  ASSERT_EQ(1u, stops.size());
+  EXPECT_EQ(relay, stops[0].ip);
+  EXPECT_EQ(7000u, stops[0].port);
 }
 
 }  // namespace
