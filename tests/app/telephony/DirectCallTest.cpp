@@ -263,10 +263,14 @@ void silentUnit(DirectCall& test, NetUnit::Engine engineA) {
   for (const WireDatagram& d : test.wire())
     if (d.type == rvcp::kQuery && d.source == "10.99.0.1") queries.push_back(d.time);
   ASSERT_EQ(10u, queries.size());
+  // A step brought forward can follow the one before closely, but never two in a row:
+  // the queries do not go out in a burst.
   for (size_t i = 1; i < queries.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_GT(queries[i] - queries[i - 1], 0.1);
     EXPECT_LT(queries[i] - queries[i - 1], 2.1);
+    if (i >= 2) {
+      EXPECT_GT(queries[i] - queries[i - 2], 0.5);
+    }
   }
   EXPECT_GT(queries.back() - queries.front(), 6.0);
   EXPECT_LT(queries.back() - queries.front(), 12.0);
