@@ -9,7 +9,8 @@
 //    stand-in)
 //    beside a bare UDP echo (socat in B's namespace) over the same veth.
 //  * RepeatPacing: the spacing of the engine's repeats on the wire: QUERY to a unit that
-//    never answers (1 s) and BYE to a unit that no longer hears (0.5 s).
+//    never answers (1 s) and BYE to a unit that no longer hears (0.5 s, read once A has
+//    given up, some seconds after it reported the end).
 //  * IdleCpu: the CPU share of telephony and hardware of both units over 10 s idle.
 #include <algorithm>
 #include <arpa/inet.h>
@@ -188,6 +189,9 @@ void RepeatPacing(benchmark::State& state) {
     mark = units->wire().size();
     units->driverA->send(39, callCommand(kHangUp));
     waitState(*units->driverA, kIdle, nullptr, 30s);
+    // A's core reports the end at the hang-up; the BYE repeats (ten in all, half a second
+    // apart) go on after that until A gives up, so the capture is read only then.
+    std::this_thread::sleep_for(std::chrono::seconds(7));
     const std::vector<double> bye = gaps(since(mark), rvcp::kBye, kTextA, kTextB);
     units->a.space().run(
         {"ip", "neigh", "replace", kTextB, "lladdr", "02:00:00:00:99:02", "dev", "eth0"});
