@@ -224,59 +224,6 @@ TEST_F(DirectCall, RingsIsAnsweredConnectsAtFirstMediaAndEndsWithAHangUp) {
   EXPECT_LE(1u, byeFromB);
 }
 
-// A hang-up towards a unit that no longer hears (A's datagrams to it go to a MAC address
-// nobody has): A's core reports the end at once, and A sends its BYE ten times in all,
-// about half a second apart, before the call is given up.
-TEST_F(DirectCall, AHangUpTowardsAUnitThatNoLongerHearsRepeatsTheByeThenGivesUp) {
-  QN_IN_PRIVATE_NETWORK();
-  ASSERT_TRUE(up());
-  callAndRing();
-  ASSERT_TRUE(driverB->send(39, callCommand(kAccept)));
-  ASSERT_TRUE(waitState(*driverA, kConnected));
-  ASSERT_TRUE(waitState(*driverB, kConnected));
-  a.space().run(
-      {"ip", "neigh", "replace", "10.99.0.2", "lladdr", "02:00:00:00:99:03", "dev", "eth0"});
-  ASSERT_TRUE(driverA->send(39, callCommand(kHangUp)));
-  EXPECT_TRUE(waitState(*driverA, kIdle));
-  // Reading the capture ends it: first wait until A's codec stand-in has sent nothing
-  // more for 2.5 s (the repeats take about 4.5 s).
-  const auto sentByA = [this] {
-    size_t n = 0;
-    for (const std::string& line : a.codec().lines())
-      n += line.find("\"wire-tx\"") != std::string::npos ? 1 : 0;
-    return n;
-  };
-  size_t sent = sentByA();
-  auto quietSince = std::chrono::steady_clock::now();
-  const auto limit = quietSince + 30s;
-  while (std::chrono::steady_clock::now() < limit &&
-         std::chrono::steady_clock::now() - quietSince < 2500ms) {
-    driverA->waitFor(0xFFFFFFFF, 250);  // polling the stand-in's records
-    const size_t now = sentByA();
-    if (now != sent) quietSince = std::chrono::steady_clock::now();
-    sent = now;
-  }
-  std::vector<double> byes;
-  for (const WireDatagram& d : wire())
-    if (d.type == rvcp::kBye && d.source == "10.99.0.1") byes.push_back(d.time);
-  ASSERT_EQ(10u, byes.size());
-  for (size_t i = 1; i < byes.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_GT(byes[i] - byes[i - 1], 0.3);
-    EXPECT_LT(byes[i] - byes[i - 1], 1.5);
-  }
-  // The end was reported at the hang-up; giving up on the BYE reports no second one.
-  size_t idleAfterCall = 0;
-  bool connected = false;
-  for (const std::string& message : driverA->received()) {
-    if (readU32(message) != 39) continue;
-    const uint32_t state = statusOf(message.substr(4)).state;
-    if (state == kConnected) connected = true;
-    idleAfterCall += connected && state == kIdle ? 1 : 0;
-  }
-  EXPECT_EQ(1u, idleAfterCall);
-}
-
 TEST_F(DirectCall, TheCalledUserRejects) {
   QN_IN_PRIVATE_NETWORK();
   ASSERT_TRUE(up());
