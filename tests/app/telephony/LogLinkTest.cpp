@@ -331,7 +331,6 @@ print('ok')
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, 190ms);
   EXPECT_LT(took, 1s);
-  std::this_thread::sleep_for(500ms);
   client.open(0);
   EXPECT_EQ(0, client.connect("localhost", 9111, 2000));
   EXPECT_EQ(4242u, client.clientId());

@@ -22,6 +22,7 @@
 
 #include "DirectoryStandIn.h"
 #include "app/telephony/engine/RvcpProtocol.h"
+#include "support/CallCommands.h"
 #include "support/Capture.h"
 #include "support/CoreUnit.h"
 #include "support/NetUnit.h"
@@ -45,29 +46,16 @@ constexpr uint32_t kIncoming = 13;
 constexpr uint32_t kConnectedDirect = 16;
 constexpr uint32_t kConnectedServer = 17;
 
-constexpr uint32_t kCall = 0;
-constexpr uint32_t kAccept = 1;
-constexpr uint32_t kHangUp = 3;
-
 // The NAT type the stand-in's scenario "answer silent other" gives (symmetric, 2).
 constexpr const char* kSymmetricScenario = "nat-scenario answer silent other";
 constexpr uint32_t kSymmetric = 6;
 
 const std::string kPeerDir = std::string(QN_SOURCE_DIR) + "/tests/peers/rvcp";
 
-std::string command(uint32_t c, const std::string& uri = {}) {
-  return u32(c) + (uri.empty() ? "" : uri + '\0');
-}
-
-// Polls the driver's status broadcasts (message 39: state, kind, cause) until one has the
-// state; its cause, or -1 at the deadline.
-int64_t waitState(UnitDriver& driver, uint32_t state, std::chrono::milliseconds deadline = 15s) {
-  const auto limit = std::chrono::steady_clock::now() + deadline;
-  while (std::chrono::steady_clock::now() < limit) {
-    const std::string body = driver.waitFor(39, 200);
-    if (body != "<none>" && readU32(body, 0) == state) return readU32(body, 8);
-  }
-  return -1;
+// The cause of the first call-state broadcast with the state, or -1 at the deadline.
+int64_t waitCause(UnitDriver& driver, uint32_t state, std::chrono::milliseconds deadline = 15s) {
+  CallStatus seen;
+  return waitState(driver, state, &seen, deadline) ? seen.cause : -1;
 }
 
 // A datagram of the capture: time, addresses, destination port and, for the call
@@ -187,9 +175,9 @@ class ServerAssistedCall : public testing::Test {
   // A calls studio-b by name; B rings and its user accepts.
   void callAndAccept() {
     ASSERT_NO_FATAL_FAILURE(waitServerCallsOpen());
-    ASSERT_TRUE(driverA->send(39, command(kCall, "rvcp:studio-b@public")));
-    ASSERT_LE(0, waitState(*driverB, kIncoming, 30s));
-    ASSERT_TRUE(driverB->send(39, command(kAccept)));
+    ASSERT_TRUE(driverA->send(39, callCommand(kCall, "rvcp:studio-b@public")));
+    ASSERT_LE(0, waitCause(*driverB, kIncoming, 30s));
+    ASSERT_TRUE(driverB->send(39, callCommand(kAccept)));
   }
 
   std::vector<Datagram> wire() {
@@ -262,8 +250,8 @@ TEST_F(ServerAssistedCall, BothSymmetricRunsThroughTheServerAndPunches) {
   QN_IN_PRIVATE_NETWORK();
   ASSERT_NO_FATAL_FAILURE(up(kHittingPredictions, kSymmetric, kSymmetric));
   ASSERT_NO_FATAL_FAILURE(callAndAccept());
-  EXPECT_LE(0, waitState(*driverA, kConnected, 30s));
-  EXPECT_LE(0, waitState(*driverB, kConnected, 10s));
+  EXPECT_LE(0, waitCause(*driverA, kConnected, 30s));
+  EXPECT_LE(0, waitCause(*driverB, kConnected, 10s));
   const std::vector<Datagram> seen = wire();
   for (int type : {rvcp::kFwdQuery, rvcp::kSrvQuery, rvcp::kFwdReady, rvcp::kSrvReady,
                    rvcp::kFwdCall, rvcp::kSrvCall, rvcp::kFwdAccept, rvcp::kSrvAccept})
@@ -303,8 +291,8 @@ TEST_F(ServerAssistedCall, MissedPredictionsFallBackToTheRelay) {
                              kSymmetric, kSymmetric));
   ASSERT_NO_FATAL_FAILURE(callAndAccept());
   // 150 punch steps of 50 ms on the public pair and 150 on the local pair, then the relay.
-  EXPECT_EQ(kConnectedServer, waitState(*driverA, kConnected, 45s));
-  EXPECT_EQ(kConnectedServer, waitState(*driverB, kConnected, 10s));
+  EXPECT_EQ(kConnectedServer, waitCause(*driverA, kConnected, 45s));
+  EXPECT_EQ(kConnectedServer, waitCause(*driverB, kConnected, 10s));
   for (uint32_t address : {kAddressA, kAddressB})
     EXPECT_TRUE(server->record().waitFor(
         {{"event", "\"relay-carried\""}, {"ip", std::to_string(address)}}, 1, 5s))
@@ -314,9 +302,9 @@ TEST_F(ServerAssistedCall, MissedPredictionsFallBackToTheRelay) {
     EXPECT_TRUE(unit->codec().waitFor({{"dir", "\"tx\""}, {"code", "87"}}));
 
   // A hang-up cancels the relay at the server; both end.
-  ASSERT_TRUE(driverA->send(39, command(kHangUp)));
-  EXPECT_LE(0, waitState(*driverA, kIdle, 15s));
-  EXPECT_LE(0, waitState(*driverB, kIdle, 15s));
+  ASSERT_TRUE(driverA->send(39, callCommand(kHangUp)));
+  EXPECT_LE(0, waitCause(*driverA, kIdle, 15s));
+  EXPECT_LE(0, waitCause(*driverB, kIdle, 15s));
   const std::vector<Datagram> seen = wire();
   for (int type : {rvcp::kRelayRequest, rvcp::kSrvRelayRequest, rvcp::kRelayRequestOk,
                    rvcp::kSrvRelayRequestOk, rvcp::kRelayCancel})
@@ -334,8 +322,8 @@ TEST_F(ServerAssistedCall, OneSymmetricUnitGetsAForwardedRequestAndADirectCall) 
   // Both units find themselves symmetric, but the server names studio-b IP restricted.
   ASSERT_NO_FATAL_FAILURE(up({kSymmetricScenario, "nat studio-b 3"}, kSymmetric, kSymmetric));
   ASSERT_NO_FATAL_FAILURE(callAndAccept());
-  EXPECT_EQ(kConnectedDirect, waitState(*driverA, kConnected, 20s));
-  EXPECT_LE(0, waitState(*driverB, kConnected, 10s));
+  EXPECT_EQ(kConnectedDirect, waitCause(*driverA, kConnected, 20s));
+  EXPECT_LE(0, waitCause(*driverB, kConnected, 10s));
   const std::vector<Datagram> seen = wire();
   for (int type : {rvcp::kFwdContactRequest, rvcp::kSrvContactRequest, rvcp::kQuery, rvcp::kReady,
                    rvcp::kCall, rvcp::kAccept})
