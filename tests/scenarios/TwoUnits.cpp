@@ -277,26 +277,7 @@ void TwoUnits::dump() {
   for (auto [name, unit, driver] :
        {std::tuple<const char*, NetUnit*, UnitDriver*>{"A", &a, driverA.get()},
         {"B", &b, driverB.get()}}) {
-    if (driver == nullptr) continue;
-    const std::string file = "/tmp/telephony.log.gz";
-    driver->send(100, nulText(file), 6);
-    const auto limit = std::chrono::steady_clock::now() + 3s;
-    while (unit->core().root().readFile(file).empty() && std::chrono::steady_clock::now() < limit)
-      driver->waitFor(0xFFFFFFFF, 50);  // polling for the log server's file
-    std::string records;
-    for (const std::string& line : unit->codec().lines())
-      if (line.find("wire-rx-other") == std::string::npos) records += line + "\n";
-    std::ostringstream statuses;
-    for (const std::string& message : driver->received()) {
-      if (readU32(message) != 39) continue;
-      const CallStatus s = statusOf(message.substr(4));
-      statuses << s.state << "/" << s.kind << "/" << s.cause << "/" << s.info << " ";
-    }
-    ADD_FAILURE() << "unit " << name << " call states: " << statuses.str() << "\ncall engine:\n"
-                  << commandOutput({"sh", "-c",
-                                    "zcat " + unit->core().root().real(file) + " | tail -c 30000"})
-                  << "\ncodec:\n"
-                  << records.substr(records.size() > 10000 ? records.size() - 10000 : 0);
+    if (driver != nullptr) ADD_FAILURE() << "unit " << name << " " << callReport(*unit, *driver);
   }
   if (capture) {
     std::ostringstream last;

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "support/CoreUnit.h"
+#include "support/UnitRoot.h"
 
 namespace qntest {
 
@@ -50,6 +51,29 @@ std::vector<std::string> received(StandIn& standIn, int code) {
     out.push_back(fromHex(hex));
   }
   return out;
+}
+
+std::string callReport(NetUnit& unit, UnitDriver& driver) {
+  const std::string file = "/tmp/telephony.log.gz";
+  driver.send(100, file + '\0', 6);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (unit.core().root().readFile(file).empty() && std::chrono::steady_clock::now() < limit)
+    driver.waitFor(0xFFFFFFFF, 50);  // polling for the log server's file
+  std::string records;
+  for (const std::string& line : unit.codec().lines())
+    if (line.find("wire-rx-other") == std::string::npos) records += line + "\n";
+  std::ostringstream out;
+  out << "call states: ";
+  for (const std::string& message : driver.received()) {
+    if (readU32(message) != 39) continue;
+    const CallStatus s = statusOf(message.substr(4));
+    out << s.state << "/" << s.kind << "/" << s.cause << "/" << s.info << " ";
+  }
+  out << "\ncall engine:\n"
+      << commandOutput({"sh", "-c", "zcat " + unit.core().root().real(file) + " | tail -c 60000"})
+      << "\ncodec:\n"
+      << records.substr(records.size() > 20000 ? records.size() - 20000 : 0);
+  return out.str();
 }
 
 }  // namespace qntest

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/NetUnit.h"
 #include "support/StandIn.h"
 #include "support/UnitDriver.h"
 
@@ -36,5 +37,9 @@ std::string addressUri(uint32_t address);
 std::string callCommand(uint32_t command, const std::string& uri = {});
 // The bodies of the messages of that code the stand-in received from its core.
 std::vector<std::string> received(StandIn& standIn, int code);
+// For a failure message: the call-state broadcasts the driver received, the end of the
+// call engine's log (asked of the unit's log server as a file) and of the codec
+// stand-in's record.
+std::string callReport(NetUnit& unit, UnitDriver& driver);
 
 }  // namespace qntest

@@ -151,25 +151,7 @@ class DirectCall : public testing::Test {
   }
   // What a unit's call engine logged and its codec stand-in saw, for failure messages.
   static void dump(const char* name, NetUnit& unit, UnitDriver* driver) {
-    if (driver == nullptr) return;
-    const std::string file = "/tmp/telephony.log.gz";
-    driver->send(100, file + '\0', 6);
-    const std::string gz = unit.core().root().real(file);
-    const auto limit = std::chrono::steady_clock::now() + 3s;
-    while (unit.core().root().readFile(file).empty() && std::chrono::steady_clock::now() < limit)
-      driver->waitFor(0xFFFFFFFF, 50);  // polling for the log server's file
-    std::string records;
-    for (const std::string& line : unit.codec().lines())
-      if (line.find("wire-rx-other") == std::string::npos) records += line + "\n";
-    std::ostringstream statuses;
-    for (const std::string& message : driver->received()) {
-      if (readU32(message) != 39) continue;
-      const CallStatus s = statusOf(message.substr(4));
-      statuses << s.state << "/" << s.kind << "/" << s.cause << "/" << s.info << " ";
-    }
-    ADD_FAILURE() << "unit " << name << " statuses: " << statuses.str() << "\ncall engine:\n"
-                  << commandOutput({"sh", "-c", "zcat " + gz + " | tail -c 60000"}) << "\ncodec:\n"
-                  << records.substr(records.size() > 20000 ? records.size() - 20000 : 0);
+    if (driver != nullptr) ADD_FAILURE() << "unit " << name << " " << callReport(unit, *driver);
   }
 
   NetUnit a, b;
