@@ -18,26 +18,43 @@ packages=(
 
 # ifquery from Debian's ifupdown, unpacked into a folder of the build tree rather than
 # installed (the package would enable a networking service on this machine). Tests read
-# the interfaces files the unit writes with it; without it they skip those checks.
+# the interfaces files the unit writes with it; without it they skip those checks. A
+# failed fetch is remembered and tried again only once the package lists have changed
+# (after an apt-get update), not at every start.
 fetch_ifquery() {
-  local top tools
+  local top tools failed
   top=$(cd "$(dirname "$0")/.." && pwd)
   tools="${ORVANE_TOOLS_DIR:-$top/build/tools}"
+  failed="$tools/ifupdown.failed"
   [ -x "$tools/ifupdown/sbin/ifquery" ] && return 0
+  if [ -e "$failed" ] && ! [ /var/lib/apt/lists -nt "$failed" ]; then
+    return 0
+  fi
   mkdir -p "$tools"
-  if ! (cd "$tools" && rm -f ifupdown_*.deb && apt-get download ifupdown >/dev/null 2>&1 &&
-        dpkg-deb -x ifupdown_*.deb ifupdown && rm -f ifupdown_*.deb); then
+  if (cd "$tools" && rm -f ifupdown_*.deb && apt-get download ifupdown >/dev/null 2>&1 &&
+      dpkg-deb -x ifupdown_*.deb ifupdown && rm -f ifupdown_*.deb); then
+    rm -f "$failed"
+  else
+    touch "$failed"
     echo "setup: could not fetch ifupdown; the checks with ifquery will be skipped" >&2
   fi
 }
-fetch_ifquery
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
+# The packages of the list that are not installed, from one query for the whole list
+# (a package dpkg has never heard of is missing too).
+missing_packages() {
+  local -A installed=()
+  local name status p
+  while IFS=' ' read -r name status; do
+    [ "$status" = "install ok installed" ] && installed[$name]=1 installed[${name%%:*}]=1
+  done < <(dpkg-query -W -f='${binary:Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
+  for p in "${packages[@]}"; do
+    [ -n "${installed[$p]:-}" ] || echo "$p"
+  done
+}
+
+fetch_ifquery
+mapfile -t missing < <(missing_packages)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=""

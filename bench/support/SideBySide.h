@@ -1,7 +1,8 @@
 // Pairs of benchmark cases, ours beside another implementation doing the same work,
 // measured in interleaved rounds and summed up after Google Benchmark's own table: for
 // each case the min / median / max of both sides, per figure (time per iteration and
-// every counter), and the ratio ours / theirs of the medians. Cases are registered with
+// every counter), the ratio ours / theirs of the medians, and the min / median / max of
+// the ratios of the rounds taken one by one. Cases are registered with
 // registerPair, which names them "<case>:<side>". Not a statistics
 // package: the figures of a loaded machine stay noisy, the rounds only make the noise
 // visible.
@@ -100,6 +101,12 @@ class PairReporter : public benchmark::ConsoleReporter {
               key.c_str(), figure.c_str(), ours.name.c_str(), a.min, a.median, a.max,
               theirs.name.c_str(), b.min, b.median, b.max,
               b.median != 0 ? a.median / b.median : 0.0, values.size(), found->second.size());
+          const std::vector<double> ratios = roundRatios(values, found->second);
+          if (!ratios.empty()) {
+            const Spread r = spread(ratios);
+            std::printf("%-24s %-14s ratios of the rounds: min %.3f median %.3f max %.3f\n",
+                        key.c_str(), figure.c_str(), r.min, r.median, r.max);
+          }
         }
       }
     }
@@ -131,6 +138,17 @@ class PairReporter : public benchmark::ConsoleReporter {
     const size_t n = values.size();
     const double median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
     return {values.front(), median, values.back()};
+  }
+
+  // Round i of one side beside round i of the other: with interleaving both ran in the
+  // same round, under the same load.
+  static std::vector<double> roundRatios(const std::vector<double>& ours,
+                                         const std::vector<double>& theirs) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < ours.size() && i < theirs.size(); ++i) {
+      if (theirs[i] != 0) ratios.push_back(ours[i] / theirs[i]);
+    }
+    return ratios;
   }
 
   static std::string oursOf(const std::string& base) {

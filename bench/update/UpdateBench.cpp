@@ -1,10 +1,9 @@
 // Checking and programming an update archive with a 64 MiB image into an image file,
-// beside the shell pipeline that extracts the same bytes ("gzip -dc | tar -xO image.gz |
-// gzip -dc > file"), in interleaved rounds summed up side by side. The check inflates the
-// outer stream and the image once each; programming inflates both once more and syncs
-// every 100 KiB block, so the pipeline is also run with a sync per 100 KiB block (dd
-// oflag=sync, which syncs data and metadata as fsync does). The archive is made once per
-// run under a private unit root.
+// beside shell pipelines doing the same reading and writing, in interleaved rounds summed
+// up side by side. The check inflates the outer stream and the image once each;
+// programming inflates both once more and syncs every 100 KiB block, so its pipeline is
+// also run with a sync per 100 KiB block (dd oflag=sync, which syncs data and metadata as
+// fsync does). The archive is made once per run under a private unit root.
 #include <cstdio>
 #include <filesystem>
 #include <stdlib.h>
@@ -103,24 +102,21 @@ void checkAndProgram(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kImageBytes);
 }
 
-// The shell's extraction of the same archive: outer inflate, tar, inner inflate, file.
-void shellPipeline(benchmark::State& state) {
-  const Fixture& f = fixture();
-  const std::vector<std::string> paths = {f.real("/tmp/update.tgz"), f.real("/tmp/extracted")};
-  for (auto _ : state) pipeline("gzip -dc \"$1\" | tar -xO image.gz | gzip -dc > \"$2\"", paths);
-  state.SetBytesProcessed(state.iterations() * kImageBytes);
-}
+// The shell's side of each pass, on the same archive: the check's floor reads the outer
+// stream through tar (gzip -dc | tar -xO > /dev/null), and the same with the image
+// inflated too, which is all the work the check does; programming's floor extracts the
+// image into a file, with and without a synced write of every 100 KiB block.
+constexpr const char* kOuterOnly = "gzip -dc \"$1\" | tar -xO > /dev/null";
+constexpr const char* kBothInflated = "gzip -dc \"$1\" | tar -xO image.gz | gzip -dc > /dev/null";
+constexpr const char* kIntoFile = "gzip -dc \"$1\" | tar -xO image.gz | gzip -dc > \"$2\"";
+constexpr const char* kIntoFileSynced =
+    "gzip -dc \"$1\" | tar -xO image.gz | gzip -dc | dd of=\"$2\" bs=102400 iflag=fullblock "
+    "oflag=sync status=none";
 
-// The same with a synced write of every 100 KiB block, as programming does.
-void shellPipelineSynced(benchmark::State& state) {
+void shell(benchmark::State& state, const char* script) {
   const Fixture& f = fixture();
   const std::vector<std::string> paths = {f.real("/tmp/update.tgz"), f.real("/tmp/extracted")};
-  for (auto _ : state) {
-    pipeline(
-        "gzip -dc \"$1\" | tar -xO image.gz | gzip -dc | dd of=\"$2\" bs=102400 iflag=fullblock "
-        "oflag=sync status=none",
-        paths);
-  }
+  for (auto _ : state) pipeline(script, paths);
   state.SetBytesProcessed(state.iterations() * kImageBytes);
 }
 
@@ -128,13 +124,17 @@ const bool registered = [] {
   const auto settings = [](auto* b) {
     b->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
   };
-  sidebyside::registerPair("check", "engine", checkArchive, "pipeline", shellPipeline)
+  const auto shellSide = [](const char* script) {
+    return [script](benchmark::State& state) { shell(state, script); };
+  };
+  sidebyside::registerPair("check", "engine", checkArchive, "pipeline", shellSide(kOuterOnly))
       .both(settings);
-  sidebyside::registerPair("program", "engine", programImage, "pipeline-synced",
-                           shellPipelineSynced)
+  settings(benchmark::RegisterBenchmark("check:pipeline-both", shellSide(kBothInflated)));
+  sidebyside::registerPair("program", "engine", programImage, "pipeline", shellSide(kIntoFile))
       .both(settings);
+  settings(benchmark::RegisterBenchmark("program:pipeline-synced", shellSide(kIntoFileSynced)));
   sidebyside::registerPair("checkAndProgram", "engine", checkAndProgram, "pipeline-synced",
-                           shellPipelineSynced)
+                           shellSide(kIntoFileSynced))
       .both(settings);
   return true;
 }();

@@ -21,6 +21,11 @@ constexpr int kPushPorts = 4;
 // The configuration record keeps this many characters of the device name.
 constexpr int kDeviceNameLength = 30;
 
+// The port validators probe only a value that differs from the stored one: an update
+// that leaves the port as it is stores the same value whatever a probe finds (the
+// rejection gives the old value back), and the port is often busy with the very
+// server that uses it.
+//
 // Free when a fresh TCP and a fresh UDP socket could both be bound to it. A value that
 // is no port at all counts as taken, never as the port its low bits name.
 bool isPortFree(int64_t port) {
@@ -108,7 +113,7 @@ void MyServer::logRejected(const char* label, const QNTastrc& oldValue) {
 uint32_t MyServer::validateSipPort(uint32_t value) {
   const uint32_t old = varstore_.sipPort().get();
   logChange("SIP port", numberText(old), numberText(value));
-  if (isPortFree(value == 0 ? kSipDefaultPort : value)) return value;
+  if (value == old || isPortFree(value == 0 ? kSipDefaultPort : value)) return value;
   logRejected("SIP port", numberText(old));
   return old;
 }
@@ -116,7 +121,7 @@ uint32_t MyServer::validateSipPort(uint32_t value) {
 int32_t MyServer::validateListenPort(int32_t value) {
   const int32_t old = varstore_.listenPort().get();
   logChange("Listen port", numberText(old), numberText(value));
-  if (value == 0 || isPortFree(value)) return value;
+  if (value == old || value == 0 || isPortFree(value)) return value;
   logRejected("Listen port", numberText(old));
   return old;
 }
@@ -124,7 +129,7 @@ int32_t MyServer::validateListenPort(int32_t value) {
 int32_t MyServer::validateHttpPort(int32_t value) {
   const int32_t old = varstore_.httpPort().get();
   logChange("HTTP port", numberText(old), numberText(value));
-  if (value != 0 && isPortFree(value)) return value;
+  if (value == old || (value != 0 && isPortFree(value))) return value;
   logRejected("HTTP port", numberText(old));
   return old;
 }
@@ -132,6 +137,7 @@ int32_t MyServer::validateHttpPort(int32_t value) {
 uint32_t MyServer::validatePushPort(uint32_t value) {
   const uint32_t old = varstore_.pushPort().get();
   logChange("Push port", numberText(old), numberText(value));
+  if (value == old) return value;
   const int64_t first = value == 0 ? kPushDefaultPort : value;
   bool free = true;
   for (int i = 0; i < kPushPorts && free; ++i) free = isPortFree(first + i);

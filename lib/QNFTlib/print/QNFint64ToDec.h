@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "QNFTlib/base/QNFdigits.h"
+
 inline constexpr int kQNdigitBufferSize = 24;
 
 // sizeBytes 1..7: the value is cut to that many low bytes and read unsigned; 0: read as
@@ -12,7 +14,3 @@ inline constexpr int kQNdigitBufferSize = 24;
 // else: the full value, unsigned. The digits end at buffer[22] with a NUL at buffer[23];
 // returns the first digit and sets *length (1 to 20).
 char* QNFint64ToDec(uint64_t value, char* buffer, int sizeBytes, bool* negative, int* length);
-
-// The hexadecimal (bitsPerDigit 4) or octal (3) digits of all 64 bits of value, placed
-// like the decimal ones, without leading zeros (one '0' for zero); 16 or 22 at most.
-char* QNFuint64ToPow2(uint64_t value, char* buffer, int bitsPerDigit, bool upper, int* length);

@@ -15,16 +15,15 @@ QNTbufoutkrnl::QNTbufoutkrnl(QNTout* downstream, bool autoFlush)
 
 void QNTbufoutkrnl::setBuffer(char* buf, int size) {
   if (buf == nullptr || size < 3) {
-    start_ = pos_ = nullptr;
+    start_ = windowNext_ = windowLast_ = nullptr;
     capacity_ = 0;
     return;
   }
-  start_ = pos_ = buf;
+  start_ = windowNext_ = buf;
+  windowLast_ = buf + size - 1;
   capacity_ = size;
   buf[0] = 0;
 }
-
-void QNTbufoutkrnl::seek(int pos) { pos_ = (pos >= 0 && pos < capacity_) ? start_ + pos : start_; }
 
 bool QNTbufoutkrnl::isFull() { return capacity_ < 1 || length() >= capacity_ - 1; }
 
@@ -38,8 +37,8 @@ bool QNTbufoutkrnl::roomForOne() {
 
 int QNTbufoutkrnl::putc(int c) {
   if (!roomForOne()) return 0;
-  *pos_++ = static_cast<char>(c);
-  *pos_ = 0;
+  *windowNext_++ = static_cast<char>(c);
+  *windowNext_ = 0;
   return 1;
 }
 
@@ -48,9 +47,9 @@ int QNTbufoutkrnl::write(const void* data, int n) {
   const char* src = static_cast<const char*>(data);
   while (n > 0 && roomForOne()) {
     const int k = std::min(n, capacity_ - 1 - length());
-    std::memcpy(pos_, src, static_cast<size_t>(k));
-    pos_ += k;
-    *pos_ = 0;
+    std::memcpy(windowNext_, src, static_cast<size_t>(k));
+    windowNext_ += k;
+    *windowNext_ = 0;
     src += k;
     n -= k;
   }
@@ -61,11 +60,11 @@ int QNTbufoutkrnl::puts(const char* text) {
   if (text == nullptr) return QNNprintCode::kOutBadArgument;
   // Texts are mostly short: a plain copy loop beats measuring them first.
   while (*text != 0 && roomForOne()) {
-    char* p = pos_;
+    char* p = windowNext_;
     char* const limit = start_ + capacity_ - 1;
     while (p < limit && *text != 0) *p++ = *text++;
-    pos_ = p;
-    *pos_ = 0;
+    windowNext_ = p;
+    *windowNext_ = 0;
   }
   return 0;
 }
@@ -73,12 +72,12 @@ int QNTbufoutkrnl::puts(const char* text) {
 int QNTbufoutkrnl::flush(bool sync) {
   if (!autoFlush_) {
     if (start_ != nullptr) {
-      pos_ = start_;
+      windowNext_ = start_;
       *start_ = 0;
     }
     return 0;
   }
-  if (start_ != nullptr && pos_ != start_) {
+  if (start_ != nullptr && windowNext_ != start_) {
     emit(downstream_, start_, length());
     return sync ? downstream_->flush(true) : 0;
   }
@@ -87,6 +86,6 @@ int QNTbufoutkrnl::flush(bool sync) {
 
 char* QNTbufoutkrnl::emit(QNTout* dst, const char* text, int) {
   if (downstream_ != nullptr) dst->puts(text);
-  pos_ = start_;
+  windowNext_ = start_;
   return start_;
 }

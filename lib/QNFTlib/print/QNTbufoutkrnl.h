@@ -21,8 +21,8 @@ class QNTbufoutkrnl : public QNTout, public QNTtextarray {
   void setBuffer(char* buf, int size);
   // Write position pos when 0 <= pos < capacity, else the start; the text is not
   // re-terminated.
-  void seek(int pos);
-  int length() const { return static_cast<int>(pos_ - start_); }
+  void seek(int pos) { windowNext_ = (pos >= 0 && pos < capacity_) ? start_ + pos : start_; }
+  int length() const { return static_cast<int>(windowNext_ - start_); }
 
   int putc(int c) override;
   // Byte for byte as putc would take them, copied in blocks.
@@ -41,7 +41,6 @@ class QNTbufoutkrnl : public QNTout, public QNTtextarray {
   bool roomForOne();
 
   char* start_ = nullptr;
-  char* pos_ = nullptr;
   int capacity_ = 0;
   QNTout* downstream_;
   bool autoFlush_;

@@ -23,3 +23,5 @@ int QNTout::puts(const char* text) {
 }
 
 int QNTout::flush(bool) { return 0; }
+
+char* QNTout::claimOutsideWindow(int) { return nullptr; }

@@ -31,10 +31,32 @@ class QNTout {
   virtual int flush(bool sync);
   // Informational; callers write regardless.
   virtual bool isFull() = 0;
+  // n bytes (n >= 0) at the write position in the device's own buffer, taken at once:
+  // the caller writes all n there. Null when the device has no such buffer or cannot
+  // take n bytes without cutting, passing on or growing; the caller then writes through
+  // the operations above, which do that as they always do. A printer converts numbers
+  // straight into it. Inline for the devices that open a window, virtual for the rest.
+  char* claim(int n) {
+    if (windowNext_ != nullptr && windowLast_ - windowNext_ >= n) {
+      char* p = windowNext_;
+      windowNext_ += n;
+      *windowNext_ = 0;
+      return p;
+    }
+    return claimOutsideWindow(n);
+  }
 
  protected:
   // Leaves every fan-out that holds this device; nothing to do for one that holds none.
   void leaveFanOuts();
+  // claim for a device without a window, or beyond it; null here.
+  virtual char* claimOutsideWindow(int n);
+
+  // The window of a device whose text lies in one buffer that it keeps NUL-terminated:
+  // its next free byte (the device's write position) and the buffer's last byte, which
+  // only ever takes the NUL. Both null when the device has none.
+  char* windowNext_ = nullptr;
+  char* windowLast_ = nullptr;
 
  private:
   friend class QNTmultiout;

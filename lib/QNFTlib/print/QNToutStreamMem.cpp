@@ -66,6 +66,15 @@ int QNToutStreamMem::puts(const char* text) {
   return write(text, static_cast<int>(n));
 }
 
+char* QNToutStreamMem::claimOutsideWindow(int n) {
+  if (n < 0 || static_cast<long long>(position_) + n >= capacity_) return nullptr;
+  restoreHiddenByte();
+  char* p = buffer_ + position_;
+  position_ += n;
+  if (length_ < position_) length_ = position_;
+  return p;
+}
+
 int QNToutStreamMem::seek(int pos) {
   if (pos < 0 || pos > length_) return -1;
   restoreHiddenByte();

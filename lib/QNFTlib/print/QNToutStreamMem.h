@@ -37,6 +37,11 @@ class QNToutStreamMem : public QNToutStream {
   // position stay part of the stream.
   const char* c_str() const;
 
+ protected:
+  // Null when the n bytes do not fit in the buffer as it is: a claim never grows it, so
+  // the growth steps stay those of the writes.
+  char* claimOutsideWindow(int n) override;
+
  private:
   bool growTo(long long newCapacity);
   void restoreHiddenByte() const;

@@ -18,9 +18,6 @@ constexpr int kPadBlock = 40;
 
 int16_t toInt16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 
-// The number of significant bits, at least 1.
-int bitCount(uint64_t v) { return v == 0 ? 1 : 64 - __builtin_clzll(v); }
-
 }  // namespace
 
 QNTprint::QNTprint() : QNTprint(nullptr) {}
@@ -37,42 +34,42 @@ QNTprint& QNTprint::setLevel(int) { return *this; }
 void QNTprint::setOutput(QNTout* out) { out_ = out != nullptr ? out : nullOut(); }
 
 QNTprint& QNTprint::setWidth(int width) {
-  format_.width = toInt16(width);
+  changeFormat().width = toInt16(width);
   return *this;
 }
 
 QNTprint& QNTprint::setPrecision(int precision) {
-  format_.precision = toInt16(precision);
+  changeFormat().precision = toInt16(precision);
   return *this;
 }
 
 QNTprint& QNTprint::setFill(char fill) {
-  format_.fill = fill;
+  changeFormat().fill = fill;
   return *this;
 }
 
 QNTprint& QNTprint::upper() {
-  format_.upper = true;
+  changeFormat().upper = true;
   return *this;
 }
 
 QNTprint& QNTprint::setSign(char sign) {
-  format_.sign = sign;
+  changeFormat().sign = sign;
   return *this;
 }
 
 QNTprint& QNTprint::setFlags(uint32_t flags) {
-  format_.flags = flags;
+  changeFormat().flags = flags;
   return *this;
 }
 
 uint32_t QNTprint::changeFlags(uint32_t bits, uint32_t mask) {
-  format_.flags = (format_.flags & ~mask) | bits;
+  changeFormat().flags = (format_.flags & ~mask) | bits;
   return format_.flags;
 }
 
 void QNTprint::setSticky(bool on) {
-  format_.sticky = on;
+  changeFormat().sticky = on;
   if (!on) resetFormatAll();
 }
 
@@ -80,18 +77,19 @@ void QNTprint::resetFormat() { endItem(); }
 
 void QNTprint::resetFormatAll() {
   format_.reset();
+  formatSet_ = false;
   for (QNTmodifierUserData* d = userData_; d != nullptr; d = d->next) d->reset();
 }
 
 void QNTprint::assignFormat(const QNTprintFormat& f) {
-  format_ = f;
+  setFormat(f);
   endItem();
 }
 
 int QNTprint::clampPrecision(int max) {
   const int old = format_.precision;
-  if (old < 0) format_.precision = 0;
-  if (old > max) format_.precision = toInt16(max);
+  if (old < 0) changeFormat().precision = 0;
+  if (old > max) changeFormat().precision = toInt16(max);
   return old;
 }
 
@@ -110,46 +108,127 @@ void QNTprint::padTo(int len, const QNTprintFormat& f) {
   putRepeated((f.width < 0 ? -f.width : f.width) - len, f.fill);
 }
 
-void QNTprint::putBinary(uint64_t value, int digits) {
-  for (int bit = digits - 1; bit >= 0; --bit) out_->putc(((value >> bit) & 1) != 0 ? '1' : '0');
+namespace {
+
+// How printInt's digits are written: decimal, or one digit for every 1, 3 or 4 bits.
+enum DigitKind { kDecimal = 0, kBinary = 1, kOctal = 3, kHexLower = 4, kHexUpper = 5 };
+
+[[gnu::always_inline]] inline void writeDigits(char* end, uint64_t value, int kind) {
+  switch (kind) {
+    case kDecimal: qndigits::writeDecimal(end, value); break;
+    case kBinary: qndigits::writePow2<1>(end, value, false); break;
+    case kOctal: qndigits::writePow2<3>(end, value, false); break;
+    default: qndigits::writePow2<4>(end, value, kind == kHexUpper); break;
+  }
 }
 
+// Decimal numbers are cut only when read unsigned (sizeBytes 0 reads as signed); a
+// negative one becomes its magnitude (the most negative value stays 2^63) and true.
+bool decimalMagnitude(uint64_t& value, int sizeBytes, bool isSigned) {
+  const int cutBytes = isSigned ? 0 : sizeBytes;
+  if (cutBytes >= 1 && cutBytes <= 7) {
+    value &= (uint64_t{1} << (8 * cutBytes)) - 1;
+  } else if (cutBytes == 0 && (value >> 63) != 0) {
+    value = ~value + 1;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// The default format, the most common by far, and plain hexadecimal on their own:
+// the '-' (decimal only) and the digits alone. Everything else, and a device without
+// room to claim, takes printFormattedInt.
 void QNTprint::printInt(uint64_t value, int sizeBytes, bool isSigned) {
+  if (!formatSet_) {
+    uint64_t magnitude = value;
+    const int s = decimalMagnitude(magnitude, sizeBytes, isSigned) ? 1 : 0;
+    const int d = qndigits::decimalCount(magnitude);
+    if (char* p = out_->claim(d + s)) {
+      *p = '-';
+      qndigits::writeDecimal(p + s + d, magnitude);
+      return;
+    }
+  } else if (format_.radix == 16 && format_.width == 0 && format_.precision == 0) {
+    // Hexadecimal digits alone, the next most common: no sign, padding or zeros.
+    uint64_t bits = value;
+    if (sizeBytes >= 1 && sizeBytes <= 7) bits &= (uint64_t{1} << (8 * sizeBytes)) - 1;
+    const int d = qndigits::pow2Count<4>(bits);
+    if (char* p = out_->claim(d)) {
+      qndigits::writePow2<4>(p + d, bits, format_.upper);
+      endItem();
+      return;
+    }
+  }
+  printFormattedInt(value, sizeBytes, isSigned);
+}
+
+void QNTprint::printFormattedInt(uint64_t value, int sizeBytes, bool isSigned) {
   const int radix = format_.radix;
   char signChar = 0;
-  const char* text = nullptr;
+  int kind = kDecimal;
   int d = 0;
   if (radix == 0 || radix == 10) {
-    bool negative = false;
-    text = QNFint64ToDec(value, digits_, isSigned ? 0 : sizeBytes, &negative, &d);
-    signChar = negative ? '-' : format_.sign;
+    signChar = decimalMagnitude(value, sizeBytes, isSigned) ? '-' : format_.sign;
+    d = qndigits::decimalCount(value);
   } else {
     if (sizeBytes >= 1 && sizeBytes <= 7) value &= (uint64_t{1} << (8 * sizeBytes)) - 1;
     if (radix == 2) {
-      d = bitCount(value);
+      kind = kBinary;
+      d = qndigits::bitCount(value);
+    } else if (radix == 8) {
+      kind = kOctal;
+      d = qndigits::pow2Count<3>(value);
     } else {
-      text = QNFuint64ToPow2(value, digits_, radix == 8 ? 3 : 4, format_.upper, &d);
+      kind = format_.upper ? kHexUpper : kHexLower;
+      d = qndigits::pow2Count<4>(value);
     }
   }
   const int width = format_.width;
-  const int precision = format_.precision;
-  if (text != nullptr && signChar == 0 && width == 0 && precision <= d) {
-    out_->puts(text);  // the common case: the digits alone
-    endItem();
-    return;
-  }
   const int s = signChar != 0 ? 1 : 0;
-  const int body = std::max(d + s, precision);
-  if (width > 0) putRepeated(width - body, format_.fill);
-  if (s != 0) out_->putc(signChar);
-  putRepeated(precision - d - s, '0');
-  if (text != nullptr) {
-    out_->puts(text);
+  const int body = std::max(d + s, static_cast<int>(format_.precision));
+  const int pad = std::max((width < 0 ? -width : width) - body, 0);
+  if (char* p = out_->claim(body + pad)) {
+    if (width > 0 && pad > 0) {
+      std::memset(p, format_.fill, static_cast<size_t>(pad));
+      p += pad;
+    }
+    *p = signChar;
+    p += s;
+    const int zeros = body - d - s;
+    if (zeros > 0) std::memset(p, '0', static_cast<size_t>(zeros));
+    p += zeros + d;
+    writeDigits(p, value, kind);
+    if (width < 0 && pad > 0) std::memset(p, format_.fill, static_cast<size_t>(pad));
   } else {
-    putBinary(value, d);
+    putNumber(value, kind, signChar, d);
   }
-  if (width < 0) putRepeated(-width - body, format_.fill);
   endItem();
+}
+
+// printInt through the device's operations, for a device without a buffer to claim (or
+// without room enough): padding and zeros in blocks, the sign alone, the digits as one
+// text, binary digits one by one.
+void QNTprint::putNumber(uint64_t value, int kind, char signChar, int d) {
+  const int width = format_.width;
+  const int s = signChar != 0 ? 1 : 0;
+  const int body = std::max(d + s, static_cast<int>(format_.precision));
+  const int pad = std::max((width < 0 ? -width : width) - body, 0);
+  if (width > 0) putRepeated(pad, format_.fill);
+  if (s != 0) out_->putc(signChar);
+  putRepeated(body - d - s, '0');
+  if (kind == kBinary) {
+    char bits[64];
+    writeDigits(bits + d, value, kind);
+    for (int i = 0; i < d; ++i) out_->putc(bits[i]);
+  } else {
+    char* end = digits_ + kQNdigitBufferSize - 1;
+    *end = 0;
+    writeDigits(end, value, kind);
+    out_->puts(end - d);
+  }
+  if (width < 0) putRepeated(pad, format_.fill);
 }
 
 void QNTprint::printNumberText(const char* text) {
@@ -168,6 +247,16 @@ void QNTprint::printNumberText(const char* text) {
 
 void QNTprint::printText(const char* text, int length) {
   const int width = format_.width;
+  const int pad = std::max((width < 0 ? -width : width) - length, 0);
+  if (char* p = out_->claim(length + pad)) {
+    if (width > 0) {
+      std::memset(p, format_.fill, static_cast<size_t>(pad));
+      p += pad;
+    }
+    std::memcpy(p, text, static_cast<size_t>(length));
+    if (width < 0) std::memset(p + length, format_.fill, static_cast<size_t>(pad));
+    return;
+  }
   if (width > 0) putRepeated(width - length, format_.fill);
   out_->puts(text);
   if (width < 0) putRepeated(-width - length, format_.fill);
@@ -206,13 +295,8 @@ QNTprint& QNTprint::operator<<(const char* text) {
 QNTprint& QNTprint::operator<<(const QNTtextarray& t) { return *this << t.text(); }
 
 QNTprint& QNTprint::operator<<(const void* p) {
-  format_.radix = 16;
+  changeFormat().radix = 16;
   printInt(reinterpret_cast<uintptr_t>(p), sizeof p, false);
-  return *this;
-}
-
-QNTprint& QNTprint::operator<<(const QNTmodifier& m) {
-  m.apply(*this);
   return *this;
 }
 

@@ -1,7 +1,8 @@
 // The formatted writer of the whole system: values and manipulators streamed with << are
 // turned into characters and handed to the printer's output device. A print statement is
-// QNmLock, items, QNmEnd. Numbers of every radix go through printInt and are converted in
-// the printer's own scratch area, so printing allocates nothing.
+// QNmLock, items, QNmEnd. Numbers of every radix go through printInt, which converts them
+// straight into the device's buffer when the device has one (QNTout::claim) and in the
+// printer's own scratch area otherwise, so printing allocates nothing.
 //
 // Not thread-safe: a printer belongs to one thread at a time; threads that share a device
 // serialise through the device's lock()/unlock(), which the statement brackets call.
@@ -9,10 +10,10 @@
 
 #include <cstdint>
 
+#include "QNFTlib/print/QNTmodifier.h"
 #include "QNFTlib/print/QNTprintFormat.h"
 
 class QNTout;
-class QNTmodifier;
 class QNTmodifierUserData;
 class QNTtextarray;
 
@@ -59,7 +60,10 @@ class QNTprint {
   // Resets the format (not sticky) and every user-data format.
   void resetFormatAll();
   // Copies every field, sticky included.
-  void setFormat(const QNTprintFormat& f) { format_ = f; }
+  void setFormat(const QNTprintFormat& f) {
+    format_ = f;
+    formatSet_ = true;
+  }
   // Copies, then resets unless the copied format is sticky.
   void assignFormat(const QNTprintFormat& f);
   const QNTprintFormat& format() const { return format_; }
@@ -84,7 +88,10 @@ class QNTprint {
   QNTprint& operator<<(const QNTtextarray& t);
   // Hexadecimal, without leading zeros unless a precision is set; all bits of the address.
   QNTprint& operator<<(const void* p);
-  QNTprint& operator<<(const QNTmodifier& m);
+  QNTprint& operator<<(const QNTmodifier& m) {
+    m.apply(*this);
+    return *this;
+  }
   // A floating-point number by the process's rule (see DoubleRule).
   QNTprint& operator<<(double v);
 
@@ -126,6 +133,7 @@ class QNTprint {
   static QNTout* nullOut();
   QNTprint& radix(uint16_t r) {
     format_.radix = r;
+    formatSet_ = true;
     return *this;
   }
   QNTprint& integer(uint64_t value, int sizeBytes, bool isSigned) {
@@ -136,13 +144,24 @@ class QNTprint {
   void printPadded(char c);
   void printDoublePrintf(double v);
   void printDoubleDigits(double v);
-  void putBinary(uint64_t value, int digits);
+  [[gnu::noinline]] void printFormattedInt(uint64_t value, int sizeBytes, bool isSigned);
+  [[gnu::noinline]] void putNumber(uint64_t value, int kind, char signChar, int digits);
+  // A format nobody has set since the last reset is at its defaults already.
   void endItem() {
-    if (!format_.sticky) format_.reset();
+    if (formatSet_ && !format_.sticky) {
+      format_ = QNTprintFormat();  // the defaults, sticky clear as it was
+      formatSet_ = false;
+    }
+  }
+  QNTprintFormat& changeFormat() {
+    formatSet_ = true;
+    return format_;
   }
 
   QNTout* out_;
   QNTprintFormat format_;
+  // Something may have changed the format since it was last reset.
+  bool formatSet_ = false;
   QNTmodifierUserData* userData_ = nullptr;
   char digits_[24] = {};
   const char* newline_ = "\n";

@@ -1,6 +1,7 @@
 // Floating-point output of QNTprint: the two conversion rules and the float fields.
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,8 +20,43 @@ constexpr int kMaxFloatPrecision = 30;
 // Only the floating-point conversions: any other letter would make printf read the
 // double as something else.
 char conversionLetter(int32_t letter) {
-  return std::strchr("fFeEgGaA", letter) != nullptr && letter != 0 ? static_cast<char>(letter)
-                                                                   : 'g';
+  switch (letter) {
+    case 'f':
+    case 'F':
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G':
+    case 'a':
+    case 'A': return static_cast<char>(letter);
+    default: return 'g';
+  }
+}
+
+// The text of "%.*<letter>" for v at the given precision, as printf writes it, into
+// text (room for kDoubleText characters and a NUL); returns its length. std::to_chars
+// promises printf's text for the 'f', 'e' and 'g' forms and converts several times
+// faster; the hexadecimal form ('a') keeps printf, which writes the "0x" that
+// to_chars leaves out.
+int convertDouble(char* text, double v, char letter, int precision) {
+  const bool upper = letter >= 'A' && letter <= 'Z';
+  std::chars_format form = std::chars_format::general;
+  switch (upper ? letter - 'A' + 'a' : letter) {
+    case 'f': form = std::chars_format::fixed; break;
+    case 'e': form = std::chars_format::scientific; break;
+    case 'g': break;
+    default: return std::snprintf(text, kDoubleText, upper ? "%.*A" : "%.*a", precision, v);
+  }
+  const auto [end, ec] = std::to_chars(text, text + kDoubleText - 1, v, form, precision);
+  if (ec != std::errc{}) return std::snprintf(text, kDoubleText, "%.*g", precision, v);
+  *end = 0;
+  const int length = static_cast<int>(end - text);
+  if (upper) {
+    for (char* p = text; p != end; ++p) {
+      if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+    }
+  }
+  return length;
 }
 
 }  // namespace
@@ -30,14 +66,15 @@ void QNTprint::setDoubleRule(DoubleRule rule) { gDoubleRule = rule; }
 QNTprint::DoubleRule QNTprint::doubleRule() { return gDoubleRule; }
 
 QNTprint& QNTprint::setFloatFormat(int precision, char letter, int decimalPoint) {
-  format_.floatPrecision = precision;
-  format_.floatLetter = static_cast<unsigned char>(letter);
-  format_.decimalPoint = decimalPoint;
+  QNTprintFormat& f = changeFormat();
+  f.floatPrecision = precision;
+  f.floatLetter = static_cast<unsigned char>(letter);
+  f.decimalPoint = decimalPoint;
   return *this;
 }
 
 QNTprint& QNTprint::setFloatWidth(int16_t width, int precision, char letter) {
-  format_.width = width;
+  changeFormat().width = width;
   return setFloatFormat(precision, letter, QNTprintFormat::kDecimalPoint);
 }
 
@@ -54,16 +91,20 @@ QNTprint& QNTprint::operator<<(double v) {
 void QNTprint::printDoublePrintf(double v) {
   char text[kDoubleText + 2];
   char* body = text + 1;  // text[0] takes the sign character
-  const char format[] = {'%', '.', '*', conversionLetter(format_.floatLetter), 0};
   const int precision = std::clamp(format_.floatPrecision, 0, kMaxFloatPrecision);
-  std::snprintf(body, kDoubleText, format, precision, v);
+  int length = convertDouble(body, v, conversionLetter(format_.floatLetter), precision);
   const int32_t point = format_.decimalPoint;
   if (point != '.' && point > 0 && point < 256) {
-    if (char* dot = std::strchr(body, '.')) *dot = static_cast<char>(point);
+    if (char* dot = static_cast<char*>(std::memchr(body, '.', static_cast<size_t>(length)))) {
+      *dot = static_cast<char>(point);
+    }
   }
   // A NaN and a negative zero carry no sign character: "-0" needs none.
-  if (format_.sign != 0 && !std::isnan(v) && !std::signbit(v)) *--body = format_.sign;
-  printText(body, static_cast<int>(std::strlen(body)));
+  if (format_.sign != 0 && !std::isnan(v) && !std::signbit(v)) {
+    *--body = format_.sign;
+    ++length;
+  }
+  printText(body, length);
 }
 
 void QNTprint::printDoubleDigits(double v) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -73,7 +74,7 @@ thread_local SpareBlock spare;
 thread_local bool spareGone = false;
 
 SpareBlock::~SpareBlock() {
-  ::operator delete(block);
+  std::free(block);
   block = nullptr;
   spareGone = true;
 }
@@ -82,14 +83,17 @@ void* takeBlock(int64_t size) {
   if (kKeepSpare && size == kSmallBlock && !spareGone && spare.block != nullptr) {
     return std::exchange(spare.block, nullptr);
   }
-  return ::operator new(static_cast<size_t>(size));
+  // malloc itself: operator new would only wrap it in its handler loop.
+  void* block = std::malloc(static_cast<size_t>(size));
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
 }
 
 void giveBackBlock(void* block, int64_t size) {
   if (kKeepSpare && size == kSmallBlock && !spareGone && spare.block == nullptr) {
     spare.block = block;
   } else {
-    ::operator delete(block);
+    std::free(block);
   }
 }
 
@@ -156,11 +160,17 @@ QNTastr QNTastr::fromBytes(const char* p, int64_t n) {
 
 QNTastr::QNTastr(const char* s) : QNTastr(QNTastrc(s)) {}
 
+// A new string holds no block yet: the copy goes straight into the fields.
 QNTastr::QNTastr(const QNTastrc& s) {
-  if (s.length() > 0) {
-    Block* block = allocate(s.length());
-    std::memcpy(reinterpret_cast<char*>(block + 1), s.text(), static_cast<size_t>(s.length()));
-    adopt(block, s.length());
+  const int n = s.length();
+  if (n > 0) {
+    Block* const block = allocate(n);
+    char* const own = charsOf(block);
+    std::memcpy(own, s.text(), static_cast<size_t>(n));
+    own[n] = 0;
+    buffer_ = block;
+    text_ = own;
+    length_ = n;
   }
 }
 

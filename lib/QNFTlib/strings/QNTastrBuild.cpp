@@ -5,6 +5,7 @@
 #include <string>
 #include <type_traits>
 
+#include "QNFTlib/base/QNFdigits.h"
 #include "QNFTlib/strings/QNTastr.h"
 #include "QNFTlib/strings/QNTcharTable.h"
 
@@ -31,88 +32,11 @@ int writeDigitsIn(uint64_t v, Radix radix, char* out) {
   return n;
 }
 
-// "00" to "99": decimal numbers are written two digits per division.
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-constexpr uint64_t kPowersOfTen[20] = {1ULL,
-                                       10ULL,
-                                       100ULL,
-                                       1000ULL,
-                                       10000ULL,
-                                       100000ULL,
-                                       1000000ULL,
-                                       10000000ULL,
-                                       100000000ULL,
-                                       1000000000ULL,
-                                       10000000000ULL,
-                                       100000000000ULL,
-                                       1000000000000ULL,
-                                       10000000000000ULL,
-                                       100000000000000ULL,
-                                       1000000000000000ULL,
-                                       10000000000000000ULL,
-                                       100000000000000000ULL,
-                                       1000000000000000000ULL,
-                                       10000000000000000000ULL};
-
-// From the bit length: 1233 / 4096 is just below log10(2), so the guess is
-// the digit count or one less. 0 is measured as 1, which has one digit too.
-int decimalLength(uint64_t v) {
-  const uint64_t w = v | 1;
-  const int guess = ((64 - __builtin_clzll(w)) * 1233) >> 12;
-  return guess + (w >= kPowersOfTen[guess] ? 1 : 0);
-}
-
-// One two-byte copy; byte by byte, the compiler merges the stores through
-// a chain of shifts.
-void writePair(unsigned pair, char* at) { std::memcpy(at, kDigitPairs + pair * 2, 2); }
-
-// Writes the digits of x, without leading zeros, so that the last one lies
-// right before end.
-void writeDecimal32Before(uint32_t x, char* end) {
-  while (x >= 100) {
-    end -= 2;
-    writePair(x % 100, end);
-    x /= 100;
-  }
-  if (x >= 10) {
-    writePair(x, end - 2);
-  } else {
-    end[-1] = static_cast<char>('0' + x);
-  }
-}
-
-// Writes exactly eight digits of x < 100000000 before end; its halves are
-// independent, so their divisions overlap.
-void writeEightBefore(uint32_t x, char* end) {
-  const uint32_t high = x / 10000;
-  const uint32_t low = x % 10000;
-  writePair(high / 100, end - 8);
-  writePair(high % 100, end - 6);
-  writePair(low / 100, end - 4);
-  writePair(low % 100, end - 2);
-}
-
-// Writes the decimal digits of v so that the last one lies right before end.
-// Eight digits at a time come off in 32-bit arithmetic, which is quicker
-// than a 64-bit division per pair.
-void writeDecimalBefore(uint64_t v, char* end) {
-  while (v > UINT32_MAX) {
-    writeEightBefore(static_cast<uint32_t>(v % 100000000), end);
-    v /= 100000000;
-    end -= 8;
-  }
-  writeDecimal32Before(static_cast<uint32_t>(v), end);
-}
-
 int writeDigits(uint64_t v, unsigned radix, char* out) {
   switch (radix) {
     case 10: {
-      const int n = decimalLength(v);
-      writeDecimalBefore(v, out + n);
+      const int n = qndigits::decimalCount(v);
+      qndigits::writeDecimal(out + n, v);
       return n;
     }
     case 16: return writeDigitsIn(v, std::integral_constant<uint64_t, 16>(), out);
@@ -227,11 +151,11 @@ QNTastr QNTastr::formattedDecimal(int64_t value, char point, int decimals, char 
 QNTastr QNTastr::plainDecimal(int64_t value) {
   const uint64_t m = magnitude(value);
   const int sign = value < 0 ? 1 : 0;
-  const int length = sign + decimalLength(m);
+  const int length = sign + qndigits::decimalCount(m);
   Block* block = allocate(length);
   char* p = charsOf(block);
   p[0] = '-';
-  writeDecimalBefore(m, p + length);
+  qndigits::writeDecimal(p + length, m);
   QNTastr result;
   result.adopt(block, length);
   return result;

@@ -120,6 +120,42 @@ TEST(QNTbufoutkrnl, WithoutBufferIsFullAndDrops) {
   EXPECT_TRUE(d.isFull());
 }
 
+TEST(QNTbufoutkrnl, ClaimTakesWhatFitsBeforeTheLastByteOnly) {
+  char buf[8];
+  QNTbufoutkrnl d(buf, sizeof buf, nullptr, false);
+  (void)d.puts("ab");  // the test reads what the device holds
+  char* p = d.claim(3);
+  ASSERT_EQ(p, buf + 2);
+  std::memcpy(p, "cde", 3);
+  EXPECT_STREQ(d.text(), "abcde");
+  EXPECT_EQ(d.length(), 5);
+  EXPECT_EQ(d.claim(3), nullptr);  // would take the NUL's byte
+  EXPECT_EQ(d.length(), 5);
+  EXPECT_NE(d.claim(2), nullptr);
+  EXPECT_EQ(d.claim(0), buf + 7);
+  EXPECT_EQ(d.claim(1), nullptr);
+  QNTbufoutkrnl none(nullptr, false);
+  EXPECT_EQ(none.claim(0), nullptr);
+  EXPECT_EQ(none.claim(1), nullptr);
+}
+
+// A number that does not fit whole is cut (or passed on) exactly as the step-by-step
+// writes always did it.
+TEST(QNTbufprint, NumbersAtTheEndOfTheBufferAreCutAsBefore) {
+  char buf[8];
+  QNTbufprint p(buf, sizeof buf);
+  p << "abcd" << 123456 << QNmHex << 0xABCDEFu;
+  EXPECT_STREQ(p.text(), "abcd123");
+  RecordingDevice down;
+  QNThbufout h(5, &down, true);
+  QNTprint q(&h);
+  q << 12 << QNTsetwf(6, '*') << -345 << QNmHEX8 << 0xBEEFu;
+  (void)h.flush(false);
+  EXPECT_EQ(down.text, "12**-3450000BEEF");
+  EXPECT_EQ(down.calls(),
+            (std::vector<std::string>{"puts:12**", "puts:-345", "puts:0000", "puts:BEEF"}));
+}
+
 TEST(QNThbufout, PassesOnFullPiecesAndHoldsTheRestUntilFlush) {
   RecordingDevice down;
   QNThbufout h(5, &down, true);

@@ -2,6 +2,7 @@
 // memory stream and string device.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -124,6 +125,30 @@ TEST(Dbgdev, FlushEndsTheLineFirst) {
   EXPECT_EQ(f.contents(), "line\r\n");
   Dbgdev closed(nullptr);
   EXPECT_EQ(closed.flush(false), kOutNotOpen);
+}
+
+// A claim writes into the buffer as it is and never grows it, so that the growth steps
+// stay those of the writes; bytes beyond a backward seek stay part of the stream.
+TEST(QNToutStreamMem, ClaimNeverGrowsTheBuffer) {
+  QNToutStreamMem m(5);
+  EXPECT_EQ(m.claim(1), nullptr);
+  EXPECT_EQ(m.capacity(), 0);
+  EXPECT_EQ(m.write("abcdef", 6), 0);
+  const int capacity = m.capacity();
+  char* p = m.claim(capacity - 7);
+  ASSERT_NE(p, nullptr);
+  std::memset(p, 'x', static_cast<size_t>(capacity - 7));
+  EXPECT_EQ(m.size(), capacity - 1);
+  EXPECT_EQ(m.claim(1), nullptr);
+  EXPECT_EQ(m.capacity(), capacity);
+  EXPECT_EQ(m.seek(2), 0);
+  EXPECT_STREQ(m.c_str(), "ab");
+  p = m.claim(2);
+  ASSERT_NE(p, nullptr);
+  std::memcpy(p, "CD", 2);
+  EXPECT_EQ(m.seek(6), 0);
+  EXPECT_STREQ(m.c_str(), "abCDef");
+  EXPECT_EQ(m.size(), capacity - 1);
 }
 
 TEST(QNToutStreamMem, SmallInitialSizeAllocatesOnFirstWriteAndGrowsFromLength) {
