@@ -7,10 +7,15 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "app/html/jzon/Node.h"
 
 namespace Jzon {
+
+// What a value can be set from besides another value: a boolean, a number or a text.
+template <class T>
+concept ValueSource = std::is_arithmetic_v<T> || std::is_convertible_v<const T&, std::string>;
 
 class Value : public Node {
  public:
@@ -65,8 +70,7 @@ class Value : public Node {
   // The node must be a value, else TypeException and no change.
   Value& operator=(const Node& other);
   // Assignment from any source that set takes: a boolean, a text or a number.
-  template <class T>
-  requires requires(Value& value, const T& source) { value.set(source); }
+  template <ValueSource T>
   Value& operator=(const T& source) {
     set(source);
     return *this;
