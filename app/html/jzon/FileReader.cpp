@@ -17,10 +17,11 @@ FileReader::FileReader(const std::string& fileName) {
 // must still hold that many bytes when they are read.
 bool FileReader::loadFile(const std::string& fileName) {
   text_.clear();
-  std::ifstream file(fileName, std::ios::binary);
-  if (!file) return false;
+  // Asked before opening, as opening a pipe would wait for a writer.
   std::error_code failed;
   if (!std::filesystem::is_regular_file(fileName, failed)) return false;
+  std::ifstream file(fileName, std::ios::binary);
+  if (!file) return false;
   file.seekg(0, std::ios::end);
   const std::streamoff length = file.tellg();
   if (length < 0 || static_cast<std::uintmax_t>(length) > text_.max_size()) return false;

@@ -1,7 +1,8 @@
 // The lenient parser: what the words, strings, comments and blanks of a text become, each
 // error text of the assembling, parses into each kind of root, and the file reader.
-#include <fstream>
+#include <memory>
 #include <string>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -195,11 +196,13 @@ struct UnloadableCase {
 TEST(JzonFileReader, OnlyARegularFileLoads) {
   qntest::UnitRoot dir;
   dir.writeFile("/sub/x", "");
+  ASSERT_EQ(0, mkfifo(dir.real("/pipe").c_str(), 0600));
   const UnloadableCase cases[] = {
       {"missing", dir.real("/no-such-file.json")},
       {"directory", dir.real("/sub")},
       {"zero device", "/dev/zero"},
       {"null device", "/dev/null"},
+      {"pipe without a writer", dir.real("/pipe")},
   };
   for (const UnloadableCase& c : cases) {
     SCOPED_TRACE(c.what);
