@@ -11,6 +11,7 @@
 
 #include "app/html/jzon/ChildIterator.h"
 #include "app/html/jzon/Node.h"
+#include "app/html/jzon/Value.h"
 
 namespace Jzon {
 
