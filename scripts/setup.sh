@@ -14,6 +14,8 @@ packages=(
   ntpsec-ntpdig
   # Captures of the test network between units and the stand-ins of the outside processes.
   tshark tcpdump socat
+  # node's JSON.parse reads the JSON the web process writes, as the page scripts do.
+  nodejs
 )
 
 # ifquery from Debian's ifupdown, unpacked into a folder of the build tree rather than
