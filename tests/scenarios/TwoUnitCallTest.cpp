@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "app/telephony/engine/RvcpProtocol.h"
@@ -187,6 +189,54 @@ TEST_F(TwoUnitsByAddress, WithoutACommonCodecTheCallEndsBeforeRinging) {
   EXPECT_TRUE(ofType(wire, rvcp::kCall).empty());
   EXPECT_TRUE(received(units.a.codec(), 125).empty());
   EXPECT_TRUE(received(units.b.codec(), 125).empty());
+}
+
+// While B rings, A's CALL goes once a second and B answers each with an ALERTING: a
+// few datagrams a second each way and next to no CPU, however long it rings. Answered
+// after 20 s, the call still connects.
+TEST_F(TwoUnitsByAddress, ARingingCallIsQuietAndStillConnectsWhenAnsweredLate) {
+  QN_IN_PRIVATE_NETWORK();
+  ASSERT_TRUE(units.up(setupA, setupB));
+  ASSERT_TRUE(units.driverA->send(39, callCommand(kCall, addressUri(kAddressB))));
+  ASSERT_TRUE(waitState(*units.driverB, kIncoming));
+  const auto rang = std::chrono::steady_clock::now();
+  const double from = std::chrono::duration<double>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  const pid_t telephony[2] = {units.a.pidOf("telephony"), units.b.pidOf("telephony")};
+  const long before[2] = {TwoUnits::cpuTicks(telephony[0]), TwoUnits::cpuTicks(telephony[1])};
+  // Ten seconds of ringing: the call neither ends nor connects.
+  EXPECT_FALSE(waitState(*units.driverA, kIdle, nullptr, 10s));
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - rang).count();
+  const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "A" : "B");
+    const long used = TwoUnits::cpuTicks(telephony[i]) - before[i];
+    EXPECT_LT(static_cast<double>(used), 0.02 * seconds * static_cast<double>(ticksPerSecond))
+        << used << " ticks in " << seconds << " s";
+  }
+  size_t aToB = 0, bToA = 0, calls = 0;
+  for (const Datagram& d : units.wire()) {
+    if (d.type < 0 || d.time < from || d.time > from + seconds) continue;
+    if (d.source == kTextA) ++aToB;
+    if (d.source == kTextB) ++bToA;
+    if (d.type == rvcp::kCall) ++calls;
+  }
+  EXPECT_LE(aToB, static_cast<size_t>(4 * seconds)) << "A to B in " << seconds << " s";
+  EXPECT_LE(bToA, static_cast<size_t>(4 * seconds)) << "B to A in " << seconds << " s";
+  EXPECT_LE(static_cast<double>(calls), seconds + 2) << "one CALL a second";
+  EXPECT_GE(static_cast<double>(calls), seconds / 2.5) << "the CALL still repeats";
+  // Answered once it has rung for 20 s.
+  const auto twenty = rang + 20s - std::chrono::steady_clock::now();
+  EXPECT_FALSE(waitState(*units.driverA, kIdle, nullptr,
+                         std::chrono::duration_cast<std::chrono::milliseconds>(twenty)));
+  ASSERT_TRUE(units.driverB->send(39, callCommand(kAccept)));
+  EXPECT_TRUE(waitState(*units.driverA, kConnected));
+  EXPECT_TRUE(waitState(*units.driverB, kConnected));
+  ASSERT_TRUE(units.driverA->send(39, callCommand(kHangUp)));
+  EXPECT_TRUE(waitState(*units.driverA, kIdle));
+  EXPECT_TRUE(waitState(*units.driverB, kIdle));
 }
 
 class TwoUnitsByName : public TwoUnitsByAddress {
