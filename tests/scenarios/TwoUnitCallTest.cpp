@@ -20,7 +20,8 @@ namespace {
 // The core's end reasons of the call-state broadcast.
 constexpr uint32_t kNormalEnd = 0;
 constexpr uint32_t kUnknownDevice = 2;
-constexpr uint32_t kRejectedByUser = 4;
+constexpr uint32_t kBusyDevice = 4;
+constexpr uint32_t kRejectedByUser = kBusyDevice;  // a user's reject ends as busy
 constexpr uint32_t kNoCommonCodec = 6;
 
 constexpr int kContactRequest = 12100;
@@ -237,6 +238,32 @@ TEST_F(TwoUnitsByAddress, ARingingCallIsQuietAndStillConnectsWhenAnsweredLate) {
   ASSERT_TRUE(units.driverA->send(39, callCommand(kHangUp)));
   EXPECT_TRUE(waitState(*units.driverA, kIdle));
   EXPECT_TRUE(waitState(*units.driverB, kIdle));
+}
+
+// A and B call each other within a millisecond: each answers the other's QUERY busy, so
+// both users hear busy at once, no QUERY goes out twice, and a call placed afterwards
+// connects.
+TEST_F(TwoUnitsByAddress, CrossingCallsEndBusyOnBothAtOnceAndALaterCallConnects) {
+  QN_IN_PRIVATE_NETWORK();
+  ASSERT_TRUE(units.up(setupA, setupB));
+  const auto sent = std::chrono::steady_clock::now();
+  ASSERT_TRUE(units.driverA->send(39, callCommand(kCall, addressUri(kAddressB))));
+  ASSERT_TRUE(units.driverB->send(39, callCommand(kCall, addressUri(kAddressA))));
+  for (UnitDriver* driver : {units.driverA.get(), units.driverB.get()}) {
+    SCOPED_TRACE(driver == units.driverA.get() ? "A" : "B");
+    CallStatus end;
+    ASSERT_TRUE(waitState(*driver, kIdle, &end, 15s));
+    EXPECT_EQ(kBusyDevice, end.cause);
+  }
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+  EXPECT_LT(took, 1.0) << "both busy within a second";
+  const std::vector<Datagram> wire = units.wire();
+  EXPECT_EQ(1u, ofType(wire, rvcp::kQuery, kTextA).size());
+  EXPECT_EQ(1u, ofType(wire, rvcp::kQuery, kTextB).size());
+  EXPECT_FALSE(ofType(wire, rvcp::kReject, kTextA).empty());
+  EXPECT_FALSE(ofType(wire, rvcp::kReject, kTextB).empty());
+  EXPECT_TRUE(ofType(wire, rvcp::kCall).empty());
+  ASSERT_NO_FATAL_FAILURE(answeredCall(units, sideA(), sideB(), addressUri(kAddressB)));
 }
 
 class TwoUnitsByName : public TwoUnitsByAddress {
