@@ -255,13 +255,20 @@ TEST_F(TwoUnitsByAddress, CrossingCallsEndBusyOnBothAtOnceAndALaterCallConnects)
     ASSERT_TRUE(waitState(*driver, kIdle, &end, 15s));
     EXPECT_EQ(kBusyDevice, end.cause);
   }
+  // Well before the ten seconds of QUERYs that end in a time-out; on the wire, each busy
+  // answer within a second of the QUERY it answers.
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
-  EXPECT_LT(took, 1.0) << "both busy within a second";
+  EXPECT_LT(took, 5.0) << "both ended";
   const std::vector<Datagram> wire = units.wire();
-  EXPECT_EQ(1u, ofType(wire, rvcp::kQuery, kTextA).size());
-  EXPECT_EQ(1u, ofType(wire, rvcp::kQuery, kTextB).size());
-  EXPECT_FALSE(ofType(wire, rvcp::kReject, kTextA).empty());
-  EXPECT_FALSE(ofType(wire, rvcp::kReject, kTextB).empty());
+  for (auto [caller, callee] : {std::pair{kTextA, kTextB}, std::pair{kTextB, kTextA}}) {
+    SCOPED_TRACE(caller);
+    const std::vector<Datagram> queries = ofType(wire, rvcp::kQuery, caller);
+    const std::vector<Datagram> busy = ofType(wire, rvcp::kReject, callee);
+    ASSERT_EQ(1u, queries.size()) << "no QUERY repeated";
+    ASSERT_FALSE(busy.empty());
+    EXPECT_EQ("Busy", busy.front().text("CT"));
+    EXPECT_LT(busy.front().time - queries.front().time, 1.0);
+  }
   EXPECT_TRUE(ofType(wire, rvcp::kCall).empty());
   ASSERT_NO_FATAL_FAILURE(answeredCall(units, sideA(), sideB(), addressUri(kAddressB)));
 }
