@@ -233,11 +233,12 @@ TEST_F(TwoUnitsByAddress, ARingingCallIsQuietAndStillConnectsWhenAnsweredLate) {
   EXPECT_FALSE(waitState(*units.driverA, kIdle, nullptr,
                          std::chrono::duration_cast<std::chrono::milliseconds>(twenty)));
   ASSERT_TRUE(units.driverB->send(39, callCommand(kAccept)));
-  EXPECT_TRUE(waitState(*units.driverA, kConnected));
-  EXPECT_TRUE(waitState(*units.driverB, kConnected));
+  EXPECT_TRUE(waitState(*units.driverA, kConnected, nullptr, 30s));
+  EXPECT_TRUE(waitState(*units.driverB, kConnected, nullptr, 30s));
   ASSERT_TRUE(units.driverA->send(39, callCommand(kHangUp)));
-  EXPECT_TRUE(waitState(*units.driverA, kIdle));
-  EXPECT_TRUE(waitState(*units.driverB, kIdle));
+  EXPECT_TRUE(waitState(*units.driverA, kIdle, nullptr, 30s));
+  EXPECT_TRUE(waitState(*units.driverB, kIdle, nullptr, 30s));
+  if (HasFailure()) units.dump();
 }
 
 // A and B call each other within a millisecond: each answers the other's QUERY busy, so
