@@ -14,6 +14,9 @@ packages=(
   ntpsec-ntpdig
   # Captures of the test network between units and the stand-ins of the outside processes.
   tshark tcpdump socat
+  # amixer, aplay and arecord, and sox to make and measure their tones, against the tests'
+  # sound card (tests/peers/alsacard); the machine needs no sound driver for them.
+  alsa-utils sox
 )
 
 # ifquery from Debian's ifupdown, unpacked into a folder of the build tree rather than
