@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <stdlib.h>
 #include <thread>
 
 #include "platform/audio/AlsaCard.h"
+#include "platform/board/Board.h"
+#include "support/UnitRoot.h"
 
 namespace qntest {
 namespace {
@@ -26,7 +29,7 @@ void restore(const char* variable, const std::string& value, bool had) {
 
 }  // namespace
 
-AlsaStandIn::AlsaStandIn(const UnitRoot& root, bool nameTheCard) : root_(root) {
+AlsaStandIn::AlsaStandIn(bool nameTheCard) {
   keep("ALSA_CONFIG_PATH", previousConfig_, hadConfig_);
   keep(platform::kAlsaCardVariable, previousCard_, hadCard_);
   setenv("ALSA_CONFIG_PATH", configPath().c_str(), 1);
@@ -49,8 +52,9 @@ void AlsaStandIn::set(const std::string& key, const std::string& value) {
   switches_[key] = value;
   std::string text;
   for (const auto& [k, v] : switches_) text += k + " " + v + "\n";
-  const std::string file = root_.real("/var/sim/alsa/switches");
-  root_.writeFile("/var/sim/alsa/switches.new", text);
+  const std::string file = platform::unitPath("/var/sim/alsa/switches");
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+  std::ofstream(file + ".new") << text;
   std::filesystem::rename(file + ".new", file);
 }
 
@@ -71,6 +75,22 @@ std::string AlsaStandIn::controlValues(const std::string& name) {
   if (at == std::string::npos) return "";
   const size_t end = out.find('\n', at);
   return out.substr(at + 9, end == std::string::npos ? std::string::npos : end - at - 9);
+}
+
+const std::map<std::string, std::string>& AlsaStandIn::codecDefaults() {
+  static const std::map<std::string, std::string> values = {
+      {"Line Out Playback Volume", "127,127"},
+      {"Headphone Playback Volume", "0,0"},
+      {"Line In Level Capture Volume", "0,0"},
+      {"Line In Capture Volume", "0,0"},
+      {"Line Out Playback Switch", "on,on"},
+      {"Headphone Playback Switch", "on,on"},
+      {"Line In Capture Switch", "on,on"},
+      {"Phantom Playback Switch", "off,off"},
+      // The switch of a channel is on while its microphone amplifier is off.
+      {"MicBoost Playback Switch", "on,on"},
+  };
+  return values;
 }
 
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline,

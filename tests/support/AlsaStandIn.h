@@ -1,10 +1,10 @@
 // The tests' sound card (the alsa-lib plugins of tests/peers/alsacard) for one test on
-// its unit root: while the object lives, ALSA_CONFIG_PATH names the card's private
-// configuration alone (so nothing this process or its children open through alsa-lib
-// can reach a card of the machine) and, unless asked otherwise, ORVANE_ALSA_CARD names
-// the card, so that the unit's names "default", "hw:0", "hw:0,0" and "hw:0,1" lead to it.
-// The card's switches are a text file under the unit root ("key value" a line) that the
-// plugins read at each use; set() changes one at any time, while programs run.
+// the current unit root (ORVANE_ROOT, which the programs it starts inherit): while the object
+// lives, ALSA_CONFIG_PATH names the card's private configuration alone (so nothing this process or
+// its children open through alsa-lib can reach a card of the machine) and, unless asked otherwise,
+// ORVANE_ALSA_CARD names the card, so that the unit's names "default", "hw:0", "hw:0,0" and
+// "hw:0,1" lead to it. The card's switches are a text file under the unit root ("key value" a line)
+// that the plugins read at each use; set() changes one at any time, while programs run.
 #pragma once
 
 #include <chrono>
@@ -13,15 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "support/UnitRoot.h"
-
 namespace qntest {
 
 class AlsaStandIn {
  public:
   static constexpr const char* kCard = "qnstand";
 
-  explicit AlsaStandIn(const UnitRoot& root, bool nameTheCard = true);
+  explicit AlsaStandIn(bool nameTheCard = true);
   ~AlsaStandIn();
   AlsaStandIn(const AlsaStandIn&) = delete;
   AlsaStandIn& operator=(const AlsaStandIn&) = delete;
@@ -39,9 +37,11 @@ class AlsaStandIn {
   // The values amixer shows for a control ("Line Out Playback Volume"; iface PCM for
   // the IEC958 elements): the text after ": values=", empty when it has none.
   static std::string controlValues(const std::string& name);
+  // What amixer shows of each mixer control once the unit's codec mixer (not in
+  // line-level-only mode) has set its defaults.
+  static const std::map<std::string, std::string>& codecDefaults();
 
  private:
-  const UnitRoot& root_;
   std::map<std::string, std::string> switches_;
   std::string previousConfig_, previousCard_;
   bool hadConfig_ = false, hadCard_ = false;

@@ -128,7 +128,7 @@ std::string contentsOf(const std::string& contents, const std::string& name) {
 
 TEST(AlsaCard, AmixerListsTheMixerAndIec958ElementsWithTheirKinds) {
   UnitRoot root;
-  AlsaStandIn card(root);
+  AlsaStandIn card;
   int status = -1;
   const std::string contents = AlsaStandIn::run({"amixer", "-D", "qnstand", "contents"}, &status);
   ASSERT_EQ(0, status) << contents;
@@ -157,7 +157,7 @@ TEST(AlsaCard, AmixerListsTheMixerAndIec958ElementsWithTheirKinds) {
 
 TEST(AlsaCard, EachElementIsSetAndReadBackAndOutlivesItsOpener) {
   UnitRoot root;
-  AlsaStandIn card(root);
+  AlsaStandIn card;
   const std::map<std::string, std::string> sets = {
       {"Headphone Playback Volume", "100,7"},  {"Headphone Playback Switch", "on,off"},
       {"Line Out Playback Volume", "127,127"}, {"Line Out Playback Switch", "off,on"},
@@ -200,7 +200,7 @@ TEST(AlsaCard, EachElementIsSetAndReadBackAndOutlivesItsOpener) {
 
 TEST(AlsaCard, TheUnitsCodecMixerOpensOnTheCardAndSetsItsDefaults) {
   UnitRoot root;
-  AlsaStandIn card(root);
+  AlsaStandIn card;
   ASSERT_EQ("qnstand", platform::alsaCard("default"));
   QNTalsaCodecMixer mixer;
   ASSERT_EQ(0, mixer.open(false, platform::alsaCard("default").c_str()));
@@ -216,14 +216,7 @@ TEST(AlsaCard, TheUnitsCodecMixerOpensOnTheCardAndSetsItsDefaults) {
   EXPECT_EQ(QNTalsaMixerElem::kNone,
             mixer.element(QNTalsaCodecMixer::kPhantom).dir(true).volumeType);
   ASSERT_EQ(0, mixer.setDefaults());
-  const std::map<std::string, std::string> defaults = {
-      {"Line Out Playback Volume", "127,127"}, {"Headphone Playback Volume", "0,0"},
-      {"Line In Level Capture Volume", "0,0"}, {"Line In Capture Volume", "0,0"},
-      {"Line Out Playback Switch", "on,on"},   {"Headphone Playback Switch", "on,on"},
-      {"Line In Capture Switch", "on,on"},     {"Phantom Playback Switch", "off,off"},
-      {"MicBoost Playback Switch", "on,on"},
-  };
-  for (const auto& [name, value] : defaults)
+  for (const auto& [name, value] : AlsaStandIn::codecDefaults())
     EXPECT_EQ(value, AlsaStandIn::controlValues(name)) << name;
   EXPECT_EQ(0, mixer.setPhantom(true, 1));
   EXPECT_EQ(0, mixer.setMicBoost(true, 2));
@@ -237,7 +230,7 @@ TEST(AlsaCard, TheUnitsCodecMixerOpensOnTheCardAndSetsItsDefaults) {
 
 TEST(AlsaCard, TheLineLevelMixerBindsFourElementsAndItsInputDefault) {
   UnitRoot root;
-  AlsaStandIn card(root);
+  AlsaStandIn card;
   QNTalsaCodecMixer mixer;
   ASSERT_EQ(0, mixer.open(true, platform::alsaCard("default").c_str()));
   ASSERT_EQ(0, mixer.setDefaults());
@@ -248,7 +241,7 @@ TEST(AlsaCard, TheLineLevelMixerBindsFourElementsAndItsInputDefault) {
 
 TEST(AlsaCard, WithoutTheSettingTheUnitsNamesLeadNowhere) {
   UnitRoot root;
-  AlsaStandIn card(root, false);
+  AlsaStandIn card(false);
   for (const char* name : {"default", "hw:0", "hw:0,0", "hw:0,1"})
     EXPECT_EQ("", platform::alsaCard(name)) << name;
   QNTalsaCodecMixer mixer;
@@ -264,7 +257,7 @@ TEST(AlsaCard, WithoutTheSettingTheUnitsNamesLeadNowhere) {
 TEST(AlsaCard, NoRunOpensTheMachinesSound) {
   if (qntest::tracedItself()) GTEST_SKIP() << "strace cannot trace under another tracer";
   UnitRoot root;
-  AlsaStandIn card(root);
+  AlsaStandIn card;
   const std::string trace = root.real("/tmp/openat.out");
   const std::string tone = root.real("/tmp/tone.wav");
   AlsaStandIn::run(
@@ -372,7 +365,7 @@ const LoopCase kLoopCases[] = {
 TEST_P(AlsaCardLoop, CarriesTheToneAsTheSwitchesSay) {
   const LoopCase& c = GetParam();
   UnitRoot root;
-  AlsaStandIn card(root);
+  AlsaStandIn card;
   for (const auto& [key, value] : c.switches) card.set(key, value);
   const Stats s = loopTone(root, c.hz);
   if (!std::isnan(c.rmsDb)) {
@@ -390,7 +383,7 @@ INSTANTIATE_TEST_SUITE_P(Switches, AlsaCardLoop, ::testing::ValuesIn(kLoopCases)
 
 TEST(AlsaCard, TheCableSwitchActsWhileTheProgramsRun) {
   UnitRoot root;
-  AlsaStandIn card(root);
+  AlsaStandIn card;
   const std::string tone = root.real("/tmp/tone.wav");
   const std::string recording = root.real("/tmp/recording.wav");
   AlsaStandIn::run({"sox", "-n", "-r", "48000", "-c", "4", "-b", "16", tone, "synth", "12", "sine",
@@ -414,7 +407,7 @@ TEST(AlsaCard, TheCableSwitchActsWhileTheProgramsRun) {
 
 TEST(AlsaCard, AnUnderrunOnDemandGivesAplayItsMessageOnce) {
   UnitRoot root;
-  AlsaStandIn card(root);
+  AlsaStandIn card;
   const std::string tone = root.real("/tmp/tone.wav");
   AlsaStandIn::run(
       {"sox", "-n", "-r", "48000", "-c", "6", "-b", "16", tone, "synth", "1", "sine", "1000"});
@@ -433,7 +426,7 @@ TEST(AlsaCard, AnUnderrunOnDemandGivesAplayItsMessageOnce) {
 
 TEST(AlsaCard, TheBusySwitchFailsTheOpenOfItsDevices) {
   UnitRoot root;
-  AlsaStandIn card(root);
+  AlsaStandIn card;
   struct Case {
     const char* busy;
     bool device0, device1;
@@ -487,7 +480,7 @@ struct Pcm {
 
 TEST(AlsaCard, DeviceOneOpensBothWaysAtTheRateItIsGiven) {
   UnitRoot root;
-  AlsaStandIn card(root);
+  AlsaStandIn card;
   for (unsigned rate : {32000u, 44100u, 48000u}) {
     for (snd_pcm_stream_t stream : {SND_PCM_STREAM_PLAYBACK, SND_PCM_STREAM_CAPTURE}) {
       SCOPED_TRACE(std::to_string(rate) +
@@ -511,7 +504,7 @@ TEST(AlsaCard, DeviceOneOpensBothWaysAtTheRateItIsGiven) {
 
 TEST(AlsaCard, DeviceZeroTakesItsChannelsAndRateOnly) {
   UnitRoot root;
-  AlsaStandIn card(root);
+  AlsaStandIn card;
   struct Case {
     snd_pcm_stream_t stream;
     unsigned rate, channels;
@@ -535,7 +528,7 @@ TEST(AlsaCard, DeviceZeroTakesItsChannelsAndRateOnly) {
 
 TEST(AlsaCard, NonBlockingTransfersAndRunsOutBothWays) {
   UnitRoot root;
-  AlsaStandIn card(root);
+  AlsaStandIn card;
   Pcm play("qnstand:0,0", SND_PCM_STREAM_PLAYBACK);
   ASSERT_EQ(0, play.opened);
   ASSERT_EQ(0, play.configure(48000, 4, 200));
@@ -596,7 +589,7 @@ void transmit(Control& ctl, const RateCase& r, bool professional) {
 
 TEST(AlsaCardReceiver, LocksOnTheTransmittedRateAfterItsDelay) {
   UnitRoot root;
-  AlsaStandIn card(root);
+  AlsaStandIn card;
   constexpr int kDelayMs = 600;
   card.set("aes_lock_delay_ms", kDelayMs);
   Control ctl("qnstand:0");
@@ -623,7 +616,7 @@ TEST(AlsaCardReceiver, LocksOnTheTransmittedRateAfterItsDelay) {
 
 TEST(AlsaCardReceiver, AProfessionalTransmitterIsReceivedInTheProfessionalFormat) {
   UnitRoot root;
-  AlsaStandIn card(root);
+  AlsaStandIn card;
   card.set("aes_lock_delay_ms", 0);
   for (const RateCase& r : kRates) {
     SCOPED_TRACE(r.rate);
@@ -636,7 +629,7 @@ TEST(AlsaCardReceiver, AProfessionalTransmitterIsReceivedInTheProfessionalFormat
 
 TEST(AlsaCardReceiver, CableOutWrongRateLockDropAndFailingReadsAsSet) {
   UnitRoot root;
-  AlsaStandIn card(root);
+  AlsaStandIn card;
   card.set("aes_lock_delay_ms", 0);
   Control ctl("qnstand:0");
   ASSERT_EQ(0, ctl.opened());
@@ -676,7 +669,7 @@ TEST(AlsaCardReceiver, CableOutWrongRateLockDropAndFailingReadsAsSet) {
 
 TEST(AlsaCardReceiver, TheSelfTestsDeviceTextsReachTheControlDevice) {
   UnitRoot root;
-  AlsaStandIn card(root);
+  AlsaStandIn card;
   // The accessor opens the part before the comma of "hw:0,1".
   const std::string text = platform::alsaCard("hw:0,1");
   ASSERT_EQ("qnstand:0,1", text);
