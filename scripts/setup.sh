@@ -16,6 +16,9 @@ packages=(
   tshark tcpdump socat
   # node's JSON.parse reads the JSON the web process writes, as the page scripts do.
   nodejs
+  # amixer, aplay and arecord, and sox to make and measure their tones, against the tests'
+  # sound card (tests/peers/alsacard); the machine needs no sound driver for them.
+  alsa-utils sox
 )
 
 # ifquery from Debian's ifupdown, unpacked into a folder of the build tree rather than

@@ -1,7 +1,10 @@
-// Which ALSA card a program's card name means. On the unit the name stands as it is; on
-// the simulated board "default" (and every other name) is the card that ORVANE_ALSA_CARD
-// names, never the machine's own default card: without that setting there is no card
-// (an empty name, which the mixer refuses).
+// Which ALSA card or device a program's name means. On the unit the name stands as it is.
+// On the simulated board every name leads to the card that ORVANE_ALSA_CARD names, never
+// to a card of the machine: a card name ("default") becomes the setting itself, and a
+// device text keeps its card and device part after the setting's name ("hw:0,0" ->
+// "<name>:0,0", "hw:0" -> "<name>:0"), so that callers that check the "name:card,device"
+// form still see it. Without the setting there is no card (an empty name, which the
+// mixer and the PCM and control openers refuse).
 #pragma once
 
 #include <string>

@@ -16,17 +16,8 @@
 namespace qntest::scenario {
 namespace {
 
-// Whether this process runs under a tracer (the suite's own syscall check).
-bool traced() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("TracerPid:", 0) == 0) return std::stoi(line.substr(10)) != 0;
-  return false;
-}
-
 TEST(TwoUnitSafety, TheScenariosMakeNoCallThatCouldChangeTheMachine) {
-  if (traced()) GTEST_SKIP() << "the suite's own tracer checks every test";
+  if (tracedItself()) GTEST_SKIP() << "the suite's own tracer checks every test";
   UnitRoot scratch;
   const std::string log = scratch.real("/tmp/strace.log");
   char self[4096] = {};

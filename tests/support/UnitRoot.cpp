@@ -100,4 +100,12 @@ int openDescriptors() {
   return n - 1;
 }
 
+bool tracedItself() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("TracerPid:", 0) == 0) return std::stoi(line.substr(10)) != 0;
+  return false;
+}
+
 }  // namespace qntest

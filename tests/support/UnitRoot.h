@@ -50,4 +50,8 @@ std::string pythonOutput(const std::string& script, int* status);
 // How many descriptors this process has open (the entries of /proc/self/fd).
 int openDescriptors();
 
+// Whether this process runs under a tracer (the suite's syscall check): then strace
+// cannot trace the programs it starts.
+bool tracedItself();
+
 }  // namespace qntest

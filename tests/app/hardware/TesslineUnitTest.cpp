@@ -112,15 +112,6 @@ size_t logged(HardwareUnit& hw, const std::string& text) {
   return n;
 }
 
-// Whether this process runs under a tracer.
-bool tracedItself() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("TracerPid:", 0) == 0) return std::stoi(line.substr(10)) != 0;
-  return false;
-}
-
 std::vector<std::string> split(const char* batch) {
   std::vector<std::string> out;
   std::istringstream in(batch);
@@ -136,7 +127,7 @@ TEST(TesslineUnit, StartBatchIsOneSendAndSettingsGiveTheirBatches) {
   std::unique_ptr<Daemon> daemon;
   // Under a tracer of its own (the suite's syscall check) strace cannot trace hardware:
   // then only the daemon's first segment shows the batch.
-  const bool traced = tracedItself();
+  const bool traced = qntest::tracedItself();
   HardwareOptions options;
   if (!traced) {
     options.launcher = {
