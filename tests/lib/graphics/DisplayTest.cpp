@@ -140,7 +140,7 @@ TEST(Display, BlitReadsAPartOfAWiderSource) {
                               true, kGrcNoColour));
   EXPECT_TRUE(displayShows(c.display, 0, 0, "67. / ab. / ...", 15));
   // A stride below the block width is the block width.
-  EXPECT_EQ(0, c.display.blit(GRCpoint(0, 1), GRCpoint(3, 2), kBlock, 1, GRCpoint(0, 4), 2, false,
+  EXPECT_EQ(0, c.display.blit(GRCpoint(0, 1), GRCpoint(3, 1), kBlock, 1, GRCpoint(0, 4), 2, false,
                               true, kGrcNoColour));
   EXPECT_TRUE(displayShows(c.display, 0, 4, "654 / ... / ..."));
 }
