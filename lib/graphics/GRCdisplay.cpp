@@ -7,6 +7,26 @@
 #include "graphics/GRCboxB.h"
 #include "graphics/GRCfilter.h"
 
+namespace {
+
+// n copies of value from to: a few stored one by one, then copied onwards in doubling
+// blocks, which runs at the speed of a block move.
+void fillWords(uint32_t* to, size_t n, uint32_t value) {
+  constexpr size_t kSeed = 16;
+  if (n <= kSeed * 2) {
+    std::fill_n(to, n, value);
+    return;
+  }
+  std::fill_n(to, kSeed, value);
+  for (size_t done = kSeed; done < n;) {
+    const size_t step = std::min(done, n - done);
+    std::memcpy(to + done, to, step * sizeof(uint32_t));
+    done += step;
+  }
+}
+
+}  // namespace
+
 GRCdisplay::GRCdisplay() = default;
 
 GRCdisplay::GRCdisplay(const GRCpoint& size, uint32_t* pixels) { setSize(size, pixels); }
@@ -54,7 +74,7 @@ uint32_t GRCdisplay::getPixel(const GRCpoint& p) const {
 
 void GRCdisplay::clear(uint32_t value) {
   if (pixels_ == nullptr) return;
-  std::fill_n(pixels_, size_t(width_) * size_t(height_), value);
+  fillWords(pixels_, size_t(width_) * size_t(height_), value);
   record(0, 0, width_, height_);
 }
 
@@ -93,12 +113,22 @@ void GRCdisplay::fillArea(int64_t x, int64_t y, int64_t w, int64_t h, uint32_t c
   const int64_t right = std::min<int64_t>(x + w, width_);
   const int64_t bottom = std::min<int64_t>(y + h, height_);
   if (left >= right || top >= bottom) return;
+  if (filter == nullptr) {
+    // Whole rows are one block; otherwise the first row is copied to the others.
+    uint32_t* first = &pixels_[top * width_ + left];
+    const size_t n = size_t(right - left);
+    if (n == size_t(width_)) {
+      fillWords(first, n * size_t(bottom - top), colour);
+      return;
+    }
+    fillWords(first, n, colour);
+    for (int64_t row = top + 1; row < bottom; ++row) {
+      std::memcpy(&pixels_[row * width_ + left], first, n * sizeof(uint32_t));
+    }
+    return;
+  }
   for (int64_t row = top; row < bottom; ++row) {
     uint32_t* line = &pixels_[row * width_];
-    if (filter == nullptr) {
-      std::fill(line + left, line + right, colour);
-      continue;
-    }
     for (int64_t column = left; column < right; ++column) {
       filter->filterPixel(colour, line + column, grcWrap(column - filterOrigin.x),
                           grcWrap(row - filterOrigin.y));
@@ -176,7 +206,7 @@ void eachPixel(const Run& run, Pixel pixel) {
 // The checks, the anchor and the cutting of the blits, then store(run) for each display
 // row of the footprint, cut to the display. Records the footprint.
 template <class Store>
-int GRCdisplay::blitBlock(const Block& b, Store store) {
+int GRCdisplay::blitBlock(const Block& b, bool blockCoordinates, Store store) {
   if (b.source == nullptr || b.sourceSize.x < 0 || b.sourceSize.y < 0 || b.sourcePos.x < 0 ||
       b.sourcePos.y < 0 || b.destination.x < 0 || b.destination.y < 0) {
     return kGrcBadArgument;
@@ -216,6 +246,14 @@ int GRCdisplay::blitBlock(const Block& b, Store store) {
     case 5: i0 = w - 1, iu = -1, j0 = h - 1, jv = -1; break;
     default: break;
   }
+  // A straight copy of whole rows of a source as wide as the display is one run.
+  if (!blockCoordinates && code == 0 && left == 0 && right == width_ && stride == width_ &&
+      top < bottom) {
+    const int64_t first = (b.sourcePos.y + top - dy) * stride + b.sourcePos.x;
+    store(Run{&pixels_[top * width_], first, 1, (bottom - top) * width_, 0, 0, 0, 0});
+    record(dx, dy, fw, fh);
+    return 0;
+  }
   for (int64_t row = top; row < bottom && left < right; ++row) {
     const int64_t u = left - dx;
     const int64_t v = row - dy;
@@ -233,7 +271,7 @@ int GRCdisplay::blit(const GRCpoint& sourcePos, const GRCpoint& sourceSize, cons
                      bool anchor, bool opaque, uint32_t colourKey) {
   const Block block{sourcePos, sourceSize, source, sourceStride, destination, orientation, anchor};
   if (opaque) {
-    return blitBlock(block, [source](const Run& run) {
+    return blitBlock(block, false, [source](const Run& run) {
       if (run.step == 1) {
         std::memcpy(run.to, source + run.index, size_t(run.n) * sizeof(uint32_t));
         return;
@@ -242,7 +280,7 @@ int GRCdisplay::blit(const GRCpoint& sourcePos, const GRCpoint& sourceSize, cons
                 [source](uint32_t* to, int64_t index, int32_t, int32_t) { *to = source[index]; });
     });
   }
-  return blitBlock(block, [source, colourKey](const Run& run) {
+  return blitBlock(block, false, [source, colourKey](const Run& run) {
     eachPixel(run, [source, colourKey](uint32_t* to, int64_t index, int32_t, int32_t) {
       if (source[index] != colourKey) *to = source[index];
     });
@@ -254,7 +292,7 @@ int GRCdisplay::blitFiltered(const GRCpoint& sourcePos, const GRCpoint& sourceSi
                              const GRCpoint& destination, uint32_t orientation, bool anchor,
                              GRCfilter* filter, const uint8_t* mask) {
   const Block block{sourcePos, sourceSize, source, sourceStride, destination, orientation, anchor};
-  return blitBlock(block, [source, filter, mask](const Run& run) {
+  return blitBlock(block, true, [source, filter, mask](const Run& run) {
     eachPixel(run, [source, filter, mask](uint32_t* to, int64_t index, int32_t i, int32_t j) {
       if (mask != nullptr && mask[index] == 0) return;
       if (filter != nullptr) {

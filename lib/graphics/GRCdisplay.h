@@ -108,7 +108,7 @@ class GRCdisplay {
  private:
   struct Block;
   template <class Store>
-  int blitBlock(const Block& block, Store store);
+  int blitBlock(const Block& block, bool blockCoordinates, Store store);
 
   int32_t width_ = 0;
   int32_t height_ = 0;
