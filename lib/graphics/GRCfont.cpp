@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "QNFTlib/strings/QNTastr.h"
 #include "graphics/GRCdisplay.h"
 
 GRCfont::GRCfont(const GRCfont& other) { setData(other.data_); }
@@ -67,6 +68,19 @@ int GRCfont::fitIndex(const char* text, int spacing, int limit, const char* suff
     left = right + spacing;
   }
   return -1;
+}
+
+int GRCfont::fitText(QNTastr& text, int spacing, int width, const char* suffix) const {
+  const int n = fitIndex(text.text(), spacing, width, suffix);
+  if (n < 0) return 1;
+  if (n == 0) {
+    text.clear();
+    return 0;
+  }
+  QNTastr shortened = QNTastr::left(text, n);
+  if (suffix != nullptr) shortened.append(suffix);
+  text = shortened;
+  return 0;
 }
 
 bool GRCfont::isValidData(const uint8_t* data) {

@@ -11,6 +11,7 @@
 #include "graphics/GRCpoint.h"
 
 class GRCdisplay;
+class QNTastr;
 
 class GRCfont {
  public:
@@ -41,6 +42,9 @@ class GRCfont {
   int textWidth(const char* text, int spacing) const;
   // Where text must be cut to fit limit pixels with suffix after it; -1 when it fits.
   int fitIndex(const char* text, int spacing, int limit, const char* suffix) const;
+  // Shortens text to width pixels: its first fitIndex characters and the suffix, or
+  // nothing when not one character fits before it. 1 when the text was left unchanged.
+  int fitText(QNTastr& text, int spacing, int width, const char* suffix) const;
   bool isValid() const;
   // The validity test of a font block.
   static bool isValidData(const uint8_t* data);

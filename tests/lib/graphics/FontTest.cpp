@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Pictures.h"
+#include "QNFTlib/strings/QNTastr.h"
 #include "TinyFont.h"
 #include "graphics/GRCbuiltinFonts.h"
 #include "graphics/GRCfont.h"
@@ -165,6 +166,35 @@ TEST(Font, WidthsAndFitting) {
   // Without data every character is only its spacing.
   GRCfont empty;
   EXPECT_EQ(3, empty.fitIndex("ABCD", 3, 8, nullptr));
+}
+
+TEST(Font, FitTextShortensWithASuffix) {
+  GRCfontlibS library(kGrcBuiltinFonts);
+  GRCfont font;
+  font.setData(library.findByName("F9x5p"));
+  const struct {
+    const char* text;
+    int width;
+    int result;
+    const char* after;
+  } cases[] = {{"Phonebook", 200, 1, "Phonebook"}, {"", 10, 1, ""}, {"Phonebook", 2, 0, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    QNTastr text(c.text);
+    EXPECT_EQ(c.result, font.fitText(text, 1, c.width, "..."));
+    EXPECT_STREQ(c.after, text.text());
+  }
+  // Too wide: it ends in the suffix and the whole is no wider than the width.
+  const int full = font.textWidth("Phonebook", 1) - 1;
+  for (int width = font.textWidth("P...", 1); width < full; ++width) {
+    SCOPED_TRACE(width);
+    QNTastr text("Phonebook");
+    EXPECT_EQ(0, font.fitText(text, 1, width, "..."));
+    const std::string shown = text.text();
+    ASSERT_GE(shown.size(), size_t(4));
+    EXPECT_EQ("...", shown.substr(shown.size() - 3));
+    EXPECT_LE(font.textWidth(shown.c_str(), 1) - 1, width);
+  }
 }
 
 TEST(Font, CopiesShareTheDataWithACacheOfTheirOwn) {
