@@ -1,8 +1,9 @@
 // The display's whole-frame operations on the panel's 256 x 64 surface (clear, fill,
 // straight and quarter-turn blits) beside memset/memcpy of the same 64 KiB and beside
 // pixman's fill, copy and rotated composite, in interleaved rounds; then lines and
-// circles per second. Every blit cuts its footprint to the display, so the straight copy
-// shows what the cutting costs against a plain block move.
+// circles per second, and a screen of text beside the copy of the same pixels. Every blit cuts its
+// footprint to the display, so the straight copy shows what the cutting costs against a plain block
+// move.
 #include <cstdlib>
 #include <cstring>
 #include <pixman.h>
@@ -11,10 +12,13 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/SideBySide.h"
+#include "graphics/GRCbuiltinFonts.h"
 #include "graphics/GRCcircleB.h"
 #include "graphics/GRCcircleF.h"
 #include "graphics/GRCdisplay.h"
+#include "graphics/GRCfontlib.h"
 #include "graphics/GRCline.h"
+#include "graphics/GRCtext.h"
 
 namespace {
 
@@ -209,6 +213,32 @@ void circles(benchmark::State& state) {
   state.counters["circles/s"] = benchmark::Counter(double(drawn), benchmark::Counter::kIsRate);
 }
 
+// A full screen of Fnt9 text: 7 lines of 42 glyphs (6 pixels apart with the spacing).
+void screenOfText(benchmark::State& state) {
+  GRCfontlibS library(kGrcBuiltinFonts);
+  GRCtextf text;
+  text.setLibrary(&library);
+  text.setFont("Fnt9", 0);
+  text.setColors(15, 0, 0);
+  std::string screen;
+  for (int line = 0; line < 7; ++line) {
+    for (int i = 0; i < 42; ++i) screen += char('!' + (line * 42 + i) % 94);
+    if (line < 6) screen += '\n';
+  }
+  text.setText(screen.c_str());
+  GRCdisplay display(GRCpoint(kW, kH));
+  display.clear(0);
+  int64_t glyphs = 0;
+  for (auto _ : state) {
+    display.drawAt(text, GRCpoint(0, 0));
+    display.dirty().clear();
+    glyphs += 7 * 42;
+    benchmark::ClobberMemory();
+  }
+  state.counters["glyphs/s"] = benchmark::Counter(double(glyphs), benchmark::Counter::kIsRate);
+  frameCounters(state);
+}
+
 const bool registered = [] {
   sidebyside::registerPair("clear", "GRCdisplay", clearOurs, "memset", clearMemset);
   sidebyside::registerPair("fill", "GRCdisplay", fillOurs, "pixman", fillPixman);
@@ -222,6 +252,7 @@ const bool registered = [] {
   sidebyside::registerPair("blit3", "GRCdisplay", blitOurs, "pixman", turnPixman).both([](auto* b) {
     b->Arg(3);
   });
+  sidebyside::registerPair("text", "GRCtext", screenOfText, "memcpy", blitMemcpy);
   benchmark::RegisterBenchmark("lines", lines)->Arg(1)->Arg(3);
   benchmark::RegisterBenchmark("circles", circles)->Arg(0)->Arg(1)->Arg(3);
   return true;
