@@ -1,6 +1,6 @@
 // The built-in "FONT" library of 19 fonts that the updater and the factory self-test
-// attach (GRCfontlibS). Generated at build time from free bitmap fonts; see
-// docs/fonts.md for the sources.
+// attach (GRCfontlibS), and the user interface's own fonts. Generated at build time from free
+// bitmap fonts; see docs/fonts.md for the sources.
 #pragma once
 
 #include <cstddef>
@@ -8,3 +8,8 @@
 
 inline constexpr size_t kGrcBuiltinFontsSize = 18147;
 extern const uint8_t kGrcBuiltinFonts[kGrcBuiltinFontsSize];
+
+// The user interface's two 13-row fonts (codes 32 to 126), generated with the library.
+inline constexpr size_t kGrcUiFontSize = 5 + 95 * (1 + 13 * 2);
+extern const uint8_t kGrcFontTah08p[kGrcUiFontSize];
+extern const uint8_t kGrcFontTah10p[kGrcUiFontSize];

@@ -10,6 +10,7 @@
 
 #include "graphics/GRCbuiltinFonts.h"
 #include "graphics/GRCdisplay.h"
+#include "graphics/GRCfont.h"
 #include "support/DisplayPicture.h"
 #include "support/UnitRoot.h"
 #include "widgets/GRCbitmap.h"
@@ -17,6 +18,7 @@
 #include "widgets/GRCfontlibM.h"
 #include "widgets/GRCoutbuf.h"
 #include "widgets/GRCprint.h"
+#include "widgets/GRCuiFonts.h"
 
 namespace {
 
@@ -41,6 +43,52 @@ TEST(FontLibraryM, NamesAreCaseSensitive) {
   EXPECT_EQ(nullptr, library.findByIndex(-1, nullptr));
   library.setTable(nullptr);
   EXPECT_EQ(0, library.count());
+}
+
+TEST(FontLibraryM, TheUserInterfacesTable) {
+  GRCfontlibM library;
+  library.setTable(grcUiFontTable());
+  EXPECT_EQ(5, library.count());
+  EXPECT_EQ(nullptr, library.findByName("f9x5m"));
+  EXPECT_EQ(nullptr, library.findByIndex(5, nullptr));
+  GRCfontlibS builtIn(kGrcBuiltinFonts);
+  // The same data as the library's fonts, not copies.
+  EXPECT_EQ(builtIn.findByName("F9x5m"), library.findByName("F9x5m"));
+  EXPECT_EQ(builtIn.findByName("F9x5p"), library.findByName("F9x5p"));
+  EXPECT_EQ(builtIn.findByName("F8x4pHigh"), library.findByName("F8x4p"));
+  const struct {
+    const char* name;
+    int digits, one, leastCapital, mostCapital, w, widest;
+  } rules[] = {{"Tah08p", 5, 3, 3, 9, 9, 10}, {"Tah10p", 6, 5, 3, 11, 11, 11}};
+  for (const auto& r : rules) {
+    SCOPED_TRACE(r.name);
+    GRCfont font;
+    font.setData(library.findByName(r.name));
+    ASSERT_TRUE(font.isValid());
+    EXPECT_EQ(13, font.height());
+    EXPECT_EQ(3, font.descent());
+    EXPECT_EQ(0, font.fixedWidth());
+    EXPECT_EQ(2, font.bytesPerRow());
+    EXPECT_EQ(0x7E, font.lastChar());
+    EXPECT_EQ(0, font.charWidth(0x7F));
+    for (char c = '0'; c <= '9'; ++c)
+      EXPECT_EQ(c == '1' ? r.one : r.digits, font.charWidth(c)) << c;
+    for (char c = 'A'; c <= 'Z'; ++c) {
+      EXPECT_GE(font.charWidth(c), r.leastCapital) << c;
+      EXPECT_LE(font.charWidth(c), r.mostCapital) << c;
+    }
+    EXPECT_EQ(r.w, font.charWidth('W'));
+    EXPECT_LE(font.maxWidth(), r.widest);
+    for (int code = 32; code <= 0x7E; ++code) EXPECT_GE(font.charWidth(code), 1) << code;
+    // A sheet of the font for review.
+    GRCdisplay sheet(GRCpoint(16 * (font.maxWidth() + 1), 6 * 14));
+    sheet.clear(0);
+    for (int code = 32; code <= 0x7E; ++code) {
+      GRCpoint pen(((code - 32) % 16) * (font.maxWidth() + 1), ((code - 32) / 16) * 14);
+      font.drawChar(code, sheet, pen, 0, false, 15, 3, kGrcKeepPixel, nullptr, nullptr);
+    }
+    EXPECT_TRUE(qntest::keptAsPng(sheet, std::string("font-") + r.name));
+  }
 }
 
 TEST(TextConsole, CapacityKeepsTheTerminator) {
