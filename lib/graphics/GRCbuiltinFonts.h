@@ -13,3 +13,5 @@ extern const uint8_t kGrcBuiltinFonts[kGrcBuiltinFontsSize];
 inline constexpr size_t kGrcUiFontSize = 5 + 95 * (1 + 13 * 2);
 extern const uint8_t kGrcFontTah08p[kGrcUiFontSize];
 extern const uint8_t kGrcFontTah10p[kGrcUiFontSize];
+// The boot picture tool's font: the same layout, widths 1 to 10.
+extern const uint8_t kGrcFontBoot13p[kGrcUiFontSize];

@@ -38,11 +38,13 @@ FONTS = [
     ("Fnt11", 11, 2, 5, 1, "xfonts-base", "6x10.pcf.gz", 5),
     ("Fnt11p", 11, 2, 0, 1, "xfonts-base", "6x10.pcf.gz", 5),
 ]
-# The user interface's own 13-row fonts, each a block of its own: name, package, file,
-# last code, and the widths it keeps: digits, "1", capitals (least, most), "W", widest.
+# The 13-row fonts outside the library, each a block of its own: name, package, file, last
+# code, and the widths it keeps: digits, "1", capitals (least, most), "W", widest.
 UI_FONTS = [
     ("Tah08p", "xfonts-75dpi", "helvR10.pcf.gz", 0x7E, (5, 3, 3, 9, 9, 10)),
     ("Tah10p", "xfonts-100dpi", "helvR10.pcf.gz", 0x7E, (6, 5, 3, 11, 11, 11)),
+    # The boot picture tool's font: widths 1 to 10.
+    ("Boot13p", "xfonts-75dpi", "helvR10.pcf.gz", 0x7E, None),
 ]
 LICENCES = {
     "xfonts-100dpi": "Adobe Helvetica 100 dpi: copy, modify and distribute with the notice "
@@ -206,7 +208,8 @@ def main():
         key = (package, file)
         if key not in loaded:
             loaded[key] = read_bdf(packaged_file(package, file))
-        ui_blocks.append((name, make_font(name, 13, 3, 0, 2, loaded[key], rules[5], last, rules)))
+        widest = rules[5] if rules else 10
+        ui_blocks.append((name, make_font(name, 13, 3, 0, 2, loaded[key], widest, last, rules)))
         sources.append(f"{name}: {file} of {package} ({LICENCES[package]})")
     if len(block) != LIBRARY_SIZE:
         fail(f"the library is {len(block)} bytes, not {LIBRARY_SIZE}")

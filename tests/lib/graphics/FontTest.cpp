@@ -81,6 +81,20 @@ TEST(Font, BuiltInLibraryBlockHoldsTheTable) {
   EXPECT_EQ(block + kGrcBuiltinFontsSize - 4, entry);
 }
 
+TEST(Font, BootPictureToolFont) {
+  GRCfont font;
+  font.setData(kGrcFontBoot13p);
+  ASSERT_TRUE(font.isValid());
+  EXPECT_EQ(13, font.height());
+  EXPECT_EQ(3, font.descent());
+  EXPECT_EQ(0, font.fixedWidth());
+  EXPECT_EQ(2, font.bytesPerRow());
+  EXPECT_EQ(126, font.lastChar());
+  for (int code = 32; code <= 125; ++code) {
+    EXPECT_TRUE(font.charWidth(code) >= 1 && font.charWidth(code) <= 10) << code;
+  }
+}
+
 TEST(Font, LibraryLookups) {
   GRCfontlibS library(kGrcBuiltinFonts);
   EXPECT_EQ(library.findByIndex(11, nullptr), library.findByName("f9x5M"));
