@@ -130,8 +130,11 @@ int GRCfont::drawChar(int code, GRCdisplay& display, GRCpoint& pen, uint32_t ori
   for (int r = height() - lines; r < height(); ++r) {
     std::fill_n(&cache_[size_t(r) * size_t(maxWidth_)], width, foreground);
   }
+  // Every cell pixel is the foreground or the background: when neither is the key, the
+  // keyed copy stores them all, as the opaque one does faster.
+  const bool opaque = transparentKey != foreground && transparentKey != background;
   const int result = display.blit(GRCpoint(), GRCpoint(width, height()), cache_.get(), maxWidth_,
-                                  pen, orientation, true, false, transparentKey);
+                                  pen, orientation, true, opaque, transparentKey);
   switch (orientation) {
     case 2:
     case 5: pen.x -= width; break;
