@@ -272,7 +272,8 @@ int GRCdisplay::blit(const GRCpoint& sourcePos, const GRCpoint& sourceSize, cons
   const Block block{sourcePos, sourceSize, source, sourceStride, destination, orientation, anchor};
   if (opaque) {
     return blitBlock(block, false, [source](const Run& run) {
-      if (run.step == 1) {
+      // Short runs (glyph rows) are cheaper copied in place than through a call.
+      if (run.step == 1 && run.n > 16) {
         std::memcpy(run.to, source + run.index, size_t(run.n) * sizeof(uint32_t));
         return;
       }

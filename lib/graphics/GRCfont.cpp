@@ -101,12 +101,15 @@ int GRCfont::renderGlyph(int code, uint32_t* pixels, const GRCpoint& position, i
   if (width <= 0) return 0;
   const uint8_t* rows = glyph(code) + (fixedWidth() != 0 ? 0 : 1);
   const int bytes = bytesPerRow();
+  // Columns beyond the row's bytes (a width above 8 x bytes per row) have no ink.
+  const int used = std::clamp(bytes, 0, 8);
   for (int r = 0; r < height(); ++r) {
     const uint8_t* row = rows + ptrdiff_t(r) * bytes;
+    uint64_t bits = 0;
+    for (int b = 0; b < used; ++b) bits |= uint64_t(row[b]) << (56 - 8 * b);
     uint32_t* out = pixels + ptrdiff_t(position.y + r) * stride + position.x;
     for (int x = 0; x < width; ++x) {
-      // Columns beyond the row's bytes (a width above 8 x bytes per row) have no ink.
-      const bool ink = (x >> 3) < bytes && (row[x >> 3] & (0x80 >> (x & 7))) != 0;
+      const bool ink = x < 64 && ((bits << x) >> 63) != 0;
       out[x] = ink ? foreground : background;
     }
   }
