@@ -69,8 +69,7 @@ class RunningHub {
       QNTselFDSET loop;
       loop.addRcv(server_.get(), server_->socket().descriptor());
       loop.addTim(server_.get(), QNFtickUs() + MyServer::kTimerPeriodUs);
-      QNTselLoop stepper(loop);
-      while (!stop_) stepper.step(QNFtickUs());
+      (void)QNTselLoop(loop).runUntil([this] { return stop_.load(); });
     });
   }
   ~RunningHub() {

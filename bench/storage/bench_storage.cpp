@@ -20,6 +20,7 @@
 #include "QNFTlib/select/QNTselLoop.h"
 #include "QNFTlib/thread/QNFptRegistry.h"
 #include "app/common/IPClogger.h"
+#include "app/common/SharedNames.h"
 #include "app/core/server/MyServer.h"
 #include "platform/board/Board.h"
 #include "platform/command/CommandRunner.h"
@@ -32,7 +33,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kUpdates = 20000;
 constexpr int kWrites = 50;
-constexpr int kShell = 5;
 constexpr int kBurst = 50;
 
 double secondsSince(Clock::time_point t) {
@@ -61,7 +61,7 @@ int main() {
 
   IPClogger log("Storage");
   TAVIXclient link;
-  if (link.connect(hubAddr, TAVIXclient::kClientType, 1'000'000) != 0) {
+  if (link.connect(hubAddr, QNNclientType::kStorage, 1'000'000) != 0) {
     std::printf("storage link cannot connect\n");
     return 1;
   }
@@ -80,14 +80,14 @@ int main() {
     loop.addRcv(&link, link.getFd());
     loop.addTim(&timer, QNFtickUs() + TAVIXpollTimer::kPeriodUs);
     QNTselLoop stepper(loop);
-    while (!stop && !link.terminated()) {
-      stepper.step(QNFtickUs());
+    while (!stop && !link.serverClosed()) {
+      (void)stepper.step(QNFtickUs());  // a failed wait is tried again until the bench stops
       lastApplied = store.record().number(ConfigRecord::kPushPort);
     }
   });
 
   QNTudpClient shell;
-  if (shell.connect(hubAddr, kShell, 1'000'000) != 0) {
+  if (shell.connect(hubAddr, QNNclientType::kShell, 1'000'000) != 0) {
     std::printf("shell cannot connect\n");
     return 1;
   }

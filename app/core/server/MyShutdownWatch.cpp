@@ -12,13 +12,11 @@ namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT};
 
-// The handler's only ways out: the write end of the pipe and the count.
+// The handler's only way out: the write end of the pipe.
 std::atomic<int> gWriteEnd{-1};
-std::atomic<unsigned> gCaught{0};
 
 void onSignal(int signalNumber) {
   const int saved = errno;
-  gCaught.fetch_add(1, std::memory_order_relaxed);
   const unsigned char byte = static_cast<unsigned char>(signalNumber);
   const int fd = gWriteEnd.load(std::memory_order_relaxed);
   if (fd >= 0) (void)::write(fd, &byte, 1);
@@ -51,8 +49,6 @@ MyShutdownWatch::~MyShutdownWatch() {
     if (fd >= 0) ::close(fd);
   }
 }
-
-unsigned MyShutdownWatch::caughtCount() { return gCaught.load(std::memory_order_relaxed); }
 
 bool MyShutdownWatch::onReceive(int64_t) {
   unsigned char signals[16];

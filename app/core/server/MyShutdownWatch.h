@@ -19,9 +19,6 @@ class MyShutdownWatch : public QNTselRcv, public QNTselTim {
 
   // The descriptor that turns readable when a signal came; -1 when none could be made.
   int descriptor() const { return pipe_[0]; }
-  // Counts every caught signal, so the loop can tell a wait that a signal broke off
-  // from a failing one.
-  static unsigned caughtCount();
 
   // Called after every loop step: puts the timer on the end of the grace time of the
   // shutdown in progress.

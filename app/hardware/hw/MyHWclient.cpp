@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "QNFTlib/alsa/QNTalsaCodecMixer.h"
-#include "QNFTlib/corelink/QNTcorelinkErrors.h"
 #include "QNFTlib/print/QNTmanipulators.h"
 #include "QNFTlib/select/QNTselFDSET.h"
 #include "QNFTlib/sysvar/lean/QNTsvarLean.h"
@@ -12,6 +11,7 @@
 #include "app/common/IfcStatus.h"
 #include "app/common/MessageCodes.h"
 #include "app/common/QNFreadIoPort2.h"
+#include "app/common/SharedNames.h"
 #include "hardware/hw/HWparallelPort.h"
 #include "hardware/hw/MyBeeper.h"
 #include "hardware/hw/TLio.h"
@@ -52,16 +52,14 @@ bool wholeBlock(const lean::QNTsvarItem& item, const QNTudpcommMsg& msg) {
 }
 }  // namespace
 
-MyHWclient::MyHWclient(MyBeeper* beeper, IPClogger* logger) : beeper_(beeper), logger_(logger) {
+MyHWclient::MyHWclient(MyBeeper* beeper, IPClogger* logger)
+    : HubClient(QNNclientType::kHardware), beeper_(beeper), logger_(logger) {
   QNTioPort2 id;
   cpldType2_ = QNFreadIoPort2(id, kCpldIdPort) == 0 && id.first == 2;
 }
 
 void MyHWclient::logLine(int level, const std::string& text) {
-  if (logger_ == nullptr) return;
-  *logger_ << QNmLock;
-  logger_->setLevel(level);
-  *logger_ << text.c_str() << QNmEnd;
+  if (logger_ != nullptr) logger_->logLine(level, text);
 }
 
 void MyHWclient::sendWords(uint32_t code, std::initializer_list<uint32_t> items, int destination) {
@@ -85,20 +83,12 @@ void MyHWclient::sendVariable(uint32_t id, char type, uint32_t number, const std
 }
 
 void MyHWclient::sendNotice(const std::string& text) {
-  TxMsg& msg = newMsg();
-  msg.putU32(ipd_core_notice);
-  msg.putString(text.c_str());
-  msg.send(0);
+  // The notice is the hub's to keep; a lost one is not sent again.
+  (void)HubClient::sendNotice(text.c_str());
 }
 
 bool MyHWclient::onReceive(int64_t now) {
-  const int n = waitMsg(-1);
-  if (n == QNNcorelinkError::kServerClosed) {
-    serverClosed_ = true;
-    return true;
-  }
-  if (n <= 3) return true;
-  handle(rxMsg(), now);
+  if (QNTudpcommMsg* msg = receive()) handle(*msg, now);
   return true;
 }
 

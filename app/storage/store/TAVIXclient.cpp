@@ -1,17 +1,11 @@
 #include "TAVIXclient.h"
 
 #include "MyStore.h"
-#include "QNFTlib/corelink/QNTcorelinkErrors.h"
 #include "app/common/MessageCodes.h"
 
 bool TAVIXclient::onReceive(int64_t) {
-  const int n = waitMsg(-1);
-  if (n == QNNcorelinkError::kServerClosed) {
-    terminated_ = true;
-    return false;
-  }
-  if (n > 0) handle(rxMsg());
-  return true;
+  if (QNTudpcommMsg* message = receive()) handle(*message);
+  return !serverClosed();
 }
 
 void TAVIXclient::handle(QNTudpcommMsg& message) {

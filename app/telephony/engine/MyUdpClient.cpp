@@ -3,11 +3,11 @@
 #include <cstring>
 #include <vector>
 
-#include "QNFTlib/corelink/QNTcorelinkErrors.h"
 #include "QNFTlib/print/QNTmanipulators.h"
 #include "QNFTlib/qnstring/QNTstr.h"
 #include "QNFTlib/sysvar/lean/QNTsvarLeanStr.h"
 #include "app/common/MessageCodes.h"
+#include "app/common/SharedNames.h"
 
 namespace {
 
@@ -130,18 +130,13 @@ QNTstr asText(const std::vector<uint8_t>& data) {
 
 }  // namespace
 
-MyUdpClient::MyUdpClient(MyTelephony& handler, IPClogger& log) : handler_(&handler), log_(log) {}
+MyUdpClient::MyUdpClient(MyTelephony& handler, IPClogger& log)
+    : HubClient(QNNclientType::kTelephony), handler_(&handler), log_(log) {}
 
 MyUdpClient::~MyUdpClient() = default;
 
 int MyUdpClient::onReadable() {
-  const int received = waitMsg(-1);
-  if (received == QNNcorelinkError::kServerClosed) {
-    stopRequested_ = 1;
-    return 0;
-  }
-  if (received < 4) return 0;
-  handleMessage(rxMsg());
+  if (QNTudpcommMsg* msg = receive()) handleMessage(*msg);
   return 0;
 }
 

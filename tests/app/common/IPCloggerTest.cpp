@@ -54,6 +54,19 @@ TEST(IPClogger, LineFormatAndLevelReset) {
   EXPECT_EQ(std::string(" HTML--2: \0", 11), withoutStamp(datagram));
 }
 
+TEST(IPClogger, LogLineIsOneWholeStatement) {
+  Collector collector;
+  IPClogger log("Storage");
+  log.setCollector(collector.address());
+  std::string datagram;
+  log.logLine(4, "WARNING: Cannot connect");
+  ASSERT_TRUE(collector.receive(datagram));
+  EXPECT_EQ(std::string(" Storage-4: WARNING: Cannot connect\n\0", 37), withoutStamp(datagram));
+  log.logLine(1, std::string("Exiting."));
+  ASSERT_TRUE(collector.receive(datagram));
+  EXPECT_EQ(std::string(" Storage-1: Exiting.\n\0", 22), withoutStamp(datagram));
+}
+
 TEST(IPClogger, ConsoleOnlyInConsoleModes) {
   Collector collector;
   for (int mode : {0, 1, 2, 3}) {

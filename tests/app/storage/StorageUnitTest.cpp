@@ -133,7 +133,7 @@ TEST(StorageUnit, MissingHubEndsWithTheWarning) {
   qntest::UnitRoot root;
   Program storage(qntest::programPath("storage"), {"-log", "conso"},
                   root.real("/var/log/storage.out"));
-  EXPECT_EQ(storage.wait(std::chrono::seconds(10)), 0);
+  EXPECT_EQ(storage.wait(std::chrono::seconds(10)), 1);
   const std::string out = root.readFile("/var/log/storage.out");
   EXPECT_NE(out.find("WARNING: Cannot connect to server 127.0.0.1, code "), std::string::npos)
       << out;

@@ -123,7 +123,7 @@ TEST(TelephonyProgram, WithoutACoreItWarnsAndEnds) {
   qntest::LogServerPeer peer(root.real("/var/log/tracestore.out"));
   const std::string out = root.real("/var/log/telephony.out");
   const pid_t tel = qntest::spawnWithNullInput({QN_TELEPHONY_PROGRAM, "-core", "127.0.0.1"}, out);
-  EXPECT_EQ(0, qntest::waitExit(tel, 20s));
+  EXPECT_EQ(1, qntest::waitExit(tel, 20s));
   const std::vector<std::string> lines = qntest::linesOf(out);
   ASSERT_EQ(3u, lines.size()) << qntest::readAll(out);
   EXPECT_EQ(0u, lines[0].find("***** Orvane Telephony not-found - ")) << lines[0];
