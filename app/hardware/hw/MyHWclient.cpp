@@ -12,6 +12,7 @@
 #include "app/common/MessageCodes.h"
 #include "app/common/QNFreadIoPort2.h"
 #include "app/common/SharedNames.h"
+#include "app/common/SysvarTable.h"
 #include "hardware/hw/HWparallelPort.h"
 #include "hardware/hw/MyBeeper.h"
 #include "hardware/hw/TLio.h"
@@ -21,25 +22,7 @@ QN_SVAR_LEAN_FAMILY(QNTastr)
 }
 
 namespace {
-enum : int32_t {
-  kDevName = 2,
-  kSounds = 18,
-  kPpInput_ = 30,
-  kPpOutput = 31,
-  kInLevelL = 41,
-  kInLevelR = 42,
-  kMicGainL = 43,
-  kTlXmt = 46,
-  kTlRcv = 47,
-  kAutoBackf = 48,
-  kGpioSrc1 = 77,
-  kGpioSrc2 = 78,
-  kTlSrcName = 80,
-  kTlDstName = 81,
-  kBadThresh = 82,
-  kLineGainL = 87,
-  kLineGainR = 88,
-};
+namespace V = QNNsysvar;
 constexpr uint16_t kCpldIdPort = 0xD000;
 constexpr int kItemHeader = 9;
 constexpr int kPpBlock = 8;
@@ -214,80 +197,80 @@ void MyHWclient::parseHardwareVariables(QNTudpcommMsg& msg) {
     uint8_t block[kPpBlock];
     const std::string text = item.text.text() ? item.text.text() : "";
     switch (item.id) {
-      case kDevName:
+      case V::DEVNAME:
         if (tl_ && !text.empty() && text != tl_->devName) {
           tl_->devName = text;
           tl_->changes |= TLio::kChangedDevName;
         }
         break;
-      case kSounds:
+      case V::kSounds:
         soundsMask_ = item.uValue;
         if (logger_ != nullptr)
           *logger_ << QNmLock << "Sounds mask = " << QNmBin << item.uValue << QNmDec << QNmEnd;
         break;
-      case kPpInput_:
+      case V::sPPINPUT:
         if (isBlock && item.getBlock(kPpBlock, block) && port_) port_->setInputFunctions(block);
         break;
-      case kPpOutput:
+      case V::sPPOUTPUT:
         if (isBlock && item.getBlock(kPpBlock, block) && port_) port_->setOutputFunctions(block);
         break;
-      case kInLevelL:
+      case V::INLEVELL:
         inputMode[0] = item.lValue;
         applyInputStage();
         break;
-      case kInLevelR:
+      case V::INLEVELR:
         inputMode[1] = item.lValue;
         applyInputStage();
         break;
-      case kMicGainL:
+      case V::MICINGAINL:
         micGain[0] = micGain[1] = item.lValue;
         applyInputStage();
         break;
-      case kLineGainL:
+      case V::LINEINGAINL:
         lineGain[0] = item.lValue;
         applyInputStage();
         break;
-      case kLineGainR:
+      case V::LINEINGAINR:
         lineGain[1] = item.lValue;
         applyInputStage();
         break;
-      case kTlXmt:
+      case V::TLXMT:
         if (tl_ && item.lValue != tl_->xmt) {
           tl_->xmt = item.lValue;
           tl_->changes |= TLio::kChangedXmt;
         }
         break;
-      case kTlRcv:
+      case V::TLRCV:
         if (tl_ && item.lValue != tl_->rcv) {
           tl_->rcv = item.lValue;
           tl_->changes |= TLio::kChangedRcv;
         }
         break;
-      case kAutoBackf:
+      case V::AUTOBACKF:
         if (tl_ && (item.uValue != 0) != tl_->autoBackfeed) {
           tl_->autoBackfeed = item.uValue != 0;
           tl_->changes |= TLio::kChangedBackfeed;
         }
         break;
-      case kGpioSrc1:
+      case V::GPIOSRC1:
         if (tl_) tl_->setGpioSource(0, text);
         break;
-      case kGpioSrc2:
+      case V::GPIOSRC2:
         if (tl_) tl_->setGpioSource(1, text);
         break;
-      case kTlSrcName:
+      case V::TLSRCNAME:
         if (tl_ && text != tl_->srcName) {
           tl_->srcName = text;
           tl_->changes |= TLio::kChangedSrcName;
         }
         break;
-      case kTlDstName:
+      case V::TLDSTNAME:
         if (tl_ && text != tl_->dstName) {
           tl_->dstName = text;
           tl_->changes |= TLio::kChangedDstName;
         }
         break;
-      case kBadThresh:
+      case V::BADTHRESH:
         if (port_) port_->setBadThreshold(item.lValue);
         break;
       default: break;

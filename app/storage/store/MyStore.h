@@ -171,11 +171,15 @@ class MyStore : public lean::QNTsvarManager {
   const std::string& folder() const { return folder_; }
   std::string recordPath() const { return folder_ + kRecordFile; }
   void setLogObserver(LogObserver observer) { observer_ = std::move(observer); }
+  // The record field that keeps the variable, null for the variables kept elsewhere
+  // (the network files, the EEPROM) or not at all.
+  static const ConfigRecord::Field* recordField(int32_t id);
 
  private:
   enum class Rule : uint8_t { compare, always };
   struct VarSlot;
   static const VarSlot* slotOf(int32_t id);
+  static uint32_t typeOf(const VarSlot& slot);
 
   void logLine(int level, const std::string& text);
   void markChanged();

@@ -44,8 +44,8 @@ TEST(HWbootLog, TheBootsOwnFileIsCopiedBesideTheSettings) {
 TEST(HWbootLog, ACopyThatCannotBeWrittenIsLogged) {
   qntest::UnitRoot root;
   root.writeFile(HWbootLog::kBootLog, "boot messages\n");
-  ASSERT_EQ(0, symlink(root.real("/tmp/elsewhere").c_str(),
-                       root.real(HWbootLog::kBootLogCopy).c_str()));
+  ASSERT_EQ(
+      0, symlink(root.real("/tmp/elsewhere").c_str(), root.real(HWbootLog::kBootLogCopy).c_str()));
   RecordingSink log;
   HWbootLog::copy(log);
   ASSERT_EQ(1u, log.lines.size());
