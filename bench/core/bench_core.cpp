@@ -62,7 +62,7 @@ class RunningHub {
     rootPath_ = mkdtemp(root);
     platform::setUnitRoot(rootPath_);
     server_ = std::make_unique<MyServer>(0, log_);
-    server_->listen(0);
+    (void)server_->listen(0);
     port_ = server_->socket().getLocalAddr().port();
     // As the core runs it: receiver and five-second timer on one select loop.
     thread_ = std::thread([this] {
@@ -93,7 +93,7 @@ class RunningHub {
 void sendSmall(QNTudpClient& client, int destination) {
   QNTudpClient::TxMsg& msg = client.newMsg();
   msg.putU32(999).putU32(1);
-  msg.send(destination);
+  (void)msg.send(destination);
 }
 
 // Two clients attached to the hub, their greetings read.
@@ -264,7 +264,7 @@ class StoreUnderLoad {
     }
     QNTudpClient::TxMsg& set = storage().newMsg();
     set.putU32(15).putU32(35).putU32('u').putU32(5062);
-    set.send(0);
+    (void)set.send(0);
     for (auto& client : clients_) drainGreeting(*client);
     drainer_ = std::thread([this] {
       while (!stop_) {
@@ -323,7 +323,7 @@ void drive(benchmark::State& state, uint32_t code, int sipPort, bool answerToSen
     } else {
       putUpdate(msg, code, ++n, sipPort);
     }
-    msg.send(0);
+    (void)msg.send(0);
     if (receiver.waitMsg(kWaitUs) <= 0) state.SkipWithError("no message arrived");
   }
   state.SetItemsProcessed(state.iterations());

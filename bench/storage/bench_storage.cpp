@@ -52,7 +52,7 @@ int main() {
 
   IPClogger hubLog("Core");
   MyServer hub(0, hubLog);
-  hub.listen(0);
+  (void)hub.listen(0);
   const QNTsockAddr hubAddr = QNTsockAddr::loopbackIPv4(hub.socket().getLocalAddr().port());
   std::atomic<bool> stop{false};
   std::thread hubThread([&] {
@@ -95,7 +95,7 @@ int main() {
   for (int i = 1; i <= kUpdates; ++i) {
     QNTudpClient::TxMsg& msg = shell.newMsg();
     msg.putU32(15).putU32(24).putU32('u').putU32(10000 + static_cast<uint32_t>(i));
-    msg.send(0);
+    (void)msg.send(0);
     // Paced in bursts so the loopback buffers never drop datagrams: a burst of 200
     // fills the store link's receive buffer (about 1 KiB of it per datagram) on a busy
     // machine, and every lost update then holds the run until its time limit.
@@ -117,10 +117,11 @@ int main() {
               secondsSince(start), recordWrites.load());
 
   auto t = Clock::now();
-  for (int i = 0; i < kWrites; ++i) store.writeConfig(store.record().data(), ConfigRecord::kSize);
+  for (int i = 0; i < kWrites; ++i)
+    (void)store.writeConfig(store.record().data(), ConfigRecord::kSize);
   const double ours = secondsSince(t) / kWrites;
   const std::string src = root + "/record.src";
-  store.writeConfig(store.record().data(), ConfigRecord::kSize);
+  (void)store.writeConfig(store.record().data(), ConfigRecord::kSize);
   std::filesystem::copy_file(root + "/flash/conf/dovuvez.conf", src);
   // The same write by dd and mv through a shell, the paths as its arguments.
   const std::vector<std::string> cmd = {

@@ -27,11 +27,8 @@ void onSignal(int signalNumber) {
 
 MyShutdownWatch::MyShutdownWatch(MyServer& server, int64_t graceUs)
     : server_(server), graceUs_(graceUs) {
-  if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
-    pipe_[0] = pipe_[1] = -1;
-    return;
-  }
-  gWriteEnd.store(pipe_[1]);
+  if (!platform::openPipe(readEnd_, writeEnd_, O_NONBLOCK)) return;
+  gWriteEnd.store(writeEnd_.get());
   struct sigaction action {};
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
@@ -45,14 +42,11 @@ MyShutdownWatch::~MyShutdownWatch() {
   sigemptyset(&action.sa_mask);
   for (int signalNumber : kSignals) sigaction(signalNumber, &action, nullptr);
   gWriteEnd.store(-1);
-  for (int fd : pipe_) {
-    if (fd >= 0) ::close(fd);
-  }
 }
 
 bool MyShutdownWatch::onReceive(int64_t) {
   unsigned char signals[16];
-  const ssize_t n = ::read(pipe_[0], signals, sizeof signals);
+  const ssize_t n = ::read(readEnd_.get(), signals, sizeof signals);
   for (ssize_t i = 0; i < n; ++i) server_.onShutdownSignal(signals[i]);
   followShutdown();
   return true;

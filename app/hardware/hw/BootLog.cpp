@@ -16,14 +16,9 @@ bool writeNoFollow(const char* unitFile, const std::string& bytes) {
   platform::UniqueFd fd(
       ::open(real.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
   if (!fd) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
+  const bool written = platform::writeAll(fd.get(), bytes.data(), bytes.size());
   // The close reports a write the kernel could not complete.
-  return ::close(fd.release()) == 0 && done == bytes.size();
+  return ::close(fd.release()) == 0 && written;
 }
 
 bool readNoFollow(const char* unitFile, std::string& out) {

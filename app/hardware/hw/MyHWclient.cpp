@@ -49,7 +49,8 @@ void MyHWclient::sendWords(uint32_t code, std::initializer_list<uint32_t> items,
   TxMsg& msg = newMsg();
   msg.putU32(code);
   for (uint32_t item : items) msg.putU32(item);
-  msg.send(destination);
+  // A datagram lost on the way is not sent again: the next change or poll sends anew.
+  (void)msg.send(destination);
 }
 
 void MyHWclient::sendVariable(uint32_t id, char type, uint32_t number, const std::string& text) {
@@ -62,7 +63,7 @@ void MyHWclient::sendVariable(uint32_t id, char type, uint32_t number, const std
   } else {
     msg.putU32(number);
   }
-  msg.send(0);
+  (void)msg.send(0);  // as sendWords
 }
 
 void MyHWclient::sendNotice(const std::string& text) {
@@ -125,7 +126,7 @@ void MyHWclient::handle(QNTudpcommMsg& msg, int64_t now) {
       const QNTudpcommHeader header = headerOf(msg);
       TxMsg& reply = newMsg();
       reply.putU32(static_cast<uint32_t>(count));
-      reply.send(-static_cast<int>(header.source));
+      (void)reply.send(-static_cast<int>(header.source));  // the asker asks again
       break;
     }
     case ipd_hw_playMelody: {

@@ -35,7 +35,7 @@ class TLio : public QNTselRcv {
   TLio(HWparallelPort* port, HWportSink& sink);
 
   // The one start attempt: connects and sends the start batch. 0, or the connect error.
-  int connect();
+  [[nodiscard]] int connect();
   bool started() const { return started_; }
   bool connected() const { return driver_.connected(); }
   int socket() const { return driver_.socket(); }

@@ -538,7 +538,8 @@ void MyStore::encodeAll(QNTudpcommMsg& message) {
 
 void MyStore::send(int destination, QNTudpcommMsg& message) {
   if (link_ == nullptr) return;
-  link_->sendMsg(message, destination);
+  // A datagram lost on the way is not sent again: the hub and the processes ask anew.
+  (void)link_->sendMsg(message, destination);
 }
 
 void MyStore::encodeRegistration(QNTudpcommMsg& message) {
@@ -607,7 +608,7 @@ void MyStore::sendInitialSet() {
   send(0, message);
   QNTudpcommMsg buddies(QNTudpClient::kHeaderSize, QNTudpClient::kMsgCapacity);
   buddies.putU32(ipd_core_buddyList);
-  readBuddiesOrDefault(buddies);
+  (void)readBuddiesOrDefault(buddies);  // logs a list it could not read or make
   send(0, buddies);
 }
 

@@ -71,13 +71,13 @@ class MyStore : public lean::QNTsvarManager {
   // notices for the user, empty when all went well.
   std::string readConfig();
   // Writes the bytes as dovuvez.conf through the temporary file: true when replaced.
-  bool writeConfig(const uint8_t* data, int length);
+  [[nodiscard]] bool writeConfig(const uint8_t* data, int length);
   void applyDefaultProfile() { record_.applyDefaultProfile(); }
   static const char* defaultDeviceName() { return "ORVANE"; }
 
   // Message 15 from the hub.
   void applyVariables(QNTudpcommMsg& message);
-  int storeVar(int32_t id, QNTudpcommMsg& message);
+  [[nodiscard]] int storeVar(int32_t id, QNTudpcommMsg& message);
   int onUnknownVariable(int32_t id, QNTudpcommMsg& message) override {
     return storeVar(id, message);
   }
@@ -100,7 +100,7 @@ class MyStore : public lean::QNTsvarManager {
   void setUserTime(uint64_t localTime) { ntp_.setUserTime(localTime); }
   // Message 177: the settings dump into a file directly in the unit's /tmp, replaced
   // through a new file; true when written.
-  bool settingsDump(const std::string& file);
+  [[nodiscard]] bool settingsDump(const std::string& file);
   void writeSettingsDump(QNTprint& out);
   static void dumpSettings(const ConfigRecord& record, QNTprint& out);
 
@@ -116,8 +116,8 @@ class MyStore : public lean::QNTsvarManager {
   void configTransfer(QNTudpcommMsg& message);
   // The record, the interfaces file and the phonebook into the file (directly in /tmp):
   // 1 written, 0 not (then no file is left there).
-  int exportXml(const std::string& path);
-  int exportZip(const std::string& path);
+  [[nodiscard]] int exportXml(const std::string& path);
+  [[nodiscard]] int exportZip(const std::string& path);
   // Reads an uploaded file (directly in /tmp) and applies its parts.
   void importXml(const std::string& path);
   void importZip(const std::string& path, uint32_t flags);
@@ -136,12 +136,12 @@ class MyStore : public lean::QNTsvarManager {
   // ---- the phonebook file ----
   using WriteDone = std::function<void(bool written)>;
   // Replaces buddies2.conf by the list at once (synced): 1 written, 0 not.
-  int writeBuddies(const BuddyList& list);
+  [[nodiscard]] int writeBuddies(const BuddyList& list);
   // Appends the list of buddies2.conf (else buddies.conf) to the message: 1, 0 failed.
-  int readBuddies(QNTudpcommMsg& message);
+  [[nodiscard]] int readBuddies(QNTudpcommMsg& message);
   // readBuddies; when that fails, the unreadable file is set aside, the default list
   // written and read: 1 read, 0 failed twice.
-  int readBuddiesOrDefault(QNTudpcommMsg& message);
+  [[nodiscard]] int readBuddiesOrDefault(QNTudpcommMsg& message);
   void writeDefaultBuddies();
   // Message 25 from the hub: the list is written after the pause.
   void receiveBuddyList(QNTudpcommMsg& message);

@@ -38,7 +38,8 @@ void TAVIXclient::handle(QNTudpcommMsg& message) {
     case ipd_stor_settingsDump: {
       QNTastr file;
       if (message.getAstr(file))
-        store_->settingsDump(std::string(file.text(), static_cast<size_t>(file.length())));
+        // The store logs a dump it could not write.
+        (void)store_->settingsDump(std::string(file.text(), static_cast<size_t>(file.length())));
       break;
     }
     case ipd_stor_configTransfer: store_->configTransfer(message); break;

@@ -34,7 +34,7 @@ std::string block(uint32_t id, const std::string& bytes) {
 void send(QNTudpClient& client, const std::string& payload, int destination) {
   QNTudpClient::TxMsg& msg = client.newMsg();
   msg.putBlock(payload.data(), static_cast<int>(payload.size()));
-  msg.send(destination);
+  EXPECT_EQ(0, msg.send(destination));
 }
 
 HardwareUnit::HardwareUnit(const HardwareOptions& options) {

@@ -103,7 +103,7 @@ class ConfigTransferUnit : public ::testing::Test {
     QNTudpClient::TxMsg& msg = html_->newMsg();
     msg.putU32(172).putString(path.c_str()).putU32(operation);
     if (flags >= 0) msg.putU32(static_cast<uint32_t>(flags));
-    msg.send(kStorage);
+    EXPECT_EQ(0, msg.send(kStorage));
   }
   // An export and its reply {172, path, operation + 1}.
   void exportTo(const std::string& path, uint32_t operation) {

@@ -90,7 +90,7 @@ std::string nextOfCode(QNTudpClient& client, uint32_t code, int timeoutMs) {
 std::string hubList(QNTudpClient& ui) {
   QNTudpClient::TxMsg& ask = ui.newMsg();
   ask.putU32(26);
-  ask.send(0);
+  EXPECT_EQ(0, ask.send(0));
   return nextOfCode(ui, 25, 3000);
 }
 

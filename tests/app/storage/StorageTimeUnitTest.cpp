@@ -33,7 +33,7 @@ bool fileHolds(CoreUnit& unit, const std::string& path, const std::string& text,
 std::string ntpServerOfHub(QNTudpClient& client) {
   QNTudpClient::TxMsg& msg = client.newMsg();
   msg.putU32(16).putU32(14);
-  msg.send(0);
+  EXPECT_EQ(0, msg.send(0));
   for (int i = 0; i < 20; ++i) {
     const std::string reply = nextMessage(client, 500);
     if (reply.size() > 12 && readU32(reply) == 15 && readU32(reply, 4) == 14)
@@ -55,16 +55,16 @@ TEST(StorageTimeUnit, SetTimeDumpAndDefaultServerThroughTheHub) {
   // 07:00 at the default zone of -300 minutes is 12:00 UTC.
   QNTudpClient::TxMsg& setTime = shell->newMsg();
   setTime.putU32(153).putU64(static_cast<uint64_t>(1'797'750'000'000'000 + QNTti64::kUs1970));
-  setTime.send(kStorage);
+  EXPECT_EQ(0, setTime.send(kStorage));
   EXPECT_TRUE(fileHolds(unit, "/var/log/platform.log",
                         "settimeofday 1797768000.000000\n/sbin/hwclock --systohc --utc\n"));
 
   QNTudpClient::TxMsg& refused = shell->newMsg();
   refused.putU32(177).putString("/flash/conf/dump.txt");
-  refused.send(kStorage);
+  EXPECT_EQ(0, refused.send(kStorage));
   QNTudpClient::TxMsg& dump = shell->newMsg();
   dump.putU32(177).putString("/tmp/dump.txt");
-  dump.send(kStorage);
+  EXPECT_EQ(0, dump.send(kStorage));
   ASSERT_TRUE(fileHolds(unit, "/tmp/dump.txt", "Executed version    : ''\n"));
   const std::string text = unit.root().readFile("/tmp/dump.txt");
   EXPECT_EQ(text.rfind("---- System variable settings:\ndovuvez.conf version: 37\n", 0), 0u);
@@ -73,7 +73,7 @@ TEST(StorageTimeUnit, SetTimeDumpAndDefaultServerThroughTheHub) {
   EXPECT_EQ(ntpServerOfHub(*shell), "");
   QNTudpClient::TxMsg& registered = shell->newMsg();
   registered.putU32(14);
-  registered.send(kStorage);
+  EXPECT_EQ(0, registered.send(kStorage));
   ASSERT_TRUE(fileHolds(unit, "/var/log/storage.out", "New default NTP server: pool.ntp.org"));
   EXPECT_EQ(ntpServerOfHub(*shell), "pool.ntp.org");
 }

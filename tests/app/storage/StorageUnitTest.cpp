@@ -55,7 +55,7 @@ int64_t itemValue(const std::string& msg, uint32_t id, std::string* text = nullp
 std::string allVariables(QNTudpClient& client) {
   QNTudpClient::TxMsg& msg = client.newMsg();
   msg.putU32(17);
-  msg.send(0);
+  EXPECT_EQ(0, msg.send(0));
   for (int i = 0; i < 20; ++i) {
     const std::string reply = nextMessage(client, 1000);
     if (!reply.empty() && readU32(reply) == 15) return reply;
@@ -122,7 +122,7 @@ TEST(StorageUnit, StartUpSetChangeAndRestartAfterKill) {
   // The hub forwards the update before it sends its termination packet.
   QNTudpClient::TxMsg& down = shell->newMsg();
   down.putU32(1);
-  down.send(0);
+  EXPECT_EQ(0, down.send(0));
   EXPECT_EQ(storage->wait(std::chrono::seconds(10)), 0);
   EXPECT_TRUE(unit.log().waitFor("Got termination message"));
   EXPECT_EQ(readU32(unit.root().readFile("/flash/conf/dovuvez.conf"), 130), 45u);

@@ -53,7 +53,7 @@ TEST(TelephonyProgram, StartsUpRunsTheTableAndEndsWithTheCore) {
   qntest::LogServerPeer peer(unit.root().real("/var/log/tracestore.out"));
   TelephonyLogReader reader;
   reader.setWatchKeyboard(false);
-  reader.open(0);
+  EXPECT_EQ(0, reader.open(0));
   ASSERT_EQ(0, reader.connect("127.0.0.1", 9111, 2000));
 
   const std::string out = unit.root().real("/var/log/telephony.out");
