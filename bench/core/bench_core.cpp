@@ -28,6 +28,7 @@
 #include "QNFTlib/select/QNTselFDSET.h"
 #include "QNFTlib/select/QNTselLoop.h"
 #include "app/common/IPClogger.h"
+#include "app/common/SharedNames.h"
 #include "app/common/SysvarTable.h"
 #include "app/core/server/MyServer.h"
 #include "bench/support/SideBySide.h"
@@ -36,13 +37,13 @@
 
 namespace {
 
-constexpr int kHardware = 1;
-constexpr int kCodec = 2;
-constexpr int kUI = 3;
-constexpr int kStorage = 4;
-constexpr int kShell = 5;
-constexpr int kTelephony = 6;
-constexpr int kHTML = 7;
+using QNNclientType::kCodec;
+using QNNclientType::kHardware;
+using QNNclientType::kHTML;
+using QNNclientType::kShell;
+using QNNclientType::kStorage;
+using QNNclientType::kTelephony;
+using QNNclientType::kUI;
 constexpr int64_t kWaitUs = 1'000'000;
 constexpr int kInFlight = 32;
 constexpr int kRounds = 7;

@@ -21,6 +21,7 @@
 #include "StoreClock.h"
 #include "app/common/BuddyList.h"
 #include "app/common/PresenceLatch.h"
+#include "app/common/SharedNames.h"
 
 class IPClogger;
 class QNTbyteArray;
@@ -56,10 +57,10 @@ class MyStore : public lean::QNTsvarManager {
   static constexpr const char* kNoticeHead = "Configuration error,\nplease contact support:\n";
 
   // Process types the store sends to.
-  static constexpr int kCodec = 2;
-  static constexpr int kUI = 3;
-  static constexpr int kTelephony = 6;
-  static constexpr int kHTML = 7;
+  static constexpr int kCodec = QNNclientType::kCodec;
+  static constexpr int kUI = QNNclientType::kUI;
+  static constexpr int kTelephony = QNNclientType::kTelephony;
+  static constexpr int kHTML = QNNclientType::kHTML;
 
   using LogObserver = std::function<void(int level, const std::string& line)>;
 

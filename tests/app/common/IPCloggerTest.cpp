@@ -12,17 +12,17 @@
 
 #include <gtest/gtest.h>
 
-#include "LogCollector.h"
 #include "QNFTlib/print/QNTastrs.h"
 #include "QNFTlib/print/QNTmanipulators.h"
 #include "app/common/IPClogger.h"
 #include "app/common/MyApplication.h"
 #include "app/common/QNFreadIoPort2.h"
+#include "support/DatagramCollector.h"
 #include "support/UnitRoot.h"
 
 namespace {
 
-using frametest::Collector;
+using Collector = qntest::DatagramCollector;
 
 const std::regex kStamp(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})");
 

@@ -44,7 +44,7 @@ HardwareUnit::HardwareUnit(const HardwareOptions& options) {
   // The store's initial set, so that the hub takes later updates.
   storage = unit.attach(kStorage);
   send(*storage, u32(15) + item(18, 'u', u32(0)), 0);
-  ui = unit.attach(kUi);
+  ui = unit.attach(kUI);
   std::vector<std::string> args = options.launcher;
   const std::string program = qntest::programPath("hardware");
   args.insert(args.end(), {program, "-log", "conso", "-logudp", "127.0.0.1"});

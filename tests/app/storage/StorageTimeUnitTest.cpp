@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "QNFTlib/time/QNTti64.h"
+#include "support/ClientTypes.h"
 #include "support/CoreUnit.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -16,18 +18,16 @@ using qntest::CoreUnit;
 using qntest::nextMessage;
 using qntest::readU32;
 
-constexpr int kShell = 5;
-constexpr int kStorage = 4;
+using qntest::kShell;
+using qntest::kStorage;
 
-// Polls until the unit file holds text, or the deadline passes.
-bool fileHolds(CoreUnit& unit, const std::string& path, const std::string& text,
-               std::chrono::seconds deadline = std::chrono::seconds(10)) {
-  const auto limit = std::chrono::steady_clock::now() + deadline;
-  while (std::chrono::steady_clock::now() < limit) {
-    if (unit.root().readFile(path).find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // polling the file
-  }
-  return false;
+// Until the unit file holds text, or the deadline passes.
+::testing::AssertionResult fileHolds(CoreUnit& unit, const std::string& path,
+                                     const std::string& text,
+                                     std::chrono::seconds deadline = std::chrono::seconds(10)) {
+  return qntest::waitUntil(
+      path + " holding \"" + text + "\"",
+      [&] { return unit.root().readFile(path).find(text) != std::string::npos; }, deadline);
 }
 
 std::string ntpServerOfHub(QNTudpClient& client) {

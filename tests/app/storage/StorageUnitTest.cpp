@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ClientTypes.h"
 #include "support/CoreUnit.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -19,7 +21,7 @@ using qntest::Program;
 using qntest::readU32;
 using qntest::u32;
 
-constexpr int kShell = 5;
+using qntest::kShell;
 const std::string kRootEntry = "root:$1$localrun$kOy93Rof0Ubmm7XqR4L8L1:20000:0:99999:7:::\n";
 
 std::unique_ptr<Program> startStorage(CoreUnit& unit) {
@@ -63,15 +65,16 @@ std::string allVariables(QNTudpClient& client) {
   return "";
 }
 
-// Polls until dovuvez.conf holds value at offset, or the deadline passes.
-bool recordHolds(CoreUnit& unit, size_t offset, uint32_t value, std::chrono::seconds deadline) {
-  const auto limit = std::chrono::steady_clock::now() + deadline;
-  while (std::chrono::steady_clock::now() < limit) {
-    const std::string file = unit.root().readFile("/flash/conf/dovuvez.conf");
-    if (file.size() == 920 && readU32(file, offset) == value) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // polling the file
-  }
-  return false;
+// Until dovuvez.conf holds value at offset, or the deadline passes.
+::testing::AssertionResult recordHolds(CoreUnit& unit, size_t offset, uint32_t value,
+                                       std::chrono::seconds deadline) {
+  return qntest::waitUntil(
+      "dovuvez.conf holding " + std::to_string(value) + " at " + std::to_string(offset),
+      [&] {
+        const std::string file = unit.root().readFile("/flash/conf/dovuvez.conf");
+        return file.size() == 920 && readU32(file, offset) == value;
+      },
+      deadline, std::chrono::milliseconds(100));
 }
 
 TEST(StorageUnit, StartUpSetChangeAndRestartAfterKill) {

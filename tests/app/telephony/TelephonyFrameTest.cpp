@@ -10,16 +10,18 @@
 
 #include "TelephonyUnit.h"
 #include "app/telephony/engine/TelephonyLogReader.h"
+#include "support/ClientTypes.h"
 #include "support/CoreUnit.h"
 #include "support/UnitRoot.h"
+#include "support/Wait.h"
 
 namespace {
 
 using qntest::u32;
 using namespace std::chrono_literals;
 
-constexpr int kShell = 5;
-constexpr int kTelephony = 6;
+using qntest::kShell;
+using qntest::kTelephony;
 
 std::string u16(uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); }
 std::string item(uint32_t id, char type, const std::string& value) {
@@ -107,7 +109,7 @@ TEST(TelephonyProgram, StartsUpRunsTheTableAndEndsWithTheCore) {
   sendTo(*shell, kTelephony, u32(100) + std::string("/tmp/telephony.log.gz\0", 22));
   ASSERT_TRUE(qntest::waitForText(out, "Trying to save log file /tmp/telephony.log.gz"));
   const std::string gz = unit.root().real("/tmp/telephony.log.gz");
-  for (int i = 0; i < 200 && qntest::readAll(gz).empty(); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(qntest::waitUntil("the gzip log file", [&] { return !qntest::readAll(gz).empty(); }));
   EXPECT_NE(std::string::npos,
             qntest::commandOutput({"zcat", gz}).find("CIpTelephonyStateHdlr::Event(58, 0)"));
 
