@@ -1,19 +1,22 @@
-// The process types of the hub's clients as the tests speak them on the wire: the type a
-// client connects under, and the destination of a message for the process of a type.
+// The process types of the hub's clients for the tests: the type a client connects under,
+// and the destination of a message for the process of a type (QNNclientType, under the
+// short names the tests use).
 #pragma once
+
+#include "app/common/SharedNames.h"
 
 namespace qntest {
 
-constexpr int kCore = 0;
-constexpr int kHardware = 1;
-constexpr int kCodec = 2;
-constexpr int kUI = 3;
-constexpr int kStorage = 4;
-constexpr int kShell = 5;
-constexpr int kTelephony = 6;
-constexpr int kHTML = 7;
-constexpr int kSip = 8;
-constexpr int kNetkeeper = 9;
-constexpr int kPortman = 10;
+using QNNclientType::kCodec;
+using QNNclientType::kCore;
+using QNNclientType::kHardware;
+using QNNclientType::kHTML;
+using QNNclientType::kNetkeeper;
+using QNNclientType::kPortman;
+using QNNclientType::kShell;
+using QNNclientType::kSIP;
+using QNNclientType::kStorage;
+using QNNclientType::kTelephony;
+using QNNclientType::kUI;
 
 }  // namespace qntest

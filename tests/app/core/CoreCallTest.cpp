@@ -24,7 +24,7 @@ using qntest::u32;
 using qntest::unsignedItem;
 
 using qntest::kHardware;
-using qntest::kSip;
+using qntest::kSIP;
 using qntest::kStorage;
 using qntest::kTelephony;
 using qntest::kUI;
@@ -51,7 +51,7 @@ struct CallUnit {
   CallUnit() {
     ui = unit.attach(kUI);
     telephony = unit.attach(kTelephony);
-    sip = unit.attach(kSip);
+    sip = unit.attach(kSIP);
     hardware = unit.attach(kHardware);
     storage = unit.attach(kStorage);
     for (QNTudpClient* c : {ui.get(), telephony.get(), sip.get(), hardware.get(), storage.get()})
