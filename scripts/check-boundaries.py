@@ -8,7 +8,12 @@
   another program's;
 - only platform/ makes the system calls that act on the machine (clock, restart,
   mounts, port I/O, interface and partition changes); the library and the programs
-  reach them through the platform layer.
+  reach them through the platform layer;
+- a test folder includes tests/support/ and its own folder (with its subfolders), never
+  the fixtures of another test folder;
+- no program outside app/common/ restates a system-variable id: an integer constant
+  named after a variable of app/common/SysvarTable.h and holding its id is a copy (the
+  programs name the ids through the table).
 
 An include is resolved as the compiler would: beside the including file first, then in
 the include roots every target has (lib/, app/, the top folder, tests/). Exits 1 with one
@@ -32,6 +37,54 @@ MACHINE_CALLS = re.compile(
 MACHINE_IOCTLS = re.compile(r"\bioctl\s*\([^;]*\b(SIOCSIF\w+|BLKRRPART|BLKPG)\b")
 # The libraries under lib/, each using only those before it.
 LIBRARY_ORDER = ("QNFTlib", "graphics", "widgets")
+# An integer constant: an enumerator or a constexpr/const definition, "kName = 17".
+CONSTANT = re.compile(r"(?:(?<=[,{(])|^|\b(?:constexpr|const)\s+[\w:]+\s+)\s*(k\w+)\s*=\s*(\d+)\s*(?=[,;}])")
+TABLE_ROW = re.compile(r"^\s*(\w+)\s*=\s*(\d+)\s*,")
+TABLE_FILE = os.path.join("app", "common", "SysvarTable.h")
+SHORTEST_NAME = 3
+
+
+def normalized(name):
+    """The letters of a variable or constant name that tell what it names."""
+    word = name
+    if re.match(r"k[A-Z]", word):
+        word = word[1:]
+    word = re.sub(r"^Var(?=[A-Z])", "", word)
+    if re.match(r"s[A-Z]", word):
+        word = word[1:]
+    return word.replace("_", "").lower()
+
+
+def is_subsequence(short, long):
+    letters = iter(long)
+    return all(letter in letters for letter in short)
+
+
+def read_table():
+    """{id: [normalized names]} of the variable table, empty without one."""
+    path = os.path.join(TOP, TABLE_FILE)
+    table = {}
+    if not os.path.isfile(path):
+        return table
+    with open(path, encoding="utf-8", errors="replace") as source:
+        for line in source:
+            row = TABLE_ROW.match(strip_comment(line))
+            if row:
+                table.setdefault(int(row.group(2)), []).append(normalized(row.group(1)))
+    return table
+
+
+def restated_ids(code, table):
+    """The constants of the line that copy a table id, with the id."""
+    for match in CONSTANT.finditer(code):
+        name, value = match.group(1), int(match.group(2))
+        mine = normalized(name)
+        if len(mine) < SHORTEST_NAME:
+            continue
+        for theirs in table.get(value, []):
+            if is_subsequence(mine, theirs) or is_subsequence(theirs, mine):
+                yield name, value
+                break
 
 
 def tracked_sources(folder):
@@ -51,10 +104,15 @@ def resolve(including, name):
 
 
 def area(path):
-    """('lib'|'platform'|'tests'|'app', process or None) of a path relative to the top."""
+    """('lib'|'platform'|'tests'|'app', process or test folder or None) of a path relative
+    to the top. A test folder is the folder under tests/ that holds the file, tests/app/
+    and tests/lib/QNFTlib/ reaching one level further (tests/app/storage)."""
     parts = path.split(os.sep)
     if parts[0] == "app" and len(parts) > 2:
         return "app", parts[1]
+    if parts[0] == "tests" and len(parts) > 2:
+        depth = {"app": 3, "lib": 4}.get(parts[1], 2)
+        return "tests", os.sep.join(parts[:min(depth, len(parts) - 1)])
     return parts[0], None
 
 
@@ -70,7 +128,7 @@ def strip_comment(line):
     return line.split("//", 1)[0]
 
 
-def check_file(path, problems):
+def check_file(path, problems, table):
     rel = os.path.relpath(path, TOP)
     kind, process = area(rel)
     with open(path, encoding="utf-8", errors="replace") as source:
@@ -94,7 +152,16 @@ def check_file(path, problems):
                                 f'"{match.group(1)}" ({target})')
             elif kind == "app" and target_kind == "tests":
                 problems.append(f'{where}: app/{process}/ includes "{match.group(1)}" ({target})')
+            elif (kind == "tests" and target_kind == "tests" and
+                  target_process not in (process, os.path.join("tests", "support")) and
+                  not target_process.startswith(process + os.sep)):
+                problems.append(f'{where}: {process}/ includes the fixture "{match.group(1)}" '
+                                f'of another test folder ({target})')
             continue
+        if kind == "app" and process != "common" and table:
+            for copy in restated_ids(strip_comment(line), table):
+                problems.append(f"{where}: {copy[0]} = {copy[1]} restates a system-variable id "
+                                f"(name it through {TABLE_FILE})")
         if kind in ("lib", "app"):
             code = strip_comment(line)
             call = MACHINE_CALLS.search(code) or MACHINE_IOCTLS.search(code)
@@ -104,9 +171,10 @@ def check_file(path, problems):
 
 def main():
     problems = []
-    for folder in ("lib", "platform", "app"):
+    table = read_table()
+    for folder in ("lib", "platform", "app", "tests"):
         for path in tracked_sources(folder):
-            check_file(path, problems)
+            check_file(path, problems, table)
     for problem in problems:
         print(problem)
     if problems:

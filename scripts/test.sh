@@ -7,6 +7,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 bash scripts/setup.sh
 python3 scripts/check-boundaries.py
+python3 scripts/check-map.py
 bash scripts/check-format.sh
 
 jobs=$(nproc)

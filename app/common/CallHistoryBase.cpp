@@ -13,6 +13,7 @@
 #include "QNFTlib/base/QNFtickUs.h"
 #include "app/common/BuddyList.h"
 #include "app/common/RecordReader.h"
+#include "platform/base/UniqueFd.h"
 #include "platform/board/Board.h"
 
 namespace {
@@ -32,16 +33,11 @@ void putText(std::string& out, const QNTastr& text) {
 // path, so that a crash during the write leaves the old file whole.
 bool replaceFile(const std::string& path, const std::string& data) {
   const std::string temporary = path + ".tmp";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  const bool written = done == data.size() && ::fsync(fd) == 0;
-  if (::close(fd) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+  platform::UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (!fd) return false;
+  const bool written =
+      platform::writeAll(fd.get(), data.data(), data.size()) && ::fsync(fd.get()) == 0;
+  if (::close(fd.release()) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
     ::unlink(temporary.c_str());
     return false;
   }
@@ -127,7 +123,7 @@ int CallHistoryBase::add(const Buddy& peer, bool outgoing, bool saveFile) {
   takeAlias(*record);
   insertFront(std::move(record));
   if (count() > kMaxRecords) records_.remove(-1);
-  if (saveFile) save();
+  if (saveFile) (void)save();  // a failed save leaves the file as it was, retried on the next
   return 1;
 }
 

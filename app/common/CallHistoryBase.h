@@ -37,13 +37,13 @@ class CallHistoryBase {
   int reloadIfOlder(int64_t ageUs);
   // Writes the whole list (a temporary file, flushed to disk, renamed over the old
   // one): 0, or -1 when it cannot be written; the list in memory stays.
-  int save();
+  [[nodiscard]] int save();
   // Empties the list and saves it: the result of save.
-  int clear();
+  [[nodiscard]] int clear();
   // Records a call with peer: 0 when the peer with that direction is the newest record
   // already; 1 when it moved to the front (the file is not written then) or was
   // inserted (the oldest beyond 20 dropped, the file written when save is set).
-  int add(const Buddy& peer, bool outgoing, bool save);
+  [[nodiscard]] int add(const Buddy& peer, bool outgoing, bool save);
   // The first record of the buddy's peer takes its status and its alias (when not
   // empty): 1, or 0 when there is none or its alias equals the buddy's already.
   int refreshEntry(const Buddy& buddy);

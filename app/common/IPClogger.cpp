@@ -46,6 +46,12 @@ IPClogger::StampClock IPClogger::stampClock() { return gStampClock; }
 
 const char* IPClogger::buildDate() { return __DATE__; }
 
+void IPClogger::logLine(int level, const char* text) {
+  *this << QNmLock;
+  setLevel(level);
+  *this << text << QNmEnd;
+}
+
 void IPClogger::lock() {
   if (owner_.load() == std::this_thread::get_id()) {
     ++depth_;

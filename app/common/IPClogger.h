@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "QNFTlib/net/QNTudpSockdev.h"
@@ -40,6 +41,9 @@ class IPClogger : public QNTprint {
   // set, negative on failure).
   void unlock() override;
   IPClogger& setLevel(int level) override;
+  // One whole statement: the text as a line of the given level.
+  void logLine(int level, const char* text);
+  void logLine(int level, const std::string& text) { logLine(level, text.c_str()); }
 
   // Takes the log mode and the collector from the options, then prints the start
   // banner to out, or as this logger's first line when out is null.

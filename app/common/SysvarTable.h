@@ -8,8 +8,9 @@
 #include <cstdint>
 
 // The named ids, under the names the web interface uses for them. Ids 18, 39, 62 to
-// 65, 67, 69 to 75, 79, 89 and 90 have no name; they are carried, checked and stored
-// all the same.
+// 65, 67, 69 to 75, 79, 89 and 90 have no name there; they are carried, checked and
+// stored all the same, and the processes know them by the k-names below. Every process
+// names an id through this table, never by its number.
 namespace QNNsysvar {
 enum : int32_t {
   PASSWD = 0,
@@ -86,8 +87,34 @@ enum : int32_t {
   SERIALNUM = 86,
   LINEINGAINL = 87,
   LINEINGAINR = 88,
+
+  // The ids without a web name.
+  kSounds = 18,    // the sounds mask
+  kContrast = 39,  // front-panel contrast
+  // Coding-profile words 4 to 17 (CodingProfile) are ids 62 to 75; words 8 and 10 are
+  // sMINDECBUF and sMAXDECBUF.
+  kProfileWord4 = 62,
+  kProfileWord5 = 63,
+  kProfileWord6 = 64,
+  kProfileWord7 = 65,
+  kProfileWord9 = 67,
+  kProfileWord11 = 69,
+  kProfileWord12 = 70,
+  kProfileWord13 = 71,
+  kProfileWord14 = 72,
+  kProfileWord15 = 73,
+  kProfileWord16 = 74,
+  kProfileWord17 = 75,
+  kWizardState = 79,      // setup-wizard state
+  kStreamIfc2 = 89,       // second streaming interface
+  kHeadphoneOutput = 90,  // headphone output
 };
 constexpr int32_t kCount = 91;
+constexpr int32_t kLastId = kCount - 1;
+// The ids of the coding-profile words, and the word of such an id.
+constexpr int32_t kFirstProfileWordId = kProfileWord4;
+constexpr int32_t kLastProfileWordId = kProfileWord17;
+constexpr int profileWordOf(int32_t id) { return 4 + (id - kFirstProfileWordId); }
 }  // namespace QNNsysvar
 
 // The class a variable has in the web process; kNone where the web process does not

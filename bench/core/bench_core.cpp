@@ -28,6 +28,7 @@
 #include "QNFTlib/select/QNTselFDSET.h"
 #include "QNFTlib/select/QNTselLoop.h"
 #include "app/common/IPClogger.h"
+#include "app/common/SharedNames.h"
 #include "app/common/SysvarTable.h"
 #include "app/core/server/MyServer.h"
 #include "bench/support/SideBySide.h"
@@ -36,13 +37,13 @@
 
 namespace {
 
-constexpr int kHardware = 1;
-constexpr int kCodec = 2;
-constexpr int kUI = 3;
-constexpr int kStorage = 4;
-constexpr int kShell = 5;
-constexpr int kTelephony = 6;
-constexpr int kHTML = 7;
+using QNNclientType::kCodec;
+using QNNclientType::kHardware;
+using QNNclientType::kHTML;
+using QNNclientType::kShell;
+using QNNclientType::kStorage;
+using QNNclientType::kTelephony;
+using QNNclientType::kUI;
 constexpr int64_t kWaitUs = 1'000'000;
 constexpr int kInFlight = 32;
 constexpr int kRounds = 7;
@@ -62,15 +63,14 @@ class RunningHub {
     rootPath_ = mkdtemp(root);
     platform::setUnitRoot(rootPath_);
     server_ = std::make_unique<MyServer>(0, log_);
-    server_->listen(0);
+    (void)server_->listen(0);
     port_ = server_->socket().getLocalAddr().port();
     // As the core runs it: receiver and five-second timer on one select loop.
     thread_ = std::thread([this] {
       QNTselFDSET loop;
       loop.addRcv(server_.get(), server_->socket().descriptor());
       loop.addTim(server_.get(), QNFtickUs() + MyServer::kTimerPeriodUs);
-      QNTselLoop stepper(loop);
-      while (!stop_) stepper.step(QNFtickUs());
+      (void)QNTselLoop(loop).runUntil([this] { return stop_.load(); });
     });
   }
   ~RunningHub() {
@@ -94,7 +94,7 @@ class RunningHub {
 void sendSmall(QNTudpClient& client, int destination) {
   QNTudpClient::TxMsg& msg = client.newMsg();
   msg.putU32(999).putU32(1);
-  msg.send(destination);
+  (void)msg.send(destination);
 }
 
 // Two clients attached to the hub, their greetings read.
@@ -265,7 +265,7 @@ class StoreUnderLoad {
     }
     QNTudpClient::TxMsg& set = storage().newMsg();
     set.putU32(15).putU32(35).putU32('u').putU32(5062);
-    set.send(0);
+    (void)set.send(0);
     for (auto& client : clients_) drainGreeting(*client);
     drainer_ = std::thread([this] {
       while (!stop_) {
@@ -324,7 +324,7 @@ void drive(benchmark::State& state, uint32_t code, int sipPort, bool answerToSen
     } else {
       putUpdate(msg, code, ++n, sipPort);
     }
-    msg.send(0);
+    (void)msg.send(0);
     if (receiver.waitMsg(kWaitUs) <= 0) state.SkipWithError("no message arrived");
   }
   state.SetItemsProcessed(state.iterations());

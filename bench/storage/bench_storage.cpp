@@ -20,6 +20,7 @@
 #include "QNFTlib/select/QNTselLoop.h"
 #include "QNFTlib/thread/QNFptRegistry.h"
 #include "app/common/IPClogger.h"
+#include "app/common/SharedNames.h"
 #include "app/core/server/MyServer.h"
 #include "platform/board/Board.h"
 #include "platform/command/CommandRunner.h"
@@ -32,7 +33,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kUpdates = 20000;
 constexpr int kWrites = 50;
-constexpr int kShell = 5;
 constexpr int kBurst = 50;
 
 double secondsSince(Clock::time_point t) {
@@ -52,7 +52,7 @@ int main() {
 
   IPClogger hubLog("Core");
   MyServer hub(0, hubLog);
-  hub.listen(0);
+  (void)hub.listen(0);
   const QNTsockAddr hubAddr = QNTsockAddr::loopbackIPv4(hub.socket().getLocalAddr().port());
   std::atomic<bool> stop{false};
   std::thread hubThread([&] {
@@ -61,7 +61,7 @@ int main() {
 
   IPClogger log("Storage");
   TAVIXclient link;
-  if (link.connect(hubAddr, TAVIXclient::kClientType, 1'000'000) != 0) {
+  if (link.connect(hubAddr, QNNclientType::kStorage, 1'000'000) != 0) {
     std::printf("storage link cannot connect\n");
     return 1;
   }
@@ -80,14 +80,14 @@ int main() {
     loop.addRcv(&link, link.getFd());
     loop.addTim(&timer, QNFtickUs() + TAVIXpollTimer::kPeriodUs);
     QNTselLoop stepper(loop);
-    while (!stop && !link.terminated()) {
-      stepper.step(QNFtickUs());
+    while (!stop && !link.serverClosed()) {
+      (void)stepper.step(QNFtickUs());  // a failed wait is tried again until the bench stops
       lastApplied = store.record().number(ConfigRecord::kPushPort);
     }
   });
 
   QNTudpClient shell;
-  if (shell.connect(hubAddr, kShell, 1'000'000) != 0) {
+  if (shell.connect(hubAddr, QNNclientType::kShell, 1'000'000) != 0) {
     std::printf("shell cannot connect\n");
     return 1;
   }
@@ -95,7 +95,7 @@ int main() {
   for (int i = 1; i <= kUpdates; ++i) {
     QNTudpClient::TxMsg& msg = shell.newMsg();
     msg.putU32(15).putU32(24).putU32('u').putU32(10000 + static_cast<uint32_t>(i));
-    msg.send(0);
+    (void)msg.send(0);
     // Paced in bursts so the loopback buffers never drop datagrams: a burst of 200
     // fills the store link's receive buffer (about 1 KiB of it per datagram) on a busy
     // machine, and every lost update then holds the run until its time limit.
@@ -117,10 +117,11 @@ int main() {
               secondsSince(start), recordWrites.load());
 
   auto t = Clock::now();
-  for (int i = 0; i < kWrites; ++i) store.writeConfig(store.record().data(), ConfigRecord::kSize);
+  for (int i = 0; i < kWrites; ++i)
+    (void)store.writeConfig(store.record().data(), ConfigRecord::kSize);
   const double ours = secondsSince(t) / kWrites;
   const std::string src = root + "/record.src";
-  store.writeConfig(store.record().data(), ConfigRecord::kSize);
+  (void)store.writeConfig(store.record().data(), ConfigRecord::kSize);
   std::filesystem::copy_file(root + "/flash/conf/dovuvez.conf", src);
   // The same write by dd and mv through a shell, the paths as its arguments.
   const std::vector<std::string> cmd = {

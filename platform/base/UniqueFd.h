@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cerrno>
+#include <cstddef>
 #include <fcntl.h>
 #include <unistd.h>
 #include <utility>
@@ -54,6 +55,20 @@ class UniqueFd {
   if (::pipe2(ends, flags | O_CLOEXEC) != 0) return false;
   readEnd.reset(ends[0]);
   writeEnd.reset(ends[1]);
+  return true;
+}
+
+// Writes all size bytes to fd, again after a signal and after a short write; false
+// (errno set, or 0 when the descriptor took no more) when it cannot.
+[[nodiscard]] inline bool writeAll(int fd, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
   return true;
 }
 

@@ -9,10 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "app/common/PublicGroup.h"
-#include "app/telephony/engine/DirectoryPassword.h"
-#include "app/telephony/engine/PasswordDigest.h"
 #include "app/telephony/engine/RvcpProtocol.h"
 #include "support/CoreUnit.h"
+#include "support/DirectoryArgs.h"
 #include "support/UnitRoot.h"
 
 namespace qntest::scenario {
@@ -30,32 +29,6 @@ std::string textItem(uint32_t id, const std::string& value) {
   return u32(id) + u32('s') + nulText(value);
 }
 std::string numberItem(uint32_t id, uint32_t value) { return u32(id) + u32('u') + u32(value); }
-
-// The directory stand-in's arguments: the units' scrambler and digest constants, their
-// directory password and the groups of the scenario.
-std::vector<std::string> directoryArgs(const std::vector<std::string>& groups) {
-  char scramble[16];
-  std::snprintf(scramble, sizeof scramble, "0x%08X", rvcp::kScramblerConstant);
-  const std::string digest = std::to_string(PasswordDigest::kMixMultiply1) + "," +
-                             std::to_string(PasswordDigest::kMixShift1) + "," +
-                             std::to_string(PasswordDigest::kMixMultiply2) + "," +
-                             std::to_string(PasswordDigest::kMixShift2) + "," +
-                             std::to_string(PasswordDigest::kMixMultiply3) + "," +
-                             std::to_string(PasswordDigest::kOffsetMultiplier);
-  std::vector<std::string> args{"--listen",
-                                std::string(kDirectoryText) + ":" + std::to_string(kDirectoryPort),
-                                "--scramble-constant",
-                                scramble,
-                                "--digest-constants",
-                                digest,
-                                "--server-password",
-                                directoryPassword()};
-  for (const std::string& group : groups) {
-    args.push_back("--group");
-    args.push_back(group);
-  }
-  return args;
-}
 
 bool waitEnabled(NetUnit& unit) {
   return unit.codec().waitFor({{"dir", "\"tx\""}, {"code", "95"}}, 1, 10s) &&
@@ -161,9 +134,10 @@ bool TwoUnits::up(const UnitSetup& setupA, const UnitSetup& setupB, bool withDir
     char dir[] = "/tmp/qn-scenario-XXXXXX";
     scratch_ = mkdtemp(dir) != nullptr ? dir : "/tmp";
     UnitNamespace::Scope inA(a.space());
-    directory =
-        std::make_unique<StandIn>("directory", scratch_ + "/directory.jsonl", kDirectoryControl,
-                                  directoryArgs(groups), scratch_ + "/directory.out");
+    directory = std::make_unique<StandIn>(
+        "directory", scratch_ + "/directory.jsonl", kDirectoryControl,
+        directoryArgs(std::string(kDirectoryText) + ":" + std::to_string(kDirectoryPort), groups),
+        scratch_ + "/directory.out");
     if (!directory->waitReady()) {
       ADD_FAILURE() << "directory stand-in not ready";
       return false;

@@ -18,6 +18,7 @@
 #include "app/common/MessageCodes.h"
 #include "app/common/SharedNames.h"
 #include "app/common/SysvarTable.h"
+#include "platform/base/UniqueFd.h"
 #include "platform/board/Board.h"
 #include "platform/system/SystemControl.h"
 
@@ -310,23 +311,16 @@ bool CallManager::addTarget(const Buddy& b, bool save) {
 }
 
 void CallManager::saveTargets() {
-  const int fd = ::open(targetFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd >= 0) {
+  const platform::UniqueFd fd(
+      ::open(targetFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (fd) {
     std::string text;
     for (const Buddy& t : targets_) {
       text += t.uri().text();
       text += '\n';
     }
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-      const ssize_t n = ::write(fd, p, left);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      p += n;
-      left -= static_cast<size_t>(n);
-    }
-    ::close(fd);
+    // A list that could not be written whole is written again by the next change.
+    (void)platform::writeAll(fd.get(), text.data(), text.size());
   }
   platform::systemControl().syncDisks();
 }

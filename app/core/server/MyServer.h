@@ -27,13 +27,14 @@
 #include "QNTcgosWatchdog.h"
 #include "QNTmsgBuffer.h"
 #include "app/common/BuddyList.h"
+#include "app/common/HubClient.h"
 
 class IPClogger;
 class MyClient;
 
 class MyServer : public QNTudpServer, public QNTselRcv, public QNTselTim {
  public:
-  static constexpr int kPort = 7999;
+  static constexpr int kPort = QNNhub::kPort;
   static constexpr int64_t kTimerPeriodUs = 5'000'000;
   static constexpr int64_t kDeadLimitUs = 10'000'000;
   // The age at which a keep-alive counts as unanswered for good: the limit plus half a

@@ -12,13 +12,11 @@ namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT};
 
-// The handler's only ways out: the write end of the pipe and the count.
+// The handler's only way out: the write end of the pipe.
 std::atomic<int> gWriteEnd{-1};
-std::atomic<unsigned> gCaught{0};
 
 void onSignal(int signalNumber) {
   const int saved = errno;
-  gCaught.fetch_add(1, std::memory_order_relaxed);
   const unsigned char byte = static_cast<unsigned char>(signalNumber);
   const int fd = gWriteEnd.load(std::memory_order_relaxed);
   if (fd >= 0) (void)::write(fd, &byte, 1);
@@ -29,11 +27,8 @@ void onSignal(int signalNumber) {
 
 MyShutdownWatch::MyShutdownWatch(MyServer& server, int64_t graceUs)
     : server_(server), graceUs_(graceUs) {
-  if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
-    pipe_[0] = pipe_[1] = -1;
-    return;
-  }
-  gWriteEnd.store(pipe_[1]);
+  if (!platform::openPipe(readEnd_, writeEnd_, O_NONBLOCK)) return;
+  gWriteEnd.store(writeEnd_.get());
   struct sigaction action {};
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
@@ -47,16 +42,11 @@ MyShutdownWatch::~MyShutdownWatch() {
   sigemptyset(&action.sa_mask);
   for (int signalNumber : kSignals) sigaction(signalNumber, &action, nullptr);
   gWriteEnd.store(-1);
-  for (int fd : pipe_) {
-    if (fd >= 0) ::close(fd);
-  }
 }
-
-unsigned MyShutdownWatch::caughtCount() { return gCaught.load(std::memory_order_relaxed); }
 
 bool MyShutdownWatch::onReceive(int64_t) {
   unsigned char signals[16];
-  const ssize_t n = ::read(pipe_[0], signals, sizeof signals);
+  const ssize_t n = ::read(readEnd_.get(), signals, sizeof signals);
   for (ssize_t i = 0; i < n; ++i) server_.onShutdownSignal(signals[i]);
   followShutdown();
   return true;

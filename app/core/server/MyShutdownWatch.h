@@ -9,6 +9,7 @@
 
 #include "QNFTlib/select/QNTselRcv.h"
 #include "QNFTlib/select/QNTselTim.h"
+#include "platform/base/UniqueFd.h"
 
 class MyServer;
 
@@ -18,10 +19,7 @@ class MyShutdownWatch : public QNTselRcv, public QNTselTim {
   ~MyShutdownWatch() override;
 
   // The descriptor that turns readable when a signal came; -1 when none could be made.
-  int descriptor() const { return pipe_[0]; }
-  // Counts every caught signal, so the loop can tell a wait that a signal broke off
-  // from a failing one.
-  static unsigned caughtCount();
+  int descriptor() const { return readEnd_.get(); }
 
   // Called after every loop step: puts the timer on the end of the grace time of the
   // shutdown in progress.
@@ -33,6 +31,7 @@ class MyShutdownWatch : public QNTselRcv, public QNTselTim {
  private:
   MyServer& server_;
   int64_t graceUs_;
-  int pipe_[2] = {-1, -1};
+  platform::UniqueFd readEnd_;
+  platform::UniqueFd writeEnd_;
   uint64_t armedFor_ = 0;
 };

@@ -7,7 +7,7 @@ class QNTcgosBoard {
  public:
   ~QNTcgosBoard() { close(); }
   // 0, or -8796 with no board open.
-  int open(int number);
+  [[nodiscard]] int open(int number);
   void close();
   int32_t handle() const { return handle_; }
 

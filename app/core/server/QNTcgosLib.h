@@ -5,6 +5,6 @@
 class QNTcgosLib {
  public:
   // 0, or -8799 (install failed), -8798 (second initialisation failed), -8797.
-  int initialize();
+  [[nodiscard]] int initialize();
   void uninitialize();
 };

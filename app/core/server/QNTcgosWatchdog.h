@@ -11,10 +11,10 @@ class QNTcgosWatchdog {
   static constexpr uint32_t kDelayMs = 3600000;
 
   // 0, or -8796 (no board), -8793 (no such watchdog).
-  int open(const QNTcgosBoard& board, int unit);
-  bool start(uint32_t timeoutMs, uint64_t now);
+  [[nodiscard]] int open(const QNTcgosBoard& board, int unit);
+  [[nodiscard]] bool start(uint32_t timeoutMs, uint64_t now);
   // True when this feed set a new longest interval between feeds.
-  bool feed(uint64_t now);
+  [[nodiscard]] bool feed(uint64_t now);
   void disable();
   // The exit leaves the watchdog armed (a reboot is due).
   void keepArmed() { opened_ = false; }

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "QNFTlib/alsa/QNTalsaCodecMixer.h"
-#include "QNFTlib/corelink/QNTcorelinkErrors.h"
 #include "QNFTlib/print/QNTmanipulators.h"
 #include "QNFTlib/select/QNTselFDSET.h"
 #include "QNFTlib/sysvar/lean/QNTsvarLean.h"
@@ -12,6 +11,8 @@
 #include "app/common/IfcStatus.h"
 #include "app/common/MessageCodes.h"
 #include "app/common/QNFreadIoPort2.h"
+#include "app/common/SharedNames.h"
+#include "app/common/SysvarTable.h"
 #include "hardware/hw/HWparallelPort.h"
 #include "hardware/hw/MyBeeper.h"
 #include "hardware/hw/TLio.h"
@@ -21,25 +22,7 @@ QN_SVAR_LEAN_FAMILY(QNTastr)
 }
 
 namespace {
-enum : int32_t {
-  kDevName = 2,
-  kSounds = 18,
-  kPpInput_ = 30,
-  kPpOutput = 31,
-  kInLevelL = 41,
-  kInLevelR = 42,
-  kMicGainL = 43,
-  kTlXmt = 46,
-  kTlRcv = 47,
-  kAutoBackf = 48,
-  kGpioSrc1 = 77,
-  kGpioSrc2 = 78,
-  kTlSrcName = 80,
-  kTlDstName = 81,
-  kBadThresh = 82,
-  kLineGainL = 87,
-  kLineGainR = 88,
-};
+namespace V = QNNsysvar;
 constexpr uint16_t kCpldIdPort = 0xD000;
 constexpr int kItemHeader = 9;
 constexpr int kPpBlock = 8;
@@ -52,23 +35,22 @@ bool wholeBlock(const lean::QNTsvarItem& item, const QNTudpcommMsg& msg) {
 }
 }  // namespace
 
-MyHWclient::MyHWclient(MyBeeper* beeper, IPClogger* logger) : beeper_(beeper), logger_(logger) {
+MyHWclient::MyHWclient(MyBeeper* beeper, IPClogger* logger)
+    : HubClient(QNNclientType::kHardware), beeper_(beeper), logger_(logger) {
   QNTioPort2 id;
   cpldType2_ = QNFreadIoPort2(id, kCpldIdPort) == 0 && id.first == 2;
 }
 
 void MyHWclient::logLine(int level, const std::string& text) {
-  if (logger_ == nullptr) return;
-  *logger_ << QNmLock;
-  logger_->setLevel(level);
-  *logger_ << text.c_str() << QNmEnd;
+  if (logger_ != nullptr) logger_->logLine(level, text);
 }
 
 void MyHWclient::sendWords(uint32_t code, std::initializer_list<uint32_t> items, int destination) {
   TxMsg& msg = newMsg();
   msg.putU32(code);
   for (uint32_t item : items) msg.putU32(item);
-  msg.send(destination);
+  // A datagram lost on the way is not sent again: the next change or poll sends anew.
+  (void)msg.send(destination);
 }
 
 void MyHWclient::sendVariable(uint32_t id, char type, uint32_t number, const std::string& text) {
@@ -81,24 +63,16 @@ void MyHWclient::sendVariable(uint32_t id, char type, uint32_t number, const std
   } else {
     msg.putU32(number);
   }
-  msg.send(0);
+  (void)msg.send(0);  // as sendWords
 }
 
 void MyHWclient::sendNotice(const std::string& text) {
-  TxMsg& msg = newMsg();
-  msg.putU32(ipd_core_notice);
-  msg.putString(text.c_str());
-  msg.send(0);
+  // The notice is the hub's to keep; a lost one is not sent again.
+  (void)HubClient::sendNotice(text.c_str());
 }
 
 bool MyHWclient::onReceive(int64_t now) {
-  const int n = waitMsg(-1);
-  if (n == QNNcorelinkError::kServerClosed) {
-    serverClosed_ = true;
-    return true;
-  }
-  if (n <= 3) return true;
-  handle(rxMsg(), now);
+  if (QNTudpcommMsg* msg = receive()) handle(*msg, now);
   return true;
 }
 
@@ -152,7 +126,7 @@ void MyHWclient::handle(QNTudpcommMsg& msg, int64_t now) {
       const QNTudpcommHeader header = headerOf(msg);
       TxMsg& reply = newMsg();
       reply.putU32(static_cast<uint32_t>(count));
-      reply.send(-static_cast<int>(header.source));
+      (void)reply.send(-static_cast<int>(header.source));  // the asker asks again
       break;
     }
     case ipd_hw_playMelody: {
@@ -224,80 +198,80 @@ void MyHWclient::parseHardwareVariables(QNTudpcommMsg& msg) {
     uint8_t block[kPpBlock];
     const std::string text = item.text.text() ? item.text.text() : "";
     switch (item.id) {
-      case kDevName:
+      case V::DEVNAME:
         if (tl_ && !text.empty() && text != tl_->devName) {
           tl_->devName = text;
           tl_->changes |= TLio::kChangedDevName;
         }
         break;
-      case kSounds:
+      case V::kSounds:
         soundsMask_ = item.uValue;
         if (logger_ != nullptr)
           *logger_ << QNmLock << "Sounds mask = " << QNmBin << item.uValue << QNmDec << QNmEnd;
         break;
-      case kPpInput_:
+      case V::sPPINPUT:
         if (isBlock && item.getBlock(kPpBlock, block) && port_) port_->setInputFunctions(block);
         break;
-      case kPpOutput:
+      case V::sPPOUTPUT:
         if (isBlock && item.getBlock(kPpBlock, block) && port_) port_->setOutputFunctions(block);
         break;
-      case kInLevelL:
+      case V::INLEVELL:
         inputMode[0] = item.lValue;
         applyInputStage();
         break;
-      case kInLevelR:
+      case V::INLEVELR:
         inputMode[1] = item.lValue;
         applyInputStage();
         break;
-      case kMicGainL:
+      case V::MICINGAINL:
         micGain[0] = micGain[1] = item.lValue;
         applyInputStage();
         break;
-      case kLineGainL:
+      case V::LINEINGAINL:
         lineGain[0] = item.lValue;
         applyInputStage();
         break;
-      case kLineGainR:
+      case V::LINEINGAINR:
         lineGain[1] = item.lValue;
         applyInputStage();
         break;
-      case kTlXmt:
+      case V::TLXMT:
         if (tl_ && item.lValue != tl_->xmt) {
           tl_->xmt = item.lValue;
           tl_->changes |= TLio::kChangedXmt;
         }
         break;
-      case kTlRcv:
+      case V::TLRCV:
         if (tl_ && item.lValue != tl_->rcv) {
           tl_->rcv = item.lValue;
           tl_->changes |= TLio::kChangedRcv;
         }
         break;
-      case kAutoBackf:
+      case V::AUTOBACKF:
         if (tl_ && (item.uValue != 0) != tl_->autoBackfeed) {
           tl_->autoBackfeed = item.uValue != 0;
           tl_->changes |= TLio::kChangedBackfeed;
         }
         break;
-      case kGpioSrc1:
+      case V::GPIOSRC1:
         if (tl_) tl_->setGpioSource(0, text);
         break;
-      case kGpioSrc2:
+      case V::GPIOSRC2:
         if (tl_) tl_->setGpioSource(1, text);
         break;
-      case kTlSrcName:
+      case V::TLSRCNAME:
         if (tl_ && text != tl_->srcName) {
           tl_->srcName = text;
           tl_->changes |= TLio::kChangedSrcName;
         }
         break;
-      case kTlDstName:
+      case V::TLDSTNAME:
         if (tl_ && text != tl_->dstName) {
           tl_->dstName = text;
           tl_->changes |= TLio::kChangedDstName;
         }
         break;
-      case kBadThresh:
+      case V::BADTHRESH:
         if (port_) port_->setBadThreshold(item.lValue);
         break;
       default: break;

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "QNFTlib/corelink/QNTudpClient.h"
 #include "QNFTlib/select/QNTselRcv.h"
+#include "app/common/HubClient.h"
 #include "app/common/PresenceLatch.h"
 #include "hardware/hw/HWportSink.h"
 
@@ -19,10 +19,8 @@ class MyHWpoller;
 class QNTalsaCodecMixer;
 class TLio;
 
-class MyHWclient : public QNTudpClient, public QNTselRcv, public HWportSink {
+class MyHWclient : public HubClient, public QNTselRcv, public HWportSink {
  public:
-  static constexpr int kClientType = 1;
-  static constexpr uint16_t kCorePort = 7999;
   static constexpr uint32_t kPresenceAwaited = 0x88;  // UI and HTML
 
   MyHWclient(MyBeeper* beeper, IPClogger* logger);
@@ -42,7 +40,6 @@ class MyHWclient : public QNTudpClient, public QNTselRcv, public HWportSink {
   void setPort(HWparallelPort* port) { port_ = port; }
   void setPoller(MyHWpoller* poller) { poller_ = poller; }
   void setTl(TLio* tl) { tl_ = tl; }
-  bool serverClosed() const { return serverClosed_; }
   uint32_t soundsMask() const { return soundsMask_; }
   // The main CPLD's type byte at 0xD000 read 2 when the client was made: the board
   // switches the microphone stage and the phantom power itself.
@@ -55,7 +52,6 @@ class MyHWclient : public QNTudpClient, public QNTselRcv, public HWportSink {
  private:
   void tesslineStartAndApply();
 
-  bool serverClosed_ = false;
   MyBeeper* beeper_;
   MyHWpoller* poller_ = nullptr;
   HWparallelPort* port_ = nullptr;

@@ -6,6 +6,7 @@
 #include "QNFTlib/tessline/QNTtlReply.h"
 #include "QNFTlib/tessline/QNTtlStreamAddr.h"
 #include "app/common/MessageCodes.h"
+#include "app/common/SysvarTable.h"
 #include "hardware/hw/HWparallelPort.h"
 #include "hardware/hw/HWportSink.h"
 #include "platform/board/Board.h"
@@ -48,8 +49,8 @@ TLio::TLio(HWparallelPort* port, HWportSink& sink) : port_(port), sink_(&sink), 
 
 void TLio::log(int level, const std::string& text) { sink_->logLine(level, text); }
 
-void TLio::sendVariable(uint32_t id, char type, uint32_t number, const std::string& text) {
-  sink_->sendVariable(id, type, number, text);
+void TLio::sendVariable(int32_t id, uint32_t number, const std::string& text) {
+  sink_->sendVariable(static_cast<uint32_t>(id), sysvarType(id), number, text);
 }
 
 std::string TLio::sourceNameToSend() const {
@@ -213,9 +214,9 @@ void TLio::onSource(const QNTtlReply& reply) {
   if (!streamOf("TL-SRC", s.address, stream)) return;
   if (s.number != 1 || stream == xmt) return;
   xmt = stream;
-  sendVariable(kVarXmt, 'l', static_cast<uint32_t>(xmt));
+  sendVariable(QNNsysvar::TLXMT, static_cast<uint32_t>(xmt));
   srcName = s.name;
-  sendVariable(kVarSrcName, 's', 0, srcName);
+  sendVariable(QNNsysvar::TLSRCNAME, 0, srcName);
   if (autoBackfeed) {
     const int32_t backfeed = static_cast<int32_t>(static_cast<uint32_t>(stream) | kBackfeedBlock);
     driver_.setDestination(1, destinationNameToSend().c_str(), backfeed, 0);
@@ -231,13 +232,13 @@ void TLio::onDestination(const QNTtlReply& reply) {
   if (!streamOf("TL-DST", d.address, stream)) return;
   if (d.number != 1 || stream == rcv) return;
   if (autoBackfeed) {
-    sendVariable(kVarAutoBackfeed, 'u', 0);
+    sendVariable(QNNsysvar::AUTOBACKF, 0);
     autoBackfeed = false;
   }
   rcv = stream;
-  sendVariable(kVarRcv, 'l', static_cast<uint32_t>(rcv));
+  sendVariable(QNNsysvar::TLRCV, static_cast<uint32_t>(rcv));
   dstName = d.name;
-  sendVariable(kVarDstName, 's', 0, dstName);
+  sendVariable(QNNsysvar::TLDSTNAME, 0, dstName);
 }
 
 void TLio::onGpoConfig(const QNTtlReply& reply) {
@@ -245,9 +246,9 @@ void TLio::onGpoConfig(const QNTtlReply& reply) {
   log(1, "CFG-GPO " + std::to_string(g.port) + " indication: " + g.source);
   if (g.port == 1) {
     gpioSrc1 = g.source;
-    sendVariable(kVarGpioSrc1, 's', 0, gpioSrc1);
+    sendVariable(QNNsysvar::GPIOSRC1, 0, gpioSrc1);
   } else if (g.port == 2) {
     gpioSrc2 = g.source;
-    sendVariable(kVarGpioSrc2, 's', 0, gpioSrc2);
+    sendVariable(QNNsysvar::GPIOSRC2, 0, gpioSrc2);
   }
 }

@@ -32,20 +32,11 @@ class TLio : public QNTselRcv {
   };
   static constexpr int kRtpPacketTime = 240;
   static constexpr int kLineMax = 200;
-  enum : uint32_t {
-    kVarXmt = 46,
-    kVarRcv = 47,
-    kVarAutoBackfeed = 48,
-    kVarGpioSrc1 = 77,
-    kVarGpioSrc2 = 78,
-    kVarSrcName = 80,
-    kVarDstName = 81,
-  };
 
   TLio(HWparallelPort* port, HWportSink& sink);
 
   // The one start attempt: connects and sends the start batch. 0, or the connect error.
-  int connect();
+  [[nodiscard]] int connect();
   bool started() const { return started_; }
   bool connected() const { return driver_.connected(); }
   int socket() const { return driver_.socket(); }
@@ -78,7 +69,8 @@ class TLio : public QNTselRcv {
   void checkLink();
   void linkLost(int error);
   void log(int level, const std::string& text);
-  void sendVariable(uint32_t id, char type, uint32_t number, const std::string& text = "");
+  // Message 15 with one item of the variable, of its type in the shared table.
+  void sendVariable(int32_t id, uint32_t number, const std::string& text = "");
 
   QNTtlDriverTCP driver_;
   HWparallelPort* port_;

@@ -112,9 +112,9 @@ void MyStore::configTransfer(QNTudpcommMsg& message) {
     case kOpExportXml:
     case kOpExportZip: {
       if (operation == kOpExportXml)
-        exportXml(file);
+        (void)exportXml(file);
       else
-        exportZip(file);
+        (void)exportZip(file);
       // html learns the export is over either way; a failed one left no file.
       QNTudpcommMsg reply(QNTudpClient::kHeaderSize, QNTudpClient::kMsgCapacity);
       reply.putU32(ipd_stor_configTransfer).putAstr(text).putU32(operation + 1);
@@ -419,7 +419,8 @@ void MyStore::applyImported(const QNTbyteArray& phonebook, const QNTbyteArray& s
       logLine(1, "Config-UPD: Cannot store buddy list to file");
     }
   }
-  if (system.length() > 0) writeConfig(system.data(), system.length());
+  // A record that cannot be written is logged by writeConfig; the import goes on.
+  if (system.length() > 0) (void)writeConfig(system.data(), system.length());
   if (network.length() > 0) {
     // The same synced replacement as the store's own network files: the file is renamed
     // into place only once its temporary file is complete and on flash.

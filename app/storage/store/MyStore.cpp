@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <unistd.h>
+#include <vector>
 
 #include "QNFTlib/containers/QNTbyteArray.h"
 #include "QNFTlib/corelink/QNTudpClient.h"
@@ -25,28 +26,65 @@
 #include "app/common/MessageCodes.h"
 #include "app/common/PublicGroup.h"
 #include "app/common/QNFreadIoPort2.h"
+#include "app/common/SysvarTable.h"
 #include "platform/board/Board.h"
 
 namespace {
 
+namespace V = QNNsysvar;
 using R = ConfigRecord;
 using lean::tmpl::kTypeBlock;
 using lean::tmpl::kTypeSigned;
 using lean::tmpl::kTypeString;
 using lean::tmpl::kTypeUnsigned;
 
-constexpr int32_t kMaxId = 90;
-constexpr int32_t kRouting = 13;
-constexpr int32_t kLoopMode = 40;
-constexpr int32_t kSerialNumber = 86;
 constexpr int kBlockSize = 8;
 
 // The order of the complete set sent at start.
 constexpr int32_t kInitialOrder[MyStore::kInitialSetSize] = {
-    0,  1,  2,  3,  4,  5,  7,  8,  9,  10, 6,  11, 12, 21, 22, 23, 14, 15, 16, 19, 20, 17, 18,
-    56, 57, 58, 24, 36, 33, 34, 35, 59, 28, 29, 41, 42, 43, 44, 45, 46, 47, 30, 31, 32, 62, 63,
-    64, 65, 68, 69, 70, 71, 66, 67, 72, 73, 74, 75, 76, 50, 51, 49, 52, 53, 54, 55, 60, 38, 77,
-    78, 61, 39, 79, 80, 81, 82, 83, 84, 25, 26, 27, 85, 86, 87, 88, 89, 90, 48, 37};
+    V::PASSWD,         V::TIMEZONE,         V::DEVNAME,        V::ETH0IP,        V::ETH0MASK,
+    V::ETH0GATEW,      V::ETH0DHCP,         V::ETH1IP,         V::ETH1MASK,      V::ETH1GATEW,
+    V::ETH0DNS,        V::ETH1DNS,          V::ETH1DHCP,       V::WIFIPROTO,     V::WIFIESSID,
+    V::WIFIKEY,        V::NTPSERVER,        V::SCREENTIMO,     V::TAVIXSERVER,   V::TAVIXGROUP,
+    V::TAVIXPASSWD,    V::AUTOANSWER,       V::kSounds,        V::sENCMODE,      V::sMINBR,
+    V::sMAXBR,         V::PUSHPORT,         V::SIPSERVER,      V::SIPUSER,       V::SIPPASSWD,
+    V::SIPPORT,        V::TXMODE,           V::STREAMIFC,      V::TAVIXLISTEN,   V::INLEVELL,
+    V::INLEVELR,       V::MICINGAINL,       V::MICINGAINR,     V::INSRC,         V::TLXMT,
+    V::TLRCV,          V::sPPINPUT,         V::sPPOUTPUT,      V::VISIBILITY,    V::kProfileWord4,
+    V::kProfileWord5,  V::kProfileWord6,    V::kProfileWord7,  V::sMAXDECBUF,    V::kProfileWord11,
+    V::kProfileWord12, V::kProfileWord13,   V::sMINDECBUF,     V::kProfileWord9, V::kProfileWord14,
+    V::kProfileWord15, V::kProfileWord16,   V::kProfileWord17, V::sPROFILE,      V::UMTSDIALN,
+    V::UMTSPIN,        V::UMTSCTRY,         V::UMTSPROTO,      V::UMTSACCNAM,    V::UMTSACCPWD,
+    V::UMTSACCURL,     V::MCASTTTL,         V::AUTOREDIAL,     V::GPIOSRC1,      V::GPIOSRC2,
+    V::LAYER2PT,       V::kContrast,        V::kWizardState,   V::TLSRCNAME,     V::TLDSTNAME,
+    V::BADTHRESH,      V::DEFSTATUS,        V::HTTPPORT,       V::RECIRTP1,      V::RECIRTP2,
+    V::RECIRTP3,       V::AESMODE,          V::SERIALNUM,      V::LINEINGAINL,   V::LINEINGAINR,
+    V::kStreamIfc2,    V::kHeadphoneOutput, V::AUTOBACKF,      V::SIPDOMAIN};
+
+// The network variables of the two Ethernet ports, which NetConfig keeps.
+struct NetVar {
+  enum What { address, netmask, gateway, dhcp };
+  int32_t id;
+  int port;
+  What what;
+};
+
+constexpr NetVar kNetVars[] = {
+    {V::ETH0IP, NetConfig::kEth0, NetVar::address},
+    {V::ETH0MASK, NetConfig::kEth0, NetVar::netmask},
+    {V::ETH0GATEW, NetConfig::kEth0, NetVar::gateway},
+    {V::ETH0DHCP, NetConfig::kEth0, NetVar::dhcp},
+    {V::ETH1IP, NetConfig::kUsb0, NetVar::address},
+    {V::ETH1MASK, NetConfig::kUsb0, NetVar::netmask},
+    {V::ETH1GATEW, NetConfig::kUsb0, NetVar::gateway},
+    {V::ETH1DHCP, NetConfig::kUsb0, NetVar::dhcp},
+};
+
+const NetVar* netVarOf(int32_t id) {
+  for (const NetVar& var : kNetVars)
+    if (var.id == id) return &var;
+  return nullptr;
+}
 
 const char* streamingName(uint32_t value) {
   static const char* const kNames[] = {"Eth0", "Eth1", "Wifi", "UMTS/EVDO"};
@@ -57,101 +95,99 @@ const char* streamingName(uint32_t value) {
 
 struct MyStore::VarSlot {
   int32_t id;
-  uint32_t type;
   ConfigRecord::Field field;
   Rule rule;
 };
 
+// The type letter of the shared table, as the variable items carry it.
+uint32_t MyStore::typeOf(const VarSlot& slot) { return static_cast<uint32_t>(sysvarType(slot.id)); }
+
 const MyStore::VarSlot* MyStore::slotOf(int32_t id) {
-  constexpr auto C = Rule::compare;
-  constexpr auto A = Rule::always;
-  constexpr uint32_t s = kTypeString, l = kTypeSigned, u = kTypeUnsigned, b = kTypeBlock;
-  static const VarSlot kSlots[] = {
-      {0, s, R::kPassword, C},
-      {1, l, R::kTimezone, C},
-      {2, s, R::kDeviceName, A},
-      {6, u, R::kDns1, C},
-      {11, u, R::kDns2, C},
-      {14, s, R::kNtpServer, C},
-      {15, u, R::kScreenTimeout, C},
-      {16, s, R::kDirectoryServer, A},
-      {17, u, R::kAutoanswer, C},
-      {18, u, R::kSounds, C},
-      {19, s, R::kDirectoryGroup, A},
-      {20, s, R::kGroupPassword, A},
-      {21, u, R::kWlanProtocol, A},
-      {22, s, R::kWlanEssid, A},
-      {23, s, R::kWlanKey, A},
-      {24, u, R::kPushPort, C},
-      {25, u, R::kReciprocalRtp1, C},
-      {26, u, R::kReciprocalRtp2, C},
-      {27, u, R::kReciprocalRtp3, C},
-      {28, l, R::kStreamInterface, C},
-      {29, l, R::kDirectoryListenPort, C},
-      {30, b, R::kParportInputs, A},
-      {31, b, R::kParportOutputs, A},
-      {32, u, R::kVisibility, C},
-      {33, s, R::kSipUser, C},
-      {34, s, R::kSipPassword, C},
-      {35, u, R::kSipPort, C},
-      {36, s, R::kSipServer, C},
-      {37, s, R::kSipDomain, C},
-      {38, u, R::kAutoredial, C},
-      {39, l, R::kContrast, C},
-      {41, l, R::kInputModeLeft, C},
-      {42, l, R::kInputModeRight, C},
-      {43, l, R::kMicGainLeft, C},
-      {44, l, R::kMicGainRight, C},
-      {45, l, R::kInputSource, C},
-      {46, l, R::kTlTransmit, C},
-      {47, l, R::kTlReceive, C},
-      {48, u, R::kAutoBackfeed, C},
-      {49, u, R::kUmtsCountry, C},
-      {50, s, R::kUmtsDialNumber, C},
-      {51, s, R::kUmtsPin, C},
-      {52, u, R::kUmtsProtocol, C},
-      {53, s, R::kUmtsAccountName, C},
-      {54, s, R::kUmtsAccountPassword, C},
-      {55, s, R::kUmtsAccessUrl, C},
-      {56, u, R::kEncoderMode, C},
-      {57, u, R::kMinBitrate, C},
-      {58, u, R::kMaxBitrate, C},
-      {59, l, R::kTransmitMono, C},
-      {60, u, R::kMulticastTtl, C},
-      {61, l, R::kLayer2PayloadType, C},
-      {62, u, R::profileWordField(4), C},
-      {63, u, R::profileWordField(5), C},
-      {64, u, R::profileWordField(6), C},
-      {65, u, R::profileWordField(7), C},
-      {66, u, R::profileWordField(8), C},
-      {67, u, R::profileWordField(9), C},
-      {68, u, R::profileWordField(10), C},
-      {69, u, R::profileWordField(11), C},
-      {70, u, R::profileWordField(12), C},
-      {71, u, R::profileWordField(13), C},
-      {72, u, R::profileWordField(14), C},
-      {73, u, R::profileWordField(15), C},
-      {74, u, R::profileWordField(16), C},
-      {75, u, R::profileWordField(17), C},
-      {76, u, R::kActiveProfile, C},
-      {77, s, R::kGpioSource1, C},
-      {78, s, R::kGpioSource2, C},
-      {79, l, R::kWizardState, C},
-      {80, s, R::kTlSourceName, C},
-      {81, s, R::kTlDestinationName, C},
-      {82, l, R::kBadThreshold, C},
-      {83, u, R::kDefaultStatus, C},
-      {84, l, R::kHttpPort, C},
-      {85, u, R::kAesMode, C},
-      {87, l, R::kLineGainLeft, C},
-      {88, l, R::kLineGainRight, C},
-      {89, l, R::kStreamInterface2, C},
-      {90, u, R::kHeadphoneOutput, C},
-  };
+  // The record's variables; each is read and written with its type of the shared table.
+  static const std::vector<VarSlot> kSlots = [] {
+    constexpr auto C = Rule::compare;
+    constexpr auto A = Rule::always;
+    std::vector<VarSlot> slots = {
+        {V::PASSWD, R::kPassword, C},
+        {V::TIMEZONE, R::kTimezone, C},
+        {V::DEVNAME, R::kDeviceName, A},
+        {V::ETH0DNS, R::kDns1, C},
+        {V::ETH1DNS, R::kDns2, C},
+        {V::NTPSERVER, R::kNtpServer, C},
+        {V::SCREENTIMO, R::kScreenTimeout, C},
+        {V::TAVIXSERVER, R::kDirectoryServer, A},
+        {V::AUTOANSWER, R::kAutoanswer, C},
+        {V::kSounds, R::kSounds, C},
+        {V::TAVIXGROUP, R::kDirectoryGroup, A},
+        {V::TAVIXPASSWD, R::kGroupPassword, A},
+        {V::WIFIPROTO, R::kWlanProtocol, A},
+        {V::WIFIESSID, R::kWlanEssid, A},
+        {V::WIFIKEY, R::kWlanKey, A},
+        {V::PUSHPORT, R::kPushPort, C},
+        {V::RECIRTP1, R::kReciprocalRtp1, C},
+        {V::RECIRTP2, R::kReciprocalRtp2, C},
+        {V::RECIRTP3, R::kReciprocalRtp3, C},
+        {V::STREAMIFC, R::kStreamInterface, C},
+        {V::TAVIXLISTEN, R::kDirectoryListenPort, C},
+        {V::sPPINPUT, R::kParportInputs, A},
+        {V::sPPOUTPUT, R::kParportOutputs, A},
+        {V::VISIBILITY, R::kVisibility, C},
+        {V::SIPUSER, R::kSipUser, C},
+        {V::SIPPASSWD, R::kSipPassword, C},
+        {V::SIPPORT, R::kSipPort, C},
+        {V::SIPSERVER, R::kSipServer, C},
+        {V::SIPDOMAIN, R::kSipDomain, C},
+        {V::AUTOREDIAL, R::kAutoredial, C},
+        {V::kContrast, R::kContrast, C},
+        {V::INLEVELL, R::kInputModeLeft, C},
+        {V::INLEVELR, R::kInputModeRight, C},
+        {V::MICINGAINL, R::kMicGainLeft, C},
+        {V::MICINGAINR, R::kMicGainRight, C},
+        {V::INSRC, R::kInputSource, C},
+        {V::TLXMT, R::kTlTransmit, C},
+        {V::TLRCV, R::kTlReceive, C},
+        {V::AUTOBACKF, R::kAutoBackfeed, C},
+        {V::UMTSCTRY, R::kUmtsCountry, C},
+        {V::UMTSDIALN, R::kUmtsDialNumber, C},
+        {V::UMTSPIN, R::kUmtsPin, C},
+        {V::UMTSPROTO, R::kUmtsProtocol, C},
+        {V::UMTSACCNAM, R::kUmtsAccountName, C},
+        {V::UMTSACCPWD, R::kUmtsAccountPassword, C},
+        {V::UMTSACCURL, R::kUmtsAccessUrl, C},
+        {V::sENCMODE, R::kEncoderMode, C},
+        {V::sMINBR, R::kMinBitrate, C},
+        {V::sMAXBR, R::kMaxBitrate, C},
+        {V::TXMODE, R::kTransmitMono, C},
+        {V::MCASTTTL, R::kMulticastTtl, C},
+        {V::LAYER2PT, R::kLayer2PayloadType, C},
+        {V::sPROFILE, R::kActiveProfile, C},
+        {V::GPIOSRC1, R::kGpioSource1, C},
+        {V::GPIOSRC2, R::kGpioSource2, C},
+        {V::kWizardState, R::kWizardState, C},
+        {V::TLSRCNAME, R::kTlSourceName, C},
+        {V::TLDSTNAME, R::kTlDestinationName, C},
+        {V::BADTHRESH, R::kBadThreshold, C},
+        {V::DEFSTATUS, R::kDefaultStatus, C},
+        {V::HTTPPORT, R::kHttpPort, C},
+        {V::AESMODE, R::kAesMode, C},
+        {V::LINEINGAINL, R::kLineGainLeft, C},
+        {V::LINEINGAINR, R::kLineGainRight, C},
+        {V::kStreamIfc2, R::kStreamInterface2, C},
+        {V::kHeadphoneOutput, R::kHeadphoneOutput, C},
+    };
+    for (int32_t word = V::kFirstProfileWordId; word <= V::kLastProfileWordId; ++word)
+      slots.push_back({word, R::profileWordField(V::profileWordOf(word)), C});
+    return slots;
+  }();
   for (const VarSlot& slot : kSlots) {
     if (slot.id == id) return &slot;
   }
   return nullptr;
+}
+
+const ConfigRecord::Field* MyStore::recordField(int32_t id) {
+  const VarSlot* slot = slotOf(id);
+  return slot != nullptr ? &slot->field : nullptr;
 }
 
 MyStore::MyStore(const char* folder, QNTudpClient* link, IPClogger& log, StoreClock clock)
@@ -363,21 +399,22 @@ void MyStore::applyVariables(QNTudpcommMsg& message) {
 }
 
 int MyStore::storeVar(int32_t id, QNTudpcommMsg& message) {
-  if (id < 0 || id > kMaxId || id == kRouting) {
+  if (id < 0 || id > V::kLastId || id == V::ROUTING) {
     logLine(3, "Can't store variable ID " + std::to_string(id));
     return 0;
   }
-  if (id == kLoopMode) return 0;
-  if (id == kSerialNumber) return storeSerialNumber(message);
+  if (id == V::LOOPMODE) return 0;
+  if (id == V::SERIALNUM) return storeSerialNumber(message);
   if (const VarSlot* slot = slotOf(id)) return storeRecordVar(*slot, message);
   return storeNetVar(id, message);
 }
 
 int MyStore::storeRecordVar(const VarSlot& slot, QNTudpcommMsg& message) {
   const R::Field f = slot.field;
+  const uint32_t type = typeOf(slot);
   bool changed = false;
   bool ok = false;
-  if (slot.type == kTypeString) {
+  if (type == kTypeString) {
     QNTastr text;
     ok = readString(message, text) == 1;
     const std::string value(text.text(), static_cast<size_t>(text.length()));
@@ -385,7 +422,7 @@ int MyStore::storeRecordVar(const VarSlot& slot, QNTudpcommMsg& message) {
       record_.setText(f, value);
       changed = true;
     }
-  } else if (slot.type == kTypeBlock) {
+  } else if (type == kTypeBlock) {
     uint8_t block[kBlockSize];
     ok = readBlock(message, block, kBlockSize) == 1;
     if (ok) {
@@ -394,14 +431,14 @@ int MyStore::storeRecordVar(const VarSlot& slot, QNTudpcommMsg& message) {
     }
   } else {
     uint32_t value = 0;
-    if (slot.type == kTypeSigned) {
+    if (type == kTypeSigned) {
       int32_t v = 0;
       ok = readSlong(message, v) == 1;
       value = static_cast<uint32_t>(v);
     } else {
       ok = readUlong(message, value) == 1;
     }
-    if (ok && slot.id == 1) {
+    if (ok && slot.id == V::TIMEZONE) {
       // The time zone belongs to the clock keeper; the record follows its verdict.
       changed = ntp_.setTimezone(static_cast<int32_t>(value));
       if (changed) record_.setNumber(f, value);
@@ -421,18 +458,20 @@ int MyStore::storeRecordVar(const VarSlot& slot, QNTudpcommMsg& message) {
 
 void MyStore::sideEffect(int32_t id, bool changed) {
   switch (id) {
-    case 2:
-    case 19: setWlanDhcpName(); break;
-    case 14:
+    case V::DEVNAME:
+    case V::TAVIXGROUP: setWlanDhcpName(); break;
+    case V::NTPSERVER:
       if (changed) {
         ntp_.setServer(record_.text(R::kNtpServer));
         logLine(1, "New NTP server: [" + record_.text(R::kNtpServer) + "]");
       }
       break;
-    case 21: net_.setWlanProtocol(NetConfig::kWlan0, record_.number(R::kWlanProtocol)); break;
-    case 22: net_.setEssid(NetConfig::kWlan0, record_.text(R::kWlanEssid)); break;
-    case 23: net_.setKey(NetConfig::kWlan0, record_.text(R::kWlanKey)); break;
-    case 28:
+    case V::WIFIPROTO:
+      net_.setWlanProtocol(NetConfig::kWlan0, record_.number(R::kWlanProtocol));
+      break;
+    case V::WIFIESSID: net_.setEssid(NetConfig::kWlan0, record_.text(R::kWlanEssid)); break;
+    case V::WIFIKEY: net_.setKey(NetConfig::kWlan0, record_.text(R::kWlanKey)); break;
+    case V::STREAMIFC:
       if (changed)
         logLine(1, std::string("Streaming device changed to: ") +
                        streamingName(record_.number(R::kStreamInterface)));
@@ -442,15 +481,15 @@ void MyStore::sideEffect(int32_t id, bool changed) {
 }
 
 int MyStore::storeNetVar(int32_t id, QNTudpcommMsg& message) {
-  const int slot = id < 8 ? NetConfig::kEth0 : NetConfig::kUsb0;
-  const int which = id < 8 ? id - 3 : id - 8;  // 0 address, 1 netmask, 2 gateway, 4 DHCP
-  if (which == 4 || id == 12) {
+  const NetVar* var = netVarOf(id);
+  if (var == nullptr) return 0;
+  if (var->what == NetVar::dhcp) {
     int32_t v = 0;
     if (readSlong(message, v) != 1) {
       logLine(3, "Variable type mismatch with ID " + std::to_string(id));
       return -1;
     }
-    net_.setDhcp(slot, v != 0);
+    net_.setDhcp(var->port, v != 0);
     return 1;
   }
   uint32_t v = 0;
@@ -458,16 +497,16 @@ int MyStore::storeNetVar(int32_t id, QNTudpcommMsg& message) {
     logLine(3, "Variable type mismatch with ID " + std::to_string(id));
     return -1;
   }
-  if (which == 0) net_.setAddress(slot, v);
-  if (which == 1) net_.setNetmask(slot, v);
-  if (which == 2) net_.setGateway(slot, v);
+  if (var->what == NetVar::address) net_.setAddress(var->port, v);
+  if (var->what == NetVar::netmask) net_.setNetmask(var->port, v);
+  if (var->what == NetVar::gateway) net_.setGateway(var->port, v);
   return 1;
 }
 
 int MyStore::storeSerialNumber(QNTudpcommMsg& message) {
   QNTastr text;
   if (readString(message, text) != 1) {
-    logLine(3, "Variable type mismatch with ID " + std::to_string(kSerialNumber));
+    logLine(3, "Variable type mismatch with ID " + std::to_string(V::SERIALNUM));
     return -1;
   }
   const std::string value(text.text(), static_cast<size_t>(text.length()));
@@ -495,28 +534,29 @@ void MyStore::setWlanDhcpName() {
 void MyStore::encodeOne(int32_t id, QNTudpcommMsg& message) {
   if (const VarSlot* slot = slotOf(id)) {
     const R::Field f = slot->field;
-    if (slot->type == kTypeString) {
+    const uint32_t type = typeOf(*slot);
+    if (type == kTypeString) {
       writeString(message, id, QNTastr(record_.text(f).c_str()));
-    } else if (slot->type == kTypeBlock) {
+    } else if (type == kTypeBlock) {
       writeBlock(message, id, record_.block(f), kBlockSize);
-    } else if (slot->type == kTypeSigned) {
+    } else if (type == kTypeSigned) {
       writeSlong(message, id, static_cast<int32_t>(record_.number(f)));
     } else {
       writeUlong(message, id, record_.number(f));
     }
     return;
   }
-  switch (id) {
-    case 3: writeUlong(message, id, net_.address(NetConfig::kEth0)); break;
-    case 4: writeUlong(message, id, net_.netmask(NetConfig::kEth0)); break;
-    case 5: writeUlong(message, id, net_.gateway(NetConfig::kEth0)); break;
-    case 7: writeSlong(message, id, net_.dhcp(NetConfig::kEth0)); break;
-    case 8: writeUlong(message, id, net_.address(NetConfig::kUsb0)); break;
-    case 9: writeUlong(message, id, net_.netmask(NetConfig::kUsb0)); break;
-    case 10: writeUlong(message, id, net_.gateway(NetConfig::kUsb0)); break;
-    case 12: writeSlong(message, id, net_.dhcp(NetConfig::kUsb0)); break;
-    case kSerialNumber: writeString(message, id, QNTastr(serialNumber_.c_str())); break;
-    default: break;
+  if (id == V::SERIALNUM) {
+    writeString(message, id, QNTastr(serialNumber_.c_str()));
+    return;
+  }
+  const NetVar* var = netVarOf(id);
+  if (var == nullptr) return;
+  switch (var->what) {
+    case NetVar::address: writeUlong(message, id, net_.address(var->port)); break;
+    case NetVar::netmask: writeUlong(message, id, net_.netmask(var->port)); break;
+    case NetVar::gateway: writeUlong(message, id, net_.gateway(var->port)); break;
+    case NetVar::dhcp: writeSlong(message, id, net_.dhcp(var->port)); break;
   }
 }
 
@@ -530,7 +570,8 @@ void MyStore::encodeAll(QNTudpcommMsg& message) {
 
 void MyStore::send(int destination, QNTudpcommMsg& message) {
   if (link_ == nullptr) return;
-  link_->sendMsg(message, destination);
+  // A datagram lost on the way is not sent again: the hub and the processes ask anew.
+  (void)link_->sendMsg(message, destination);
 }
 
 void MyStore::encodeRegistration(QNTudpcommMsg& message) {
@@ -599,7 +640,7 @@ void MyStore::sendInitialSet() {
   send(0, message);
   QNTudpcommMsg buddies(QNTudpClient::kHeaderSize, QNTudpClient::kMsgCapacity);
   buddies.putU32(ipd_core_buddyList);
-  readBuddiesOrDefault(buddies);
+  (void)readBuddiesOrDefault(buddies);  // logs a list it could not read or make
   send(0, buddies);
 }
 

@@ -21,6 +21,7 @@
 #include "StoreClock.h"
 #include "app/common/BuddyList.h"
 #include "app/common/PresenceLatch.h"
+#include "app/common/SharedNames.h"
 
 class IPClogger;
 class QNTbyteArray;
@@ -58,10 +59,10 @@ class MyStore : public lean::QNTsvarManager {
   static constexpr const char* kShortRecordNotice = "dovuvez.conf is short,\ndefaults created.";
 
   // Process types the store sends to.
-  static constexpr int kCodec = 2;
-  static constexpr int kUI = 3;
-  static constexpr int kTelephony = 6;
-  static constexpr int kHTML = 7;
+  static constexpr int kCodec = QNNclientType::kCodec;
+  static constexpr int kUI = QNNclientType::kUI;
+  static constexpr int kTelephony = QNNclientType::kTelephony;
+  static constexpr int kHTML = QNNclientType::kHTML;
 
   using LogObserver = std::function<void(int level, const std::string& line)>;
 
@@ -73,13 +74,13 @@ class MyStore : public lean::QNTsvarManager {
   // notices for the user, empty when all went well.
   std::string readConfig();
   // Writes the bytes as dovuvez.conf through the temporary file: true when replaced.
-  bool writeConfig(const uint8_t* data, int length);
+  [[nodiscard]] bool writeConfig(const uint8_t* data, int length);
   void applyDefaultProfile() { record_.applyDefaultProfile(); }
   static const char* defaultDeviceName() { return "ORVANE"; }
 
   // Message 15 from the hub.
   void applyVariables(QNTudpcommMsg& message);
-  int storeVar(int32_t id, QNTudpcommMsg& message);
+  [[nodiscard]] int storeVar(int32_t id, QNTudpcommMsg& message);
   int onUnknownVariable(int32_t id, QNTudpcommMsg& message) override {
     return storeVar(id, message);
   }
@@ -102,7 +103,7 @@ class MyStore : public lean::QNTsvarManager {
   void setUserTime(uint64_t localTime) { ntp_.setUserTime(localTime); }
   // Message 177: the settings dump into a file directly in the unit's /tmp, replaced
   // through a new file; true when written.
-  bool settingsDump(const std::string& file);
+  [[nodiscard]] bool settingsDump(const std::string& file);
   void writeSettingsDump(QNTprint& out);
   static void dumpSettings(const ConfigRecord& record, QNTprint& out);
 
@@ -131,8 +132,8 @@ class MyStore : public lean::QNTsvarManager {
   void configTransfer(QNTudpcommMsg& message);
   // The record, the interfaces file and the phonebook into the file (directly in /tmp):
   // 1 written, 0 not (then no file is left there).
-  int exportXml(const std::string& path);
-  int exportZip(const std::string& path);
+  [[nodiscard]] int exportXml(const std::string& path);
+  [[nodiscard]] int exportZip(const std::string& path);
   // Reads an uploaded file (directly in /tmp) and applies its parts.
   void importXml(const std::string& path);
   void importZip(const std::string& path, uint32_t flags);
@@ -152,12 +153,12 @@ class MyStore : public lean::QNTsvarManager {
   // ---- the phonebook file ----
   using WriteDone = std::function<void(bool written)>;
   // Replaces buddies2.conf by the list at once (synced): 1 written, 0 not.
-  int writeBuddies(const BuddyList& list);
+  [[nodiscard]] int writeBuddies(const BuddyList& list);
   // Appends the list of buddies2.conf (else buddies.conf) to the message: 1, 0 failed.
-  int readBuddies(QNTudpcommMsg& message);
+  [[nodiscard]] int readBuddies(QNTudpcommMsg& message);
   // readBuddies; when that fails, the unreadable file is set aside, the default list
   // written and read: 1 read, 0 failed twice.
-  int readBuddiesOrDefault(QNTudpcommMsg& message);
+  [[nodiscard]] int readBuddiesOrDefault(QNTudpcommMsg& message);
   void writeDefaultBuddies();
   // Message 25 from the hub: the list is written after the pause.
   void receiveBuddyList(QNTudpcommMsg& message);
@@ -187,11 +188,15 @@ class MyStore : public lean::QNTsvarManager {
   const std::string& folder() const { return folder_; }
   std::string recordPath() const { return folder_ + kRecordFile; }
   void setLogObserver(LogObserver observer) { observer_ = std::move(observer); }
+  // The record field that keeps the variable, null for the variables kept elsewhere
+  // (the network files, the EEPROM) or not at all.
+  static const ConfigRecord::Field* recordField(int32_t id);
 
  private:
   enum class Rule : uint8_t { compare, always };
   struct VarSlot;
   static const VarSlot* slotOf(int32_t id);
+  static uint32_t typeOf(const VarSlot& slot);
 
   void logLine(int level, const std::string& text);
   void markChanged();

@@ -66,13 +66,13 @@ class NetConfig {
   static const char* liveInterfacesPath() { return kLiveInterfaces; }
 
   // Targets are unit paths.
-  int writeInterfaces(const std::string& target);
+  [[nodiscard]] int writeInterfaces(const std::string& target);
   // 0 also when the WLAN key cannot go into the file safely: then the file keeps its
   // previous content and keyRefusal() tells so.
-  int writeWpaSupplicant(const std::string& target);
-  int writeLive(bool force);
-  int writeFlash(bool force);
-  int readInterfaces();
+  [[nodiscard]] int writeWpaSupplicant(const std::string& target);
+  [[nodiscard]] int writeLive(bool force);
+  [[nodiscard]] int writeFlash(bool force);
+  [[nodiscard]] int readInterfaces();
   // The stanza reader on the text of an interfaces file (what readInterfaces reads).
   int parseInterfaces(std::string_view text);
 
@@ -107,7 +107,7 @@ class NetConfig {
   void markChanged();
   template <class T>
   void setField(int slot, T Slot::*field, const T& value);
-  int writeBoth(const std::string& interfaces, const std::string& wpa);
+  [[nodiscard]] int writeBoth(const std::string& interfaces, const std::string& wpa);
 
   std::array<Slot, kSlots> slots_;
   int64_t changeStamp_ = 0;

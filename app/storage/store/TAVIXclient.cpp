@@ -1,17 +1,11 @@
 #include "TAVIXclient.h"
 
 #include "MyStore.h"
-#include "QNFTlib/corelink/QNTcorelinkErrors.h"
 #include "app/common/MessageCodes.h"
 
 bool TAVIXclient::onReceive(int64_t) {
-  const int n = waitMsg(-1);
-  if (n == QNNcorelinkError::kServerClosed) {
-    terminated_ = true;
-    return false;
-  }
-  if (n > 0) handle(rxMsg());
-  return true;
+  if (QNTudpcommMsg* message = receive()) handle(*message);
+  return !serverClosed();
 }
 
 void TAVIXclient::handle(QNTudpcommMsg& message) {
@@ -44,7 +38,8 @@ void TAVIXclient::handle(QNTudpcommMsg& message) {
     case ipd_stor_settingsDump: {
       QNTastr file;
       if (message.getAstr(file))
-        store_->settingsDump(std::string(file.text(), static_cast<size_t>(file.length())));
+        // The store logs a dump it could not write.
+        (void)store_->settingsDump(std::string(file.text(), static_cast<size_t>(file.length())));
       break;
     }
     case ipd_stor_configTransfer: store_->configTransfer(message); break;

@@ -5,26 +5,22 @@
 
 #include <cstdint>
 
-#include "QNFTlib/corelink/QNTudpClient.h"
 #include "QNFTlib/select/QNTselRcv.h"
+#include "app/common/HubClient.h"
+#include "app/common/SharedNames.h"
 
 class MyStore;
 
-class TAVIXclient : public QNTudpClient, public QNTselRcv {
+class TAVIXclient : public HubClient, public QNTselRcv {
  public:
-  static constexpr int kClientType = 4;
-  static constexpr uint16_t kCorePort = 7999;
-
-  TAVIXclient() = default;
+  TAVIXclient() : HubClient(QNNclientType::kStorage) {}
   ~TAVIXclient() override = default;
 
   void setStore(MyStore* store) { store_ = store; }
   bool onReceive(int64_t now) override;
   // One message from the hub, cursor at its code.
   void handle(QNTudpcommMsg& message);
-  bool terminated() const { return terminated_; }
 
  private:
-  bool terminated_ = false;
   MyStore* store_ = nullptr;
 };

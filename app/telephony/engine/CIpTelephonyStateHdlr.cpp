@@ -40,7 +40,7 @@ CIpTelephonyStateHdlr::CIpTelephonyStateHdlr(TelephonyLoggerClient& logLink, boo
       logLink_(logLink) {
   states.emplace(CallKey(), nullptr);
   if (!connectLog) return;
-  logLink_.open(0);
+  (void)logLink_.open(0);  // without a socket the connect below fails
   logConnected_ =
       logLink_.connect(kLogHost, TelephonyLogLink::kServerPort, kFirstLogWaitMs) == 0 ? 1 : 0;
 }

@@ -8,6 +8,7 @@
 
 #include "QNFTlib/corelink/QNTudpClient.h"
 #include "app/common/IPClogger.h"
+#include "app/common/SharedNames.h"
 #include "app/telephony/engine/CIpTelephonyStateHdlr.h"
 
 // The last value of system variable 28 (STREAMIFC) from the core.
@@ -17,7 +18,7 @@ extern uint16_t lastLocalPort;
 
 class MyTelephony : public CIpTelephonyStateHdlr {
  public:
-  static constexpr int kCodecClientType = 2;
+  static constexpr int kCodecClientType = QNNclientType::kCodec;
 
   MyTelephony(IPClogger& log, TelephonyLoggerClient& logLink);
   ~MyTelephony() override;

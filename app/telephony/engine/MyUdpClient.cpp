@@ -3,11 +3,12 @@
 #include <cstring>
 #include <vector>
 
-#include "QNFTlib/corelink/QNTcorelinkErrors.h"
 #include "QNFTlib/print/QNTmanipulators.h"
 #include "QNFTlib/qnstring/QNTstr.h"
 #include "QNFTlib/sysvar/lean/QNTsvarLeanStr.h"
 #include "app/common/MessageCodes.h"
+#include "app/common/SharedNames.h"
+#include "app/common/SysvarTable.h"
 
 namespace {
 
@@ -130,18 +131,13 @@ QNTstr asText(const std::vector<uint8_t>& data) {
 
 }  // namespace
 
-MyUdpClient::MyUdpClient(MyTelephony& handler, IPClogger& log) : handler_(&handler), log_(log) {}
+MyUdpClient::MyUdpClient(MyTelephony& handler, IPClogger& log)
+    : HubClient(QNNclientType::kTelephony), handler_(&handler), log_(log) {}
 
 MyUdpClient::~MyUdpClient() = default;
 
 int MyUdpClient::onReadable() {
-  const int received = waitMsg(-1);
-  if (received == QNNcorelinkError::kServerClosed) {
-    stopRequested_ = 1;
-    return 0;
-  }
-  if (received < 4) return 0;
-  handleMessage(rxMsg());
+  if (QNTudpcommMsg* msg = receive()) handleMessage(*msg);
   return 0;
 }
 
@@ -153,7 +149,6 @@ void MyUdpClient::transportSwitch() {
 }
 
 void MyUdpClient::sysvarUpdate(QNTudpcommMsg& msg) {
-  constexpr int32_t kAutoAnswer = 17, kStreamIfc = 28, kTavixListen = 29;
   while (msg.remaining() > 0) {
     leanstr::QNTsvarItem item;
     const int id = item.read(msg);
@@ -162,16 +157,16 @@ void MyUdpClient::sysvarUpdate(QNTudpcommMsg& msg) {
       log_ << QNmLock << "Bad variable update message!" << QNmEnd;
       return;
     }
-    if (id == kStreamIfc && item.type == 'l') {
+    if (id == QNNsysvar::STREAMIFC && item.type == sysvarType(id)) {
       log_ << QNmLock << "StreamIFC=" << item.lValue << QNmEnd;
       streamIfc = item.lValue;
-    } else if (id == kTavixListen && item.type == 'l') {
+    } else if (id == QNNsysvar::TAVIXLISTEN && item.type == sysvarType(id)) {
       log_ << QNmLock << "ListenPort=" << item.lValue << QNmEnd;
       std::vector<uint8_t> data;
       putU32(data, 0);
       putU16(data, static_cast<uint16_t>(item.lValue & 0xFFFF));
       handler_->Event(51, data.data(), static_cast<int>(data.size()));
-    } else if (id == kAutoAnswer && item.type == 'u') {
+    } else if (id == QNNsysvar::AUTOANSWER && item.type == sysvarType(id)) {
       log_ << QNmLock << "Autoanswer=" << item.uValue << QNmEnd;
       handler_->Event(item.uValue != 0 ? 73 : 74, nullptr, 0);
     }

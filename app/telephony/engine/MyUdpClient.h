@@ -1,17 +1,18 @@
 // The call engine's core link as a participant of its select loop: reads one core
 // message when the socket is readable and turns it into a handler event, a received
 // datagram or a log-file request, as the process's message table says. Codes outside
-// 15..106 and codes without a row are ignored. Notes the core's close announcement.
+// 15..106 and codes without a row are ignored. Notes the core's close announcement
+// (serverClosed()).
 #pragma once
 
 #include <cstdint>
 
-#include "QNFTlib/corelink/QNTudpClient.h"
 #include "QNFTlib/select/QNTselectable.h"
+#include "app/common/HubClient.h"
 #include "app/common/IPClogger.h"
 #include "app/telephony/engine/MyTelephony.h"
 
-class MyUdpClient : public QNTselectable, public QNTudpClient {
+class MyUdpClient : public QNTselectable, public HubClient {
  public:
   static constexpr uint32_t kFirstCode = 15;
   static constexpr uint32_t kLastCode = 106;
@@ -26,13 +27,10 @@ class MyUdpClient : public QNTselectable, public QNTudpClient {
   // One received core message (payload from its start), as onReadable handles it.
   void handleMessage(QNTudpcommMsg& msg);
 
-  bool stopRequested() const { return stopRequested_ != 0; }
-
  private:
   void sysvarUpdate(QNTudpcommMsg& msg);
   void transportSwitch();
 
   MyTelephony* handler_;
   IPClogger& log_;
-  uint8_t stopRequested_ = 0;
 };

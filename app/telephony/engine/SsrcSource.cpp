@@ -5,15 +5,15 @@
 #include <sys/random.h>
 #include <unistd.h>
 
+#include "platform/base/UniqueFd.h"
+
 namespace {
 
 // For kernels without getrandom.
 bool urandomWord(uint32_t& word) {
-  const int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const ssize_t n = ::read(fd, &word, sizeof word);
-  ::close(fd);
-  return n == static_cast<ssize_t>(sizeof word);
+  const platform::UniqueFd fd(::open("/dev/urandom", O_RDONLY | O_CLOEXEC));
+  if (!fd) return false;
+  return ::read(fd.get(), &word, sizeof word) == static_cast<ssize_t>(sizeof word);
 }
 
 }  // namespace

@@ -43,13 +43,13 @@ int TelephonyLogLink::open(uint16_t localPort, uint32_t bindAddr) {
   if (file_ != nullptr) gzclose(file_);
   file_ = nullptr;
   closeSocket();
-  socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (socket_ < 0) return kNoSocket;
+  socket_.reset(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  if (!socket_) return kNoSocket;
   address_ = sockaddr_in{};
   address_.sin_family = AF_INET;
   address_.sin_addr.s_addr = htonl(bindAddr);
   address_.sin_port = htons(localPort);
-  if (bind(socket_, reinterpret_cast<const sockaddr*>(&address_), sizeof address_) != 0) {
+  if (bind(socket_.get(), reinterpret_cast<const sockaddr*>(&address_), sizeof address_) != 0) {
     closeSocket();
     return kBindFailed;
   }
@@ -62,15 +62,12 @@ int TelephonyLogLink::open(uint16_t localPort, uint32_t bindAddr) {
   return 0;
 }
 
-void TelephonyLogLink::closeSocket() {
-  if (socket_ >= 0) ::close(socket_);
-  socket_ = -1;
-}
+void TelephonyLogLink::closeSocket() { socket_.reset(); }
 
 int TelephonyLogLink::localAddress(char* text, int textSize, uint16_t& port) const {
   sockaddr_in bound{};
   socklen_t size = sizeof bound;
-  const int rc = getsockname(socket_, reinterpret_cast<sockaddr*>(&bound), &size);
+  const int rc = getsockname(socket_.get(), reinterpret_cast<sockaddr*>(&bound), &size);
   if (rc == 0) {
     if (text != nullptr && textSize > 0)
       inet_ntop(AF_INET, &bound.sin_addr, text, static_cast<socklen_t>(textSize));
@@ -142,25 +139,22 @@ uint32_t TelephonyLogLink::newClientId() {
 }
 
 int TelephonyLogLink::copyFile(const char* source, const char* target) {
-  const int in = ::open(source, O_RDONLY | O_CLOEXEC);
-  if (in < 0) return kSourceUnreadable;
-  const int out = ::open(target, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (out < 0) {
-    ::close(in);
-    return kTargetNotCreated;
-  }
+  const platform::UniqueFd in(::open(source, O_RDONLY | O_CLOEXEC));
+  if (!in) return kSourceUnreadable;
+  platform::UniqueFd out(::open(target, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!out) return kTargetNotCreated;
   int result = 0;
   char block[1024];
   for (;;) {
-    const ssize_t n = ::read(in, block, sizeof block);
+    const ssize_t n = ::read(in.get(), block, sizeof block);
     if (n == 0) break;
-    if (n < 0 || ::write(out, block, static_cast<size_t>(n)) != n) {
+    if (n < 0 || !platform::writeAll(out.get(), block, static_cast<size_t>(n))) {
       result = kWriteFailed;
       break;
     }
   }
-  ::close(in);
-  if (::close(out) != 0 && result == 0) result = kWriteFailed;
+  // The close reports a write the kernel could not complete.
+  if (::close(out.release()) != 0 && result == 0) result = kWriteFailed;
   return result;
 }
 
@@ -194,15 +188,15 @@ void TelephonyLogLink::closeFile() {
 }
 
 int TelephonyLogLink::sendBuilt(const sockaddr_in& to) {
-  if (socket_ < 0) return -1;
-  const ssize_t n = sendto(socket_, buffer_, static_cast<size_t>(length_), 0,
+  if (!socket_) return -1;
+  const ssize_t n = sendto(socket_.get(), buffer_, static_cast<size_t>(length_), 0,
                            reinterpret_cast<const sockaddr*>(&to), sizeof to);
   return static_cast<int>(n);
 }
 
 int TelephonyLogLink::receive(uint8_t* area, int size) {
   socklen_t fromSize = sizeof address_;
-  const ssize_t n = recvfrom(socket_, area, static_cast<size_t>(size), 0,
+  const ssize_t n = recvfrom(socket_.get(), area, static_cast<size_t>(size), 0,
                              reinterpret_cast<sockaddr*>(&address_), &fromSize);
   return n < 0 ? -1 : static_cast<int>(n);
 }

@@ -8,6 +8,8 @@
 #include <netinet/in.h>
 #include <zlib.h>
 
+#include "platform/base/UniqueFd.h"
+
 class TelephonyLogLink {
  public:
   static constexpr int kDatagramSize = 8192;
@@ -35,7 +37,7 @@ class TelephonyLogLink {
 
   // A new UDP socket bound to bindAddr (host order; any address by default) and
   // localPort (0: any); the previous socket is closed first. 0, kNoSocket, kBindFailed.
-  int open(uint16_t localPort, uint32_t bindAddr = INADDR_ANY);
+  [[nodiscard]] int open(uint16_t localPort, uint32_t bindAddr = INADDR_ANY);
   void closeSocket();
   // The bound address (dotted, at least 16 bytes) and port; getsockname's result.
   int localAddress(char* text, int textSize, uint16_t& port) const;
@@ -61,14 +63,14 @@ class TelephonyLogLink {
   }
 
   static uint32_t newClientId();
-  static int copyFile(const char* source, const char* target);
+  [[nodiscard]] static int copyFile(const char* source, const char* target);
 
   // The reader's side of a file transfer: opens name on the first piece after a
   // request, then appends. 0, or -1 when the file cannot be opened.
   int writeFilePiece(const char* name, const void* data, int length);
   void closeFile();
 
-  int socket() const { return socket_; }
+  int socket() const { return socket_.get(); }
   const sockaddr_in& address() const { return address_; }
   const uint8_t* datagram() const { return buffer_; }
   int length() const { return length_; }
@@ -89,7 +91,7 @@ class TelephonyLogLink {
   int receive(uint8_t* area, int size);
   void build(const char* word, uint32_t clientId, const void* data, int length, int* taken);
 
-  int socket_ = -1;
+  platform::UniqueFd socket_;
   sockaddr_in address_{};
   uint8_t buffer_[kDatagramSize]{};
   uint32_t receivedId_ = 0;

@@ -43,7 +43,7 @@ int TelephonyLogReader::handleKeyboard() {
 }
 
 int TelephonyLogReader::poll(int waitMs) {
-  pollfd fds[2] = {{socket_, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+  pollfd fds[2] = {{socket_.get(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
   const int ready = ::poll(fds, watchKeyboard_ ? 2 : 1, waitMs);
   if (ready < 0) {
     if (verbosity_ > 0) std::perror("select");

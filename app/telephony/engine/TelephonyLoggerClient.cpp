@@ -57,7 +57,7 @@ int TelephonyLoggerClient::takeAnswer() {
 
 int TelephonyLoggerClient::connectAs(const char* host, uint16_t port, int index, uint32_t waitMs) {
   aim(host, port);
-  if (socket_ < 0 && open(0) != 0) return -1;
+  if (!socket_ && open(0) != 0) return -1;
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   for (;;) {
@@ -73,7 +73,7 @@ int TelephonyLoggerClient::connectAs(const char* host, uint16_t port, int index,
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                           deadline - std::chrono::steady_clock::now())
                           .count();
-    pollfd p{socket_, POLLIN, 0};
+    pollfd p{socket_.get(), POLLIN, 0};
     const int ready = left > 0 ? ::poll(&p, 1, static_cast<int>(left)) : 0;
     if (ready < 0) {
       if (verbosity_ > 0) std::perror("select");
@@ -99,9 +99,9 @@ int TelephonyLoggerClient::startConnect(const char* host, uint16_t port, int ind
 
 int TelephonyLoggerClient::pollConnect() {
   if (connected_) return 0;
-  if (socket_ < 0) return -1;
+  if (!socket_) return -1;
   for (;;) {
-    pollfd p{socket_, POLLIN, 0};
+    pollfd p{socket_.get(), POLLIN, 0};
     const int ready = ::poll(&p, 1, 0);
     if (ready < 0) {
       closeSocket();

@@ -25,12 +25,12 @@ class TelephonyLoggerClient : public TelephonyLogLink {
   int connect(const char* host, uint16_t port, uint32_t waitMs) {
     return connectAs(host, port, kClient, waitMs);
   }
-  int connectAs(const char* host, uint16_t port, int index, uint32_t waitMs);
+  [[nodiscard]] int connectAs(const char* host, uint16_t port, int index, uint32_t waitMs);
   // The two halves of connect for a caller that must not wait: a new socket sends the
   // registration (0, or -1 when it could not be sent), and pollConnect then looks for
   // the answer without blocking: 0 connected, 1 no answer yet, -1 or kReceiveFailed
   // when the attempt failed (the socket is closed).
-  int startConnect(const char* host, uint16_t port, int index = kClient);
+  [[nodiscard]] int startConnect(const char* host, uint16_t port, int index = kClient);
   int pollConnect();
 
   // Bytes sent, or -1 when not connected or the send failed.
@@ -42,7 +42,7 @@ class TelephonyLoggerClient : public TelephonyLogLink {
   int flushLine();
   // Asks the server to write its store to the unit path name; sent even when not
   // connected. 0, or -1 when it could not be sent.
-  int requestWriteFile(const char* name);
+  [[nodiscard]] int requestWriteFile(const char* name);
   int disconnect();
 
   // Sees every line handed to sendLine, connected or not, before it is stamped (the

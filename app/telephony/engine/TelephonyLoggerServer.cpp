@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "platform/base/UniqueFd.h"
 #include "platform/board/Board.h"
 
 namespace {
@@ -178,21 +179,22 @@ std::string TelephonyLoggerServer::resolveTarget(const char* name) {
 bool TelephonyLoggerServer::writeGzipOver(const std::string& name, const std::string& target) {
   const size_t slash = target.rfind('/');
   std::string temp = target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".XXXXXX";
-  const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) {
+  platform::UniqueFd fd(mkostemp(temp.data(), O_CLOEXEC));
+  if (!fd) {
     if (verbosity_ > 0)
       std::fprintf(stderr, "Failed to open file (%p)\n", static_cast<void*>(nullptr));
     return false;
   }
   const mode_t mask = umask(0);
   umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  file_ = gzdopen(fd, "wb");
+  (void)fchmod(fd.get(), 0666 & ~mask);  // a file left private is still written
+  file_ = gzdopen(fd.get(), "wb");
   if (file_ == nullptr) {
-    ::close(fd);
+    fd.reset();
     unlink(temp.c_str());
     return false;
   }
+  (void)fd.release();  // the gzip stream owns it now
   fileState_ = 2;
   if (verbosity_ > 0)
     std::fprintf(stderr, "Opened file %s (%p)\n", temp.c_str(), static_cast<void*>(file_));
@@ -289,7 +291,7 @@ int TelephonyLoggerServer::run() {
   if (verbosity_ > 0) std::fprintf(stderr, "Starting event loop ...\n");
   uint8_t area[kDatagramSize];
   for (;;) {
-    pollfd fds[2] = {{socket_, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+    pollfd fds[2] = {{socket_.get(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
     const int ready = ::poll(fds, watchStdin_ ? 2 : 1, kWaitMs);
     if (ready < 0) {
       if (errno == EINTR) continue;

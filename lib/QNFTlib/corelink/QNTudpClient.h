@@ -23,7 +23,7 @@ class QNTudpClient {
   class TxMsg : public QNTudpcommMsg {
    public:
     explicit TxMsg(QNTudpClient& client);
-    int send(int destination);
+    [[nodiscard]] int send(int destination);
 
    private:
     QNTudpClient* client_;
@@ -42,7 +42,7 @@ class QNTudpClient {
 
   // Time-outs in microseconds, per attempt; negative waits without limit. 0 when
   // connected, else a code of QNTcorelinkErrors.h.
-  int connect(const QNTsockAddr& hub, int clientType, int64_t timeoutUs);
+  [[nodiscard]] int connect(const QNTsockAddr& hub, int clientType, int64_t timeoutUs);
   void disconnect();
   // The socket while connected, else -1.
   int getFd() const;
@@ -50,7 +50,7 @@ class QNTudpClient {
   TxMsg& newMsg();
   // As a data packet to 0 (the hub), a client type, or the negative serial of a
   // connection. 0, or -8399, -8392, -8391 (an overflowed message), -8395.
-  int sendMsg(QNTudpcommMsg& msg, int destination);
+  [[nodiscard]] int sendMsg(QNTudpcommMsg& msg, int destination);
   // Writes the header into msg's header room and sends header and payload at once.
   int sendPacket(QNTudpcommMsg& msg, int type, int destination);
   // One datagram into msg, within timeoutUs, which is reduced by the time spent. The

@@ -71,7 +71,7 @@ class QNTudpServer {
 
   // Binds port on the IPv4 any-address: 0, the bind's code, or -1 while clients are
   // attached. Without a message buffer of the caller's the server makes its own.
-  int listen(int port, QNTudpcommMsg* msg = nullptr);
+  [[nodiscard]] int listen(int port, QNTudpcommMsg* msg = nullptr);
   // One datagram: 0, or -8396 when receiving failed.
   int onDatagram(uint64_t now, int64_t timeoutUs);
   // Every datagram waiting, in order of arrival, without waiting for more and at most

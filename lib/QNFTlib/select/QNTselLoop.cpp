@@ -1,8 +1,10 @@
 #include "QNFTlib/select/QNTselLoop.h"
 
+#include <cerrno>
 #include <ctime>
 #include <sys/select.h>
 
+#include "QNFTlib/base/QNFtickUs.h"
 #include "QNFTlib/select/QNTselFDSET.h"
 
 int QNTselLoop::step(int64_t now) {
@@ -20,6 +22,17 @@ int QNTselLoop::step(int64_t now) {
     wait = &timeout;
   }
   const int ready = pselect(nfds, &readSet, &writeSet, &errorSet, wait, nullptr);
+  const int cause = errno;
   loop_->dispatch(writeSet, readSet, errorSet, ready);
-  return ready < 0 ? -1 : 0;
+  if (ready >= 0) return 0;
+  errno = cause;
+  return -1;
+}
+
+int QNTselLoop::runUntil(const std::function<bool()>& stopped) {
+  for (;;) {
+    const int result = step(QNFtickUs());
+    if (result < 0 && errno != EINTR) return -1;
+    if (stopped()) return 0;
+  }
 }

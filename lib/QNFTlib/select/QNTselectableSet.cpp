@@ -74,3 +74,12 @@ int QNTselectableSet::waitAndDispatch(long long timeoutUs) {
   }
   return dispatched;
 }
+
+int QNTselectableSet::runUntil(const RunRule& rule) {
+  for (;;) {
+    const int result = waitAndDispatch(rule.nextWaitUs());
+    if (result == 0) rule.onTimeout();
+    if (rule.stopped()) return 0;
+    if (result < 0 && rule.lost()) return -1;
+  }
+}

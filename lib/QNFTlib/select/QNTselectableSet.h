@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QNTselectable;
@@ -35,6 +36,18 @@ class QNTselectableSet {
   // dispatched, 0 on time-out, -1 when nothing is watched (without waiting) or the wait
   // failed (interrupted, or a descriptor that is not open).
   int waitAndDispatch(long long timeoutUs);
+
+  // What a run does between and after its passes.
+  struct RunRule {
+    std::function<long long()> nextWaitUs;  // the time-out of the next wait
+    std::function<void()> onTimeout;        // a wait that timed out
+    std::function<bool()> stopped;          // asked after every pass
+    std::function<bool()> lost;             // asked after a failed wait: give up
+  };
+  // Waits and dispatches until rule.stopped() holds after a pass (0), or a wait failed
+  // while rule.lost() holds (-1). A wait that failed otherwise (a caught signal) is
+  // tried again.
+  [[nodiscard]] int runUntil(const RunRule& rule);
 
  private:
   struct Slot {

@@ -132,15 +132,15 @@ TEST_F(CallHistory, AliasesAndStatesFromThePhonebook) {
   plain.status = 1;
   ASSERT_EQ(0, book.add(plain));
   CallHistoryBase h;
-  h.add(peer("rvcp:studio@news"), true, false);
-  h.add(peer("rtp:host"), false, false);
+  (void)h.add(peer("rvcp:studio@news"), true, false);
+  (void)h.add(peer("rtp:host"), false, false);
   EXPECT_EQ(0, h.refreshAliases());  // no phonebook linked
   EXPECT_TRUE(h.at(1)->nickname.isEmpty());
   h.setPhonebook(&book);
   EXPECT_EQ(1, h.refreshAliases());
   EXPECT_STREQ("News", h.at(1)->nickname.text());
   EXPECT_EQ(2, h.at(1)->status);
-  h.add(peer("sip:a@b"), true, false);
+  (void)h.add(peer("sip:a@b"), true, false);
   EXPECT_TRUE(h.at(0)->nickname.isEmpty());
   EXPECT_EQ(1, h.at(0)->status);
 
@@ -175,7 +175,7 @@ TEST_F(CallHistory, SaveReplacesTheFileAndReportsFailure) {
   struct stat before {};
   ASSERT_EQ(0, ::stat(root.real(CallHistoryBase::kPath).c_str(), &before));
   CallHistoryBase h;
-  h.add(peer("sip:a@b"), true, true);
+  (void)h.add(peer("sip:a@b"), true, true);
   struct stat after {};
   ASSERT_EQ(0, ::stat(root.real(CallHistoryBase::kPath).c_str(), &after));
   EXPECT_NE(before.st_ino, after.st_ino);  // a new file renamed over the old one

@@ -12,17 +12,17 @@
 
 #include <gtest/gtest.h>
 
-#include "LogCollector.h"
 #include "QNFTlib/print/QNTastrs.h"
 #include "QNFTlib/print/QNTmanipulators.h"
 #include "app/common/IPClogger.h"
 #include "app/common/MyApplication.h"
 #include "app/common/QNFreadIoPort2.h"
+#include "support/DatagramCollector.h"
 #include "support/UnitRoot.h"
 
 namespace {
 
-using frametest::Collector;
+using Collector = qntest::DatagramCollector;
 
 const std::regex kStamp(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})");
 
@@ -52,6 +52,19 @@ TEST(IPClogger, LineFormatAndLevelReset) {
   log.setLevel(-2) << QNmLock << QNmUnlock;
   ASSERT_TRUE(collector.receive(datagram));
   EXPECT_EQ(std::string(" HTML--2: \0", 11), withoutStamp(datagram));
+}
+
+TEST(IPClogger, LogLineIsOneWholeStatement) {
+  Collector collector;
+  IPClogger log("Storage");
+  log.setCollector(collector.address());
+  std::string datagram;
+  log.logLine(4, "WARNING: Cannot connect");
+  ASSERT_TRUE(collector.receive(datagram));
+  EXPECT_EQ(std::string(" Storage-4: WARNING: Cannot connect\n\0", 37), withoutStamp(datagram));
+  log.logLine(1, std::string("Exiting."));
+  ASSERT_TRUE(collector.receive(datagram));
+  EXPECT_EQ(std::string(" Storage-1: Exiting.\n\0", 22), withoutStamp(datagram));
 }
 
 TEST(IPClogger, ConsoleOnlyInConsoleModes) {

@@ -8,15 +8,15 @@
 
 #include <gtest/gtest.h>
 
-#include "LogCollector.h"
 #include "QNFTlib/print/QNTmanipulators.h"
 #include "app/common/IPClogger.h"
 #include "app/common/MyApplication.h"
+#include "support/DatagramCollector.h"
 #include "support/UnitRoot.h"
 
 namespace {
 
-using frametest::Collector;
+using Collector = qntest::DatagramCollector;
 
 // Sets TZ for one test and puts the previous one back.
 class TimeZone {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "CoreMessages.h"
+#include "support/ClientTypes.h"
 #include "support/CoreUnit.h"
 
 namespace {
@@ -22,11 +23,11 @@ using qntest::send;
 using qntest::u32;
 using qntest::unsignedItem;
 
-constexpr int kHardware = 1;
-constexpr int kUI = 3;
-constexpr int kStorage = 4;
-constexpr int kTelephony = 6;
-constexpr int kSip = 8;
+using qntest::kHardware;
+using qntest::kSIP;
+using qntest::kStorage;
+using qntest::kTelephony;
+using qntest::kUI;
 const char* const kUri = "rvcp:studio2@radio";
 const char* const kTargetFile = "/flash/conf/established";
 
@@ -50,7 +51,7 @@ struct CallUnit {
   CallUnit() {
     ui = unit.attach(kUI);
     telephony = unit.attach(kTelephony);
-    sip = unit.attach(kSip);
+    sip = unit.attach(kSIP);
     hardware = unit.attach(kHardware);
     storage = unit.attach(kStorage);
     for (QNTudpClient* c : {ui.get(), telephony.get(), sip.get(), hardware.get(), storage.get()})

@@ -10,6 +10,7 @@
 
 #include "CoreMessages.h"
 #include "QNFTlib/corelink/QNTudpcommHeader.h"
+#include "support/ClientTypes.h"
 #include "support/CoreUnit.h"
 
 namespace {
@@ -19,7 +20,10 @@ using qntest::RemoteShell;
 using qntest::u32;
 
 constexpr uint32_t kLocalHost = 0x7F000001;
-constexpr int kHardware = 1, kUI = 3, kTelephony = 6, kHTML = 7;
+using qntest::kHardware;
+using qntest::kHTML;
+using qntest::kTelephony;
+using qntest::kUI;
 
 std::string text(const std::string& s) { return s + '\0'; }
 

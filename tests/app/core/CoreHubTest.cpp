@@ -9,6 +9,7 @@
 #include "QNFTlib/sysvar/QNTsvarManager.h"
 #include "QNFTlib/sysvar/QNTsvarSlong.h"
 #include "QNFTlib/sysvar/QNTsvarString.h"
+#include "support/ClientTypes.h"
 #include "support/CoreUnit.h"
 
 namespace {
@@ -23,12 +24,12 @@ using qntest::send;
 using qntest::setStreamingInterface;
 using qntest::u32;
 
-constexpr int kHardware = 1;
-constexpr int kUI = 3;
-constexpr int kStorage = 4;
-constexpr int kShell = 5;
-constexpr int kTelephony = 6;
-constexpr int kHTML = 7;
+using qntest::kHardware;
+using qntest::kHTML;
+using qntest::kShell;
+using qntest::kStorage;
+using qntest::kTelephony;
+using qntest::kUI;
 
 TEST(CoreHub, AdmitsOneClientPerTypeForTheHubsLifeAndAnyNumberOfShells) {
   QN_IN_PRIVATE_NETWORK();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CoreMessages.h"
+#include "support/ClientTypes.h"
 #include "support/CoreUnit.h"
 
 namespace {
@@ -15,9 +16,9 @@ using qntest::send;
 using qntest::setStreamingInterface;
 using qntest::u32;
 
-constexpr int kUI = 3;
-constexpr int kStorage = 4;
-constexpr int kNetkeeper = 9;
+using qntest::kNetkeeper;
+using qntest::kStorage;
+using qntest::kUI;
 
 std::string record(uint32_t address, uint8_t configured, uint8_t present) {
   return qntest::interfaceRecord(address, configured, present);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "CoreMessages.h"
+#include "support/ClientTypes.h"
 #include "support/CoreUnit.h"
 
 namespace {
@@ -20,12 +21,12 @@ using qntest::quiet;
 using qntest::send;
 using qntest::u32;
 
-constexpr int kUI = 3;
-constexpr int kStorage = 4;
-constexpr int kShell = 5;
-constexpr int kTelephony = 6;
-constexpr int kHTML = 7;
-constexpr int kPortman = 10;
+using qntest::kHTML;
+using qntest::kPortman;
+using qntest::kShell;
+using qntest::kStorage;
+using qntest::kTelephony;
+using qntest::kUI;
 
 std::string text(const std::string& s) { return s + '\0'; }
 

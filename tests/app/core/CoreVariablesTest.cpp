@@ -10,6 +10,7 @@
 
 #include "CoreMessages.h"
 #include "app/common/SysvarTable.h"
+#include "support/ClientTypes.h"
 #include "support/CoreUnit.h"
 #include "support/HeldPort.h"
 
@@ -27,11 +28,11 @@ using qntest::textItem;
 using qntest::u32;
 using qntest::unsignedItem;
 
-constexpr int kUI = 3;
-constexpr int kStorage = 4;
-constexpr int kShell = 5;
-constexpr int kTelephony = 6;
-constexpr int kHTML = 7;
+using qntest::kHTML;
+using qntest::kShell;
+using qntest::kStorage;
+using qntest::kTelephony;
+using qntest::kUI;
 
 std::string blockItem(int32_t id) { return u32(id) + u32('b') + u32(8) + std::string(8, '\x01'); }
 

@@ -156,7 +156,7 @@ TEST(QNTcgosWatchdog, FailuresOfTheBoardLibrary) {
 
   // A pending reboot leaves the watchdog armed at the exit.
   ASSERT_EQ(0, watchdog.open(board, 0));
-  watchdog.start(10000, kSecond);
+  (void)watchdog.start(10000, kSecond);
   watchdog.keepArmed();
   watchdog.disable();
   const std::vector<std::string> expected = {

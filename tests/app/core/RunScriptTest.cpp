@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "support/CoreUnit.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -29,14 +30,12 @@ std::string contents(const std::string& path) {
   return text.str();
 }
 
-// Polls a file until it holds text (true) or the deadline passes.
-bool waitForText(const std::string& path, const std::string& text, std::chrono::seconds deadline) {
-  const auto limit = std::chrono::steady_clock::now() + deadline;
-  while (contents(path).find(text) == std::string::npos) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    std::this_thread::sleep_for(50ms);  // polling the script's output file
-  }
-  return true;
+// Until the file holds text, or the deadline passes.
+::testing::AssertionResult waitForText(const std::string& path, const std::string& text,
+                                       std::chrono::seconds deadline) {
+  return qntest::waitUntil(
+      path + " holding \"" + text + "\"",
+      [&] { return contents(path).find(text) != std::string::npos; }, deadline, 50ms);
 }
 
 class RunScript : public ::testing::Test {

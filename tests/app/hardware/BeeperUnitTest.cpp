@@ -12,6 +12,7 @@
 
 #include "HardwareProcess.h"
 #include "support/CoreUnit.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -87,8 +88,9 @@ TEST(BeeperUnit, RequestedMelodiesFollowTheSoundsMaskAndReplaceEachOther) {
   ASSERT_TRUE(hw.unit.log().waitFor("Sounds mask = 1"));
   size_t mark = requests(hw.unit.root()).size();
   melody(*shell, "c4");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_TRUE(tones(hw.unit.root(), mark).empty()) << "mask 1: no melodies";
+  EXPECT_TRUE(qntest::staysFalse(
+      "a melody with the sounds mask 1", [&] { return !tones(hw.unit.root(), mark).empty(); },
+      std::chrono::milliseconds(300)));
   hw.variables(item(18, 'u', u32(3)));
   ASSERT_TRUE(hw.unit.log().waitFor("Sounds mask = 11"));
   // A melody with a pause.

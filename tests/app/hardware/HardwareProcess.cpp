@@ -34,7 +34,7 @@ std::string block(uint32_t id, const std::string& bytes) {
 void send(QNTudpClient& client, const std::string& payload, int destination) {
   QNTudpClient::TxMsg& msg = client.newMsg();
   msg.putBlock(payload.data(), static_cast<int>(payload.size()));
-  msg.send(destination);
+  EXPECT_EQ(0, msg.send(destination));
 }
 
 HardwareUnit::HardwareUnit(const HardwareOptions& options) {
@@ -44,7 +44,7 @@ HardwareUnit::HardwareUnit(const HardwareOptions& options) {
   // The store's initial set, so that the hub takes later updates.
   storage = unit.attach(kStorage);
   send(*storage, u32(15) + item(18, 'u', u32(0)), 0);
-  ui = unit.attach(kUi);
+  ui = unit.attach(kUI);
   std::vector<std::string> args = options.launcher;
   const std::string program = qntest::programPath("hardware");
   args.insert(args.end(), {program, "-log", "conso", "-logudp", "127.0.0.1"});

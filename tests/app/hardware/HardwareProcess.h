@@ -10,11 +10,17 @@
 #include <vector>
 
 #include "QNFTlib/corelink/QNTudpClient.h"
+#include "support/ClientTypes.h"
 #include "support/CoreUnit.h"
 
 namespace hwtest {
 
-constexpr int kUi = 3, kStorage = 4, kShell = 5, kHtml = 7, kCodec = 2, kHardware = 1;
+using qntest::kCodec;
+using qntest::kHardware;
+using qntest::kHTML;
+using qntest::kShell;
+using qntest::kStorage;
+using qntest::kUI;
 
 // The next message of that code within the deadline (its whole payload), else "".
 std::string waitCode(QNTudpClient& client, uint32_t code, int timeoutMs = 5000);

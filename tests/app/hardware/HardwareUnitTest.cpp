@@ -31,7 +31,7 @@ TEST(HardwareUnit, PresenceOfUiAndHtmlSendsOneStatus) {
   QN_IN_PRIVATE_NETWORK();
   HardwareUnit hw;
   EXPECT_EQ("", waitCode(*hw.ui, 116, 500)) << "UI alone completes nothing";
-  auto html = hw.unit.attach(kHtml);
+  auto html = hw.unit.attach(kHTML);
   const std::string status = waitCode(*html, 116);
   ASSERT_EQ(12u, status.size());
   EXPECT_EQ(0u, readU32(status, 4));

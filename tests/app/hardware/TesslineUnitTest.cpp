@@ -221,7 +221,7 @@ TEST(TesslineUnit, GpoStatesSetTheInputs) {
   Daemon daemon(daemonRoot);
   HardwareUnit hw;
   linked(hw, daemon);
-  auto html = hw.unit.attach(kHtml);  // completes the presence latch: one 116 first
+  auto html = hw.unit.attach(kHTML);  // completes the presence latch: one 116 first
   ASSERT_NE("", waitCode(*hw.ui, 116));
   hw.variables(textItem(77, "17"));
   ASSERT_TRUE(daemon.waitBatch({"BEGIN", "CFG GPO 1 SRCA:\"17\" NAME:\"Orvane\"",
@@ -269,7 +269,8 @@ TEST(TesslineUnit, DaemonClosingLeavesHardwareIdleAndAlive) {
     EXPECT_EQ(code, readU32(status, 4));
   }
   hw.variables(item(46, 'l', u32(9)));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  std::this_thread::sleep_for(
+      std::chrono::milliseconds(500));  // the period the CPU is measured over
   EXPECT_TRUE(hw.hardware->running());
   EXPECT_LT(cpu() - before, 50) << "no busy loop on a closed connection";
   EXPECT_EQ(1u, logged(hw, "Connection to TL daemon lost")) << "logged once";

@@ -17,7 +17,9 @@
 #include "QNFTlib/containers/QNTbyteArray.h"
 #include "QNFTlib/files/QNTwriteSer3buf.h"
 #include "app/common/BuddyList.h"
+#include "support/ClientTypes.h"
 #include "support/CoreUnit.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -26,8 +28,8 @@ using qntest::nextMessage;
 using qntest::Program;
 using qntest::readU32;
 
-constexpr int kHTML = 7;
-constexpr int kStorage = 4;
+using qntest::kHTML;
+using qntest::kStorage;
 const std::string kRecord = "/flash/conf/dovuvez.conf";
 const std::string kInterfaces = "/flash/conf/interfaces";
 const std::string kBook = "/flash/conf/buddies2.conf";
@@ -66,21 +68,16 @@ class ConfigTransferUnit : public ::testing::Test {
     ASSERT_EQ(readU32(read(kRecord), 224), 9300u);
   }
 
-  bool waitFile(const std::string& path) {
-    for (int i = 0; i < 500; ++i) {
-      if (::access(real(path).c_str(), F_OK) == 0) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));  // polling the file
-    }
-    return false;
+  ::testing::AssertionResult waitFile(const std::string& path) {
+    return qntest::waitUntil(
+        "the file " + path, [&] { return ::access(real(path).c_str(), F_OK) == 0; },
+        std::chrono::seconds(10));
   }
-  // Polls until the log holds text count times.
-  bool logHolds(const std::string& text, int count = 1) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < limit) {
-      if (logCount(text) >= count) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));  // polling the log
-    }
-    return false;
+  // Until the log holds text count times.
+  ::testing::AssertionResult logHolds(const std::string& text, int count = 1) {
+    return qntest::waitUntil(
+        std::to_string(count) + " log lines \"" + text + "\"",
+        [&] { return logCount(text) >= count; }, std::chrono::seconds(10));
   }
   int logCount(const std::string& text) {
     const std::string log = unit_->root().readFile(kLog);
@@ -106,7 +103,7 @@ class ConfigTransferUnit : public ::testing::Test {
     QNTudpClient::TxMsg& msg = html_->newMsg();
     msg.putU32(172).putString(path.c_str()).putU32(operation);
     if (flags >= 0) msg.putU32(static_cast<uint32_t>(flags));
-    msg.send(kStorage);
+    EXPECT_EQ(0, msg.send(kStorage));
   }
   // An export and its reply {172, path, operation + 1}.
   void exportTo(const std::string& path, uint32_t operation) {
@@ -437,9 +434,11 @@ TEST_F(ConfigTransferUnit, ZipExportAndImportsByFlags) {
     ASSERT_TRUE(logHolds(c.line, before + 1)) << c.flags;
     ASSERT_TRUE(
         logHolds("Config-ZIP: Accept file /tmp/in.zip, flags = " + std::to_string(c.flags)));
-    for (int i = 0; i < 100 && ::access(real("/tmp/in.zip").c_str(), F_OK) == 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the archive goes once applied
-    EXPECT_NE(::access(real("/tmp/in.zip").c_str(), F_OK), 0) << c.flags;
+    // The archive goes once applied.
+    EXPECT_TRUE(qntest::waitUntil(
+        "the applied archive's removal",
+        [&] { return ::access(real("/tmp/in.zip").c_str(), F_OK) != 0; }, std::chrono::seconds(2)))
+        << c.flags;
     EXPECT_EQ(read(kInterfaces), (c.flags & 4) ? std::string(kOtherInterfaces) : interfaces)
         << c.flags;
     EXPECT_EQ(read(kBook), (c.flags & 1) ? phonebookOf(2) : phonebook) << c.flags;

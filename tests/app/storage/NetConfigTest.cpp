@@ -233,7 +233,7 @@ TEST_F(NetConfigTest, WpaSupplicantLinesForEachProtocolAndHostileValues) {
     EXPECT_EQ(root.readFile("/etc/wpa_supplicant.conf"), refused ? previous : c.expected);
     EXPECT_EQ(net.takeKeyRefusal(), refused);
     // Reported once: the next write of the same key says nothing more.
-    net.writeWpaSupplicant("/etc/wpa_supplicant.conf");
+    (void)net.writeWpaSupplicant("/etc/wpa_supplicant.conf");
     EXPECT_FALSE(net.takeKeyRefusal());
   }
 }

@@ -13,7 +13,9 @@
 
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
 #include "app/common/BuddyList.h"
+#include "support/ClientTypes.h"
 #include "support/CoreUnit.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -22,9 +24,9 @@ using qntest::nextMessage;
 using qntest::Program;
 using qntest::readU32;
 
-constexpr int kUI = 3;
-constexpr int kHTML = 7;
-constexpr int kStorage = 4;  // messages to it go through the hub by process type
+using qntest::kHTML;
+using qntest::kStorage;
+using qntest::kUI;
 const std::string kBook = "/flash/conf/buddies2.conf";
 
 std::unique_ptr<Program> startStorage(CoreUnit& unit) {
@@ -66,14 +68,15 @@ void sendList(QNTudpClient& ui, const BuddyList& list) {
   ASSERT_EQ(msg.send(0), 0);
 }
 
-// Polls until the model reads want from buddies2.conf, or the deadline passes.
-bool bookHolds(CoreUnit& unit, const std::string& want, std::chrono::milliseconds deadline) {
-  const auto limit = std::chrono::steady_clock::now() + deadline;
-  while (std::chrono::steady_clock::now() < limit) {
-    if (model({"readbook", unit.root().real(kBook)}) == want) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // polling the file
-  }
-  return false;
+// Until the model reads want from buddies2.conf, or the deadline passes.
+::testing::AssertionResult bookHolds(CoreUnit& unit, const std::string& want,
+                                     std::chrono::milliseconds deadline) {
+  return qntest::waitUntil(
+      "the phonebook file holding the list",
+      [&] {
+        return model({"readbook", unit.root().real(kBook)}) == want;
+      },
+      deadline, std::chrono::milliseconds(100));
 }
 
 // The next message of that code within the deadline: its bytes, else empty.
@@ -90,7 +93,7 @@ std::string nextOfCode(QNTudpClient& client, uint32_t code, int timeoutMs) {
 std::string hubList(QNTudpClient& ui) {
   QNTudpClient::TxMsg& ask = ui.newMsg();
   ask.putU32(26);
-  ask.send(0);
+  EXPECT_EQ(0, ask.send(0));
   return nextOfCode(ui, 25, 3000);
 }
 

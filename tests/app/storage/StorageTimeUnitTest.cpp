@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "QNFTlib/time/QNTti64.h"
+#include "support/ClientTypes.h"
 #include "support/CoreUnit.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -17,24 +19,22 @@ using qntest::CoreUnit;
 using qntest::nextMessage;
 using qntest::readU32;
 
-constexpr int kShell = 5;
-constexpr int kStorage = 4;
+using qntest::kShell;
+using qntest::kStorage;
 
-// Polls until the unit file holds text, or the deadline passes.
-bool fileHolds(CoreUnit& unit, const std::string& path, const std::string& text,
-               std::chrono::seconds deadline = std::chrono::seconds(10)) {
-  const auto limit = std::chrono::steady_clock::now() + deadline;
-  while (std::chrono::steady_clock::now() < limit) {
-    if (unit.root().readFile(path).find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // polling the file
-  }
-  return false;
+// Until the unit file holds text, or the deadline passes.
+::testing::AssertionResult fileHolds(CoreUnit& unit, const std::string& path,
+                                     const std::string& text,
+                                     std::chrono::seconds deadline = std::chrono::seconds(10)) {
+  return qntest::waitUntil(
+      path + " holding \"" + text + "\"",
+      [&] { return unit.root().readFile(path).find(text) != std::string::npos; }, deadline);
 }
 
 std::string ntpServerOfHub(QNTudpClient& client) {
   QNTudpClient::TxMsg& msg = client.newMsg();
   msg.putU32(16).putU32(14);
-  msg.send(0);
+  EXPECT_EQ(0, msg.send(0));
   for (int i = 0; i < 20; ++i) {
     const std::string reply = nextMessage(client, 500);
     if (reply.size() > 12 && readU32(reply) == 15 && readU32(reply, 4) == 14)
@@ -47,10 +47,10 @@ std::string ntpServerOfHub(QNTudpClient& client) {
 constexpr uint64_t kSevenOClock = 1'797'750'000'000'000 + QNTti64::kUs1970;
 
 // Message 153 to storage.
-void sendUserTime(QNTudpClient& client, uint64_t localTime) {
+int sendUserTime(QNTudpClient& client, uint64_t localTime) {
   QNTudpClient::TxMsg& msg = client.newMsg();
   msg.putU32(153).putU64(localTime);
-  msg.send(kStorage);
+  return msg.send(kStorage);
 }
 
 // storage on the unit, started up, and a shell client attached to the hub.
@@ -74,16 +74,16 @@ TEST(StorageTimeUnit, SetTimeDumpAndDefaultServerThroughTheHub) {
   ASSERT_TRUE(startWithShell(unit, storage, shell));
 
   // 07:00 at the default zone of -300 minutes is 12:00 UTC.
-  sendUserTime(*shell, kSevenOClock);
+  EXPECT_EQ(0, sendUserTime(*shell, kSevenOClock));
   EXPECT_TRUE(fileHolds(unit, "/var/log/platform.log",
                         "settimeofday 1797768000.000000\n/sbin/hwclock --systohc --utc\n"));
 
   QNTudpClient::TxMsg& refused = shell->newMsg();
   refused.putU32(177).putString("/flash/conf/dump.txt");
-  refused.send(kStorage);
+  EXPECT_EQ(0, refused.send(kStorage));
   QNTudpClient::TxMsg& dump = shell->newMsg();
   dump.putU32(177).putString("/tmp/dump.txt");
-  dump.send(kStorage);
+  EXPECT_EQ(0, dump.send(kStorage));
   ASSERT_TRUE(fileHolds(unit, "/tmp/dump.txt", "Executed version    : ''\n"));
   const std::string text = unit.root().readFile("/tmp/dump.txt");
   EXPECT_EQ(text.rfind("---- System variable settings:\ndovuvez.conf version: 37\n", 0), 0u);
@@ -92,7 +92,7 @@ TEST(StorageTimeUnit, SetTimeDumpAndDefaultServerThroughTheHub) {
   EXPECT_EQ(ntpServerOfHub(*shell), "");
   QNTudpClient::TxMsg& registered = shell->newMsg();
   registered.putU32(14);
-  registered.send(kStorage);
+  EXPECT_EQ(0, registered.send(kStorage));
   ASSERT_TRUE(fileHolds(unit, "/var/log/storage.out", "New default NTP server: pool.ntp.org"));
   EXPECT_EQ(ntpServerOfHub(*shell), "pool.ntp.org");
 }
@@ -111,14 +111,14 @@ TEST(StorageTimeUnit, ZoneAndTimeOutsideTheClocksRangeAreRefused) {
   ASSERT_TRUE(fileHolds(unit, "/var/log/storage.out",
                         "Timezone 2147483647 refused: outside -1440..1440 minutes"));
   for (uint64_t time : {uint64_t{1} << 63, ~uint64_t{0}, uint64_t{0}}) {
-    sendUserTime(*shell, time);
+    EXPECT_EQ(0, sendUserTime(*shell, time));
     EXPECT_TRUE(fileHolds(unit, "/var/log/storage.out",
                           "User-specified time refused: " + std::to_string(time) +
                               " us since 1601 is outside the clock's range"));
   }
   // storage still runs, with the zone it had: 07:00 at -300 minutes is 12:00 UTC, and
   // this is the first time the clock is set.
-  sendUserTime(*shell, kSevenOClock);
+  EXPECT_EQ(0, sendUserTime(*shell, kSevenOClock));
   ASSERT_TRUE(fileHolds(unit, "/var/log/platform.log", "/sbin/hwclock --systohc --utc\n"));
   const std::string actions = unit.root().readFile("/var/log/platform.log");
   EXPECT_EQ(actions.find("settimeofday"), actions.find("settimeofday 1797768000.000000\n"));

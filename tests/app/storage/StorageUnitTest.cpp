@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ClientTypes.h"
 #include "support/CoreUnit.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -20,7 +22,7 @@ using qntest::Program;
 using qntest::readU32;
 using qntest::u32;
 
-constexpr int kShell = 5;
+using qntest::kShell;
 const std::string kRootEntry = "root:$1$localrun$kOy93Rof0Ubmm7XqR4L8L1:20000:0:99999:7:::\n";
 
 std::unique_ptr<Program> startStorage(CoreUnit& unit) {
@@ -56,7 +58,7 @@ int64_t itemValue(const std::string& msg, uint32_t id, std::string* text = nullp
 std::string allVariables(QNTudpClient& client) {
   QNTudpClient::TxMsg& msg = client.newMsg();
   msg.putU32(17);
-  msg.send(0);
+  EXPECT_EQ(0, msg.send(0));
   for (int i = 0; i < 20; ++i) {
     const std::string reply = nextMessage(client, 1000);
     if (!reply.empty() && readU32(reply) == 15) return reply;
@@ -64,15 +66,16 @@ std::string allVariables(QNTudpClient& client) {
   return "";
 }
 
-// Polls until dovuvez.conf holds value at offset, or the deadline passes.
-bool recordHolds(CoreUnit& unit, size_t offset, uint32_t value, std::chrono::seconds deadline) {
-  const auto limit = std::chrono::steady_clock::now() + deadline;
-  while (std::chrono::steady_clock::now() < limit) {
-    const std::string file = unit.root().readFile("/flash/conf/dovuvez.conf");
-    if (file.size() == 920 && readU32(file, offset) == value) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // polling the file
-  }
-  return false;
+// Until dovuvez.conf holds value at offset, or the deadline passes.
+::testing::AssertionResult recordHolds(CoreUnit& unit, size_t offset, uint32_t value,
+                                       std::chrono::seconds deadline) {
+  return qntest::waitUntil(
+      "dovuvez.conf holding " + std::to_string(value) + " at " + std::to_string(offset),
+      [&] {
+        const std::string file = unit.root().readFile("/flash/conf/dovuvez.conf");
+        return file.size() == 920 && readU32(file, offset) == value;
+      },
+      deadline, std::chrono::milliseconds(100));
 }
 
 TEST(StorageUnit, StartUpSetChangeAndRestartAfterKill) {
@@ -123,7 +126,7 @@ TEST(StorageUnit, StartUpSetChangeAndRestartAfterKill) {
   // The hub forwards the update before it sends its termination packet.
   QNTudpClient::TxMsg& down = shell->newMsg();
   down.putU32(1);
-  down.send(0);
+  EXPECT_EQ(0, down.send(0));
   EXPECT_EQ(storage->wait(std::chrono::seconds(10)), 0);
   EXPECT_TRUE(unit.log().waitFor("Got termination message"));
   EXPECT_EQ(readU32(unit.root().readFile("/flash/conf/dovuvez.conf"), 130), 45u);
@@ -201,7 +204,7 @@ TEST(StorageUnit, MissingHubEndsWithTheWarning) {
   qntest::UnitRoot root;
   Program storage(qntest::programPath("storage"), {"-log", "conso"},
                   root.real("/var/log/storage.out"));
-  EXPECT_EQ(storage.wait(std::chrono::seconds(10)), 0);
+  EXPECT_EQ(storage.wait(std::chrono::seconds(10)), 1);
   const std::string out = root.readFile("/var/log/storage.out");
   EXPECT_NE(out.find("WARNING: Cannot connect to server 127.0.0.1, code "), std::string::npos)
       << out;

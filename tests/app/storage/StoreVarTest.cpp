@@ -2,12 +2,14 @@
 // compare and always rules), the side effects, the refused ids and type mismatches,
 // and the initial set item by item.
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "StoreFixture.h"
+#include "app/common/SysvarTable.h"
 #include "platform/netif/NetControl.h"
 
 namespace {
@@ -146,6 +148,38 @@ TEST_F(StoreVarTest, EveryIdLandsInItsFieldWithItsRule) {
     EXPECT_TRUE(logged("Variable type mismatch with ID " + std::to_string(r.id)));
     EXPECT_EQ(fieldOf("SCREENTIMO"), r.id == 15 ? expectedNumber("u32") : "3");
   }
+}
+
+// The record keeps every variable of its rows with the type of the shared table: a text
+// in a text field, a block in a block field, a number in a number field; and the rows
+// above, which store each id with their letter, give the table's letter.
+TEST(StoreVarSlots, EverySlotHasTheTypeOfTheSharedTable) {
+  using Kind = ConfigRecord::Kind;
+  int slots = 0;
+  for (int32_t id = 0; id < QNNsysvar::kCount; ++id) {
+    SCOPED_TRACE("id " + std::to_string(id));
+    const ConfigRecord::Field* field = MyStore::recordField(id);
+    if (field == nullptr) continue;
+    ++slots;
+    const char type = sysvarType(id);
+    if (type == 's')
+      EXPECT_EQ(field->kind, Kind::text);
+    else if (type == 'b')
+      EXPECT_EQ(field->kind, Kind::block);
+    else
+      EXPECT_TRUE(field->kind != Kind::text && field->kind != Kind::block);
+  }
+  // Every row of the table above has a slot, and the letter the row stores with.
+  for (const Row& r : kRows) {
+    SCOPED_TRACE("row of id " + std::to_string(r.id));
+    EXPECT_NE(MyStore::recordField(r.id), nullptr);
+    EXPECT_EQ(r.letter, sysvarType(r.id));
+  }
+  EXPECT_GE(slots, static_cast<int>(std::size(kRows)));
+  // The network settings, the serial number, the routing and loop modes live elsewhere.
+  for (int32_t id : {QNNsysvar::ETH0IP, QNNsysvar::ETH1DHCP, QNNsysvar::SERIALNUM,
+                     QNNsysvar::ROUTING, QNNsysvar::LOOPMODE})
+    EXPECT_EQ(MyStore::recordField(id), nullptr) << id;
 }
 
 TEST_F(StoreVarTest, RefusedAndUnstoredIdsCostOnlyTheirItem) {

@@ -9,9 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/common/PublicGroup.h"
-#include "app/telephony/engine/DirectoryPassword.h"
-#include "app/telephony/engine/PasswordDigest.h"
-#include "app/telephony/engine/RvcpProtocol.h"
+#include "support/DirectoryArgs.h"
 #include "support/UnitDriver.h"
 
 namespace qntest {
@@ -24,39 +22,13 @@ std::string u16le(uint16_t v) { return std::string(reinterpret_cast<const char*>
 
 }  // namespace
 
-// The stand-in's arguments: the units' scrambler and digest constants and passwords.
-std::vector<std::string> directoryArgs(const std::string& listen, const std::string& servers) {
-  char scramble[16];
-  std::snprintf(scramble, sizeof scramble, "0x%08X", rvcp::kScramblerConstant);
-  const std::string digest = std::to_string(PasswordDigest::kMixMultiply1) + "," +
-                             std::to_string(PasswordDigest::kMixShift1) + "," +
-                             std::to_string(PasswordDigest::kMixMultiply2) + "," +
-                             std::to_string(PasswordDigest::kMixShift2) + "," +
-                             std::to_string(PasswordDigest::kMixMultiply3) + "," +
-                             std::to_string(PasswordDigest::kOffsetMultiplier);
-  std::vector<std::string> args{"--listen",
-                                listen,
-                                "--scramble-constant",
-                                scramble,
-                                "--digest-constants",
-                                digest,
-                                "--server-password",
-                                directoryPassword(),
-                                "--group",
-                                std::string(kPublicGroupName) + "=" + publicGroupPassword()};
-  if (!servers.empty()) {
-    args.push_back("--servers");
-    args.push_back(servers);
-  }
-  return args;
-}
-
 DirectoryServer::DirectoryServer(UnitNamespace& space, const std::string& address, uint16_t control,
                                  const std::string& servers, const std::vector<std::string>& extra)
     : space_(space) {
   UnitNamespace::Scope inside(space_);
   std::vector<std::string> args =
-      directoryArgs(address + ":" + std::to_string(kServerPort), servers);
+      directoryArgs(address + ":" + std::to_string(kServerPort),
+                    {std::string(kPublicGroupName) + "=" + publicGroupPassword()}, servers);
   args.insert(args.end(), extra.begin(), extra.end());
   server_ = std::make_unique<StandIn>("directory", root_.real("/directory.jsonl"), control, args,
                                       root_.real("/directory.out"));

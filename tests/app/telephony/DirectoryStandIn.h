@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ClientTypes.h"
 #include "support/NetUnit.h"
 #include "support/StandIn.h"
 #include "support/UnitNamespace.h"
@@ -18,11 +19,7 @@ namespace qntest {
 
 constexpr uint16_t kServerPort = 24308;
 constexpr uint16_t kListenPort = 9170;  // a free port: the hub refuses one in use
-constexpr int kCodec = 2;
 constexpr uint16_t kDirectoryControl = 7411;
-
-// The stand-in's arguments: the units' scrambler and digest constants and passwords.
-std::vector<std::string> directoryArgs(const std::string& listen, const std::string& servers);
 
 // A directory-server stand-in inside a unit's namespace, with its own record.
 class DirectoryServer {

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "PrivateNetwork.h"
 #include "app/telephony/engine/HardwareId.h"
 #include "platform/netif/NetControl.h"
+#include "support/PrivateNetwork.h"
 #include "support/UnitRoot.h"
 
 namespace {

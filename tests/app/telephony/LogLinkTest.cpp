@@ -266,8 +266,8 @@ TEST(LogLinkClient, FailedConnectsLeaveNoDescriptor) {
     EXPECT_EQ(-1, client.socket());
   }
   // open twice without a connect between also keeps one socket.
-  client.open(0);
-  client.open(0);
+  EXPECT_EQ(0, client.open(0));
+  EXPECT_EQ(0, client.open(0));
   EXPECT_EQ(before + 1, qntest::openDescriptors());
   client.closeSocket();
   EXPECT_EQ(before, qntest::openDescriptors());
@@ -325,13 +325,13 @@ print('ok')
   });
   EXPECT_TRUE(waitForUdpPort(9111, 30s));
   TelephonyLoggerClient client;
-  client.open(0);
+  EXPECT_EQ(0, client.open(0));
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(-1, client.connect("localhost", 9111, 200));
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, 190ms);
   EXPECT_LT(took, 1s);
-  client.open(0);
+  EXPECT_EQ(0, client.open(0));
   EXPECT_EQ(0, client.connect("localhost", 9111, 2000));
   EXPECT_EQ(4242u, client.clientId());
   EXPECT_GT(client.sendLine("short line\n", 11), 0);

@@ -123,7 +123,7 @@ class QueryOnOneUnit : public testing::Test {
     ASSERT_TRUE(unit.codec().waitFor({{"dir", "\"tx\""}, {"code", "95"}, {"dest", "6"}}));
     qntest::UnitNamespace::Scope in(unit.space());
     reader.setWatchKeyboard(false);
-    reader.open(0);
+    EXPECT_EQ(0, reader.open(0));
     ASSERT_EQ(0, reader.connect("127.0.0.1", 9111, 2000));
   }
   // The codec stand-in's lines that say a datagram for the directory server was dropped.

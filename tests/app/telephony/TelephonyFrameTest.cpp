@@ -10,16 +10,18 @@
 
 #include "TelephonyUnit.h"
 #include "app/telephony/engine/TelephonyLogReader.h"
+#include "support/ClientTypes.h"
 #include "support/CoreUnit.h"
 #include "support/UnitRoot.h"
+#include "support/Wait.h"
 
 namespace {
 
 using qntest::u32;
 using namespace std::chrono_literals;
 
-constexpr int kShell = 5;
-constexpr int kTelephony = 6;
+using qntest::kShell;
+using qntest::kTelephony;
 
 std::string u16(uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); }
 std::string item(uint32_t id, char type, const std::string& value) {
@@ -53,7 +55,7 @@ TEST(TelephonyProgram, StartsUpRunsTheTableAndEndsWithTheCore) {
   qntest::LogServerPeer peer(unit.root().real("/var/log/tracestore.out"));
   TelephonyLogReader reader;
   reader.setWatchKeyboard(false);
-  reader.open(0);
+  EXPECT_EQ(0, reader.open(0));
   ASSERT_EQ(0, reader.connect("127.0.0.1", 9111, 2000));
 
   const std::string out = unit.root().real("/var/log/telephony.out");
@@ -107,7 +109,7 @@ TEST(TelephonyProgram, StartsUpRunsTheTableAndEndsWithTheCore) {
   sendTo(*shell, kTelephony, u32(100) + std::string("/tmp/telephony.log.gz\0", 22));
   ASSERT_TRUE(qntest::waitForText(out, "Trying to save log file /tmp/telephony.log.gz"));
   const std::string gz = unit.root().real("/tmp/telephony.log.gz");
-  for (int i = 0; i < 200 && qntest::readAll(gz).empty(); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(qntest::waitUntil("the gzip log file", [&] { return !qntest::readAll(gz).empty(); }));
   EXPECT_NE(std::string::npos,
             qntest::commandOutput({"zcat", gz}).find("CIpTelephonyStateHdlr::Event(58, 0)"));
 
@@ -123,7 +125,7 @@ TEST(TelephonyProgram, WithoutACoreItWarnsAndEnds) {
   qntest::LogServerPeer peer(root.real("/var/log/tracestore.out"));
   const std::string out = root.real("/var/log/telephony.out");
   const pid_t tel = qntest::spawnWithNullInput({QN_TELEPHONY_PROGRAM, "-core", "127.0.0.1"}, out);
-  EXPECT_EQ(0, qntest::waitExit(tel, 20s));
+  EXPECT_EQ(1, qntest::waitExit(tel, 20s));
   const std::vector<std::string> lines = qntest::linesOf(out);
   ASSERT_EQ(3u, lines.size()) << qntest::readAll(out);
   EXPECT_EQ(0u, lines[0].find("***** Orvane Telephony not-found - ")) << lines[0];

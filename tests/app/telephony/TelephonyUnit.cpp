@@ -8,6 +8,7 @@
 
 #include "support/CoreUnit.h"
 #include "support/UnitRoot.h"
+#include "support/Wait.h"
 
 namespace qntest {
 
@@ -26,14 +27,11 @@ std::string readAll(const std::string& path) {
   return s.str();
 }
 
-bool waitForText(const std::string& path, const std::string& text,
-                 std::chrono::milliseconds deadline) {
-  const auto limit = std::chrono::steady_clock::now() + deadline;
-  while (std::chrono::steady_clock::now() < limit) {
-    if (readAll(path).find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));  // polling the program's output
-  }
-  return false;
+::testing::AssertionResult waitForText(const std::string& path, const std::string& text,
+                                       std::chrono::milliseconds deadline) {
+  return qntest::waitUntil(
+      path + " holding \"" + text + "\"",
+      [&] { return readAll(path).find(text) != std::string::npos; }, deadline);
 }
 
 std::vector<std::string> linesOf(const std::string& path) {

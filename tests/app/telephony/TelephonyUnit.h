@@ -35,9 +35,10 @@ void loopbackUp();
 pid_t spawnWithNullInput(const std::vector<std::string>& argv, const std::string& outputFile);
 int waitExit(pid_t pid, std::chrono::milliseconds deadline);
 std::string readAll(const std::string& path);
-// Polls the file until it holds text (true) or the deadline passes.
-bool waitForText(const std::string& path, const std::string& text,
-                 std::chrono::milliseconds deadline = std::chrono::seconds(10));
+// Until the file holds text, or the deadline passes (the failure names both).
+::testing::AssertionResult waitForText(
+    const std::string& path, const std::string& text,
+    std::chrono::milliseconds deadline = std::chrono::seconds(10));
 // The lines of the file that hold text after the time stamp and channel.
 std::vector<std::string> linesOf(const std::string& path);
 

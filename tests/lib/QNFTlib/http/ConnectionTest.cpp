@@ -104,7 +104,7 @@ class HttpConnection : public ::testing::Test {
     for (int i = 0; i < 500; ++i) {
       if (done()) return true;
       timer_.setDeadline(loop_.now() + 10'000);
-      stepper.step(loop_.now());
+      (void)stepper.step(loop_.now());
     }
     return done();
   }
@@ -378,7 +378,7 @@ TEST(HttpServerLifetime, DeletingTheServerDeletesOpenConnections) {
   Peer a(port);
   Peer b(port);
   QNTselLoop stepper(loop);
-  for (int i = 0; i < 200 && server->connectionCount() < 2; ++i) stepper.step(loop.now());
+  for (int i = 0; i < 200 && server->connectionCount() < 2; ++i) (void)stepper.step(loop.now());
   ASSERT_EQ(server->connectionCount(), 2);
   server.reset();
   bool closed = false;

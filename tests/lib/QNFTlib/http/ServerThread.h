@@ -116,7 +116,7 @@ class ServerThread {
     ready_.notify_all();
     while (!stop_) {
       runCalls(server);
-      stepper.step(QNFtickUs());
+      (void)stepper.step(QNFtickUs());
     }
     runCalls(server);
   }

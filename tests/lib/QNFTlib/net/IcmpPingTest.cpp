@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "PrivateNetwork.h"
 #include "QNFTlib/net/QNTicmpPing.h"
 #include "QNFTlib/net/QNTnetErrors.h"
+#include "support/PrivateNetwork.h"
 #include "support/UnitRoot.h"
 
 namespace {

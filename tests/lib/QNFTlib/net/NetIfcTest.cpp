@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include "PrivateNetwork.h"
 #include "QNFTlib/net/QNTlxIfcAddrs.h"
 #include "QNFTlib/net/QNTnetErrors.h"
 #include "QNFTlib/net/QNTnetIfc.h"
 #include "platform/command/CommandRunner.h"
 #include "platform/netif/NetControl.h"
+#include "support/PrivateNetwork.h"
 #include "support/UnitRoot.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "QNFTlib/net/QNTnetErrors.h"
 #include "QNFTlib/net/QNTudpSockdev.h"
 #include "QNFTlib/qnstring/QNTstr.h"
-#include "lib/QNFTlib/net/PrivateNetwork.h"
+#include "support/PrivateNetwork.h"
 #include "support/UnitRoot.h"
 
 namespace {

@@ -114,7 +114,7 @@ class TcpServerTest : public ::testing::Test {
     while (!done()) {
       if (std::chrono::steady_clock::now() > limit) return false;
       timer_.setDeadline(loop_.now() + 10000);  // the wait never outlasts 10 ms
-      stepper.step(loop_.now());
+      (void)stepper.step(loop_.now());
     }
     return true;
   }
@@ -507,7 +507,7 @@ TEST_F(TcpServerTest, OneReadinessAcceptsEveryPendingPeer) {
   pollfd entry{server_.listeningSocket().descriptor(), POLLIN, 0};
   ASSERT_EQ(::poll(&entry, 1, 5000), 1);
   QNTselLoop stepper(loop_);
-  stepper.step(loop_.now());
+  (void)stepper.step(loop_.now());
   EXPECT_EQ(server_.statuses, std::vector<int>(kPeers, QNTtcpServer::kStatusConnected));
   EXPECT_EQ(server_.live.size(), static_cast<size_t>(kPeers));
   // With none pending, the next readiness would find the server still listening.

@@ -1,4 +1,7 @@
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <fcntl.h>
 #include <functional>
@@ -7,6 +10,7 @@
 #include <netinet/tcp.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -429,6 +433,72 @@ TEST_F(SelectTimers, FlagTimerWithoutPeriodStaysUnregistered) {
   watchdog.retrigger();
   EXPECT_EQ(watchdog.loop(), nullptr);
   EXPECT_FALSE(loop.hasClients());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SelectLoop, RunStepsUntilTheStopRuleHolds) {
+  Pair pair;
+  Rcv reader(log, "rcv");
+  reader.action = [&pair] {
+    char c;
+    EXPECT_EQ(read(pair.fd[0], &c, 1), 1);
+    return true;
+  };
+  loop.addRcv(&reader, pair.fd[0]);
+  pair.feed();
+  int steps = 0;
+  const int ran = driver.runUntil([&] {
+    ++steps;
+    if (log.size() < 3) pair.feed();
+    return log.size() == 3;
+  });
+  EXPECT_EQ(ran, 0);
+  EXPECT_EQ(log, (Log{"rcv", "rcv", "rcv"}));
+  EXPECT_EQ(steps, 3);
+}
+
+TEST_F(SelectLoop, RunEndsAtAFailedWaitWithItsCause) {
+  int fd[2];
+  ASSERT_EQ(pipe(fd), 0);
+  close(fd[0]);
+  close(fd[1]);
+  Rcv reader(log, "rcv");
+  loop.addRcv(&reader, fd[0]);
+  errno = 0;
+  EXPECT_EQ(driver.runUntil([] { return false; }), -1);
+  EXPECT_EQ(errno, EBADF);
+}
+
+std::atomic<int> gAlarms{0};
+void onAlarm(int) { ++gAlarms; }
+
+TEST(SelectLoopRun, ACaughtSignalOnlyEndsTheStep) {
+  struct sigaction action {};
+  action.sa_handler = onAlarm;
+  sigemptyset(&action.sa_mask);
+  struct sigaction before {};
+  ASSERT_EQ(sigaction(SIGALRM, &action, &before), 0);
+  // Repeated, so that one alarm falls into the wait even when the first comes early.
+  itimerval every{{0, 50'000}, {0, 50'000}};
+  ASSERT_EQ(setitimer(ITIMER_REAL, &every, nullptr), 0);
+  int fd[2];
+  ASSERT_EQ(pipe(fd), 0);
+  Log log;
+  Rcv never(log, "never");
+  QNTselFDSET loop;
+  loop.addRcv(&never, fd[0]);
+  gAlarms = 0;
+  const int ran = QNTselLoop(loop).runUntil([] { return gAlarms.load() >= 2; });
+  itimerval off{};
+  setitimer(ITIMER_REAL, &off, nullptr);
+  sigaction(SIGALRM, &before, nullptr);
+  close(fd[0]);
+  close(fd[1]);
+  EXPECT_EQ(ran, 0);
+  EXPECT_TRUE(log.empty());
 }
 
 }  // namespace

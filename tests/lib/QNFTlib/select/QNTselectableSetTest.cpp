@@ -188,3 +188,57 @@ TEST(QNTselectableSet, WatchesDescriptorsAbove1023) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run of the set: counts the time-outs, the failed waits and the passes.
+struct RunCount {
+  int timeouts = 0;
+  int failures = 0;
+};
+
+TEST(SelectableSetRun, StopsWhenTheRuleSaysSoAfterAPass) {
+  Log log;
+  Pair pair;
+  Participant reader(log, "reader", pair.watched());
+  QNTselectableSet set;
+  ASSERT_EQ(1, set.add(&reader));
+  RunCount count;
+  const QNTselectableSet::RunRule rule{[] { return 0LL; }, [&count] { ++count.timeouts; },
+                                       [&count] { return count.timeouts == 3; },
+                                       [] { return true; }};
+  EXPECT_EQ(0, set.runUntil(rule));
+  EXPECT_EQ(3, count.timeouts);
+  EXPECT_TRUE(log.empty());
+}
+
+TEST(SelectableSetRun, AFailedWaitEndsTheRunOnlyWhenTheLinkIsLost) {
+  Log log;
+  Participant nothing(log, "nothing", -1);
+  QNTselectableSet set;
+  ASSERT_EQ(1, set.add(&nothing));
+  RunCount count;
+  // Nothing is watched, so every wait fails: twice tried again, then given up.
+  const QNTselectableSet::RunRule rule{[] { return -1LL; }, [&count] { ++count.timeouts; },
+                                       [] { return false; },
+                                       [&count] { return ++count.failures == 3; }};
+  EXPECT_EQ(-1, set.runUntil(rule));
+  EXPECT_EQ(3, count.failures);
+  EXPECT_EQ(0, count.timeouts);
+}
+
+TEST(SelectableSetRun, ADispatchedPassIsAskedWhetherToStop) {
+  Log log;
+  Pair pair;
+  Participant reader(log, "reader", pair.watched());
+  reader.action = [&pair] { pair.drain(); };
+  QNTselectableSet set;
+  ASSERT_EQ(1, set.add(&reader));
+  pair.poke();
+  const QNTselectableSet::RunRule rule{[] { return 5'000'000LL; }, [] { FAIL(); },
+                                       [&log] { return !log.empty(); }, [] { return true; }};
+  EXPECT_EQ(0, set.runUntil(rule));
+  EXPECT_EQ(Log{"reader"}, log);
+}
+
+}  // namespace

@@ -87,7 +87,7 @@ TEST_F(ProgrammingThread, ProgressPolledFromTheSelectLoopEndsAt100) {
   PercentPoll poll(programmer);
   loop.addTim(&poll, QNFtickUs() + 10000);
   const int64_t deadline = QNFtickUs() + 30000000;
-  while (!poll.done() && QNFtickUs() < deadline) driver.step(QNFtickUs());
+  while (!poll.done() && QNFtickUs() < deadline) (void)driver.step(QNFtickUs());
   ASSERT_EQ(poll.last, 100);
   for (size_t i = 0; i + 1 < poll.seen.size(); ++i) {
     EXPECT_LE(poll.seen[i], poll.seen[i + 1]);

@@ -1,5 +1,6 @@
-// A log collector for the frame tests: a UDP socket on a free loopback port that
-// receives the log lines of the logger under test.
+// A log collector for the tests of a logger: a UDP socket on a free loopback port (or
+// the port given) that receives the datagrams of the logger under test as they came. Not
+// the collector of a running unit (LogCollector of CoreUnit.h), which keeps lines.
 #pragma once
 
 #include <arpa/inet.h>
@@ -12,11 +13,11 @@
 
 #include "QNFTlib/net/QNTinetAddr.h"
 
-namespace frametest {
+namespace qntest {
 
-class Collector {
+class DatagramCollector {
  public:
-  explicit Collector(uint16_t port = 0) {
+  explicit DatagramCollector(uint16_t port = 0) {
     fd_ = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -27,7 +28,7 @@ class Collector {
     getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
     port_ = ntohs(address.sin_port);
   }
-  ~Collector() { close(fd_); }
+  ~DatagramCollector() { close(fd_); }
   bool bound() const { return bound_; }
   QNTinetAddr address() const { return QNTinetAddr(0x7F000001, port_); }
   // The next datagram within timeoutMs, with its bytes as they came (NUL included).
@@ -46,4 +47,4 @@ class Collector {
   uint16_t port_ = 0;
 };
 
-}  // namespace frametest
+}  // namespace qntest
