@@ -4,9 +4,8 @@
 // stand-ins' records and a capture of the veth between them.
 #include <algorithm>
 #include <string>
-#include <vector>
-
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -201,9 +200,8 @@ TEST_F(TwoUnitsByAddress, ARingingCallIsQuietAndStillConnectsWhenAnsweredLate) {
   ASSERT_TRUE(units.driverA->send(39, callCommand(kCall, addressUri(kAddressB))));
   ASSERT_TRUE(waitState(*units.driverB, kIncoming));
   const auto rang = std::chrono::steady_clock::now();
-  const double from = std::chrono::duration<double>(
-                          std::chrono::system_clock::now().time_since_epoch())
-                          .count();
+  const double from =
+      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   const pid_t telephony[2] = {units.a.pidOf("telephony"), units.b.pidOf("telephony")};
   const long before[2] = {TwoUnits::cpuTicks(telephony[0]), TwoUnits::cpuTicks(telephony[1])};
   // Ten seconds of ringing: the call neither ends nor connects.
@@ -258,7 +256,8 @@ TEST_F(TwoUnitsByAddress, CrossingCallsEndBusyOnBothAtOnceAndALaterCallConnects)
   }
   // Well before the ten seconds of QUERYs that end in a time-out; on the wire, each busy
   // answer within a second of the QUERY it answers.
-  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
   EXPECT_LT(took, 5.0) << "both ended";
   const std::vector<Datagram> wire = units.wire();
   for (auto [caller, callee] : {std::pair{kTextA, kTextB}, std::pair{kTextB, kTextA}}) {

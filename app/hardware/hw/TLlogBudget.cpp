@@ -24,7 +24,7 @@ int64_t TLlogBudget::onTimer(int64_t now) {
 
 void TLlogBudget::tellHeldBack() {
   if (held_ == 0) return;
-  sink_->logLine(1, "TL Fatal analyse error: " + std::to_string(held_) +
-                       " more unreadable lines not logged");
+  sink_->logLine(
+      1, "TL Fatal analyse error: " + std::to_string(held_) + " more unreadable lines not logged");
   held_ = 0;
 }

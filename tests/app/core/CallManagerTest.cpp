@@ -532,9 +532,8 @@ TEST_F(CallManagerTest, RedialAfterABusyWaitsLongerByTheOwnAddress) {
     int32_t cause;
     int64_t first, second;  // the extra wait after redial 1 and after redial 2 failed
   } cases[] = {
-      {0x0A630001, 4, 300'000, 0},       {0x0A630002, 4, 600'000, 0},
-      {0x0A630021, 4, 300'000, 600'000}, {0x0A6300F0, 4, 0, 4'500'000},
-      {0x0A630001, 5, 0, 0},             {0x0A630002, 8, 0, 0},
+      {0x0A630001, 4, 300'000, 0},   {0x0A630002, 4, 600'000, 0}, {0x0A630021, 4, 300'000, 600'000},
+      {0x0A6300F0, 4, 0, 4'500'000}, {0x0A630001, 5, 0, 0},       {0x0A630002, 8, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.address << std::dec << " cause " << c.cause);
@@ -549,8 +548,9 @@ TEST_F(CallManagerTest, RedialAfterABusyWaitsLongerByTheOwnAddress) {
       const int64_t failed = now;
       rvcp(0, c.cause);
       EXPECT_EQ(failed + CallManager::kRedialDelayUs + extra, calls->redialTimer().deadline());
-      EXPECT_EQ(extra > 0, host.logged("CALLMGR Redial after busy: " +
-                                       std::to_string(extra / 1000) + " ms later"));
+      EXPECT_EQ(
+          extra > 0,
+          host.logged("CALLMGR Redial after busy: " + std::to_string(extra / 1000) + " ms later"));
       host.lines.clear();
       advance(CallManager::kRedialDelayUs + extra);
     }

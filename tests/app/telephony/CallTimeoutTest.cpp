@@ -576,8 +576,8 @@ class TickClock : public TelephonyClock::Source {
 // event or wake, so events far apart make it late, never early.
 TEST(HandlerDrivenTimeoutInTicks, QueryRepeatsNeverComeEarlyWhateverTheEventsBetween) {
   struct Case {
-    int64_t start;   // tick of the call
-    int64_t events;  // ticks between two unrelated events, 0 for none
+    int64_t start;    // tick of the call
+    int64_t events;   // ticks between two unrelated events, 0 for none
     int64_t late[3];  // how late the loop wakes, in turn
     int64_t longest;  // the longest gap between two queries
   };
