@@ -45,12 +45,11 @@ std::vector<Request> tones(const qntest::UnitRoot& root, size_t from = 0) {
 // Polls until at least count tones (after the first `from` requests) are recorded.
 std::vector<Request> waitTones(const qntest::UnitRoot& root, size_t count, size_t from = 0,
                                int timeoutMs = 5000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  std::vector<Request> t = tones(root, from);
-  while (t.size() < count && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    t = tones(root, from);
-  }
+  std::vector<Request> t;
+  // The callers check the count they need and say what they waited for.
+  (void)qntest::waitUntil(
+      "tones", [&] { return (t = tones(root, from)).size() >= count; },
+      std::chrono::milliseconds(timeoutMs));
   return t;
 }
 

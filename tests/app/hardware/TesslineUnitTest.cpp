@@ -17,6 +17,7 @@
 #include "StartBatch.h"
 #include "support/CoreUnit.h"
 #include "support/StandIn.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -74,15 +75,17 @@ struct Daemon {
       out.push_back(unquote(qntest::recordField(line, "text")));
     return out;
   }
-  // Polls until these lines arrived one after the other.
-  bool waitBatch(const std::vector<std::string>& batch, int timeoutMs = 5000) const {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    do {
-      const std::vector<std::string> all = lines();
-      if (std::search(all.begin(), all.end(), batch.begin(), batch.end()) != all.end()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (std::chrono::steady_clock::now() < end);
-    return false;
+  // Until these lines arrived one after the other.
+  ::testing::AssertionResult waitBatch(const std::vector<std::string>& batch,
+                                       int timeoutMs = 5000) const {
+    return qntest::waitUntil(
+        "a batch of " + std::to_string(batch.size()) + " lines from \"" +
+            (batch.empty() ? std::string() : batch.front()) + "\"",
+        [&] {
+          const std::vector<std::string> all = lines();
+          return std::search(all.begin(), all.end(), batch.begin(), batch.end()) != all.end();
+        },
+        std::chrono::milliseconds(timeoutMs), std::chrono::milliseconds(20));
   }
   StandIn stand;
 };
@@ -150,15 +153,16 @@ TEST(TesslineUnit, StartBatchIsOneSendAndSettingsGiveTheirBatches) {
   }
   const std::string call =
       "\"" + escaped + "\", " + std::to_string(std::string(kStartBatch).size()) + ", MSG_NOSIGNAL";
-  bool sent = traced;
-  for (int i = 0; i < 100 && !sent; ++i) {
+  const auto sentWhole = [&] {
     std::ifstream in(trace);
     std::stringstream all;
     all << in.rdbuf();
-    sent = all.str().find(call) != std::string::npos;
-    if (!sent) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return all.str().find(call) != std::string::npos;
+  };
+  if (!traced) {
+    EXPECT_TRUE(qntest::waitUntil("a single sendto with the start batch", sentWhole,
+                                  std::chrono::seconds(5), std::chrono::milliseconds(50)));
   }
-  EXPECT_TRUE(sent) << "no single sendto with the start batch";
   // The daemon read it in its first segment, in this order.
   ASSERT_TRUE(daemon->stand.waitFor({{"event", "\"line\""}, {"text", "\"EXE\""}}));
   const auto segments = daemon->segments();

@@ -14,6 +14,7 @@
 #include "support/Capture.h"
 #include "support/NetUnit.h"
 #include "support/UnitDriver.h"
+#include "support/Wait.h"
 
 namespace qntest {
 namespace {
@@ -191,30 +192,29 @@ TEST(TwoUnits, KilledMidRunLeavesNothing) {
   unsetenv("QN_UNITS_READY_FILE");
   ASSERT_GT(run, 0);
   std::vector<pid_t> started;
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (started.size() < 2 && std::chrono::steady_clock::now() < limit) {
-    std::ifstream in(ready);
-    started.clear();
-    for (pid_t pid = 0; in >> pid;) started.push_back(pid);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // polling the helper's ready file
-  }
-  ASSERT_GE(started.size(), 8u) << root.readFile(
-      "/tmp/run.out");  // 2 holders, 2 x (core, codec, netkeeper)
+  // 2 holders, 2 x (core, codec, netkeeper).
+  ASSERT_TRUE(qntest::waitUntil(
+      "the helper's 8 process ids",
+      [&] {
+        std::ifstream in(ready);
+        started.clear();
+        for (pid_t pid = 0; in >> pid;) started.push_back(pid);
+        return started.size() >= 8;
+      },
+      std::chrono::seconds(30), std::chrono::milliseconds(20)))
+      << root.readFile("/tmp/run.out");
   kill(run, SIGKILL);
   waitChild(run, std::chrono::seconds(5));
-  const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  for (pid_t pid : started) {
-    while (kill(pid, 0) == 0 && std::chrono::steady_clock::now() < gone)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));  // polling the process's end
-    EXPECT_NE(0, kill(pid, 0)) << "process " << pid << " still runs";
-  }
-  const auto linksGone = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  std::string links = commandOutput("ip -j link");
-  while (links != linksBefore && std::chrono::steady_clock::now() < linksGone) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // polling the namespaces' end
-    links = commandOutput("ip -j link");
-  }
-  EXPECT_EQ(linksBefore, links);
+  for (pid_t pid : started)
+    EXPECT_TRUE(qntest::waitUntil(
+        "the end of process " + std::to_string(pid), [pid] { return kill(pid, 0) != 0; },
+        std::chrono::seconds(10)));
+  std::string links;
+  EXPECT_TRUE(qntest::waitUntil(
+      "the namespaces' links to go",
+      [&] { return (links = commandOutput("ip -j link")) == linksBefore; },
+      std::chrono::seconds(10), std::chrono::milliseconds(20)))
+      << links;
 }
 
 }  // namespace
