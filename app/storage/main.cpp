@@ -16,6 +16,7 @@
 #include "storage/store/TAVIXbuddyTimer.h"
 #include "storage/store/TAVIXclient.h"
 #include "storage/store/TAVIXpollTimer.h"
+#include "storage/store/TAVIXstopSignals.h"
 
 namespace {
 
@@ -45,12 +46,13 @@ int runLoop(TAVIXclient& link, MyStore& store, IPClogger& log) {
   loop.addTim(&timer, QNFtickUs() + TAVIXpollTimer::kFirstDelayUs);
   loop.addTim(&buddyTimer, 0);
   store.setBuddyTimer(&buddyTimer);
+  TAVIXstopSignals stopSignals(loop, link, log);
   QNTselLoop stepper(loop);
   logLine(log, 1, "Started up.");
   int status = 0;
   for (;;) {
     const int step = stepper.step(QNFtickUs());
-    if (step != 0) {
+    if (step != 0 && !stopSignals.caught()) {
       logLine(log, 3, "Select error " + std::to_string(step));
       status = kFailureStatus;
       break;

@@ -1,6 +1,10 @@
 // The configuration store's link to the hub: a core-link client of type Storage that
 // the select loop calls when its socket is readable, and that hands each message from
-// the hub to the store. Not the store's logic: MyStore does the work.
+// the hub to the store. Each wake-up drains what the socket holds, so a burst of
+// updates is read as fast as the hub sends it; the store's follow-up work (the live
+// network files) comes once after the drain. A gap in the hub's packet numbers (a
+// datagram the socket dropped) makes the store ask the hub for its variables and
+// phonebook again. Not the store's logic: MyStore does the work.
 #pragma once
 
 #include <cstdint>
@@ -14,17 +18,31 @@ class TAVIXclient : public QNTudpClient, public QNTselRcv {
  public:
   static constexpr int kClientType = 4;
   static constexpr uint16_t kCorePort = 7999;
+  // The receive buffer asked for: some seconds of a fast burst of small updates.
+  static constexpr int kReceiveBufferBytes = 8 << 20;
+  // Messages handled per wake-up at most, so the loop's timers still run in a flood.
+  static constexpr int kDrainLimit = 1000;
 
   TAVIXclient() = default;
   ~TAVIXclient() override = default;
 
-  void setStore(MyStore* store) { store_ = store; }
+  // Also gives the connected socket its larger receive buffer (once).
+  void setStore(MyStore* store);
   bool onReceive(int64_t now) override;
   // One message from the hub, cursor at its code.
   void handle(QNTudpcommMsg& message);
   bool terminated() const { return terminated_; }
+  // Ends the loop as the hub's termination packet does (a stop signal).
+  void stop() { terminated_ = true; }
+  // The receive buffer the socket got, in bytes (0 before a store was set).
+  int receiveBufferBytes() const { return receiveBuffer_; }
 
  private:
+  void enlargeReceiveBuffer();
+  void checkForGap();
+
   bool terminated_ = false;
   MyStore* store_ = nullptr;
+  int receiveBuffer_ = 0;
+  uint32_t lostSeen_ = 0;
 };
