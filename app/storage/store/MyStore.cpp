@@ -171,7 +171,7 @@ MyStore::~MyStore() {
   // A list still waiting for its pause, and live files waiting for their window, are
   // not lost at shutdown.
   writePendingBuddies();
-  if (net_.liveChanged()) writeLiveFiles();
+  if (liveDueAt_ != 0 && net_.liveChanged()) writeLiveFiles();
   if (!writeEnabled_) return;
   writeFlashFiles();
   writeIfDirty();

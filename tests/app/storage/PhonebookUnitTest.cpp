@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
+#include "StorageUnit.h"
 #include "app/common/BuddyList.h"
 #include "support/CoreUnit.h"
 
@@ -217,10 +218,8 @@ TEST(PhonebookUnit, FactoryResetWithAndWithoutReboot) {
 
 TEST(PhonebookUnit, WriteRefusedByAFullFlashIsRetriedOnceThereIsSpace) {
   QN_IN_PRIVATE_NETWORK();
-  CoreUnit unit;
-  unit.root().writeFile("/etc/network/.keep", "");
-  auto storage = startStorage(unit);
-  ASSERT_TRUE(unit.log().waitFor("Started up."));
+  storetest::StorageUnit storage;
+  CoreUnit& unit = storage.unit();
   auto ui = unit.attach(kUI);
   // Flash refuses the temporary file: a folder stands in its place.
   unit.root().writeFile("/flash/conf/buddiesTmp/x", "");
@@ -228,7 +227,7 @@ TEST(PhonebookUnit, WriteRefusedByAFullFlashIsRetriedOnceThereIsSpace) {
   ASSERT_TRUE(unit.log().waitFor("Buddy list not saved: tried again every 500 ms until it is"));
   // Some attempts later the list is still waiting, and the failure was logged once.
   EXPECT_FALSE(bookHolds(unit, bookLines(1, 2), std::chrono::milliseconds(1500)));
-  const std::string out = unit.root().readFile("/var/log/storage.out");
+  const std::string out = storage.out();
   size_t failures = 0;
   for (size_t at = out.find("Cannot create buddy list temp file"); at != std::string::npos;
        at = out.find("Cannot create buddy list temp file", at + 1))
@@ -241,7 +240,7 @@ TEST(PhonebookUnit, WriteRefusedByAFullFlashIsRetriedOnceThereIsSpace) {
   EXPECT_TRUE(unit.log().waitFor("Buddy list saved to /flash/conf/buddies2.conf, 2 entries"));
   sendList(*ui, listOf(5, 1));
   EXPECT_TRUE(bookHolds(unit, bookLines(5, 1), std::chrono::seconds(5)));
-  EXPECT_TRUE(storage->running());
+  EXPECT_TRUE(storage.storage().running());
 }
 
 }  // namespace
