@@ -86,8 +86,10 @@ TEST(UpdateBurstUnit, DroppedUpdatesMakeStorageAskTheHubForItsStore) {
   const size_t at = out.find("Receive buffer of the hub link: ");
   const long buffer = std::atol(out.c_str() + at + 32);
   ASSERT_GT(buffer, 0);
-  // Each queued datagram takes far more than 100 bytes of the buffer: these overflow it.
-  const int updates = static_cast<int>(buffer / 100) + 500;
+  // Each queued datagram takes more than 400 bytes of the buffer (its data, the kernel's
+  // buffer head and its bookkeeping): these overflow it, and storage stays stopped for a
+  // short while only, well within the hub's supervision.
+  const int updates = static_cast<int>(buffer / 400) + 500;
 
   ASSERT_TRUE(unit.storage().signal(SIGSTOP));
   for (int i = 1; i <= updates; ++i) {
