@@ -14,8 +14,8 @@ int HubClient::connectToHub(const char* host, int64_t timeoutUs) {
   return connect(hub, clientType_, timeoutUs);
 }
 
-QNTudpcommMsg* HubClient::receive() {
-  const int received = waitMsg(-1);
+QNTudpcommMsg* HubClient::receive(int64_t timeoutUs) {
+  const int received = waitMsg(timeoutUs);
   if (received == QNNcorelinkError::kServerClosed) serverClosed_ = true;
   return received >= kMinMessage ? &rxMsg() : nullptr;
 }

@@ -31,10 +31,11 @@ class HubClient : public QNTudpClient {
   [[nodiscard]] int connectToHub(const char* host, int64_t timeoutUs = QNNhub::kConnectTimeoutUs);
   // Reads the next datagram: the message (cursor at its code) when it holds at least a
   // code, else null (a keep-alive, a short or foreign datagram, a receive error, the
-  // hub's close, which serverClosed() then reports).
-  QNTudpcommMsg* receive();
+  // hub's close, which serverClosed() then reports). With timeoutUs 0 it never waits:
+  // a loop that drains the socket reads on until it is empty.
+  QNTudpcommMsg* receive(int64_t timeoutUs = -1);
   bool serverClosed() const { return serverClosed_; }
-  // Message 17 to the hub: the text for the unit's notices. 0, or a send code.
+  // Message 40 to the hub: the text for the unit's notices. 0, or a send code.
   [[nodiscard]] int sendNotice(const char* text);
 
  private:

@@ -233,13 +233,8 @@ BENCHMARK(IdleCpu)->Iterations(1)->Unit(benchmark::kSecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!insidePrivateNetwork()) {
-    char self[4096] = {};
-    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return 1;
-    std::vector<std::string> args{self};
-    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
-    return runInPrivateNetwork(args, std::chrono::seconds(900)) == 0 ? 0 : 1;
-  }
+  if (!insidePrivateNetwork())
+    return runSelfInPrivateNetwork(argc, argv, std::chrono::seconds(900)) == 0 ? 0 : 1;
   benchmark::Initialize(&argc, argv);
   TwoUnits two;
   UnitSetup setupA{"studio-a", "public", "", {"G.722", "PCM"}, true};

@@ -16,12 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   net.setKey(NetConfig::kWlan0, text.substr(size / 2, 64));
   net.setWlanProtocol(NetConfig::kWlan0, size % 5);
   (void)net.interfacesText();
-  if (net.wpaText(wpa)) {
-    // No value may add a line: the file always has its 13 lines.
-    int lines = 0;
-    for (char c : wpa) lines += c == '\n' ? 1 : 0;
-    if (lines != 13) __builtin_trap();
-  }
+  // A refused key leaves the previous one in the text: no value may add a line, the
+  // file always has its 13 lines.
+  (void)net.wpaText(wpa);
+  int lines = 0;
+  for (char c : wpa) lines += c == '\n' ? 1 : 0;
+  if (lines != 13) __builtin_trap();
   std::string out;
   NetConfig::parseQuotedIndexed(text, "essid", out);
   uint32_t address = 0;

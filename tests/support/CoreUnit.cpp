@@ -117,6 +117,14 @@ int runInPrivateNetwork(const std::vector<std::string>& argv, std::chrono::secon
   return waitChild(pid, deadline);
 }
 
+int runSelfInPrivateNetwork(int argc, char** argv, std::chrono::seconds deadline) {
+  char self[4096] = {};
+  if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return -1;
+  std::vector<std::string> args{self};
+  for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+  return runInPrivateNetwork(args, deadline);
+}
+
 Program::Program(const std::string& path, const std::vector<std::string>& args,
                  const std::string& outputFile) {
   std::vector<std::string> argv{path};

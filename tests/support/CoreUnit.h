@@ -28,6 +28,8 @@ int rerunInPrivateNetwork(std::chrono::seconds deadline);
 // Runs a program (argv) in `unshare -r -n -i`, marked as inside the private network: its
 // exit status, -1 when it could not run or overran the deadline.
 int runInPrivateNetwork(const std::vector<std::string>& argv, std::chrono::seconds deadline);
+// The same for the calling program itself with its arguments (a benchmark driver).
+int runSelfInPrivateNetwork(int argc, char** argv, std::chrono::seconds deadline);
 // Brings up the private network's loopback interface (a CoreUnit does it itself).
 bool bringLoopbackUp();
 

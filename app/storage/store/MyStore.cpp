@@ -1,5 +1,6 @@
 #include "MyStore.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -203,8 +204,10 @@ MyStore::MyStore(const char* folder, QNTudpClient* link, IPClogger& log, StoreCl
 }
 
 MyStore::~MyStore() {
-  // A list still waiting for its pause is not lost at shutdown.
+  // A list still waiting for its pause, and live files waiting for their window, are
+  // not lost at shutdown.
   writePendingBuddies();
+  if (liveDueAt_ != 0 && net_.liveChanged()) writeLiveFiles();
   if (!writeEnabled_) return;
   writeFlashFiles();
   writeIfDirty();
@@ -306,6 +309,8 @@ std::string MyStore::readConfig() {
   readRecordFile(notices, lineGain);
   ntp_.setServer(record_.text(R::kNtpServer));
   ntp_.setTimezone(static_cast<int32_t>(record_.number(R::kTimezone)));
+  // The protocol too, so that a raw key keeps its form in the files after a restart.
+  net_.setWlanProtocol(NetConfig::kWlan0, record_.number(R::kWlanProtocol));
   net_.setEssid(NetConfig::kWlan0, record_.text(R::kWlanEssid));
   net_.setKey(NetConfig::kWlan0, record_.text(R::kWlanKey));
   const int read = net_.readInterfaces();
@@ -359,6 +364,9 @@ void MyStore::writeIfDirty() {
 // ---- network files -----------------------------------------------------------
 
 void MyStore::writeLiveFiles() {
+  liveDueAt_ = 0;
+  const int64_t now = clock_();
+  lastLiveWrite_ = now != 0 ? now : 1;
   const int result = net_.writeLive(false);
   liveWriteFailed_ = result != 0;
   if (result == 0)
@@ -367,7 +375,19 @@ void MyStore::writeLiveFiles() {
     logLine(3, "Error writing IP/WPA config");
   if (net_.takeKeyRefusal())
     logLine(3, "WLAN key refused: it cannot be written to " + std::string(NetConfig::kLiveWpa) +
-                   " safely, the file keeps its previous settings");
+                   " safely, the file keeps the previous key");
+}
+
+void MyStore::scheduleLiveWrite() {
+  if (!onLoop()) {
+    writeLiveFiles();
+    return;
+  }
+  if (liveDueAt_ != 0) return;
+  const int64_t now = clock_();
+  const int64_t open = lastLiveWrite_ != 0 ? lastLiveWrite_ + kLiveWriteGapUs : now;
+  liveDueAt_ = std::max<int64_t>({now, open, 1});
+  armDeferred();
 }
 
 void MyStore::writeFlashFiles() {
@@ -378,7 +398,7 @@ void MyStore::writeFlashFiles() {
     logLine(3, "Cannot write " + net_.flashInterfacesPath());
   if (net_.takeKeyRefusal())
     logLine(3, "WLAN key refused: it cannot be written to " + net_.flashWpaPath() +
-                   " safely, the file keeps its previous settings");
+                   " safely, the file keeps the previous key");
 }
 
 // ---- variables ---------------------------------------------------------------
@@ -395,7 +415,23 @@ void MyStore::applyVariables(QNTudpcommMsg& message) {
     logLine(3, "Updating variables returned error " + std::to_string(result));
     return;
   }
-  if (net_.liveChanged()) writeLiveFiles();
+  if (net_.liveChanged()) scheduleLiveWrite();
+}
+
+void MyStore::requestStore(uint32_t lost) {
+  logLine(2,
+          "Lost " + std::to_string(lost) + " messages from the hub, asking the hub for its store");
+  QNTudpcommMsg variables(QNTudpClient::kHeaderSize, QNTudpClient::kMsgCapacity);
+  variables.putU32(ipd_core_sysvarRequest);
+  for (int32_t id : kInitialOrder) variables.putU32(static_cast<uint32_t>(id));
+  send(0, variables);
+  QNTudpcommMsg phonebook(QNTudpClient::kHeaderSize, QNTudpClient::kMsgCapacity);
+  phonebook.putU32(ipd_core_buddyListRequest);
+  send(0, phonebook);
+}
+
+void MyStore::linkBuffer(int bytes) {
+  logLine(1, "Receive buffer of the hub link: " + std::to_string(bytes) + " bytes");
 }
 
 int MyStore::storeVar(int32_t id, QNTudpcommMsg& message) {
@@ -674,12 +710,12 @@ int MyStore::writeBuddies(const BuddyList& list) {
   QNTwriteSer3buf out(bytes);
   const int code = list.writeSerial3(out);
   if (code != 0) {
-    logLine(2, "Cannot write new buddy list, error " + std::to_string(code));
+    buddyFailure("Cannot write new buddy list, error " + std::to_string(code));
     return 0;
   }
   QNTsyncedFile file;
   if (file.create(platform::unitPath(temporary)) != QNTsyncedFile::kOk) {
-    logLine(2, "Cannot create buddy list temp file");
+    buddyFailure("Cannot create buddy list temp file");
     return 0;
   }
   file.write(bytes.data(), static_cast<size_t>(bytes.length()));
@@ -689,13 +725,17 @@ int MyStore::writeBuddies(const BuddyList& list) {
               "Buddy list saved to " + target + ", " + std::to_string(list.count()) + " entries");
       return 1;
     case QNTsyncedFile::kCannotRename:
-      logLine(2, "Cannot rename " + temporary + " to " + target);
+      buddyFailure("Cannot rename " + temporary + " to " + target);
       return 0;
     default:
-      logLine(2,
-              "Cannot write new buddy list, error " + std::to_string(QNNserial3Error::kShortWrite));
+      buddyFailure("Cannot write new buddy list, error " +
+                   std::to_string(QNNserial3Error::kShortWrite));
       return 0;
   }
+}
+
+void MyStore::buddyFailure(const std::string& text) {
+  if (!buddyRetrying_) logLine(2, text);
 }
 
 int MyStore::readBuddies(QNTudpcommMsg& message) {
@@ -795,20 +835,56 @@ void MyStore::queueBuddies(const BuddyList& list, WriteDone done) {
   pendingBuddies_ = list;
   pendingDone_ = std::move(done);
   // A burst keeps the first deadline, so lists keep reaching flash while it lasts.
-  if (!buddiesPending_) buddyTimer_->setDeadline(clock_() + kBuddyWritePauseUs);
+  if (!buddiesPending_) buddiesDueAt_ = clock_() + kBuddyWritePauseUs;
   buddiesPending_ = true;
+  armDeferred();
   if (replaced) replaced(false);
 }
 
 void MyStore::writePendingBuddies() {
   if (!buddiesPending_) return;
+  const bool written = writeBuddies(pendingBuddies_) == 1;
+  if (!written && writeEnabled_ && onLoop()) {
+    // A full flash keeps the list: it is written once space returns.
+    if (!buddyRetrying_)
+      logLine(2, "Buddy list not saved: tried again every " + std::to_string(kBuddyRetryUs / 1000) +
+                     " ms until it is");
+    buddyRetrying_ = true;
+    buddiesDueAt_ = clock_() + kBuddyRetryUs;
+    armDeferred();
+    return;
+  }
+  buddyRetrying_ = false;
   buddiesPending_ = false;
-  BuddyList list = pendingBuddies_;
   pendingBuddies_.clear();
   WriteDone done = std::move(pendingDone_);
   pendingDone_ = {};
-  const bool written = writeBuddies(list) == 1;
+  armDeferred();
   if (done) done(written);
+}
+
+bool MyStore::onLoop() const { return buddyTimer_ != nullptr && buddyTimer_->loop() != nullptr; }
+
+int64_t MyStore::nextDeferred() const {
+  const int64_t buddies = buddiesPending_ ? buddiesDueAt_ : 0;
+  if (buddies == 0) return liveDueAt_;
+  if (liveDueAt_ == 0) return buddies;
+  return std::min(buddies, liveDueAt_);
+}
+
+void MyStore::armDeferred() {
+  if (onLoop()) buddyTimer_->setDeadline(nextDeferred());
+}
+
+int64_t MyStore::writeDeferred(int64_t now) {
+  if (buddiesPending_ && now >= buddiesDueAt_) writePendingBuddies();
+  if (liveDueAt_ != 0 && now >= liveDueAt_) {
+    if (net_.liveChanged())
+      writeLiveFiles();
+    else
+      liveDueAt_ = 0;
+  }
+  return nextDeferred();
 }
 
 void MyStore::setAside(const std::string& path, const std::string& suffix) {
@@ -821,10 +897,11 @@ void MyStore::factoryDefaults(uint32_t options) {
   // A list waiting for its pause would undo the reset of the phonebook.
   if (buddiesPending_) {
     buddiesPending_ = false;
+    buddyRetrying_ = false;
     pendingBuddies_.clear();
     WriteDone done = std::move(pendingDone_);
     pendingDone_ = {};
-    if (buddyTimer_ != nullptr) buddyTimer_->setDeadline(0);
+    armDeferred();
     if (done) done(false);
   }
   if ((options & kKeepPhonebook) == 0) {

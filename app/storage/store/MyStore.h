@@ -50,6 +50,11 @@ class MyStore : public lean::QNTsvarManager {
   // when taken).
   static constexpr const char* kUnreadableSuffix = ".bad";
   static constexpr int64_t kBuddyWritePauseUs = 1'000'000;
+  // A phonebook write that failed (a full flash) is tried again after this time.
+  static constexpr int64_t kBuddyRetryUs = 500'000;
+  // The live network files are written at most once in this time: a burst of network
+  // changes reaches them once per window, the last one at the end of its window.
+  static constexpr int64_t kLiveWriteGapUs = 500'000;
   // Option bits of message 154.
   static constexpr uint32_t kKeepNetwork = 1;
   static constexpr uint32_t kNoReboot = 2;
@@ -78,8 +83,14 @@ class MyStore : public lean::QNTsvarManager {
   void applyDefaultProfile() { record_.applyDefaultProfile(); }
   static const char* defaultDeviceName() { return "ORVANE"; }
 
-  // Message 15 from the hub.
+  // Message 15 from the hub. The live network files follow once the window allows
+  // (at once without a timer on a loop).
   void applyVariables(QNTudpcommMsg& message);
+  // Messages from the hub were lost: asks it for every stored variable and the phonebook.
+  void requestStore(uint32_t lost);
+  // The receive buffer of the link to the hub, for the log.
+  void linkBuffer(int bytes);
+  bool liveWritePending() const { return liveDueAt_ != 0; }
   [[nodiscard]] int storeVar(int32_t id, QNTudpcommMsg& message);
   int onUnknownVariable(int32_t id, QNTudpcommMsg& message) override {
     return storeVar(id, message);
@@ -163,14 +174,19 @@ class MyStore : public lean::QNTsvarManager {
   // Message 25 from the hub: the list is written after the pause.
   void receiveBuddyList(QNTudpcommMsg& message);
   // Writes the list once the pause has passed (at once without a timer on a loop); a
-  // list queued meanwhile replaces it (its done sees false). done, if set, gets the
-  // write's outcome.
+  // list queued meanwhile replaces it (its done sees false). A write that fails is
+  // tried again every kBuddyRetryUs while the loop runs. done, if set, gets the
+  // outcome once the list is written, replaced or given up.
   void queueBuddies(const BuddyList& list, WriteDone done = {});
-  // The timer's work: writes the waiting list, if any.
+  // Writes the waiting list, if any.
   void writePendingBuddies();
   bool buddiesPending() const { return buddiesPending_; }
-  // The loop's timer of the pause; null: lists are written at once.
+  // The loop's timer of the deferred writes (the phonebook's pause and retries, the
+  // live network files' window); null: both are written at once.
   void setBuddyTimer(QNTselTim* timer) { buddyTimer_ = timer; }
+  // The timer's work at now: the deferred writes that are due; the next deadline (0:
+  // none waits).
+  int64_t writeDeferred(int64_t now);
   std::string buddyPath() const { return folder_ + kBuddyFile; }
 
   // Message 154: factory settings on flash, persistence off until the next start.
@@ -214,7 +230,12 @@ class MyStore : public lean::QNTsvarManager {
   static std::string unusedName(const std::string& path);
   void writeRecord();
   void writeLiveFiles();
+  void scheduleLiveWrite();
   void writeFlashFiles();
+  bool onLoop() const;
+  int64_t nextDeferred() const;
+  void armDeferred();
+  void buddyFailure(const std::string& text);
   void send(int destination, QNTudpcommMsg& message);
   void readSerialNumber();
   void setAside(const std::string& path, const std::string& suffix);
@@ -247,7 +268,13 @@ class MyStore : public lean::QNTsvarManager {
   // The list waiting for the pause of the writer.
   BuddyList pendingBuddies_;
   bool buddiesPending_ = false;
+  int64_t buddiesDueAt_ = 0;
+  // While a failed list is retried, its repeated failures are not logged again.
+  bool buddyRetrying_ = false;
   WriteDone pendingDone_;
+  // The live files' window: when the pending write is due (0: none), the last write.
+  int64_t liveDueAt_ = 0;
+  int64_t lastLiveWrite_ = 0;
   QNTselTim* buddyTimer_ = nullptr;
   LogObserver observer_;
   // The destination of the notice of a refused import: the connection that sent the

@@ -57,8 +57,21 @@ std::string ssidValue(std::string_view essid) {
   return hex;
 }
 
+// Whether the file holds exactly text (read no further than one byte past it).
+bool holds(const std::string& real, const std::string& text) {
+  std::ifstream in(real, std::ios::binary);
+  if (!in) return false;
+  std::string content(text.size() + 1, '\0');
+  in.read(content.data(), static_cast<std::streamsize>(content.size()));
+  return static_cast<size_t>(in.gcount()) == text.size() &&
+         content.compare(0, text.size(), text) == 0;
+}
+
+// A file that already holds the text is left as it is: a change that no file shows
+// (the WLAN DHCP name) costs no write.
 int writeTextFile(const std::string& target, const std::string& text, int renameFailure) {
   const std::string real = platform::unitPath(target);
+  if (holds(real, text)) return NetConfig::kOk;
   QNTsyncedFile file;
   if (file.create(real + ".tmp") != QNTsyncedFile::kOk) return NetConfig::kCannotCreate;
   file.write(text);
@@ -80,6 +93,9 @@ NetConfig::NetConfig(std::string folder, StoreClock clock)
 
 void NetConfig::setDefaults() {
   for (Slot& s : slots_) s = Slot{};
+  fileProtocol_ = 0;
+  fileKey_.clear();
+  refusalNotice_ = false;
   slots_[kEth0].name = "eth0";
   slots_[kUsb0].name = "usb0";
   slots_[kWlan0].name = "wlan0";
@@ -116,13 +132,29 @@ void NetConfig::setEssid(int slot, std::string_view text) {
 }
 
 void NetConfig::setWlanProtocol(int slot, uint32_t value) {
-  if (valid(slot) && slots_[slot].protocol != value) refusalSeen_ = false;
+  if (!valid(slot) || slots_[slot].protocol == value) return;
   setField(slot, &Slot::protocol, value);
+  if (slot == kWlan0) acceptKey();
 }
 
 void NetConfig::setKey(int slot, std::string_view text) {
-  if (valid(slot) && slots_[slot].key != text) refusalSeen_ = false;
+  if (!valid(slot) || slots_[slot].key == text) return;
   setField(slot, &Slot::key, std::string(text));
+  if (slot == kWlan0) acceptKey();
+}
+
+void NetConfig::acceptKey() {
+  const Slot& w = slots_[kWlan0];
+  const bool raw = w.protocol == kRawKeyProtocol;
+  // A key that would change the file's structure or that the driver cannot take is
+  // never written; that is a refusal of this key, not a failed write to retry.
+  if (hasControl(w.key) || (raw && !isHexKey(w.key))) {
+    refusalNotice_ = true;
+    return;
+  }
+  refusalNotice_ = false;
+  fileProtocol_ = w.protocol;
+  fileKey_ = w.key;
 }
 
 bool NetConfig::takeKeyRefusal() { return std::exchange(refusalNotice_, false); }
@@ -146,9 +178,7 @@ std::string NetConfig::interfacesText() const {
 
 bool NetConfig::wpaText(std::string& t) const {
   const Slot& w = slots_[kWlan0];
-  t.clear();
-  const bool raw = w.protocol == kRawKeyProtocol;
-  if (hasControl(w.key) || (raw && !isHexKey(w.key))) return false;
+  const bool raw = fileProtocol_ == kRawKeyProtocol;
   t = "ctrl_interface=/var/run/wpa_supplicant\n"
       "ctrl_interface_group=0\n"
       "eapol_version=1\n"
@@ -160,9 +190,9 @@ bool NetConfig::wpaText(std::string& t) const {
        "  key_mgmt=WPA-PSK\n"
        "  pairwise=CCMP TKIP\n"
        "  group=CCMP TKIP WEP104 WEP40\n";
-  t += raw ? "  psk=" + w.key + "\n" : "  psk=\"" + w.key + "\"\n";
+  t += raw ? "  psk=" + fileKey_ + "\n" : "  psk=\"" + fileKey_ + "\"\n";
   t += "}\n";
-  return true;
+  return w.protocol == fileProtocol_ && w.key == fileKey_;
 }
 
 int NetConfig::writeInterfaces(const std::string& target) {
@@ -171,13 +201,7 @@ int NetConfig::writeInterfaces(const std::string& target) {
 
 int NetConfig::writeWpaSupplicant(const std::string& target) {
   std::string text;
-  if (!wpaText(text)) {
-    // A key that would change the file's structure or that the driver cannot take is
-    // never written; that is a refusal, not a failed write to retry.
-    if (!refusalSeen_) refusalNotice_ = true;
-    refusalSeen_ = true;
-    return kOk;
-  }
+  (void)wpaText(text);  // a refused key is reported by takeKeyRefusal
   return writeTextFile(target, text, kCannotCreate);
 }
 

@@ -67,8 +67,9 @@ class NetConfig {
 
   // Targets are unit paths.
   [[nodiscard]] int writeInterfaces(const std::string& target);
-  // 0 also when the WLAN key cannot go into the file safely: then the file keeps its
-  // previous content and keyRefusal() tells so.
+  // The file carries the last WLAN protocol and key that could go into it safely: a
+  // key refused (see takeKeyRefusal) keeps only itself out, later ESSID changes are
+  // written all the same.
   [[nodiscard]] int writeWpaSupplicant(const std::string& target);
   [[nodiscard]] int writeLive(bool force);
   [[nodiscard]] int writeFlash(bool force);
@@ -81,12 +82,13 @@ class NetConfig {
 
   // The text of the two files as they would be written now.
   std::string interfacesText() const;
-  // False when the WLAN key cannot be written safely (text left empty).
+  // False when the current WLAN key cannot be written safely: the text then carries
+  // the previous one.
   bool wpaText(std::string& text) const;
 
   int64_t changeStamp() const { return changeStamp_; }
   bool liveChanged() const { return changed_; }
-  // True once after a write found the key unfit, until the key or protocol changes.
+  // True once after the key or the protocol changed to a key unfit for the file.
   bool takeKeyRefusal();
 
  private:
@@ -108,12 +110,16 @@ class NetConfig {
   template <class T>
   void setField(int slot, T Slot::*field, const T& value);
   [[nodiscard]] int writeBoth(const std::string& interfaces, const std::string& wpa);
+  // Takes the WLAN protocol and key of slot 4 as the file's, or refuses them.
+  void acceptKey();
 
   std::array<Slot, kSlots> slots_;
   int64_t changeStamp_ = 0;
   bool changed_ = false;
-  bool refusalSeen_ = false;
   bool refusalNotice_ = false;
+  // The protocol and key the wpa_supplicant files carry: the last fit ones.
+  uint32_t fileProtocol_ = 0;
+  std::string fileKey_;
   std::string empty_;
   std::string flashInterfaces_;
   std::string flashWpa_;

@@ -10,6 +10,7 @@
 #include "storage/store/TAVIXbuddyTimer.h"
 #include "storage/store/TAVIXclient.h"
 #include "storage/store/TAVIXpollTimer.h"
+#include "storage/store/TAVIXstopSignals.h"
 
 int StoreLoop::run(TAVIXclient& link, MyStore& store, IPClogger& log) {
   QNTselFDSET loop;
@@ -19,8 +20,9 @@ int StoreLoop::run(TAVIXclient& link, MyStore& store, IPClogger& log) {
   loop.addTim(&timer, QNFtickUs() + TAVIXpollTimer::kFirstDelayUs);
   loop.addTim(&buddyTimer, 0);
   store.setBuddyTimer(&buddyTimer);
+  TAVIXstopSignals stopSignals(loop, link, log);
   log.logLine(1, "Started up.");
-  const int ran = QNTselLoop(loop).runUntil([&link] { return link.serverClosed(); });
+  const int ran = QNTselLoop(loop).runUntil([&link] { return link.terminated(); });
   if (ran != 0)
     log.logLine(3, "Select error " + std::to_string(ran));
   else

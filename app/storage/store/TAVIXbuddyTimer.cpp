@@ -2,7 +2,4 @@
 
 #include "MyStore.h"
 
-int64_t TAVIXbuddyTimer::onTimer(int64_t) {
-  store_->writePendingBuddies();
-  return 0;
-}
+int64_t TAVIXbuddyTimer::onTimer(int64_t now) { return store_->writeDeferred(now); }

@@ -1,6 +1,7 @@
-// The pause of the phonebook writer as a timer of the select loop: armed by the store
-// when a list arrives, it writes the list waiting then, so the loop keeps answering the
-// hub meanwhile. Idle otherwise. Not the 3-second poll.
+// The configuration store's deferred writes as a timer of the select loop: the pause of
+// the phonebook writer and its retries after a failed write, and the window of the live
+// network files. Armed by the store when one of them waits, so the loop keeps answering
+// the hub meanwhile; idle otherwise. Not the 3-second poll.
 #pragma once
 
 #include <cstdint>

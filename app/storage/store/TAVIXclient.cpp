@@ -1,11 +1,64 @@
 #include "TAVIXclient.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include "MyStore.h"
 #include "app/common/MessageCodes.h"
 
+namespace {
+
+bool readable(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0;
+}
+
+}  // namespace
+
+void TAVIXclient::setStore(MyStore* store) {
+  store_ = store;
+  if (store_ == nullptr || receiveBuffer_ != 0 || getFd() < 0) return;
+  enlargeReceiveBuffer();
+  store_->linkBuffer(receiveBuffer_);
+}
+
 bool TAVIXclient::onReceive(int64_t) {
-  if (QNTudpcommMsg* message = receive()) handle(*message);
-  return !serverClosed();
+  // Reads all that waits, so a burst never outgrows the socket's buffer.
+  for (int reads = 0; reads < kDrainLimit; ++reads) {
+    QNTudpcommMsg* message = receive(0);
+    if (serverClosed()) return false;
+    if (message != nullptr) {
+      handle(*message);
+      continue;
+    }
+    // A keep-alive answered on the way ends the read as an empty socket does.
+    if (!readable(getFd())) break;
+  }
+  checkForGap();
+  return true;
+}
+
+void TAVIXclient::enlargeReceiveBuffer() {
+  const int fd = getFd();
+  int size = kReceiveBufferBytes;
+  (void)::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+  int got = 0;
+  socklen_t length = sizeof got;
+  (void)::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &got, &length);
+  // The system's cap on SO_RCVBUF yields to a process that may lift it.
+  if (got < kReceiveBufferBytes) {
+    (void)::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size);
+    (void)::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &got, &length);
+  }
+  receiveBuffer_ = got > 0 ? got : 1;
+}
+
+void TAVIXclient::checkForGap() {
+  const uint32_t lost = lostPackets();
+  if (lost == lostSeen_) return;
+  const uint32_t gap = lost - lostSeen_;
+  lostSeen_ = lost;
+  if (store_ != nullptr) store_->requestStore(gap);
 }
 
 void TAVIXclient::handle(QNTudpcommMsg& message) {

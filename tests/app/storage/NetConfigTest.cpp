@@ -203,39 +203,106 @@ TEST_F(NetConfigTest, WpaSupplicantLinesForEachProtocolAndHostileValues) {
     const char* what;
     uint32_t protocol;
     std::string essid, key;
-    std::string expected;  // empty: the key is refused and the old file stays
+    bool refused;  // the file keeps the last key that could go into it
+    std::string expected;
   };
+  // The refused keys come after "pass phrase" was taken: the file keeps that one and
+  // still takes the new ESSID.
+  const std::string kept = wpaFile("  ssid=\"Studio\"", "  psk=\"pass phrase\"");
   const Case cases[] = {
-      {"none", 0, "Studio", "", wpaFile("  ssid=\"Studio\"", "  psk=\"\"")},
-      {"wep string", 1, "Studio", "abcde", wpaFile("  ssid=\"Studio\"", "  psk=\"abcde\"")},
-      {"wep hex", 2, "Studio", "0102030405", wpaFile("  ssid=\"Studio\"", "  psk=\"0102030405\"")},
-      {"wpa pass phrase", 3, "My \"Net\"", "pass phrase",
+      {"none", 0, "Studio", "", false, wpaFile("  ssid=\"Studio\"", "  psk=\"\"")},
+      {"wep string", 1, "Studio", "abcde", false, wpaFile("  ssid=\"Studio\"", "  psk=\"abcde\"")},
+      {"wep hex", 2, "Studio", "0102030405", false,
+       wpaFile("  ssid=\"Studio\"", "  psk=\"0102030405\"")},
+      {"wpa pass phrase", 3, "My \"Net\"", "pass phrase", false,
        wpaFile("  ssid=\"My \"Net\"\"", "  psk=\"pass phrase\"")},
-      {"wpa raw key", 4, "Studio", hex64, wpaFile("  ssid=\"Studio\"", "  psk=" + hex64)},
-      {"ssid with a line break", 3, "a\n}\nnetwork={", "pass phrase",
+      {"wpa raw key", 4, "Studio", hex64, false, wpaFile("  ssid=\"Studio\"", "  psk=" + hex64)},
+      {"ssid with a line break", 3, "a\n}\nnetwork={", "pass phrase", false,
        wpaFile("  ssid=610a7d0a6e6574776f726b3d7b", "  psk=\"pass phrase\"")},
-      {"ssid with a tab", 3, "a\tb", "pass phrase",
+      {"ssid with a tab", 3, "a\tb", "pass phrase", false,
        wpaFile("  ssid=610962", "  psk=\"pass phrase\"")},
-      {"key with a line break", 3, "Studio", "x\"\n}\nnetwork={", ""},
-      {"raw key too short", 4, "Studio", std::string(63, 'a'), ""},
-      {"raw key not hex", 4, "Studio", std::string(63, 'a') + "g", ""},
-      {"raw key with quotes", 4, "Studio", "\"" + std::string(62, 'a') + "\"", ""},
+      {"key with a line break", 3, "Studio", "x\"\n}\nnetwork={", true, kept},
+      {"raw key too short", 4, "Studio", std::string(63, 'a'), true, kept},
+      {"raw key not hex", 4, "Studio", std::string(63, 'a') + "g", true, kept},
+      {"raw key with quotes", 4, "Studio", "\"" + std::string(62, 'a') + "\"", true, kept},
   };
-  const std::string previous = wpaFile("  ssid=\"Old\"", "  psk=\"old key\"");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    root.writeFile("/etc/wpa_supplicant.conf", previous);
+    root.writeFile("/etc/wpa_supplicant.conf", "previous");
     net.setWlanProtocol(4, c.protocol);
     net.setEssid(4, c.essid);
     net.setKey(4, c.key);
     EXPECT_EQ(net.writeWpaSupplicant("/etc/wpa_supplicant.conf"), 0);
-    const bool refused = c.expected.empty();
-    EXPECT_EQ(root.readFile("/etc/wpa_supplicant.conf"), refused ? previous : c.expected);
-    EXPECT_EQ(net.takeKeyRefusal(), refused);
+    EXPECT_EQ(root.readFile("/etc/wpa_supplicant.conf"), c.expected);
+    EXPECT_EQ(net.takeKeyRefusal(), c.refused);
     // Reported once: the next write of the same key says nothing more.
     (void)net.writeWpaSupplicant("/etc/wpa_supplicant.conf");
     EXPECT_FALSE(net.takeKeyRefusal());
   }
+}
+
+TEST_F(NetConfigTest, RefusedKeyKeepsOnlyItselfOutOfTheFile) {
+  net.setWlanProtocol(4, 3);
+  net.setEssid(4, "Studio");
+  net.setKey(4, "good key");
+  EXPECT_FALSE(net.takeKeyRefusal());
+  net.setKey(4, "bad\nkey");
+  EXPECT_TRUE(net.takeKeyRefusal());
+  struct Step {
+    const char* what;
+    uint32_t protocol;
+    std::string essid, key;
+    std::string ssidLine, pskLine;
+  };
+  const std::string hex64(64, 'b');
+  const Step steps[] = {
+      {"a new ESSID with the refused key", 3, "Newsroom", "bad\nkey", "  ssid=\"Newsroom\"",
+       "  psk=\"good key\""},
+      {"another ESSID", 3, "Outside", "bad\nkey", "  ssid=\"Outside\"", "  psk=\"good key\""},
+      {"a good key again", 3, "Outside", "better key", "  ssid=\"Outside\"",
+       "  psk=\"better key\""},
+      {"raw protocol before its key", 4, "Outside", "better key", "  ssid=\"Outside\"",
+       "  psk=\"better key\""},
+      {"then the raw key", 4, "Outside", hex64, "  ssid=\"Outside\"", "  psk=" + hex64},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    net.setWlanProtocol(4, s.protocol);
+    net.setEssid(4, s.essid);
+    net.setKey(4, s.key);
+    ASSERT_EQ(net.writeLive(false), 0);
+    EXPECT_EQ(root.readFile("/etc/wpa_supplicant.conf"), wpaFile(s.ssidLine, s.pskLine));
+  }
+}
+
+// A change that no file shows (the WLAN DHCP name) marks the files but costs no write:
+// the files stay the same ones (same inode), while a real change replaces them.
+TEST_F(NetConfigTest, FilesThatAlreadyHoldTheTextAreNotRewritten) {
+  auto inode = [this](const char* path) {
+    struct stat st {};
+    return ::stat(root.real(path).c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+  };
+  ASSERT_EQ(net.writeLive(true), 0);
+  const ino_t interfaces = inode("/etc/network/interfaces");
+  const ino_t wpa = inode("/etc/wpa_supplicant.conf");
+  ASSERT_NE(interfaces, 0u);
+  net.setDhcpName(4, "studio_public_wifi");
+  ASSERT_TRUE(net.liveChanged());
+  ASSERT_EQ(net.writeLive(false), 0);
+  EXPECT_FALSE(net.liveChanged());
+  EXPECT_EQ(inode("/etc/network/interfaces"), interfaces);
+  EXPECT_EQ(inode("/etc/wpa_supplicant.conf"), wpa);
+  net.setAddress(0, 0x0A000005);
+  net.setEssid(4, "Studio");
+  ASSERT_EQ(net.writeLive(false), 0);
+  EXPECT_NE(inode("/etc/network/interfaces"), interfaces);
+  EXPECT_NE(root.readFile("/etc/network/interfaces").find("address 10.0.0.5"), std::string::npos);
+  EXPECT_NE(root.readFile("/etc/wpa_supplicant.conf").find("ssid=\"Studio\""), std::string::npos);
+  // A file changed by someone else is put right again.
+  root.writeFile("/etc/wpa_supplicant.conf", "changed");
+  net.setDhcpName(4, "other_wifi");
+  ASSERT_EQ(net.writeLive(false), 0);
+  EXPECT_NE(root.readFile("/etc/wpa_supplicant.conf").find("ssid=\"Studio\""), std::string::npos);
 }
 
 TEST(NetConfigParse, QuotedLines) {

@@ -288,6 +288,38 @@ TEST_F(PhonebookFileTest, PauseOnTheLoopWritesTheNewestList) {
   EXPECT_EQ(readBook(), "a|g|A|pw|1|0|-1|-1|0|0|0|0\n");
 }
 
+// A write that a full flash refuses keeps the list: tried again every half second on the
+// loop's timer (its failure logged once), written once there is space.
+TEST_F(PhonebookFileTest, RefusedWriteIsRetriedUntilItGoesThrough) {
+  QNTselFDSET loop;
+  TAVIXbuddyTimer timer(*store);
+  loop.addTim(&timer, 0);
+  store->setBuddyTimer(&timer);
+  root.writeFile("/flash/conf/buddiesTmp/x", "");  // no temporary file can be made
+  BuddyList list;
+  list.add(rvcp("a", "g", "A"));
+  std::vector<bool> outcomes;
+  store->queueBuddies(list, [&](bool w) { outcomes.push_back(w); });
+  now += MyStore::kBuddyWritePauseUs;
+  EXPECT_EQ(timer.onTimer(now), now + MyStore::kBuddyRetryUs);
+  EXPECT_TRUE(store->buddiesPending());
+  EXPECT_TRUE(outcomes.empty());
+  EXPECT_TRUE(logged("Cannot create buddy list temp file"));
+  EXPECT_TRUE(logged("Buddy list not saved: tried again every 500 ms until it is"));
+  lines.clear();
+  now += MyStore::kBuddyRetryUs;
+  EXPECT_EQ(timer.onTimer(now), now + MyStore::kBuddyRetryUs);
+  EXPECT_TRUE(lines.empty());  // the same failure is not logged again
+  ASSERT_EQ(0, ::unlink(root.real("/flash/conf/buddiesTmp/x").c_str()));
+  ASSERT_EQ(0, ::rmdir(root.real("/flash/conf/buddiesTmp").c_str()));
+  now += MyStore::kBuddyRetryUs;
+  EXPECT_EQ(timer.onTimer(now), 0);
+  EXPECT_FALSE(store->buddiesPending());
+  EXPECT_EQ(outcomes, std::vector<bool>{true});
+  EXPECT_EQ(readBook(), "a|g|A|pw|1|0|-1|-1|0|0|0|0\n");
+  store->setBuddyTimer(nullptr);
+}
+
 TEST_F(PhonebookFileTest, ReceivedListIsWrittenUnlessItDoesNotDecode) {
   BuddyList list;
   list.add(rvcp("a", "g", "A"));

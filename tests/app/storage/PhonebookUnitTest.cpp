@@ -1,8 +1,10 @@
 // The built core and storage with the phonebook: the default list at a first start, a
 // list from a ui stand-in on flash after the pause and back from the hub after a
-// restart of both, a burst of lists leaving the newest on flash with storage alive, and
-// the factory reset's reboot request to an html stand-in.
+// restart of both, a burst of lists leaving the newest on flash with storage alive, the
+// factory reset's reboot request to an html stand-in, and a list that a full flash
+// refused written once there is space.
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <signal.h>
 #include <string>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
+#include "StorageUnit.h"
 #include "app/common/BuddyList.h"
 #include "support/ClientTypes.h"
 #include "support/CoreUnit.h"
@@ -214,6 +217,33 @@ TEST(PhonebookUnit, FactoryResetWithAndWithoutReboot) {
   EXPECT_TRUE(unit.log().waitFor("Buddy list not saved"));
   EXPECT_NE(model({"readbook", unit.root().real(kBook)}).find("BriselIP10"), std::string::npos);
   EXPECT_TRUE(storage->running());
+}
+
+TEST(PhonebookUnit, WriteRefusedByAFullFlashIsRetriedOnceThereIsSpace) {
+  QN_IN_PRIVATE_NETWORK();
+  storetest::StorageUnit storage;
+  CoreUnit& unit = storage.unit();
+  auto ui = unit.attach(kUI);
+  // Flash refuses the temporary file: a folder stands in its place.
+  unit.root().writeFile("/flash/conf/buddiesTmp/x", "");
+  sendList(*ui, listOf(1, 2));
+  ASSERT_TRUE(unit.log().waitFor("Buddy list not saved: tried again every 500 ms until it is"));
+  // Some attempts later the list is still waiting, and the failure was logged once.
+  EXPECT_FALSE(bookHolds(unit, bookLines(1, 2), std::chrono::milliseconds(1500)));
+  const std::string out = storage.out();
+  size_t failures = 0;
+  for (size_t at = out.find("Cannot create buddy list temp file"); at != std::string::npos;
+       at = out.find("Cannot create buddy list temp file", at + 1))
+    ++failures;
+  EXPECT_EQ(failures, 1u) << out;
+  // Space again: the next attempt writes the list, and later lists go their usual way.
+  std::remove(unit.root().real("/flash/conf/buddiesTmp/x").c_str());
+  std::remove(unit.root().real("/flash/conf/buddiesTmp").c_str());
+  EXPECT_TRUE(bookHolds(unit, bookLines(1, 2), std::chrono::seconds(3)));
+  EXPECT_TRUE(unit.log().waitFor("Buddy list saved to /flash/conf/buddies2.conf, 2 entries"));
+  sendList(*ui, listOf(5, 1));
+  EXPECT_TRUE(bookHolds(unit, bookLines(5, 1), std::chrono::seconds(5)));
+  EXPECT_TRUE(storage.storage().running());
 }
 
 }  // namespace

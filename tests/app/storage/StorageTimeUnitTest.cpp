@@ -107,7 +107,7 @@ TEST(StorageTimeUnit, ZoneAndTimeOutsideTheClocksRangeAreRefused) {
   // Any admitted client can send both: the zone through the hub, the time to storage.
   QNTudpClient::TxMsg& zone = shell->newMsg();
   zone.putU32(15).putU32(1).putU32('l').putU32(0x7FFFFFFF);
-  zone.send(0);
+  EXPECT_EQ(0, zone.send(0));
   ASSERT_TRUE(fileHolds(unit, "/var/log/storage.out",
                         "Timezone 2147483647 refused: outside -1440..1440 minutes"));
   for (uint64_t time : {uint64_t{1} << 63, ~uint64_t{0}, uint64_t{0}}) {

@@ -10,6 +10,7 @@
 
 #include "QNFTlib/select/QNTselFDSET.h"
 #include "StoreFixture.h"
+#include "storage/store/TAVIXbuddyTimer.h"
 #include "storage/store/TAVIXpollTimer.h"
 
 namespace {
@@ -186,6 +187,68 @@ TEST_F(WriteBackTest, FailedLiveWriteIsRetriedByThePoll) {
   lines.clear();
   store->poll(6'000'000);
   EXPECT_FALSE(logged("IP/WPA settings updated"));
+}
+
+}  // namespace
+
+namespace {
+
+// The live files on the loop's deferred-write timer: a change alone is written on the
+// loop step after its update, changes that follow within half a second ride along to
+// the end of that window and are written there once.
+TEST_F(WriteBackTest, LiveFilesFollowABurstAtMostTwiceASecond) {
+  store->readConfig();
+  TAVIXbuddyTimer timer(*store);
+  loop.addTim(&timer, 0);
+  store->setBuddyTimer(&timer);
+  auto step = [this] {
+    fd_set w, r, e;
+    int64_t earliest = 0;
+    loop.prepare(w, r, e, earliest);
+    loop.dispatch(w, r, e, 0);
+  };
+  auto address = [this](uint32_t value) {
+    QNTudpcommMsg m(8, 4000);
+    const std::string b = storetest::unsignedItem(3, value);
+    m.setPayload(b.data(), static_cast<int>(b.size()));
+    store->applyVariables(m);
+  };
+  auto writes = [this] {
+    int n = 0;
+    for (const auto& l : lines) n += l.second == "IP/WPA settings updated" ? 1 : 0;
+    return n;
+  };
+  auto fileHas = [this](const std::string& text) {
+    return root.readFile("/etc/network/interfaces").find(text) != std::string::npos;
+  };
+  lines.clear();
+  address(0x0A000001);
+  EXPECT_EQ(writes(), 0);  // not inside the update
+  step();
+  EXPECT_EQ(writes(), 1);
+  EXPECT_TRUE(fileHas("address 10.0.0.1"));
+  const int64_t first = now;
+  for (uint32_t a : {0x0A000002u, 0x0A000003u, 0x0A000004u}) {
+    now += 100'000;
+    address(a);
+    step();
+  }
+  EXPECT_EQ(writes(), 1);
+  EXPECT_TRUE(fileHas("address 10.0.0.1"));
+  now = first + MyStore::kLiveWriteGapUs - 1;
+  step();
+  EXPECT_EQ(writes(), 1);
+  now = first + MyStore::kLiveWriteGapUs;
+  step();
+  EXPECT_EQ(writes(), 2);
+  EXPECT_TRUE(fileHas("address 10.0.0.4"));
+  // Quiet again: the timer is idle, the next change waits for its own window only.
+  EXPECT_FALSE(timer.isActive());
+  now += 2'000'000;
+  address(0x0A000005);
+  step();
+  EXPECT_EQ(writes(), 3);
+  store->setBuddyTimer(nullptr);
 }
 
 }  // namespace
