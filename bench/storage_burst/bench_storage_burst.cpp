@@ -79,7 +79,7 @@ std::set<int> appliedNumbers(const std::string& out) {
 std::string hubGroup(QNTudpClient& shell) {
   QNTudpClient::TxMsg& ask = shell.newMsg();
   ask.putU32(16).putU32(kGroup);
-  ask.send(0);
+  if (ask.send(0) != 0) return "<not sent>";
   for (int i = 0; i < 100; ++i) {
     const std::string reply = nextMessage(shell, 200);
     if (reply.size() > 12 && readU32(reply) == 15 && readU32(reply, 4) == kGroup)
@@ -92,7 +92,7 @@ std::string dumpedGroup(UnitRoot& root, QNTudpClient& shell) {
   const std::string line = "Group name          : '";
   QNTudpClient::TxMsg& dump = shell.newMsg();
   dump.putU32(177).putString("/tmp/burst-dump.txt");
-  dump.send(kStorage);
+  if (dump.send(kStorage) != 0) return "<not sent>";
   std::string text;
   poll(
       root, "/tmp/burst-dump.txt",
@@ -127,7 +127,8 @@ int run(int updates, int rate) {
   for (int i = 1; i <= updates; ++i) {
     QNTudpClient::TxMsg& msg = shell->newMsg();
     msg.putU32(15).putU32(kGroup).putU32('s').putString(group(i).c_str());
-    msg.send(0);
+    // An update the socket refuses is one the counts at the end miss, as a lost one.
+    (void)msg.send(0);
     if (rate > 0) {
       const auto due = start + std::chrono::microseconds(int64_t{1'000'000} * i / rate);
       std::this_thread::sleep_until(due);

@@ -66,8 +66,8 @@ bool TAVIXstopSignals::onReceive(int64_t) {
   unsigned char signals[16];
   const ssize_t n = ::read(pipe_[0], signals, sizeof signals);
   if (n <= 0 || link_.terminated()) return true;
-  log_.logLine(1, std::string("Got ") + signalName(signals[0]) +
-                     ": writing pending changes and ending");
+  log_.logLine(
+      1, std::string("Got ") + signalName(signals[0]) + ": writing pending changes and ending");
   link_.stop();
   return true;
 }

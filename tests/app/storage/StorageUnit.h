@@ -76,7 +76,7 @@ class StorageUnit {
   std::string hubItem(uint32_t id) {
     QNTudpClient::TxMsg& ask = shell_->newMsg();
     ask.putU32(16).putU32(id);
-    ask.send(0);
+    if (ask.send(0) != 0) return "<not sent>";
     for (int i = 0; i < 100; ++i) {
       const std::string reply = qntest::nextMessage(*shell_, 100);
       if (reply.size() > 12 && qntest::readU32(reply) == 15 && qntest::readU32(reply, 4) == id)
@@ -100,7 +100,7 @@ class StorageUnit {
     root().writeFile("/tmp/dump.txt", "");
     QNTudpClient::TxMsg& dump = shell_->newMsg();
     dump.putU32(177).putString("/tmp/dump.txt");
-    dump.send(kStorage);
+    if (dump.send(kStorage) != 0) return "<not sent>";
     if (!fileHolds("/tmp/dump.txt", "Executed version", std::chrono::seconds(10)))
       return "<no dump>";
     const std::string text = root().readFile("/tmp/dump.txt");

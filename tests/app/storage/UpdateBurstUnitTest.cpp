@@ -107,7 +107,7 @@ TEST(UpdateBurstUnit, DroppedUpdatesMakeStorageAskTheHubForItsStore) {
   // nothing: software version index 2).
   QNTudpClient::TxMsg& next = unit.shell().newMsg();
   next.putU32(115).putString("a").putString("b").putU32(2);
-  next.send(StorageUnit::kStorage);
+  ASSERT_EQ(0, next.send(StorageUnit::kStorage));
   ASSERT_TRUE(unit.outHas("messages from the hub, asking the hub for its store", 10s))
       << unit.out().substr(unit.out().size() > 2000 ? unit.out().size() - 2000 : 0);
   EXPECT_EQ(unit.dumped("Group name"), group(updates));
