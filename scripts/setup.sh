@@ -14,6 +14,8 @@ packages=(
   ntpsec-ntpdig
   # Captures of the test network between units and the stand-ins of the outside processes.
   tshark tcpdump socat
+  # sfdisk lays out the simulated board's flash device image.
+  fdisk
 )
 
 # ifquery from Debian's ifupdown, unpacked into a folder of the build tree rather than
