@@ -272,9 +272,11 @@ CommandResult SimCommandRunner::run(const std::vector<std::string>& argv,
     result.errorNumber = EINVAL;
     return result;
   }
-  if (const std::string real = unitProgram(argv[0]); !real.empty())
+  const bool confinedCommand = runsForReal(argv);
+  // A program of the unit that bears a command's name (a planted "cp") stays confined.
+  if (const std::string real = confinedCommand ? "" : unitProgram(argv[0]); !real.empty())
     return startUnitProgram(argv, real, options);
-  if (!runsForReal(argv)) {
+  if (!confinedCommand) {
     recordAction(commandLine(argv));
     result.status = 0;
     result.recorded = true;

@@ -17,7 +17,8 @@
 // runs unconfined, as on the unit, in a session of its own (it outlives the program
 // that started it), with the unit's ORVANE_ROOT and ORVANE_BOARD and its output in
 // <root>/var/log/<name>.out. The start is recorded as any other command, followed by
-// "started <pid> <program>". A file there that is not executable is only recorded.
+// "started <pid> <program>". A file there that is not executable is only recorded, and
+// one that bears the name of a command that runs confined (a planted "cp") runs confined.
 #pragma once
 
 #include <string>
