@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the unit on the simulated board, with its unit root in
-# ./unit-root (or $ORVANE_ROOT). Builds only the programs it starts, checks that each
+# ./unit-root (or $ORVANE_ROOT), laid out as the unit's flash (scripts/unit-layout.sh)
+# with the programs installed in flash/dovuvez/current/bin and started from there. Builds only the programs it starts, checks that each
 # one runs and listens before it says so, keeps the previous run's logs as *.out.1, and
 # on Ctrl-C stops the unit through the hub's own shutdown and waits for every program.
 # QN_BUILD_DIR chooses another build directory than ./build.
@@ -31,13 +32,16 @@ QN_BUILD_TARGETS="${programs[*]}" bash scripts/build.sh "$build_dir" -DCMAKE_BUI
 
 export ORVANE_BOARD=sim
 export ORVANE_ROOT="${ORVANE_ROOT:-$top/unit-root}"
-mkdir -p "$ORVANE_ROOT"/{tmp,var/log,flash/conf,flash/dovuvez,etc,dev}
-version_file="$ORVANE_ROOT/flash/dovuvez/version.txt"
-if [ ! -f "$version_file" ]; then
-  # A local build installs as if from a partition update of today.
-  build_id=$(git -C "$top" rev-parse --short HEAD 2>/dev/null || echo local)
-  printf 'SoftwareUpdateArchive V1\nOrvane\ndev-%s\n%s\npartition\n' "$build_id" "$(date +%Y-%m-%d)" >"$version_file"
-fi
+# Absolute: the programs start in the root's software folder.
+mkdir -p "$ORVANE_ROOT"
+ORVANE_ROOT=$(cd "$ORVANE_ROOT" && pwd)
+# The unit's flash (laid out once, on a fresh root) and this build's programs installed
+# where the unit runs them from; the updater too once it is built, since the hub starts
+# it from there.
+installed=("${programs[@]}")
+[ -x "$build_dir/bin/renewer" ] && installed+=(renewer)
+bash scripts/unit-layout.sh "$ORVANE_ROOT" "$build_dir/bin" "${installed[@]}"
+software="$ORVANE_ROOT/flash/dovuvez/current"
 echo "unit root: $ORVANE_ROOT (simulated board)"
 # storage writes the live network files into etc/network and locks root's password
 # login in etc/shadow, which the local run starts with an entry to show it.
@@ -93,7 +97,9 @@ trap 'echo; echo "stopping the unit"; stop_unit; exit 0' INT TERM
 for program in "${programs[@]}"; do
   log="$ORVANE_ROOT/var/log/$program.out"
   [ -s "$log" ] && mv -f "$log" "$log.1"
-  "$build_dir/bin/$program" >"$log" 2>&1 &
+  # From the software folder, as on the unit: the hub finds bin/renewer there, and each
+  # program's executable is its installed copy.
+  (cd "$software" && exec "bin/$program") >"$log" 2>&1 &
   pid=$!
   deadline=$((SECONDS + 10))
   until is_ready "$pid" "$log" "${ready_when[$program]}"; do

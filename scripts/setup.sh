@@ -24,6 +24,8 @@ packages=(
   # amixer, aplay and arecord, and sox to make and measure their tones, against the tests'
   # sound card (tests/peers/alsacard); the machine needs no sound driver for them.
   alsa-utils sox
+  # sfdisk lays out the simulated board's flash device image.
+  fdisk
 )
 
 # ifquery from Debian's ifupdown, unpacked into a folder of the build tree rather than

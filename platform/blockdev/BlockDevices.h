@@ -5,6 +5,9 @@
 // names an image file under the unit root ("/dev/sda6" is <root>/dev/sda6); anything
 // that is not a regular file there (a real block or character device above all) is
 // refused, and the re-read is recorded in the action log ("blockdev --rereadpt /dev/sda").
+// The re-read of a whole device ("/dev/sda") reads the partition table in its image and,
+// as the kernel makes the partitions' devices, writes each listed partition's bytes to
+// its own image file ("/dev/sda5") and removes the files of partitions no longer listed.
 // Not for ordinary files: those go through the files module.
 #pragma once
 

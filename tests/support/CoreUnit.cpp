@@ -19,6 +19,7 @@
 #include "QNFTlib/corelink/QNTcorelinkErrors.h"
 #include "QNFTlib/corelink/QNTudpcommHeader.h"
 #include "QNFTlib/net/QNTsockAddr.h"
+#include "support/UnitLayout.h"
 
 namespace qntest {
 namespace {
@@ -189,8 +190,10 @@ const std::vector<std::string>& LogCollector::drain() {
   return lines_;
 }
 
-CoreUnit::CoreUnit(const std::vector<std::string>& extraArgs) : extraArgs_(extraArgs) {
+CoreUnit::CoreUnit(const std::vector<std::string>& extraArgs, Start start)
+    : extraArgs_(extraArgs), start_(start) {
   EXPECT_TRUE(bringLoopbackUp());
+  if (start_ == Start::installed) EXPECT_TRUE(layOutUnit(root_, {"core"}));
   root_.writeFile("/flash/dovuvez/version.txt", std::string("Orvane\ntest\n") + kVersion + "\n");
   startCore();
 }
@@ -198,7 +201,17 @@ CoreUnit::CoreUnit(const std::vector<std::string>& extraArgs) : extraArgs_(extra
 void CoreUnit::startCore() {
   std::vector<std::string> args{"-log", "conso", "-logudp", "127.0.0.1"};
   args.insert(args.end(), extraArgs_.begin(), extraArgs_.end());
-  core_ = std::make_unique<Program>(programPath("core"), args, root_.real("/var/log/core.out"));
+  if (start_ == Start::installed) {
+    // The child starts in the working folder of the moment: the software folder.
+    char previous[4096];
+    EXPECT_NE(nullptr, getcwd(previous, sizeof previous));
+    EXPECT_EQ(0, chdir(root_.real(kInstalledDir).c_str()));
+    core_ = std::make_unique<Program>(root_.real(std::string(kInstalledBin) + "/core"), args,
+                                      root_.real("/var/log/core.out"));
+    EXPECT_EQ(0, chdir(previous));
+  } else {
+    core_ = std::make_unique<Program>(programPath("core"), args, root_.real("/var/log/core.out"));
+  }
   EXPECT_TRUE(log_.waitFor(std::string("***** Orvane Core ") + kVersion)) << output();
 }
 

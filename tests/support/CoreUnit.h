@@ -86,7 +86,12 @@ class CoreUnit {
  public:
   static constexpr const char* kVersion = "4.5.6";
 
-  explicit CoreUnit(const std::vector<std::string>& extraArgs = {});
+  // Where the core's program comes from: the build folder, or a unit root laid out as
+  // the unit's flash with the core installed and started from the software folder
+  // (scripts/unit-layout.sh), as the run command starts it.
+  enum class Start { fromBuild, installed };
+
+  explicit CoreUnit(const std::vector<std::string>& extraArgs = {}, Start start = Start::fromBuild);
   ~CoreUnit();
 
   // A client of the given type attached to the core (asserts in the caller's test).
@@ -106,6 +111,7 @@ class CoreUnit {
   void startCore();
 
   std::vector<std::string> extraArgs_;
+  Start start_;
   std::unique_ptr<Program> core_;
 };
 

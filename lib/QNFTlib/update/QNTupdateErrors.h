@@ -5,16 +5,19 @@
 
 namespace QNNupdateError {
 
-constexpr int kRenameFailed = -5821;     // the temporary version file could not be renamed
-constexpr int kReadBackDiffers = -5822;  // the temporary version file reads back differently
-constexpr int kNoExecBankIndex = -5823;  // the executing bank is not mounted and no index given
-constexpr int kForeignDevice = -5824;    // a mount point is mounted from outside the layout
-constexpr int kNothingMounted = -5825;   // nothing mounted and no device name given
-constexpr int kStillMounted = -5826;     // a partition of the target is mounted (full image)
-constexpr int kCopyFailed = -5828;       // copying a boot configuration file failed
-constexpr int kWrongKind = -5831;        // the archive's kind does not fit the operation
-constexpr int kWriteFailed = -5832;      // writing or syncing a block failed
-constexpr int kRereadRefused = -5833;    // the kernel refused to re-read the partition table
+constexpr int kRenameFailed = -5821;        // the temporary version file could not be renamed
+constexpr int kReadBackDiffers = -5822;     // the temporary version file reads back differently
+constexpr int kNoExecBankIndex = -5823;     // the executing bank is not mounted and no index given
+constexpr int kForeignDevice = -5824;       // a mount point is mounted from outside the layout
+constexpr int kNothingMounted = -5825;      // nothing mounted and no device name given
+constexpr int kStillMounted = -5826;        // a partition of the target is mounted (full image)
+constexpr int kNoConfigBackup = -5827;      // no configuration backup folder to restore from
+constexpr int kCopyFailed = -5828;          // copying a boot or configuration file failed
+constexpr int kBackupCreateFailed = -5829;  // the configuration backup folder cannot be made
+constexpr int kBackupClearFailed = -5830;   // an earlier backup cannot be removed
+constexpr int kWrongKind = -5831;           // the archive's kind does not fit the operation
+constexpr int kWriteFailed = -5832;         // writing or syncing a block failed
+constexpr int kRereadRefused = -5833;       // the kernel refused to re-read the partition table
 constexpr int kSeekFailed = -5834;
 constexpr int kCannotOpenDevice = -5835;
 constexpr int kImageIncomplete = -5836;  // the archive ends before the complete "image.gz"

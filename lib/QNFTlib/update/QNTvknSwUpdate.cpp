@@ -169,7 +169,9 @@ int QNTvknSwUpdate::program(const char* archivePath, const char* devicePath, int
   percent_ = 0;
   duration_ = 0;
   const int64_t start = QNFtickUs();
-  const int fd = platform::blockDevices().open(devicePath != nullptr ? devicePath : "", true);
+  // A simulated programming writes nothing, and cannot: it reads the device only.
+  const bool writable = simulatedTime_ <= 0;
+  const int fd = platform::blockDevices().open(devicePath != nullptr ? devicePath : "", writable);
   if (fd < 0) return QNNupdateError::kCannotOpenDevice;
   if (offset > 0 && lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
     close(fd);

@@ -24,6 +24,12 @@ class QNTvknSwUpdate {
   static constexpr int kBlockSize = 102400;
   // Images must stay below 2 GiB: the size is held in 32 bits.
   static constexpr int64_t kMaxImageSize = INT32_MAX;
+  // A full image overwrites the configuration partition: its files wait in the
+  // backup folder meanwhile.
+  static constexpr const char* kConfigDir = "/flash/conf";
+  static constexpr const char* kBackupDir = "/tmp/confbak";
+  // The configuration files worth keeping, in the order they are saved; ends with null.
+  static const char* const kConfigFiles[];
 
   QNTvknSwUpdate() = default;
   QNTvknSwUpdate(const QNTvknSwUpdate&) = delete;
@@ -49,6 +55,18 @@ class QNTvknSwUpdate {
   [[nodiscard]] int programFullImage(const char* target);
   [[nodiscard]] int programTarget(const char* target);
   [[nodiscard]] int programAppFiles(const char* target);
+
+  // Copies the named files (a list ended by null) of the configuration folder into an
+  // emptied backup folder that only this user can enter: the count of names that are
+  // no regular file there, or -5849 no names, -5830 the earlier backup cannot be
+  // removed, -5829 the folder cannot be made, -5828 a copy failed (the names before it
+  // are saved). Whatever stands at the folder's name and is no folder, a symbolic link
+  // above all, is removed first and never followed.
+  [[nodiscard]] int saveConfig(const char* const* names);
+  // Copies every regular file of the backup folder into the configuration folder and
+  // removes the backup: 0, -5827 no backup folder (a symbolic link is none), -5828 a
+  // copy failed (what was copied before stays). The copy's reasons go to errorText().
+  [[nodiscard]] int restoreConfig();
 
   const QNTvknSwVersion& record() const { return record_; }
   const QNTastr& archivePath() const { return archivePath_; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -19,6 +20,10 @@ constexpr std::string_view kReadOnly[] = {
     "cat", "ls",   "ps",   "fuser", "true",  "false", "echo",   "sleep", "md5sum", "sha256sum",
     "wc",  "head", "tail", "cmp",   "uname", "df",    "uptime", "free",  "zcat",   "printf",
 };
+// What starts a program of the unit: a session of its own, and the unit's variables.
+constexpr const char* kSetsid = "/usr/bin/setsid";
+constexpr const char* kEnv = "/usr/bin/env";
+
 constexpr std::string_view kFileWriters[] = {"gzip", "gunzip", "cp",    "mv",
                                              "rm",   "tar",    "touch", "mkdir"};
 
@@ -168,6 +173,45 @@ void addUnitDevices(std::vector<std::string>& args, const std::string& root) {
   closedir(d);
 }
 
+// The real path of a program of the unit itself (the updater's copy in the unit's /tmp,
+// say): an executable regular file named by its unit path that lies under the root once
+// every link is resolved; "" for anything else.
+std::string unitProgram(const std::string& name) {
+  if (name.empty() || name.front() != '/' || unitRoot().empty()) return "";
+  const std::string inside = normalisePath(name);
+  if (isMachinePath(inside)) return "";
+  char resolved[PATH_MAX];
+  char top[PATH_MAX];
+  if (realpath(unitPath(inside).c_str(), resolved) == nullptr ||
+      realpath(unitRoot().c_str(), top) == nullptr || !isUnder(resolved, top) ||
+      std::string_view(resolved) == top) {
+    return "";
+  }
+  struct stat st;
+  if (stat(resolved, &st) != 0 || !S_ISREG(st.st_mode) || access(resolved, X_OK) != 0) return "";
+  return resolved;
+}
+
+// Starts a program of the unit as the unit starts it: unconfined, in a session of its
+// own so that it outlives whoever started it, with this unit's root and board, and its
+// output in <root>/var/log/<name>.out. The start and then the process id are recorded.
+CommandResult startUnitProgram(const std::vector<std::string>& argv, const std::string& real,
+                               CommandOptions options) {
+  const std::string inside = normalisePath(argv[0]);
+  const char* board = std::getenv("ORVANE_BOARD");
+  std::vector<std::string> started = {
+      kSetsid, kEnv, "ORVANE_ROOT=" + unitRoot(),
+      std::string("ORVANE_BOARD=") + (board != nullptr && *board != '\0' ? board : "sim"), real};
+  started.insert(started.end(), argv.begin() + 1, argv.end());
+  recordAction(commandLine(argv));
+  options.outputFile = "/var/log/" + std::string(baseName(inside)) + ".out";
+  options.input.clear();
+  options.captureOutput = false;
+  CommandResult result = executeCommand(started, options);
+  if (result.pid > 0) recordAction("started " + std::to_string(result.pid) + " " + inside);
+  return result;
+}
+
 }  // namespace
 
 bool SimCommandRunner::runsForReal(const std::vector<std::string>& argv) {
@@ -228,7 +272,11 @@ CommandResult SimCommandRunner::run(const std::vector<std::string>& argv,
     result.errorNumber = EINVAL;
     return result;
   }
-  if (!runsForReal(argv)) {
+  const bool confinedCommand = runsForReal(argv);
+  // A program of the unit that bears a command's name (a planted "cp") stays confined.
+  if (const std::string real = confinedCommand ? "" : unitProgram(argv[0]); !real.empty())
+    return startUnitProgram(argv, real, options);
+  if (!confinedCommand) {
     recordAction(commandLine(argv));
     result.status = 0;
     result.recorded = true;

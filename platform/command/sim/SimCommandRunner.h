@@ -11,6 +11,14 @@
 // commands that a program starts (tar --to-command, ...) all stay inside the root.
 // The machine's own ps and fuser see the machine's processes through a read-only
 // /proc. Without bubblewrap no command runs.
+//
+// A command whose program is named by a unit path and is an executable regular file
+// under the root (the updater's copy in the unit's /tmp) is a program of the unit: it
+// runs unconfined, as on the unit, in a session of its own (it outlives the program
+// that started it), with the unit's ORVANE_ROOT and ORVANE_BOARD and its output in
+// <root>/var/log/<name>.out. The start is recorded as any other command, followed by
+// "started <pid> <program>". A file there that is not executable is only recorded, and
+// one that bears the name of a command that runs confined (a planted "cp") runs confined.
 #pragma once
 
 #include <string>

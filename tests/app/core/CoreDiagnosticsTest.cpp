@@ -1,8 +1,14 @@
 // The built core's ends of the process family: the diagnostic dump on a shutdown
 // request, the updater start (message 30), the update mode (message 31), and the
 // notices every client may raise.
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <poll.h>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -121,6 +127,74 @@ TEST(CoreDiagnostics, AnUpdateStartsTheUpdaterFromTmpWithThreeArgumentsThenShuts
       EXPECT_FALSE(unit.log().contains("Special-dump"));
     }
   }
+}
+
+// A stand-in for the updater: it notes its arguments and the unit root it was given,
+// waits until the hub that started it has gone, notes that and ends.
+constexpr const char* kUpdaterStandIn =
+    "#!/bin/sh\n"
+    "hub=$PPID\n"
+    "printf '%s\\n' \"$@\" \"$ORVANE_ROOT\" > \"$ORVANE_ROOT/tmp/updater-args\"\n"
+    "echo stand-in updater running\n"
+    "while kill -0 \"$hub\" 2>/dev/null; do sleep 0.05; done\n"
+    "echo hub gone >> \"$ORVANE_ROOT/tmp/updater-args\"\n"
+    "echo stand-in updater done\n";
+
+// The id the simulated board recorded for the start of a unit program, or -1.
+pid_t startedId(const std::vector<std::string>& actions, const std::string& program) {
+  for (const std::string& a : actions) {
+    const std::string tail = " " + program;
+    if (a.rfind("started ", 0) == 0 && a.size() > tail.size() &&
+        a.compare(a.size() - tail.size(), tail.size(), tail) == 0) {
+      return static_cast<pid_t>(std::stol(a.substr(8)));
+    }
+  }
+  return -1;
+}
+
+// Waits for a process that is no child of ours to end; ends it by its id at the deadline.
+bool endsWithin(pid_t pid, std::chrono::milliseconds deadline) {
+  const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0) return errno == ESRCH;
+  pollfd ready{fd, POLLIN, 0};
+  const bool ended = poll(&ready, 1, static_cast<int>(deadline.count())) == 1;
+  if (!ended) syscall(SYS_pidfd_send_signal, fd, SIGKILL, nullptr, 0);
+  close(fd);
+  return ended;
+}
+
+TEST(CoreDiagnostics, AnUpdateRunsTheInstalledUpdaterWhichOutlivesTheHub) {
+  QN_IN_PRIVATE_NETWORK();
+  const std::string archive = "/tmp/update v2.tar";
+  pid_t updater = -1;
+  std::string root;
+  std::vector<std::string> lines;
+  std::string output;
+  {
+    CoreUnit unit({}, CoreUnit::Start::installed);
+    root = unit.root().path();
+    unit.root().writeFile("/flash/dovuvez/current/bin/renewer", kUpdaterStandIn);
+    ASSERT_EQ(0, chmod(unit.root().real("/flash/dovuvez/current/bin/renewer").c_str(), 0755));
+    auto html = unit.attach(kHTML);
+    qntest::drainGreeting(*html);
+    ASSERT_EQ(0, qntest::send(*html, 0, u32(30) + text(archive)));
+    EXPECT_TRUE(
+        unit.log().waitFor(std::string("System update request, shutting down, file ") + archive));
+    EXPECT_EQ(0, unit.program().wait(std::chrono::seconds(10)));
+    updater = startedId(unit.root().actions(), "/tmp/renewer");
+    ASSERT_GT(updater, 0);
+    EXPECT_TRUE(endsWithin(updater, std::chrono::seconds(10)));
+    std::istringstream file(unit.root().readFile("/tmp/updater-args"));
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    output = unit.root().readFile("/var/log/renewer.out");
+  }
+  ASSERT_EQ(5u, lines.size());
+  EXPECT_EQ(archive, lines[0]);
+  EXPECT_EQ("15", lines[2]);
+  EXPECT_EQ(root, lines[3]);
+  // It noted the hub's end: it outlived the hub.
+  EXPECT_EQ("hub gone", lines[4]);
+  EXPECT_EQ("stand-in updater running\nstand-in updater done\n", output);
 }
 
 TEST(CoreDiagnostics, AnUpdaterThatCannotBeCopiedLeavesTheHubRunning) {

@@ -2,6 +2,7 @@
 // private network, with this build's programs.
 #include <arpa/inet.h>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
 #include <signal.h>
@@ -16,6 +17,7 @@
 
 #include "support/CoreUnit.h"
 #include "support/Wait.h"
+#include "support/UnitLayout.h"
 
 namespace {
 
@@ -85,6 +87,27 @@ TEST_F(RunScript, ReportsAHubThatCannotStartThenStartsAndStopsTheUnit) {
   ASSERT_TRUE(waitForText(out_, "started: storage (pid ", 20s)) << output();
   ASSERT_TRUE(waitForText(out_, "started: telephony (pid ", 20s)) << output();
   EXPECT_NE(log("core.out.1").find("Cannot listen at port 7999"), std::string::npos);
+  // The unit's flash laid out on the fresh root, and every program running from its
+  // installed copy in the software folder.
+  for (const char* file : {"/dev/sda", "/dev/sda1", "/dev/sda2", "/dev/sda5", "/dev/sda6",
+                           "/flash/boot/grub.conf", "/flash/dovuvez/version.txt"}) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(root_.real(file))) << file;
+  }
+  EXPECT_NE(contents(root_.real("/etc/mtab")).find("/dev/sda2 /flash/conf ext3 rw"),
+            std::string::npos);
+  for (const std::string name : {"core", "storage", "hardware", "telephony"}) {
+    SCOPED_TRACE(name);
+    const std::string installed = root_.real(std::string(qntest::kInstalledBin) + "/" + name);
+    EXPECT_FALSE(std::filesystem::is_symlink(installed));
+    EXPECT_EQ(contents(qntest::programPath(name)), contents(installed));
+    const size_t at = output().find("started: " + name + " (pid ");
+    ASSERT_NE(std::string::npos, at);
+    const std::string pid = std::to_string(std::stol(output().substr(at + name.size() + 15)));
+    std::error_code ec;
+    EXPECT_EQ(installed, std::filesystem::read_symlink("/proc/" + pid + "/exe", ec).string());
+    EXPECT_EQ(root_.real(qntest::kInstalledDir),
+              std::filesystem::read_symlink("/proc/" + pid + "/cwd", ec).string());
+  }
   int status = -1;
   const std::string stats = qntest::commandOutput(
       {"python3", std::string(QN_SOURCE_DIR) + "/scripts/hub-client.py"}, &status);

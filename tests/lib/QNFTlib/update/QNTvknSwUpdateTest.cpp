@@ -1,4 +1,7 @@
+#include <cerrno>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -189,6 +192,40 @@ TEST_F(UpdateEngine, SimulatedProgrammingOnlyWaits) {
   EXPECT_EQ(mustPipe("tr -d '\\000' < \"$1\" | wc -c", {root_.real("/dev/sda6")}), "0\n");
 }
 
+// While it only simulates, the engine holds the device open for reading alone: even a
+// write through that very descriptor fails, and the device stays as it was.
+TEST_F(UpdateEngine, SimulatedProgrammingCannotChangeTheDevice) {
+  class Probe : public RecordingEngine {
+   public:
+    std::string device;
+    int writes = 0;
+    int refused = 0;
+
+   protected:
+    void pause(int64_t) override {
+      for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (std::filesystem::read_symlink(e.path(), ec).string() != device) continue;
+        const int fd = std::stoi(e.path().filename().string());
+        ++writes;
+        if (write(fd, "x", 1) < 0 && errno == EBADF) ++refused;
+      }
+    }
+  };
+  const std::string archive = makeArchive("fullimage", 300000);
+  mustPipe("head -c 400000 /dev/urandom > \"$1\"", {root_.real("/dev/sdb")});
+  root_.writeFile("/etc/mtab", "");
+  const std::string before = mustRun({"sha256sum", root_.real("/dev/sdb")});
+  Probe engine;
+  engine.device = root_.real("/dev/sdb");
+  ASSERT_EQ(engine.openArchive(archive.c_str()), 0);
+  engine.setSimulatedTime(10000);
+  ASSERT_EQ(engine.programFullImage("/dev/sdb"), 0);
+  EXPECT_GT(engine.writes, 0);
+  EXPECT_EQ(engine.writes, engine.refused);
+  EXPECT_EQ(before, mustRun({"sha256sum", root_.real("/dev/sdb")}));
+}
+
 TEST_F(UpdateEngine, ProgramRefusals) {
   const std::string archive = makeArchive("partition", 1000);
   RecordingEngine engine;
@@ -211,10 +248,11 @@ TEST_F(UpdateEngine, ProgramTargetByKind) {
   const Case cases[] = {
       {"appfiles", QNNupdateError::kAppFiles}, {"fullimage", 0}, {"partition", 0}};
   makeDevice("/dev/sda", 2000);
-  makeDevice("/dev/sda6", 2000);
   root_.writeFile("/etc/mtab", "");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
+    // The full image's re-read finds no table in its image and drops the partitions.
+    makeDevice("/dev/sda6", 2000);
     RecordingEngine engine;
     ASSERT_EQ(engine.openArchive(makeArchive(c.kind, 1000, c.kind).c_str()), 0);
     const char* target = std::string(c.kind) == "fullimage" ? "/dev/sda" : "/dev/sda6";
