@@ -46,6 +46,7 @@ class SimPanel {
   static constexpr uint8_t kSdaHeldLow = 0x04;       // something holds SDA low
   static constexpr uint8_t kSdaStuckHigh = 0x08;     // SDA cannot be pulled low
   static constexpr uint8_t kPanelAbsent = 0x10;      // nothing answers at the panel's address
+  static constexpr uint8_t kNoPortAccess = 0x20;     // the process is refused port access
 
   // Replaces the configuration and starts a fresh panel (image dark, display off).
   static void configure(const SimPanelConfig& config);
