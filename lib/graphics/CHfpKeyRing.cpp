@@ -8,9 +8,9 @@ struct KeyBit {
 };
 
 // In the order the bits are examined.
-constexpr KeyBit kKeyBits[] = {{0, 17}, {1, 18},  {2, 15},  {3, 16},  {4, 1},  {5, 4},
-                               {6, 7},  {7, 10},  {8, 2},   {9, 5},   {10, 8}, {11, 0},
-                               {12, 3}, {13, 6},  {14, 9},  {15, 11}, {23, 19}, {31, 14}};
+constexpr KeyBit kKeyBits[] = {{0, 17}, {1, 18}, {2, 15}, {3, 16},  {4, 1},   {5, 4},
+                               {6, 7},  {7, 10}, {8, 2},  {9, 5},   {10, 8},  {11, 0},
+                               {12, 3}, {13, 6}, {14, 9}, {15, 11}, {23, 19}, {31, 14}};
 
 // Bits 0 to 15 read 1 when released, bits 23 and 31 read 1 when pressed.
 bool showsReleased(uint32_t word, int bit) {
