@@ -34,14 +34,14 @@ class CountingLink : public CHfplinkR7 {
 // each run, the bytes of each command.
 class CountingTruly : public GRCtrulyOled {
  public:
-  CountingTruly() { init(command_.data(), data_.data(), nullptr); }
+  CountingTruly() { init(commandBytes_.data(), dataBytes_.data(), nullptr); }
   int sendCommand(int count) override { return bytes += count, 0; }
   int sendData(int count) override { return bytes += 4 + count, 0; }
   int64_t bytes = 0;
 
  private:
-  std::array<uint8_t, 4> command_{};
-  std::array<uint8_t, 128> data_{};
+  std::array<uint8_t, 4> commandBytes_{};
+  std::array<uint8_t, 128> dataBytes_{};
 };
 
 // Draws one of a scene's two states into the canvas.
