@@ -27,8 +27,8 @@ declare -A describe=(
 
 bash scripts/setup.sh
 build_dir=${QN_BUILD_DIR:-build}
-echo "building: ${programs[*]} (in $build_dir)"
-QN_BUILD_TARGETS="${programs[*]}" bash scripts/build.sh "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "building: ${programs[*]} and the panel tool simpanel (in $build_dir)"
+QN_BUILD_TARGETS="${programs[*]} simpanel" bash scripts/build.sh "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 export ORVANE_BOARD=sim
 export ORVANE_ROOT="${ORVANE_ROOT:-$top/unit-root}"
