@@ -2,6 +2,8 @@
 """Checks the include boundaries of the tree and names every include that breaks one.
 
 - lib/ and platform/ include nothing from app/ or tests/;
+- the libraries keep their order: lib/QNFTlib/ includes nothing of lib/graphics/ or
+  lib/widgets/, and lib/graphics/ nothing of lib/widgets/;
 - a program under app/<process>/ includes only its own folder and app/common/, never
   another program's;
 - only platform/ makes the system calls that act on the machine (clock, restart,
@@ -28,6 +30,8 @@ MACHINE_CALLS = re.compile(
     r"iopl|ioperm|umount2|swapon|swapoff|pivot_root|chroot|kexec_load|init_module|"
     r"finit_module|delete_module|outb|outw|outl)\s*\(")
 MACHINE_IOCTLS = re.compile(r"\bioctl\s*\([^;]*\b(SIOCSIF\w+|BLKRRPART|BLKPG)\b")
+# The libraries under lib/, each using only those before it.
+LIBRARY_ORDER = ("QNFTlib", "graphics", "widgets")
 
 
 def tracked_sources(folder):
@@ -54,6 +58,14 @@ def area(path):
     return parts[0], None
 
 
+def library_rank(path):
+    """Place of a lib/ path's library in LIBRARY_ORDER, or None."""
+    parts = path.split(os.sep)
+    if parts[0] == "lib" and len(parts) > 2 and parts[1] in LIBRARY_ORDER:
+        return LIBRARY_ORDER.index(parts[1])
+    return None
+
+
 def strip_comment(line):
     return line.split("//", 1)[0]
 
@@ -73,6 +85,10 @@ def check_file(path, problems):
             target_kind, target_process = area(target)
             if kind in ("lib", "platform") and target_kind in ("app", "tests"):
                 problems.append(f'{where}: {kind}/ includes "{match.group(1)}" ({target})')
+            elif kind == "lib" and target_kind == "lib" and \
+                    (library_rank(rel) or 0) < (library_rank(target) or 0):
+                problems.append(f'{where}: lib/{rel.split(os.sep)[1]}/ includes the later '
+                                f'library\'s "{match.group(1)}" ({target})')
             elif kind == "app" and target_kind == "app" and target_process not in (process, "common"):
                 problems.append(f'{where}: app/{process}/ includes another program\'s '
                                 f'"{match.group(1)}" ({target})')

@@ -7,6 +7,11 @@ packages=(
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
   zlib1g-dev libpng-dev libminizip-dev libasound2-dev libcrypt-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev jq
+  # pixman: the reference fill and blit of the graphics benchmark.
+  libpixman-1-dev
+  # The free bitmap fonts the panel's fonts are generated from, and the converter of their
+  # PCF files; netpbm writes the BMP files the bitmap tests read.
+  xfonts-base xfonts-75dpi xfonts-100dpi pcf2bdf netpbm
   python3 libmath-random-isaac-perl curl libxml2-utils pngcheck unzip zip tar gzip strace psmisc procps iproute2 util-linux bubblewrap
   chromium nginx wrk apache2-utils openssl passwd
   # ntpdig: a query-only NTP client (no daemon, sets no clock unless told to) that the

@@ -30,6 +30,9 @@ TEST_P(BoundaryCheck, ReportsTheBrokenRuleWithItsInclude) {
   tree.writeFile("/app/storage/store/MyStore.h",
                  "#pragma once\n#include \"app/common/Shared.h\"\n");
   tree.writeFile("/lib/QNFTlib/base/Base.h", "#pragma once\n");
+  tree.writeFile("/lib/graphics/GRCdisplay.h", "#pragma once\n#include \"QNFTlib/base/Base.h\"\n");
+  tree.writeFile("/lib/widgets/WICctrlBase.h",
+                 "#pragma once\n#include \"graphics/GRCdisplay.h\"\n");
   tree.writeFile("/tests/support/Helper.h", "#pragma once\n");
   tree.writeFile("/platform/system/Clock.cpp",
                  "int set() { return ::settimeofday(nullptr, nullptr); }\n");
@@ -64,6 +67,22 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"PlatformIncludesATestHelper", "/platform/board/Board.cpp",
                            "#include \"support/Helper.h\"\n",
                            "platform/ includes \"support/Helper.h\" (tests/support/Helper.h)"},
+                      Case{"FoundationIncludesGraphics", "/lib/QNFTlib/drivers/Writer.cpp",
+                           "#include \"graphics/GRCdisplay.h\"\n",
+                           "lib/QNFTlib/drivers/Writer.cpp:1: lib/QNFTlib/ includes the later "
+                           "library's \"graphics/GRCdisplay.h\" (lib/graphics/GRCdisplay.h)"},
+                      Case{"FoundationIncludesWidgetsByTopPath", "/lib/QNFTlib/base/Other.h",
+                           "#pragma once\n#include \"lib/widgets/WICctrlBase.h\"\n",
+                           "lib/QNFTlib/base/Other.h:2: lib/QNFTlib/ includes the later library's "
+                           "\"lib/widgets/WICctrlBase.h\""},
+                      Case{"GraphicsIncludesWidgets", "/lib/graphics/GRCtext.cpp",
+                           "#include \"../widgets/WICctrlBase.h\"\n",
+                           "lib/graphics/GRCtext.cpp:1: lib/graphics/ includes the later "
+                           "library's \"../widgets/WICctrlBase.h\" (lib/widgets/WICctrlBase.h)"},
+                      Case{"LibrariesIncludeTheEarlierOnes", "/lib/widgets/WICbutton.h",
+                           "#include \"QNFTlib/base/Base.h\"\n#include \"graphics/GRCdisplay.h\"\n"
+                           "#include \"WICctrlBase.h\"\n",
+                           ""},
                       Case{"LibrarySetsTheClock", "/lib/QNFTlib/time/Set.cpp",
                            "int f() { return settimeofday(0, 0); }\n",
                            "lib/QNFTlib/time/Set.cpp:1: settimeofday outside platform/"},

@@ -24,6 +24,8 @@ class QNTquicksort : public QNTsorter<T> {
     shuffle(items, n);
     sortRange(items, 0, n - 1, cmp);
   }
+  // The name the front-panel code sorts by.
+  void qsort(T** items, int n, const QNTcompare2<T>& cmp) const { sort(items, n, cmp); }
 
  private:
   static constexpr uint64_t kShuffleState = 0xA2DEE0633C9C1D71ULL;

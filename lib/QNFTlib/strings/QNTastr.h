@@ -164,6 +164,8 @@ class QNTastr : public QNTastrc {
   // source, unchanged.
   static QNTastr nextToken(QNTastr& source, const QNTastrc& separators, bool remove);
   static QNTastr trimmed(const QNTastrc& s, const QNTastrc& chars);
+  // Removes blanks and tabs at both ends.
+  void trim() { *this = trimmed(*this, " \t"); }
   static QNTastr dirOf(const QNTastrc& path);
   static QNTastr dirWithSlash(const QNTastrc& path);
   static QNTastr fileNameOf(const QNTastrc& path, bool withExtension = true);

@@ -178,7 +178,7 @@ TEST(QNTquicksort, EqualArraysGiveTheSamePermutation) {
   std::vector<int*> pb = pointersTo(b);
   Counting cmp(kAscending);
   QNTquicksort<int>().sort(pa.data(), 1000, cmp);
-  QNTquicksort<int>().sort(pb.data(), 1000, cmp);
+  QNTquicksort<int>().qsort(pb.data(), 1000, cmp);
   for (int i = 0; i < 1000; ++i) EXPECT_EQ(pa[i] - a.data(), pb[i] - b.data());
 }
 

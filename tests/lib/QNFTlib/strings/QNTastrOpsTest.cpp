@@ -319,6 +319,14 @@ TEST(QNTastrOps, Substrings) {
   EXPECT_EQ(str(QNTastr::trimmed("  a b  ", " ")), "a b");
   EXPECT_EQ(str(QNTastr::trimmed("  a b  ", "")), "  a b  ");
   EXPECT_EQ(str(QNTastr::trimmed("   ", " ")), "");
+  QNTastr padded(" \t a\tb \t");
+  QNTastr shared = padded;
+  padded.trim();
+  EXPECT_EQ(str(padded), "a\tb");
+  EXPECT_EQ(str(shared), " \t a\tb \t");
+  QNTastr blank("\t \t");
+  blank.trim();
+  EXPECT_EQ(str(blank), "");
 }
 
 TEST(QNTastrOps, PathParts) {
