@@ -59,8 +59,8 @@ class DecoderTest : public ::testing::Test {
     ASSERT_EQ(rgb.size(), static_cast<size_t>(decoder.width()) * decoder.height() * 3) << name;
     int wrong = 0;
     for (size_t i = 0; i < rgb.size() / 3; ++i) {
-      const uint32_t want = (uint32_t{rgb[3 * i]} << 16) | (uint32_t{rgb[3 * i + 1]} << 8) |
-                            rgb[3 * i + 2];
+      const uint32_t want =
+          (uint32_t{rgb[3 * i]} << 16) | (uint32_t{rgb[3 * i + 1]} << 8) | rgb[3 * i + 2];
       if ((decoder.pixels()[i] & 0xFFFFFF) != want) ++wrong;
     }
     EXPECT_EQ(wrong, 0) << name;
@@ -75,10 +75,11 @@ TEST_F(DecoderTest, BitmapsDecodeAsPillowReadsThem) {
     int width;
     int height;
   };
-  const Case cases[] = {{"bpp1-w10.bmp", 10, 5},  {"bpp1-w3.bmp", 3, 5},   {"bpp4-w10.bmp", 10, 5},
-                        {"bpp4-w3.bmp", 3, 5},    {"bpp8-w10.bmp", 10, 5}, {"bpp8-w3.bmp", 3, 5},
-                        {"bpp24-w10.bmp", 10, 5}, {"bpp24-w3.bmp", 3, 5},  {"short-table.bmp", 7, 4},
-                        {"bpp16.bmp", 3, 4},      {"bpp32.bmp", 5, 3}};
+  const Case cases[] = {
+      {"bpp1-w10.bmp", 10, 5},  {"bpp1-w3.bmp", 3, 5},   {"bpp4-w10.bmp", 10, 5},
+      {"bpp4-w3.bmp", 3, 5},    {"bpp8-w10.bmp", 10, 5}, {"bpp8-w3.bmp", 3, 5},
+      {"bpp24-w10.bmp", 10, 5}, {"bpp24-w3.bmp", 3, 5},  {"short-table.bmp", 7, 4},
+      {"bpp16.bmp", 3, 4},      {"bpp32.bmp", 5, 3}};
   for (const Case& c : cases) {
     QNTpicDecBMP reader;
     ASSERT_EQ(decode(reader, fixture(c.name)), 0) << c.name;
