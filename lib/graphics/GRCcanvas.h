@@ -17,6 +17,8 @@ class GRCcanvas : public GRCdisplay, public GRCdrawPos {
   explicit GRCcanvas(const GRCpoint& size) : GRCdisplay(size) {}
 
   void draw(GRCdisplay& display, const GRCpoint& origin) override { drawTo(display, origin); }
+  // Drawing into the canvas, as into any display.
+  using GRCdisplay::draw;
   // The whole canvas blitted at origin; the blit's result.
   virtual int drawTo(GRCdisplay& display, const GRCpoint& origin);
   // A part of the canvas, cut to it, blitted at destination.

@@ -279,6 +279,17 @@ TEST(Display, CanvasDrawsItselfIntoAnotherDisplay) {
   EXPECT_EQ(10u, c.display.getPixel(GRCpoint(0, 0)));
 }
 
+TEST(Display, ShapesDrawIntoACanvas) {
+  GRCcanvas canvas(GRCpoint(4, 3));
+  canvas.clear(0);
+  GRCboxF box(GRCpoint(1, 1), GRCpoint(2, 1), 6);
+  canvas.draw(box);
+  canvas.draw(&box);
+  Cleared c;
+  EXPECT_EQ(0, canvas.drawTo(c.display, GRCpoint(2, 2)));
+  EXPECT_TRUE(displayShows(c.display, 2, 2, ".... / .66. / ...."));
+}
+
 TEST(Display, CanvasDrawsAPartCutToItself) {
   GRCcanvas canvas(GRCpoint(3, 2));
   std::copy(std::begin(kBlock), std::end(kBlock), canvas.pixels());
