@@ -72,7 +72,15 @@ constexpr std::string_view kPassThrough[] = {
     "/dev/urandom", "/dev/tty",  "/dev/ptmx", "/dev/pts",  "/dev/shm",
 };
 
-// The action log is evidence: nothing inside one action may pass for a line of its own.
+void makeParents(const std::string& path) {
+  for (size_t pos = 1; (pos = path.find('/', pos)) != std::string::npos; ++pos) {
+    std::string dir = path.substr(0, pos);
+    mkdir(dir.c_str(), 0755);
+  }
+}
+
+}  // namespace
+
 std::string escapeLine(std::string_view line) {
   std::string text;
   text.reserve(line.size() + 1);
@@ -96,15 +104,6 @@ std::string escapeLine(std::string_view line) {
   }
   return text;
 }
-
-void makeParents(const std::string& path) {
-  for (size_t pos = 1; (pos = path.find('/', pos)) != std::string::npos; ++pos) {
-    std::string dir = path.substr(0, pos);
-    mkdir(dir.c_str(), 0755);
-  }
-}
-
-}  // namespace
 
 Board board() {
   static const Board kind = [] {

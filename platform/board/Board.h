@@ -54,6 +54,11 @@ std::string unitPath(std::string_view path);
 // an argument or name can never start a line of its own.
 void recordAction(std::string_view line);
 
+// The line as the action log writes it: backslashes and control characters escaped
+// (\\, \n, \r, \t, \xNN). Also for log lines that carry bytes from outside, which
+// must neither end a line nor reach a terminal as control codes.
+std::string escapeLine(std::string_view line);
+
 // Where the action log lives (already mapped).
 std::string actionLogPath();
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "app/telephony/engine/RvcpProtocol.h"
@@ -18,7 +20,8 @@ namespace {
 // The core's end reasons of the call-state broadcast.
 constexpr uint32_t kNormalEnd = 0;
 constexpr uint32_t kUnknownDevice = 2;
-constexpr uint32_t kRejectedByUser = 4;
+constexpr uint32_t kBusyDevice = 4;
+constexpr uint32_t kRejectedByUser = kBusyDevice;  // a user's reject ends as busy
 constexpr uint32_t kNoCommonCodec = 6;
 
 constexpr int kContactRequest = 12100;
@@ -187,6 +190,88 @@ TEST_F(TwoUnitsByAddress, WithoutACommonCodecTheCallEndsBeforeRinging) {
   EXPECT_TRUE(ofType(wire, rvcp::kCall).empty());
   EXPECT_TRUE(received(units.a.codec(), 125).empty());
   EXPECT_TRUE(received(units.b.codec(), 125).empty());
+}
+
+// While B rings, A's CALL goes once a second and B answers each with an ALERTING: a
+// few datagrams a second each way and next to no CPU, however long it rings. Answered
+// after 20 s, the call still connects.
+TEST_F(TwoUnitsByAddress, ARingingCallIsQuietAndStillConnectsWhenAnsweredLate) {
+  QN_IN_PRIVATE_NETWORK();
+  ASSERT_TRUE(units.up(setupA, setupB));
+  ASSERT_TRUE(units.driverA->send(39, callCommand(kCall, addressUri(kAddressB))));
+  ASSERT_TRUE(waitState(*units.driverB, kIncoming));
+  const auto rang = std::chrono::steady_clock::now();
+  const double from = std::chrono::duration<double>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  const pid_t telephony[2] = {units.a.pidOf("telephony"), units.b.pidOf("telephony")};
+  const long before[2] = {TwoUnits::cpuTicks(telephony[0]), TwoUnits::cpuTicks(telephony[1])};
+  // Ten seconds of ringing: the call neither ends nor connects.
+  EXPECT_FALSE(waitState(*units.driverA, kIdle, nullptr, 10s));
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - rang).count();
+  const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "A" : "B");
+    const long used = TwoUnits::cpuTicks(telephony[i]) - before[i];
+    EXPECT_LT(static_cast<double>(used), 0.02 * seconds * static_cast<double>(ticksPerSecond))
+        << used << " ticks in " << seconds << " s";
+  }
+  size_t aToB = 0, bToA = 0, calls = 0;
+  for (const Datagram& d : units.wire()) {
+    if (d.type < 0 || d.time < from || d.time > from + seconds) continue;
+    if (d.source == kTextA) ++aToB;
+    if (d.source == kTextB) ++bToA;
+    if (d.type == rvcp::kCall) ++calls;
+  }
+  EXPECT_LE(aToB, static_cast<size_t>(4 * seconds)) << "A to B in " << seconds << " s";
+  EXPECT_LE(bToA, static_cast<size_t>(4 * seconds)) << "B to A in " << seconds << " s";
+  EXPECT_LE(static_cast<double>(calls), seconds + 2) << "one CALL a second";
+  EXPECT_GE(static_cast<double>(calls), seconds / 2.5) << "the CALL still repeats";
+  // Answered once it has rung for 20 s.
+  const auto twenty = rang + 20s - std::chrono::steady_clock::now();
+  EXPECT_FALSE(waitState(*units.driverA, kIdle, nullptr,
+                         std::chrono::duration_cast<std::chrono::milliseconds>(twenty)));
+  ASSERT_TRUE(units.driverB->send(39, callCommand(kAccept)));
+  EXPECT_TRUE(waitState(*units.driverA, kConnected, nullptr, 30s));
+  EXPECT_TRUE(waitState(*units.driverB, kConnected, nullptr, 30s));
+  ASSERT_TRUE(units.driverA->send(39, callCommand(kHangUp)));
+  EXPECT_TRUE(waitState(*units.driverA, kIdle, nullptr, 30s));
+  EXPECT_TRUE(waitState(*units.driverB, kIdle, nullptr, 30s));
+  if (HasFailure()) units.dump();
+}
+
+// A and B call each other within a millisecond: each answers the other's QUERY busy, so
+// both users hear busy at once, no QUERY goes out twice, and a call placed afterwards
+// connects.
+TEST_F(TwoUnitsByAddress, CrossingCallsEndBusyOnBothAtOnceAndALaterCallConnects) {
+  QN_IN_PRIVATE_NETWORK();
+  ASSERT_TRUE(units.up(setupA, setupB));
+  const auto sent = std::chrono::steady_clock::now();
+  ASSERT_TRUE(units.driverA->send(39, callCommand(kCall, addressUri(kAddressB))));
+  ASSERT_TRUE(units.driverB->send(39, callCommand(kCall, addressUri(kAddressA))));
+  for (UnitDriver* driver : {units.driverA.get(), units.driverB.get()}) {
+    SCOPED_TRACE(driver == units.driverA.get() ? "A" : "B");
+    CallStatus end;
+    ASSERT_TRUE(waitState(*driver, kIdle, &end, 15s));
+    EXPECT_EQ(kBusyDevice, end.cause);
+  }
+  // Well before the ten seconds of QUERYs that end in a time-out; on the wire, each busy
+  // answer within a second of the QUERY it answers.
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+  EXPECT_LT(took, 5.0) << "both ended";
+  const std::vector<Datagram> wire = units.wire();
+  for (auto [caller, callee] : {std::pair{kTextA, kTextB}, std::pair{kTextB, kTextA}}) {
+    SCOPED_TRACE(caller);
+    const std::vector<Datagram> queries = ofType(wire, rvcp::kQuery, caller);
+    const std::vector<Datagram> busy = ofType(wire, rvcp::kReject, callee);
+    ASSERT_EQ(1u, queries.size()) << "no QUERY repeated";
+    ASSERT_FALSE(busy.empty());
+    EXPECT_EQ("Busy", busy.front().text("CT"));
+    EXPECT_LT(busy.front().time - queries.front().time, 1.0);
+  }
+  EXPECT_TRUE(ofType(wire, rvcp::kCall).empty());
+  ASSERT_NO_FATAL_FAILURE(answeredCall(units, sideA(), sideB(), addressUri(kAddressB)));
 }
 
 class TwoUnitsByName : public TwoUnitsByAddress {

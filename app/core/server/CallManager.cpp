@@ -596,10 +596,22 @@ void CallManager::checkRedial(uint32_t cause) {
            << (redial ? "REDIAL!" : "no redial");
   logLine(decision);
   if (redial) {
-    redialTimer_.arm(clock_() + kRedialDelayUs);
+    const int64_t extra = cause == kCauseBusyDevice ? crossingDelayUs(a) : 0;
+    if (extra > 0) {
+      QNTastrs later;
+      later << "CALLMGR Redial after busy: " << static_cast<int32_t>(extra / 1000) << " ms later";
+      logLine(later);
+    }
+    redialTimer_.arm(clock_() + kRedialDelayUs + extra);
   } else {
     redialAttempts_ = -1;
   }
+}
+
+int64_t CallManager::crossingDelayUs(int32_t attempt) const {
+  const uint32_t last = ownAddress_ & 0xFF;
+  const uint32_t nibble = attempt % 2 == 1 ? last & 0x0F : last >> 4;
+  return static_cast<int64_t>(nibble) * kCrossingStepUs;
 }
 
 int64_t CallManager::onTimer(QNTselTimCli* timer, uint64_t) {

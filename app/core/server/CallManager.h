@@ -47,6 +47,7 @@ class CallManager : public QNTselTimAgent {
 
   // Disconnect reasons (causes) the call manager itself gives.
   static constexpr uint32_t kCauseUser = 0;
+  static constexpr uint32_t kCauseBusyDevice = 4;
   static constexpr uint32_t kCauseDataTimeout = 9;
   static constexpr uint32_t kCauseOther = 11;
   static constexpr uint32_t kCauseNone = 12;
@@ -70,6 +71,9 @@ class CallManager : public QNTselTimAgent {
   static constexpr int kMaxTargets = 5;
   static constexpr int64_t kRedialDelayUs = 12'000'000;
   static constexpr int64_t kStartupRedialDelayUs = 1'000'000;
+  // A redial after a busy waits longer by this step times a nibble of the unit's own
+  // address (see crossingDelayUs).
+  static constexpr int64_t kCrossingStepUs = 300'000;
   static constexpr const char* kTargetFile = "/flash/conf/established";
   static constexpr const char* kAutodiscFile = "/flash/conf/autodisc";
   static constexpr const char* kMelodyConnected = "A5E5";
@@ -105,6 +109,15 @@ class CallManager : public QNTselTimAgent {
   void onRvcpStatus(QNTudpcommMsg& msg);
   void onSipStatus(QNTudpcommMsg& msg);
   void checkRedial(uint32_t cause);
+  // The unit's own address on the streaming interface (host order), as the network
+  // keeper reports it.
+  void setOwnAddress(uint32_t address) { ownAddress_ = address; }
+  // How much longer the redial after a busy of the failed attempt waits: two units
+  // whose redials call each other at the same moment both end busy, and would again
+  // at every attempt with the same wait. The low nibble of the address's last byte
+  // after an odd attempt, the high one after an even attempt, times kCrossingStepUs:
+  // two units whose addresses differ in the last byte part within two attempts.
+  int64_t crossingDelayUs(int32_t attempt) const;
   int64_t onTimer(QNTselTimCli* timer, uint64_t now) override;
   void startAutoDisconnect();
   void notifyStartup(int condition);
@@ -150,6 +163,7 @@ class CallManager : public QNTselTimAgent {
   QNTudpcommMsg msg_;
   int32_t redialAttempts_ = -1;
   int32_t redialBudget_ = -1;
+  uint32_t ownAddress_ = 0;
   Buddy peer_;
   QNTselTimCli redialTimer_;
   int32_t savedCodec_[5] = {-1, 0, 0, 0, 0};

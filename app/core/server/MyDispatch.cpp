@@ -343,6 +343,7 @@ void MyServer::onIfcStatus(MyClient& from, QNTudpcommMsg& msg) {
   const int64_t streamIfc = varstore_.number(QNNsysvar::STREAMIFC, -1);
   if (complete && streamIfc >= 0 && streamIfc < IfcStatus::kInterfaces) {
     const IfcStatus& stream = records[streamIfc];
+    if (theCallManager != nullptr) theCallManager->setOwnAddress(stream.address);
     if (stream.configured != 0 && stream.present != 0) return;
   }
   QNTudpcommMsg& down = newMsg();

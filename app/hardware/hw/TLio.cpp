@@ -8,6 +8,7 @@
 #include "app/common/MessageCodes.h"
 #include "hardware/hw/HWparallelPort.h"
 #include "hardware/hw/HWportSink.h"
+#include "platform/board/Board.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ std::string indication(const char* what, int32_t number, const char* word, uint3
 
 }  // namespace
 
-TLio::TLio(HWparallelPort* port, HWportSink& sink) : port_(port), sink_(&sink) {}
+TLio::TLio(HWparallelPort* port, HWportSink& sink) : port_(port), sink_(&sink), badLines_(sink) {}
 
 void TLio::log(int level, const std::string& text) { sink_->logLine(level, text); }
 
@@ -152,7 +153,7 @@ void TLio::linkLost(int error) {
   log(kWarning, "Connection to TL daemon lost, error " + std::to_string(error));
 }
 
-bool TLio::onReceive(int64_t) {
+bool TLio::onReceive(int64_t now) {
   const int n = driver_.receive(-1);
   if (n == 0) return true;
   if (n == kTlClosed || n == kTlReceiveFailed) {
@@ -165,20 +166,20 @@ bool TLio::onReceive(int64_t) {
     if (length == kTlTooLong || (length == 0 && driver_.receiveLength() >= kLineMax)) {
       // A line that can never fit: drop it up to its end and go on with the next one.
       driver_.dropLine();
-      log(kWarning, "TL reply line too long: dropped");
+      badLines_.log(now, kWarning, "TL reply line too long: dropped", loop());
       continue;
     }
     if (length < 1) break;
-    handleLine(line);
+    handleLine(now, line);
     if (!driver_.connected()) break;
   }
   return true;
 }
 
-void TLio::handleLine(const char* line) {
+void TLio::handleLine(int64_t now, const char* line) {
   QNTtlReply reply;
   if (QNTtlDriverBase::parseLine(reply, line) != 0) {
-    log(1, std::string("TL Fatal analyse error: ") + line);
+    badLines_.log(now, 1, "TL Fatal analyse error: " + platform::escapeLine(line), loop());
     return;
   }
   switch (reply.kind) {

@@ -12,6 +12,7 @@
 
 #include "QNFTlib/select/QNTselRcv.h"
 #include "QNFTlib/tessline/QNTtlDriverTCP.h"
+#include "hardware/hw/TLlogBudget.h"
 
 class HWparallelPort;
 class HWportSink;
@@ -67,7 +68,7 @@ class TLio : public QNTselRcv {
   std::string gpioSrc1, gpioSrc2;
 
  private:
-  void handleLine(const char* line);
+  void handleLine(int64_t now, const char* line);
   void onSource(const QNTtlReply& reply);
   void onDestination(const QNTtlReply& reply);
   void onGpoConfig(const QNTtlReply& reply);
@@ -82,6 +83,8 @@ class TLio : public QNTselRcv {
   QNTtlDriverTCP driver_;
   HWparallelPort* port_;
   HWportSink* sink_;
+  // Unreadable and overlong lines: a hostile daemon must not fill the log.
+  TLlogBudget badLines_;
   bool started_ = false;
   // Connected once and not yet given up.
   bool linked_ = false;

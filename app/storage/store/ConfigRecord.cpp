@@ -37,6 +37,26 @@ constexpr R::Field kTextFields[] = {R::kPassword,
                                     R::kTlDestinationName,
                                     R::kSipDomain};
 
+// The start of every field, in record order; the fields follow each other without a gap
+// up to the end of the record.
+constexpr uint16_t kFieldStarts[] = {
+    0,   4,   35,  37,  68,  99,  130, 134, 185, 189, 193, 224, 228, 279, 280, 282, 290,
+    298, 299, 350, 401, 403, 405, 407, 409, 410, 411, 412, 413, 414, 415, 417, 438, 459,
+    461, 482, 503, 564, 568, 572, 576, 577, 581, 585, 589, 593, 597, 601, 605, 609, 613,
+    617, 621, 625, 629, 633, 637, 641, 643, 645, 646, 681, 746, 777, 808, 812, 816, 818,
+    835, 837, 839, 843, 844, 845, 846, 847, 848, 849, 850, 851, 868, 869};
+
+// Where each version's record ends: the fields that the migration row of a version sets
+// first appeared in the next one, so a version ends before the first of them that lies
+// past its other fields.
+struct VersionEnd {
+  uint32_t version;
+  uint16_t end;
+};
+constexpr VersionEnd kVersionEnds[] = {{17, 643}, {18, 645}, {19, 746}, {20, 808}, {21, 816},
+                                       {22, 818}, {27, 835}, {28, 837}, {29, 839}, {30, 843},
+                                       {31, 846}, {32, 847}, {33, 851}, {36, 869}, {37, 920}};
+
 // The default coding settings are those of the built-in profile at this index, which is
 // also the default active profile.
 constexpr int kDefaultProfileIndex = 1;
@@ -51,6 +71,32 @@ ConfigRecord::Field ConfigRecord::profileWordField(int word) {
     return Field{static_cast<uint16_t>(601 + 4 * (word - 10)), 4, Kind::u32};
   if (word == 8) return Field{633, 4, Kind::u32};
   return Field{637, 4, Kind::u32};
+}
+
+int ConfigRecord::versionLength(uint32_t version) {
+  if (version > 100) return 0;
+  if (!knownVersion(version)) return kSize;
+  int end = 0;
+  for (const VersionEnd& v : kVersionEnds)
+    if (v.version <= version) end = v.end;
+  return end;
+}
+
+int ConfigRecord::wholeFieldsEnd(int length) {
+  if (length >= kSize) return kSize;
+  int end = 0;
+  for (size_t i = 0; i < std::size(kFieldStarts); ++i) {
+    const int next = i + 1 < std::size(kFieldStarts) ? kFieldStarts[i + 1] : kSize;
+    if (next > length) break;
+    end = next;
+  }
+  return end;
+}
+
+void ConfigRecord::copyTail(const ConfigRecord& other, int offset) {
+  if (offset < 0 || offset >= kSize) return;
+  std::memcpy(bytes_.data() + offset, other.bytes_.data() + offset,
+              static_cast<size_t>(kSize - offset));
 }
 
 const ConfigRecord::Field* ConfigRecord::textFields(int& count) {

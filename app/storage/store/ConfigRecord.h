@@ -93,6 +93,18 @@ class ConfigRecord {
   static constexpr Field kAutoBackfeed{868, 1, Kind::u8};
   static constexpr Field kSipDomain{869, 51, Kind::text};
 
+  // The length of a record of this version, the end of the last field it has; 0 above
+  // version 100. Versions without a layout of their own (0..16, 38..100) are read in
+  // this version's layout and so have its length.
+  static int versionLength(uint32_t version);
+  // Versions whose layout is known, this one and those the migration starts from.
+  static bool knownVersion(uint32_t version) { return version >= 17 && version <= kVersion; }
+  // The end of the whole fields within the first length bytes: the offset of the
+  // first field that the length cuts or leaves out (kSize when it holds them all).
+  static int wholeFieldsEnd(int length);
+  // Every byte from offset on takes the value it has in other.
+  void copyTail(const ConfigRecord& other, int offset);
+
   // The field of coding-profile word 4..17 (variables 62..75).
   static Field profileWordField(int word);
   // Every text field, in record order.

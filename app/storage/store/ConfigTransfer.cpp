@@ -2,7 +2,9 @@
 // interfaces file and the phonebook as an XML file with base64 parts or as a zip
 // archive, and such files read back and applied through the store's own writers.
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,11 +12,13 @@
 #include "QNFTlib/containers/QNTbase64Enc.h"
 #include "QNFTlib/containers/QNTbyteArray.h"
 #include "QNFTlib/corelink/QNTudpClient.h"
+#include "QNFTlib/corelink/QNTudpcommHeader.h"
 #include "QNFTlib/files/QNFtmpFileName.h"
 #include "QNFTlib/files/QNTfileReplacer.h"
 #include "QNFTlib/files/QNTreadSer3buf.h"
 #include "QNFTlib/files/QNTsyncedFile.h"
 #include "QNFTlib/memory/QNTmemfile.h"
+#include "QNFTlib/time/QNTti64.h"
 #include "QNFTlib/xml/QNFdecodeBase64Lines.h"
 #include "QNFTlib/xml/QNTxmlAttrs.h"
 #include "QNFTlib/xml/QNTxmlDtaBuf.h"
@@ -45,6 +49,39 @@ constexpr Part kPhonebook{MyStore::kBuddyFile, "BuddyListV1"};
 
 void removeFile(const std::string& path) { ::unlink(platform::unitPath(path).c_str()); }
 
+using R = ConfigRecord;
+
+// Fields an imported record must hold within what the unit can use: a value outside
+// would reach every process through the hub.
+struct Bound {
+  R::Field field;
+  const char* name;
+  int64_t low;
+  int64_t high;
+};
+constexpr int64_t kHighestPort = 65535;
+constexpr int64_t kHighestCodecMode = 13;
+constexpr int64_t kHighestTtl = 255;
+constexpr int64_t kHighestPayloadType = 127;
+constexpr Bound kBounds[] = {
+    {R::kTimezone, "time zone", -NTPquerier::kZoneLimitMinutes, NTPquerier::kZoneLimitMinutes},
+    {R::kPushPort, "RTP push port", 1, kHighestPort},
+    {R::kEncoderMode, "encoder mode", 0, kHighestCodecMode},
+    {R::kMulticastTtl, "multicast TTL", 1, kHighestTtl},
+    {R::kLayer2PayloadType, "layer-2 payload type", 0, kHighestPayloadType},
+    {R::kHttpPort, "HTTP port", 1, kHighestPort},
+};
+
+int64_t signedValue(const ConfigRecord& record, R::Field f) {
+  const uint32_t v = record.number(f);
+  switch (f.kind) {
+    case R::Kind::i8:
+    case R::Kind::i16:
+    case R::Kind::i32: return static_cast<int32_t>(v);
+    default: return v;
+  }
+}
+
 // Appends one part's element; false when the file cannot be encoded.
 bool appendPart(std::string& text, const Part& part, const QNTmemfile& file,
                 QNTbase64Enc& encoder) {
@@ -68,6 +105,9 @@ void MyStore::configTransfer(QNTudpcommMsg& message) {
   uint32_t operation = 0;
   if (!message.getAstr(text) || !message.getU32(operation)) return;
   const std::string file(text.text(), static_cast<size_t>(text.length()));
+  // A refused import is reported to the connection that asked for it.
+  const QNTudpcommHeader header = QNTudpClient::headerOf(message);
+  importAsker_ = header.source != 0 ? -static_cast<int>(header.source) : kHTML;
   switch (operation) {
     case kOpExportXml:
     case kOpExportZip: {
@@ -169,8 +209,17 @@ void MyStore::importXml(const std::string& path) {
     logLine(1, "Config-XML: Cannot open " + path);
     return;
   }
+  // The size is known before a byte of the document is read.
+  if (static_cast<uint64_t>(st.st_size) > kImportMaxXml) {
+    source.close();
+    removeFile(path);
+    refuseImport(kImportTooLarge, "Config-XML: ",
+                 "file of " + std::to_string(st.st_size) + " bytes is too large (at most " +
+                     std::to_string(kImportMaxXml) + ")");
+    return;
+  }
   QNTbyteArray parts[3];  // phonebook, system, network
-  bool formatError = false, base64Error = false;
+  bool formatError = false, base64Error = false, tooLarge = false;
   try {
     QNTxmlParser parser(&source);
     QNTxmlDtaBuf sink;
@@ -201,6 +250,10 @@ void MyStore::importXml(const std::string& path) {
         base64Error = true;
         break;
       }
+      if (target != nullptr && static_cast<uint64_t>(target->length()) > kImportMaxMember) {
+        tooLarge = true;
+        break;
+      }
     }
   } catch (const QNTxmlParser::Err&) {
     formatError = true;
@@ -208,11 +261,16 @@ void MyStore::importXml(const std::string& path) {
   source.close();
   removeFile(path);
   if (formatError) {
-    logLine(1, "Config-XML: XML format error");
+    refuseImport(kImportFormatError, "Config-XML: ", "XML format error");
     return;
   }
   if (base64Error) {
-    logLine(1, "Config-XML: Base64 encoding error");
+    refuseImport(kImportBase64Error, "Config-XML: ", "Base64 encoding error");
+    return;
+  }
+  if (tooLarge) {
+    refuseImport(kImportTooLarge, "Config-XML: ",
+                 "a part is larger than " + std::to_string(kImportMaxMember) + " bytes");
     return;
   }
   applyImported(parts[0], parts[1], parts[2]);
@@ -224,15 +282,17 @@ void MyStore::importZip(const std::string& path, uint32_t flags) {
   struct stat st {};
   if (::lstat(platform::unitPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     // Not a file of its own (missing, or a link): nothing is read and nothing removed.
-    logLine(1, "Config-ZIP: Cannot open ZIP archive, error " + std::to_string(kZipCannotOpen));
+    refuseImport(kZipCannotOpen, "Config-ZIP: ",
+                 "Cannot open ZIP archive, error " + std::to_string(kZipCannotOpen));
     return;
   }
   QNTunzipfile zip;
   zip.maxEntrySize = kImportMaxMember;
   const int opened = zip.open(path.c_str());
   if (opened != 0) {
-    logLine(1, "Config-ZIP: Cannot open ZIP archive, error " + std::to_string(opened));
     removeFile(path);
+    refuseImport(opened,
+                 "Config-ZIP: ", "Cannot open ZIP archive, error " + std::to_string(opened));
     return;
   }
   QNTbyteArray phonebook, system, network;
@@ -246,9 +306,20 @@ void MyStore::importZip(const std::string& path, uint32_t flags) {
                            {kImportNetwork, kNetwork.file, network}};
   for (const Wanted& w : wanted) {
     if ((flags & w.bit) == 0) continue;
+    // extract takes the first member of the name: that one must be a file's bytes.
+    for (int i = 0; i < zip.entries().count(); ++i) {
+      const QNTunzipfile::FI& entry = *zip.entries().at(i);
+      if (!entry.name.equals(w.member)) continue;
+      if (entry.link) {
+        refuseImport(kImportLinkMember,
+                     "Config-ZIP: ", std::string(w.member) + " is a symbolic link");
+        return;
+      }
+      break;
+    }
     const int code = zip.extract(w.member, w.into);
     if (code != 0) {
-      logLine(1, "Config-ZIP: ZIP extract error " + std::to_string(code));
+      refuseImport(code, "Config-ZIP: ", "ZIP extract error " + std::to_string(code));
       return;
     }
   }
@@ -256,20 +327,90 @@ void MyStore::importZip(const std::string& path, uint32_t flags) {
   removeFile(path);
 }
 
+void MyStore::refuseImport(int code, const char* prefix, const std::string& reason) {
+  logLine(1, prefix + reason);
+  QNTudpcommMsg notice(QNTudpClient::kHeaderSize, QNTudpClient::kMsgCapacity);
+  notice.putU32(ipd_core_notice)
+      .putString((kImportRefusedHead + reason).c_str())
+      .putU32(static_cast<uint32_t>(code))
+      .putU64(static_cast<uint64_t>(QNTti64::now().t));
+  send(importAsker_, notice);
+}
+
+std::string MyStore::recordFault(const QNTbyteArray& system) {
+  const int length = system.length();
+  if (length < 4) return std::to_string(length) + " bytes hold no record version";
+  ConfigRecord probe;
+  std::memcpy(probe.data(), system.data(), 4);
+  const uint32_t version = probe.version();
+  if (!ConfigRecord::knownVersion(version))
+    return "record version " + std::to_string(version) + " is not known";
+  const int expected = ConfigRecord::versionLength(version);
+  if (length < expected || length > ConfigRecord::kSize) {
+    return std::to_string(length) + " bytes, a V" + std::to_string(version) + " record has " +
+           (expected == ConfigRecord::kSize
+                ? std::to_string(expected)
+                : std::to_string(expected) + " to " + std::to_string(ConfigRecord::kSize));
+  }
+  // The record as the reader makes it, older versions migrated.
+  std::memcpy(probe.data(), system.data(), static_cast<size_t>(length));
+  probe.terminateTexts();
+  if (version != ConfigRecord::kVersion)
+    probe.migrate(version, ConfigRecord::lineGainFor(cpldType()));
+  for (const Bound& b : kBounds) {
+    const int64_t value = signedValue(probe, b.field);
+    if (value < b.low || value > b.high)
+      return std::string(b.name) + " " + std::to_string(value) + " is outside " +
+             std::to_string(b.low) + ".." + std::to_string(b.high);
+  }
+  return {};
+}
+
+std::string MyStore::networkFault(const QNTbyteArray& network) {
+  const std::string_view text(reinterpret_cast<const char*>(network.data()),
+                              static_cast<size_t>(network.length()));
+  if (text.find('\0') != std::string_view::npos) return "not a text file";
+  NetConfig probe(folder_, clock_);
+  const int parsed = probe.parseInterfaces(text);
+  if (parsed != 0) return "settings the reader refuses, error " + std::to_string(parsed);
+  if (probe.dhcp(NetConfig::kEth0) == 0 && probe.address(NetConfig::kEth0) == 0)
+    return "no settings for eth0";
+  return {};
+}
+
 void MyStore::applyImported(const QNTbyteArray& phonebook, const QNTbyteArray& system,
                             const QNTbyteArray& network) {
+  // Every part is checked before the first one replaces anything.
+  BuddyList list;
+  if (phonebook.length() > 0) {
+    QNTreadSer3buf in(phonebook.data(), phonebook.length());
+    const int code = list.readSerial3(in);
+    if (code != 0) {
+      refuseImport(code, "Config-UPD: ", "Cannot read buddy list, error " + std::to_string(code));
+      return;
+    }
+  }
+  if (system.length() > 0) {
+    const std::string fault = recordFault(system);
+    if (!fault.empty()) {
+      refuseImport(kImportBadRecord, "Config-UPD: ", std::string(kRecordFile) + ": " + fault);
+      return;
+    }
+  }
+  if (network.length() > 0) {
+    const std::string fault = networkFault(network);
+    if (!fault.empty()) {
+      refuseImport(kImportBadNetwork, "Config-UPD: ", std::string(kNetwork.file) + ": " + fault);
+      return;
+    }
+  }
   std::string line = "Config-UPD: Apply for";
   if (phonebook.length() > 0) line += " - buddies";
   if (system.length() > 0) line += " - system";
   if (network.length() > 0) line += " - network";
   logLine(1, line);
   if (phonebook.length() > 0) {
-    BuddyList list;
-    QNTreadSer3buf in(phonebook.data(), phonebook.length());
-    const int code = list.readSerial3(in);
-    if (code != 0) {
-      logLine(1, "Config-UPD: Cannot read buddy list, error " + std::to_string(code));
-    } else if (writeBuddies(list) == 1) {
+    if (writeBuddies(list) == 1) {
       QNTudpcommMsg message(QNTudpClient::kHeaderSize, QNTudpClient::kMsgCapacity);
       message.putU32(ipd_core_buddyList);
       list.encode(message);

@@ -181,6 +181,14 @@ void MyStore::logLine(int level, const std::string& text) {
   if (observer_) observer_(level, text);
 }
 
+std::string MyStore::unusedName(const std::string& path) {
+  // A name of its own, so an earlier kept copy is not replaced.
+  std::string name = path;
+  for (int n = 1; ::access(platform::unitPath(name).c_str(), F_OK) == 0 && n < 1000; ++n)
+    name = path + std::to_string(n);
+  return name;
+}
+
 void MyStore::readSerialNumber() {
   QNTethEeprom eeprom;
   eeprom.open(kEepromInterface);
@@ -208,28 +216,52 @@ void MyStore::readRecordFile(std::string& notices, uint8_t lineGain) {
   std::fclose(file);
   if (got < 4 || failed) {
     logLine(3, "Cannot read version from config file - create default settings.");
-    notices += "dovuvez.conf is short,\ndefaults created.";
+    notices += kShortRecordNotice;
     record_.buildDefaults(lineGain);
     return;
   }
+  const bool isShort = static_cast<int>(got) < ConfigRecord::versionLength(record_.version());
+  if (isShort) completeShortRecord(notices, lineGain, static_cast<int>(got));
   // A raw read may carry texts without their end: none runs into the next field.
   record_.terminateTexts();
   const uint32_t version = record_.version();
   if (version == ConfigRecord::kVersion) {
     logLine(1, path + " V" + std::to_string(version) + " read.");
-    return;
-  }
-  logLine(1, "dovuvez.conf version change: V" + std::to_string(version) + " -> V" +
-                 std::to_string(ConfigRecord::kVersion));
-  if (version >= 17 && version <= 36) {
-    record_.migrate(version, lineGain);
-  } else if (version > 100) {
-    notices += "dovuvez.conf verson invalid,\ndefaults created.";
-    logLine(3, "dovuvez.conf version invalid, defaults created.");
-    record_.buildDefaults(lineGain);
   } else {
-    record_.setNumber(ConfigRecord::kRecordVersion, ConfigRecord::kVersion);
+    logLine(1, "dovuvez.conf version change: V" + std::to_string(version) + " -> V" +
+                   std::to_string(ConfigRecord::kVersion));
+    if (version >= 17 && version <= 36) {
+      record_.migrate(version, lineGain);
+    } else if (version > 100) {
+      notices += "dovuvez.conf verson invalid,\ndefaults created.";
+      logLine(3, "dovuvez.conf version invalid, defaults created.");
+      record_.buildDefaults(lineGain);
+    } else {
+      record_.setNumber(ConfigRecord::kRecordVersion, ConfigRecord::kVersion);
+    }
   }
+  // The completed record replaces the short file at once: its copy is kept beside it.
+  if (isShort && writeEnabled_) writeRecord();
+}
+
+void MyStore::completeShortRecord(std::string& notices, uint8_t lineGain, int length) {
+  const uint32_t version = record_.version();
+  const int expected = ConfigRecord::versionLength(version);
+  // The file as it was goes beside the record before anything of it changes.
+  const std::string kept = unusedName(recordPath() + kUnreadableSuffix);
+  const std::string real = platform::unitPath(kept);
+  const bool saved = QNTsyncedFile::replace(real + ".tmp", real, record_.data(),
+                                            static_cast<size_t>(length)) == QNTsyncedFile::kOk;
+  // The whole fields stay; a cut one and all after it take their factory values.
+  const int whole = ConfigRecord::wholeFieldsEnd(length);
+  ConfigRecord factory;
+  factory.buildDefaults(lineGain);
+  record_.copyTail(factory, whole);
+  logLine(3, "dovuvez.conf is short: " + std::to_string(length) + " of the " +
+                 std::to_string(expected) + " bytes of V" + std::to_string(version) +
+                 ", factory values from byte " + std::to_string(whole) + " on, " +
+                 (saved ? "the file is kept as " + kept : "the file could not be kept"));
+  notices += kShortRecordNotice;
 }
 
 std::string MyStore::readConfig() {
@@ -665,10 +697,7 @@ int MyStore::readBuddies(QNTudpcommMsg& message) {
 std::string MyStore::keepUnreadableBuddies() {
   const std::string path = buddyPath();
   if (::access(platform::unitPath(path).c_str(), F_OK) != 0) return {};
-  // A name of its own, so an earlier unreadable copy is not replaced either.
-  std::string kept = path + kUnreadableSuffix;
-  for (int n = 1; ::access(platform::unitPath(kept).c_str(), F_OK) == 0 && n < 1000; ++n)
-    kept = path + kUnreadableSuffix + std::to_string(n);
+  const std::string kept = unusedName(path + kUnreadableSuffix);
   if (std::rename(platform::unitPath(path).c_str(), platform::unitPath(kept).c_str()) != 0)
     return {};
   logLine(2, "Unreadable buddy list kept as " + kept);

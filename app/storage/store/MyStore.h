@@ -54,6 +54,8 @@ class MyStore : public lean::QNTsvarManager {
   static constexpr uint32_t kNoReboot = 2;
   static constexpr uint32_t kKeepPhonebook = 4;
   static constexpr const char* kNoticeHead = "Configuration error,\nplease contact support:\n";
+  // The notice of a record file too short for its version.
+  static constexpr const char* kShortRecordNotice = "dovuvez.conf is short,\ndefaults created.";
 
   // Process types the store sends to.
   static constexpr int kCodec = 2;
@@ -111,6 +113,19 @@ class MyStore : public lean::QNTsvarManager {
   static constexpr uint32_t kImportNetwork = 4;
   // The largest member the zip import takes, far above any real configuration file.
   static constexpr uint64_t kImportMaxMember = 1u << 20;
+  // The largest XML import: three parts of that size in base64 lines of 80 characters
+  // with their line ends, and room for the frame.
+  static constexpr uint64_t kImportMaxXml =
+      3 * ((kImportMaxMember + 2) / 3 * 4 / 80 * 82 + 82) + 4096;
+  // The errors an import is refused with, as the code of the notice that the asking
+  // process gets (beside the zip reader's codes and the phonebook reader's).
+  static constexpr int kImportFormatError = -8601;
+  static constexpr int kImportBase64Error = -8602;
+  static constexpr int kImportTooLarge = -8603;
+  static constexpr int kImportBadRecord = -8604;
+  static constexpr int kImportBadNetwork = -8605;
+  static constexpr int kImportLinkMember = -8606;
+  static constexpr const char* kImportRefusedHead = "Configuration not imported:\n";
   // Message 172: file, operation (0 XML export, 1 XML import, 2 zip export, other zip
   // import with a flag word). Exports answer {172, file, operation + 1} to html.
   void configTransfer(QNTudpcommMsg& message);
@@ -121,7 +136,8 @@ class MyStore : public lean::QNTsvarManager {
   // Reads an uploaded file (directly in /tmp) and applies its parts.
   void importXml(const std::string& path);
   void importZip(const std::string& path, uint32_t flags);
-  // Applies the non-empty parts and tells the hub.
+  // Checks every non-empty part as the start-up readers would take it; when all pass,
+  // applies them and tells the hub, else refuses the import whole.
   void applyImported(const QNTbyteArray& phonebook, const QNTbyteArray& system,
                      const QNTbyteArray& network);
 
@@ -186,6 +202,11 @@ class MyStore : public lean::QNTsvarManager {
   void encodeOne(int32_t id, QNTudpcommMsg& message);
   uint8_t cpldType();
   void readRecordFile(std::string& notices, uint8_t lineGain);
+  // A record shorter than its version's length: the file kept beside, the missing and
+  // cut fields from the factory settings.
+  void completeShortRecord(std::string& notices, uint8_t lineGain, int length);
+  // path, or path with a number appended when that name is taken.
+  static std::string unusedName(const std::string& path);
   void writeRecord();
   void writeLiveFiles();
   void writeFlashFiles();
@@ -194,6 +215,13 @@ class MyStore : public lean::QNTsvarManager {
   void setAside(const std::string& path, const std::string& suffix);
   std::string keepUnreadableBuddies();
   void flushRecordForExport();
+  // Logs prefix + reason and sends the notice {40, head + reason, code, time} to the
+  // process that asked for the import.
+  void refuseImport(int code, const char* prefix, const std::string& reason);
+  // Why the imported record or interfaces file would not be taken whole; empty when
+  // it would.
+  std::string recordFault(const QNTbyteArray& system);
+  std::string networkFault(const QNTbyteArray& network);
   bool checkTransferPath(const std::string& path, const char* what);
 
   ConfigRecord record_;
@@ -217,4 +245,7 @@ class MyStore : public lean::QNTsvarManager {
   WriteDone pendingDone_;
   QNTselTim* buddyTimer_ = nullptr;
   LogObserver observer_;
+  // The destination of the notice of a refused import: the connection that sent the
+  // message 172 being handled, html when that is not known.
+  int importAsker_ = kHTML;
 };

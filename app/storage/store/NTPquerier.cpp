@@ -139,14 +139,31 @@ int NTPquerier::adjust(int64_t now, QNTti64 ntpTime, int64_t deviation) {
 
 bool NTPquerier::setTimezone(int32_t minutes) {
   if (minutes == timezone_) return false;
+  if (minutes < -kZoneLimitMinutes || minutes > kZoneLimitMinutes) {
+    logLine(3, "Timezone " + std::to_string(minutes) + " refused: outside " +
+                   std::to_string(-kZoneLimitMinutes) + ".." + std::to_string(kZoneLimitMinutes) +
+                   " minutes");
+    return false;
+  }
   timezone_ = minutes;
   logLine(1, "New timezone: " + std::to_string(minutes));
   return true;
 }
 
 void NTPquerier::setUserTime(uint64_t localTime) {
+  // The zone is within a day, so a local time within a day of the range gives a UTC
+  // that the subtraction reaches without overflow.
+  const int64_t zone = int64_t{timezone_} * kUsPerMinute;
+  constexpr auto kMargin = static_cast<uint64_t>(int64_t{kZoneLimitMinutes} * kUsPerMinute);
+  if (localTime > static_cast<uint64_t>(kLatestUs) + kMargin ||
+      static_cast<int64_t>(localTime) - zone < kEarliestUs ||
+      static_cast<int64_t>(localTime) - zone >= kLatestUs) {
+    logLine(3, "User-specified time refused: " + std::to_string(localTime) +
+                   " us since 1601 is outside the clock's range");
+    return;
+  }
   const QNTti64 local(static_cast<int64_t>(localTime));
-  const QNTti64 utc(local.t - int64_t{timezone_} * kUsPerMinute);
+  const QNTti64 utc(local.t - zone);
   logLine(1, "User-specified time: " + timeText(local, QNmTimeSec) + ", " +
                  timeText(utc, QNmTimeSec) + " UTC");
   if (!setClock_(utc)) {

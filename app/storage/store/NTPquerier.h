@@ -36,6 +36,11 @@ class NTPquerier : public QNTntpQuerier, public QNTpthreadBase {
   static constexpr int kFirstSensibleYear = 2013;
   static constexpr int kLastSensibleYear = 2200;
   static constexpr const char* kHardwareClock = "/sbin/hwclock";
+  // What the clock takes: a zone offset of at most a day either way, and a time from
+  // 1970 (the system clock's start) to the end of the last year the clock is set to.
+  static constexpr int32_t kZoneLimitMinutes = 24 * 60;
+  static constexpr int64_t kEarliestUs = QNTti64::kUs1970;
+  static constexpr int64_t kLatestUs = 18'934'128'000'000'000;  // 2201-01-01 00:00:00
 
   // clock: the tick clock of the schedule and of the query's times; log: the store's
   // log lines.
@@ -53,10 +58,12 @@ class NTPquerier : public QNTntpQuerier, public QNTpthreadBase {
   bool isDue(int64_t now) const { return nextQuery_ != 0 && now >= nextQuery_; }
   // 1 after a good evaluation, -1 after a failed or abandoned one, 0 otherwise.
   int evaluate(int64_t now);
-  // Minutes east of UTC: true when the value changed.
+  // Minutes east of UTC: true when the value changed; one beyond kZoneLimitMinutes
+  // is refused with a log line.
   bool setTimezone(int32_t minutes);
   int32_t timezone() const { return timezone_; }
-  // Message 153: a local time in microseconds since 1601.
+  // Message 153: a local time in microseconds since 1601; one whose UTC lies outside
+  // kEarliestUs..kLatestUs is refused with a log line and the clock stays.
   void setUserTime(uint64_t localTime);
 
   int64_t nextQueryTime() const { return nextQuery_; }

@@ -207,6 +207,8 @@ class CIpTelephonyState {
   static uint32_t extractCodec(const char* run, uint32_t length, std::vector<std::string>& list);
   int32_t countDown(int32_t elapsedUs);
   int32_t restoreTimeout();
+  // The wait that restoreTimeout() would give, leaving the record as it is.
+  int32_t pendingWait() const;
 
   // Builders: each builds one scrambled datagram and sends it.
   void makeContactRequest(CIpTelephonyStateHdlr& handler, uint32_t ssrc, uint32_t requestId,

@@ -318,6 +318,23 @@ int CIpTelephonyState::onQuery(CIpTelephonyStateHdlr& handler) {
       if (IsConnectedClient()) return kNotTaken;
       FwdRejectBusy(handler, nullptr);
       return kNotTaken;
+    case CC_CONTACT_CSD:
+    case CC_PREP_CALL_CSD:
+    case CC_EXPECT_USER_CSD:
+    case CC_WAIT_RTP_CSD: {
+      // A unit that is calling is busy for every other call, also for one from the unit
+      // it calls: when two units call each other at once, each answers the other's QUERY
+      // busy and both users hear busy at once, instead of each dropping the other's
+      // QUERY until both calls time out. The unit's own call goes on, with its own
+      // capability check.
+      handler.logLink().printf("CIpTelephony_%s::onQuery: busy, calling %s\n",
+                               timeoutLogName(state), IsConnectedClient() ? "it" : "another");
+      const auto encoder = encoderOk, decoder = decoderOk;
+      rejectBusy(handler);
+      encoderOk = encoder;
+      decoderOk = decoder;
+      return kNotTaken;
+    }
     default: return kNotTaken;
   }
 }

@@ -240,15 +240,16 @@ int CIpTelephonyState::expectUserCall(CIpTelephonyStateHdlr& h) {
   return 0;
 }
 
+// The called unit answers every CALL with an ALERTING: a CALL in answer to it would
+// make the two units ping-pong as fast as the network carries them while it rings. The
+// CALL goes again on its one-second repeat only, which this leaves running.
 int CIpTelephonyState::onAlerting(CIpTelephonyStateHdlr& h) {
   if (state != CC_EXPECT_USER_CSD) return -1;
   const uint32_t now = nowSeconds();
-  h.logLink().printf(
-      "CIpTelephony_ExpectUserCSD::onAlerting, send Call (no=%d, curr=%ld, last=%ld) \n",
-      static_cast<int>(peer.repeatCount), static_cast<long>(now), static_cast<long>(lastAlertTime));
-  makeCall(h);
+  h.logLink().printf("CIpTelephony_ExpectUserCSD::onAlerting (no=%d, curr=%ld, last=%ld) \n",
+                     static_cast<int>(peer.repeatCount), static_cast<long>(now),
+                     static_cast<long>(lastAlertTime));
   lastAlertTime = now;
-  setTimeout(kOneSecond);
   return 0;
 }
 

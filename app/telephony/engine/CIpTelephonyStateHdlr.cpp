@@ -35,7 +35,9 @@ CIpTelephonyStateHdlr::CIpTelephonyStateHdlr(TelephonyLoggerClient& logLink)
     : CIpTelephonyStateHdlr(logLink, true) {}
 
 CIpTelephonyStateHdlr::CIpTelephonyStateHdlr(TelephonyLoggerClient& logLink, bool connectLog)
-    : lastUpdate(static_cast<uint32_t>(secondsSinceStart())), logLink_(logLink) {
+    : lastUpdate(static_cast<uint32_t>(secondsSinceStart())),
+      lastUpdateUs(monotonicTimeUs()),
+      logLink_(logLink) {
   states.emplace(CallKey(), nullptr);
   if (!connectLog) return;
   logLink_.open(0);

@@ -146,6 +146,9 @@ class CIpTelephonyStateHdlr {
   std::vector<std::string> codecNames;
   uint32_t now = 0;
   uint32_t lastUpdate = 0;
+  // The monotonic microseconds of the last update: the waits are counted down by the
+  // time that really passed, never by whole seconds of the seconds counter.
+  uint64_t lastUpdateUs = 0;
   int32_t blockStart = 0;
   int32_t wait = 0;
   int32_t reserved[3] = {-1, -1, -1};
@@ -339,6 +342,10 @@ class CIpTelephonyStateHdlr {
   void redialPreparation();
   void redial();
   void countDownAll(int32_t elapsed);
+  // Whether a call state's wait is used up within that many microseconds.
+  bool aStateIsDue(int32_t elapsed) const;
+  // lastUpdate and lastUpdateUs are now.
+  void markUpdated();
   void retryLogLink();
   // Microseconds until the panic-dial timer fires, at least 1 s.
   int32_t panicWait() const;

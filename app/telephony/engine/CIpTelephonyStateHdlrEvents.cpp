@@ -135,7 +135,7 @@ int CIpTelephonyStateHdlr::init() {
   panicAttemptsAllowed = kDefaultPanicAttempts;
   ssrc = 0;
   wait = secondsSinceStart();
-  lastUpdate = static_cast<uint32_t>(secondsSinceStart());
+  markUpdated();
   newSsrc();
   createClients(false);
   initDone = 1;
@@ -962,16 +962,41 @@ void CIpTelephonyStateHdlr::resumeConnectClient() {
 
 void CIpTelephonyStateHdlr::updateElapsed() {
   now = static_cast<uint32_t>(secondsSinceStart());
-  if (now >= lastUpdate) {
-    const int64_t elapsed64 = static_cast<int64_t>(now - lastUpdate) * kSecondUs;
-    const int32_t elapsed = elapsed64 > INT32_MAX ? INT32_MAX : static_cast<int32_t>(elapsed64);
-    if (elapsed < wait) {
-      countDownAll(elapsed);
-    } else if (elapsed > 0) {
+  const uint64_t nowUs = monotonicTimeUs();
+  // The waits are counted in the microseconds that passed: counted in whole seconds of
+  // the seconds counter, a second that ticked over just after a step counted as a whole
+  // second of the next wait, and that repeat came early. A wait of 0 is the one that the
+  // last timeout processing used up; when nothing has waited since, the next processing
+  // comes once a second has passed, as it did with the seconds counter at the latest.
+  if (nowUs > lastUpdateUs) {
+    const uint64_t passed = nowUs - lastUpdateUs;
+    const int32_t elapsed = passed > INT32_MAX ? INT32_MAX : static_cast<int32_t>(passed);
+    if (elapsed >= wait && (wait > 0 || elapsed >= kSecondUs)) {
       timeout();
+    } else if (aStateIsDue(elapsed)) {
+      // The loop's wait can be longer than a call state's (a client due at once makes
+      // it a second): the state's step runs now instead of its wait being dropped.
+      wait = elapsed;
+      timeout();
+    } else {
+      countDownAll(elapsed);
     }
   }
+  markUpdated();
+}
+
+bool CIpTelephonyStateHdlr::aStateIsDue(int32_t elapsed) const {
+  for (const auto& entry : states) {
+    if (!entry.second) continue;
+    const int32_t left = entry.second->pendingWait();
+    if (left >= 0 && left <= elapsed) return true;
+  }
+  return false;
+}
+
+void CIpTelephonyStateHdlr::markUpdated() {
   lastUpdate = static_cast<uint32_t>(secondsSinceStart());
+  lastUpdateUs = monotonicTimeUs();
 }
 
 void CIpTelephonyStateHdlr::countDownAll(int32_t elapsed) {
@@ -1039,7 +1064,7 @@ int CIpTelephonyStateHdlr::timeout() {
   stepClientWait(connectClient(), expired, this);
   wait = 0;
   panicTimer.check();
-  lastUpdate = static_cast<uint32_t>(secondsSinceStart());
+  markUpdated();
   if (natStartPending != 0) {
     CIpServComm_NatDetect* nat = natDetector();
     if (nat != nullptr && nat->start(this) != -1) natStartPending = 0;

@@ -435,10 +435,14 @@ int32_t CIpTelephonyState::countDown(int32_t elapsedUs) {
 }
 
 int32_t CIpTelephonyState::restoreTimeout() {
+  if (peer.valid != 0) timeout = pendingWait();
+  return pendingWait();
+}
+
+int32_t CIpTelephonyState::pendingWait() const {
   if (peer.valid == 0) return -1;
   if (peer.timeout == kNoTimeout || peer.timeout == kNewTimeout) return timeout;
-  timeout = peer.timeout;
-  return timeout;
+  return peer.timeout;
 }
 
 // ---- builders ----

@@ -332,11 +332,10 @@ int CIpTelephonyState::srvExpectUserCall(CIpTelephonyStateHdlr& h) {
   return 0;
 }
 
+// As a direct ALERTING: the forwarded CALL goes again on its one-second repeat only.
 int CIpTelephonyState::onFwdAlerting(CIpTelephonyStateHdlr& h) {
   if (state != CC_SRV_EXPECT_USER_CSD) return -1;
   h.logLink().printf("CIpTelephony_SrvExpectUserCSD::onFwdAlerting\n");
-  FWDCALL(h);
-  setTimeout(kOneSecondUs);
   return 0;
 }
 

@@ -32,6 +32,11 @@ class SystemSource : public TelephonyClock::Source {
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
   }
+  uint64_t monotonicUs() override {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+  }
 };
 
 SystemSource gSystemSource;
@@ -68,3 +73,5 @@ void wallClock(uint32_t& seconds, uint32_t& microseconds) {
 }
 
 uint64_t monotonicTimeMs() { return gSource->monotonicMs(); }
+
+uint64_t monotonicTimeUs() { return gSource->monotonicUs(); }

@@ -23,6 +23,8 @@ class TelephonyClock {
     virtual uint64_t monotonicMs() {
       return static_cast<uint64_t>(ticks()) * 1000u / static_cast<uint64_t>(ticksPerSecond());
     }
+    // The same clock in microseconds; by default from monotonicMs().
+    virtual uint64_t monotonicUs() { return monotonicMs() * 1000u; }
   };
 
   // The system's clocks.
@@ -39,3 +41,5 @@ uint32_t currentTimeMs();
 void wallClock(uint32_t& seconds, uint32_t& microseconds);
 // Monotonic milliseconds (CLOCK_MONOTONIC on the unit): for intervals, never for dates.
 uint64_t monotonicTimeMs();
+// The same clock in microseconds: what the call engine's waits are counted down by.
+uint64_t monotonicTimeUs();

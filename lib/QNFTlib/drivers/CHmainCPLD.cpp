@@ -13,7 +13,9 @@ CHmainCPLD::CHmainCPLD() : cpld_(std::make_unique<MymainCPLD_fake>()) {
   adoptLink(new Myfplink_fake);
 }
 
-CHmainCPLD::~CHmainCPLD() {
+CHmainCPLD::~CHmainCPLD() { releaseHardware(); }
+
+void CHmainCPLD::releaseHardware() {
   // A link that is the CPLD object goes with it.
   link_ = nullptr;
   ownLink_.reset();
@@ -35,6 +37,7 @@ void CHmainCPLD::adoptLink(CHfplinkR7* link) {
 CHfplinkR7* CHmainCPLD::createFplink() {
   link_ = nullptr;
   ownLink_.reset();
+  if (!cpld_) cpld_ = std::make_unique<MymainCPLD_fake>();
   adoptLink(cpld_->createFplink());
   return link_;
 }

@@ -27,6 +27,8 @@ class CHmainCPLD {
   // Replaces the link by a new one from the interface and returns it.
   CHfplinkR7* createFplink();
   static bool enableIoAccess();
+  // Deletes the link and the CPLD interface; a later probe makes new ones.
+  void releaseHardware();
 
   CHfplinkR7* link() const { return link_; }
   CHCPLDinterface_r7* cpld() const { return cpld_.get(); }

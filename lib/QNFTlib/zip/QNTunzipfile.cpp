@@ -11,6 +11,12 @@
 
 namespace {
 
+// The host byte of "version made by" for Unix, and the file type bits of the mode that
+// such an archive keeps in the high half of the external attributes.
+constexpr uLong kUnixHost = 3;
+constexpr uLong kFileTypeMask = 0170000;
+constexpr uLong kSymbolicLink = 0120000;
+
 struct ArchiveCloser {
   void operator()(void* zip) const { unzClose(zip); }
 };
@@ -56,6 +62,8 @@ int QNTunzipfile::readEntries(void* zip) {
     FI entry;
     entry.name = name;
     entry.size = info.uncompressed_size;
+    entry.link = (info.version >> 8) == kUnixHost &&
+                 ((info.external_fa >> 16) & kFileTypeMask) == kSymbolicLink;
     entries_.add(entry);
     const int next = unzGoToNextFile(zip);
     if (next == UNZ_END_OF_LIST_OF_FILE) return 0;

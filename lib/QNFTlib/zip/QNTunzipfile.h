@@ -18,6 +18,9 @@ class QNTunzipfile {
   struct FI {
     QNTastr name;       // as stored in the archive
     uint64_t size = 0;  // uncompressed, as listed
+    // Made on a Unix system with the file type of a symbolic link: its bytes are the
+    // link's target, not a file's content.
+    bool link = false;
   };
 
   static constexpr int kReadBlock = 2048;

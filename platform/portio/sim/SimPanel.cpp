@@ -195,20 +195,49 @@ void SimPanel::setDisplay(bool on, bool allOn) {
 int SimPanel::brightness() { return get8(kBrightness, 0); }
 void SimPanel::setBrightness(int value) { put8(kBrightness, static_cast<uint8_t>(value)); }
 
-int SimPanel::writePng(const std::string& realPath) {
-  std::vector<uint8_t> rows(static_cast<size_t>(kWidth) * kHeight);
+namespace {
+
+constexpr int kMaxScale = 16;
+
+// levels: kWidth x kHeight grey levels 0 to 15.
+int writeLevels(const std::string& realPath, const std::vector<uint8_t>& levels, int scale) {
+  if (scale < 1 || scale > kMaxScale) return -1;
+  const int w = SimPanel::kWidth * scale;
+  const int h = SimPanel::kHeight * scale;
+  std::vector<uint8_t> rows(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const uint8_t level = levels[static_cast<size_t>(y / scale * SimPanel::kWidth + x / scale)];
+      rows[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+          static_cast<uint8_t>(level * 17);
+    }
+  }
+  FILE* f = std::fopen(realPath.c_str(), "wbe");
+  if (f == nullptr) return -1;
+  const bool written = writeGreyPng(f, rows.data(), w, h);
+  return std::fclose(f) == 0 && written ? 0 : -1;
+}
+
+}  // namespace
+
+int SimPanel::writePng(const std::string& realPath, int scale) {
+  std::vector<uint8_t> levels(static_cast<size_t>(kWidth) * kHeight);
   const bool on = displayOn();
   const bool lit = allPixelsOn();
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       const int level = !on ? 0 : lit ? 15 : pixel(x, y);
-      rows[static_cast<size_t>(y * kWidth + x)] = static_cast<uint8_t>(level * 17);
+      levels[static_cast<size_t>(y * kWidth + x)] = static_cast<uint8_t>(level);
     }
   }
-  FILE* f = std::fopen(realPath.c_str(), "wbe");
-  if (f == nullptr) return -1;
-  const bool written = writeGreyPng(f, rows.data(), kWidth, kHeight);
-  return std::fclose(f) == 0 && written ? 0 : -1;
+  return writeLevels(realPath, levels, scale);
+}
+
+int SimPanel::writeFramePng(const std::string& realPath, const uint32_t* frame, int scale) {
+  if (frame == nullptr) return -1;
+  std::vector<uint8_t> levels(static_cast<size_t>(kWidth) * kHeight);
+  for (size_t i = 0; i < levels.size(); ++i) levels[i] = static_cast<uint8_t>(frame[i] & 0x0F);
+  return writeLevels(realPath, levels, scale);
 }
 
 }  // namespace platform

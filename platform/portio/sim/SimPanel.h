@@ -46,6 +46,7 @@ class SimPanel {
   static constexpr uint8_t kSdaHeldLow = 0x04;       // something holds SDA low
   static constexpr uint8_t kSdaStuckHigh = 0x08;     // SDA cannot be pulled low
   static constexpr uint8_t kPanelAbsent = 0x10;      // nothing answers at the panel's address
+  static constexpr uint8_t kNoPortAccess = 0x20;     // the process is refused port access
 
   // Replaces the configuration and starts a fresh panel (image dark, display off).
   static void configure(const SimPanelConfig& config);
@@ -79,8 +80,12 @@ class SimPanel {
   static void setBrightness(int value);
 
   // What the panel shows as an 8-bit grey PNG (level x 17; black while off, white
-  // while all pixels are lit). 0, or -1 when the file cannot be written.
-  static int writePng(const std::string& realPath);
+  // while all pixels are lit), each pixel scale x scale (1 to 16). 0, or -1 when the
+  // file cannot be written or the scale is out of range.
+  static int writePng(const std::string& realPath, int scale = 1);
+  // The same picture of a 256 x 64 frame of 32-bit pixels whose low 4 bits are the
+  // grey level (the front panel's frame buffer).
+  static int writeFramePng(const std::string& realPath, const uint32_t* frame, int scale = 1);
 
   // Changes with every configure or fresh board file, so that device models drop what
   // they remember of an older board.

@@ -10,6 +10,7 @@
 #include "platform/base/UniqueFd.h"
 #include "platform/board/Board.h"
 #include "platform/portio/sim/SimFrontPanel.h"
+#include "platform/portio/sim/SimPanel.h"
 
 namespace platform {
 
@@ -53,7 +54,7 @@ std::span<uint8_t> SimPortIO::sharedArea() {
 
 int SimPortIO::enable() {
   recordAction("iopl 3");
-  return 0;
+  return (SimPanel::config().faults & SimPanel::kNoPortAccess) != 0 ? -1 : 0;
 }
 
 void SimPortIO::attach(uint16_t firstPort, uint16_t count, SimPortDevice& device) {

@@ -523,6 +523,41 @@ TEST_F(CallManagerTest, RedialDecisions) {
   }
 }
 
+// Two units whose redials call each other at the same moment both end busy (cause 4):
+// the next redial then waits longer by a nibble of the unit's own address, so two units
+// whose addresses differ apart within two attempts. Other causes keep the 12 s.
+TEST_F(CallManagerTest, RedialAfterABusyWaitsLongerByTheOwnAddress) {
+  struct Case {
+    uint32_t address;
+    int32_t cause;
+    int64_t first, second;  // the extra wait after redial 1 and after redial 2 failed
+  } cases[] = {
+      {0x0A630001, 4, 300'000, 0},       {0x0A630002, 4, 600'000, 0},
+      {0x0A630021, 4, 300'000, 600'000}, {0x0A6300F0, 4, 0, 4'500'000},
+      {0x0A630001, 5, 0, 0},             {0x0A630002, 8, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.address << std::dec << " cause " << c.cause);
+    make();
+    calls->setRedialCount(1);
+    calls->setOwnAddress(c.address);
+    connectRvcp();
+    rvcp(0, 9);
+    advance(CallManager::kRedialDelayUs);
+    ASSERT_EQ(1, calls->redialAttempts());
+    for (int64_t extra : {c.first, c.second}) {
+      const int64_t failed = now;
+      rvcp(0, c.cause);
+      EXPECT_EQ(failed + CallManager::kRedialDelayUs + extra, calls->redialTimer().deadline());
+      EXPECT_EQ(extra > 0, host.logged("CALLMGR Redial after busy: " +
+                                       std::to_string(extra / 1000) + " ms later"));
+      host.lines.clear();
+      advance(CallManager::kRedialDelayUs + extra);
+    }
+    EXPECT_EQ(3, calls->redialAttempts());
+  }
+}
+
 TEST_F(CallManagerTest, CodecOverrideAndRestoreAreOneMessageEach) {
   Buddy b;
   b.parseUri("rvcp:studio2@radio");

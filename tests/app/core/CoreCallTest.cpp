@@ -141,4 +141,36 @@ TEST(CoreCall, LostCallIsRedialledOnce) {
   EXPECT_TRUE(u.unit.log().waitFor("CALLMGR: Redial 1 to rvcp:studio2@radio"));
 }
 
+// A redial that ends busy (two units whose redials call each other) waits longer by the
+// own address: here .2 on the streaming interface, 600 ms after the first redial.
+TEST(CoreCall, ARedialEndingBusyWaitsLongerByTheOwnAddress) {
+  QN_IN_PRIVATE_NETWORK();
+  CallUnit u;
+  auto netkeeper = u.unit.attach(9);
+  drainGreeting(*netkeeper);
+  u.settings(0, 1);
+  qntest::setStreamingInterface(*u.storage, 0);
+  ASSERT_EQ(0, send(*netkeeper, 0,
+                    u32(38) + qntest::interfaceRecord(0x0A630002u, 1, 1) +
+                        qntest::interfaceRecord(0, 0, 0) + qntest::interfaceRecord(0, 0, 0) +
+                        qntest::interfaceRecord(0, 0, 0)));
+  ASSERT_NE("", nextWithCode(*u.ui, 38));
+  ASSERT_EQ(0, send(*u.ui, 0, u32(39) + u32(0) + text(kUri)));
+  ASSERT_EQ(kRequest, nextWithCode(*u.telephony, 73));
+  ASSERT_EQ(0, send(*u.telephony, 0, u32(33) + u32(3) + u32(0)));
+  ASSERT_EQ(0, send(*u.telephony, 0, u32(33) + u32(0) + u32(9)));
+  ASSERT_EQ(kRequest, nextWithCode(*u.telephony, 73, 15'000));
+  ASSERT_TRUE(u.unit.log().waitFor("CALLMGR: Redial 1 to rvcp:studio2@radio"));
+  const auto busy = std::chrono::steady_clock::now();
+  ASSERT_EQ(0, send(*u.telephony, 0, u32(33) + u32(0) + u32(4)));
+  EXPECT_TRUE(u.unit.log().waitFor("CALLMGR Redial after busy: 600 ms later"));
+  EXPECT_EQ(kRequest, nextWithCode(*u.telephony, 73, 20'000));
+  const double waited =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - busy).count();
+  // The longer wait to a few milliseconds of the hub's loop, well past the plain 12 s.
+  EXPECT_GT(waited, 12.55) << "not before the longer wait";
+  EXPECT_LT(waited, 16.0);
+  EXPECT_TRUE(u.unit.log().waitFor("CALLMGR: Redial 2 to rvcp:studio2@radio"));
+}
+
 }  // namespace

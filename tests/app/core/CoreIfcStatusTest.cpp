@@ -19,15 +19,8 @@ constexpr int kUI = 3;
 constexpr int kStorage = 4;
 constexpr int kNetkeeper = 9;
 
-// One interface record in wire order: address, netmask, gateway, MAC (u64), DHCP,
-// configured, present.
 std::string record(uint32_t address, uint8_t configured, uint8_t present) {
-  std::string r = u32(address) + u32(0xFFFFFF00u) + u32((address & 0xFFFFFF00u) | 1) +
-                  u32(0x33221100u) + u32(0x5544u);
-  r.push_back(0);
-  r.push_back(static_cast<char>(configured));
-  r.push_back(static_cast<char>(present));
-  return r;
+  return qntest::interfaceRecord(address, configured, present);
 }
 
 TEST(CoreIfcStatus, StreamingInterfaceDownAlsoTellsTheUnitIsUnregistered) {

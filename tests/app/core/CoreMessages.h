@@ -42,6 +42,17 @@ inline std::string textItem(int32_t id, const std::string& text) {
 }
 
 // Storage's update of the streaming interface (variable 28 STREAMIFC).
+// One interface record of message 38 in wire order: address, netmask, gateway, MAC
+// (u64), DHCP, configured, present.
+inline std::string interfaceRecord(uint32_t address, uint8_t configured, uint8_t present) {
+  std::string r = u32(address) + u32(0xFFFFFF00u) + u32((address & 0xFFFFFF00u) | 1) +
+                  u32(0x33221100u) + u32(0x5544u);
+  r.push_back(0);
+  r.push_back(static_cast<char>(configured));
+  r.push_back(static_cast<char>(present));
+  return r;
+}
+
 inline void setStreamingInterface(QNTudpClient& storage, int32_t interface) {
   QNTsvarManager manager;
   QNTsvarSlong streamIfc(28, "STREAMIFC");

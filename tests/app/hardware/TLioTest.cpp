@@ -42,11 +42,22 @@ class TLioTest : public ::testing::Test {
     sink.clear();
   }
   // The daemon's bytes, handled as the select loop would once they are readable.
-  void fromDaemon(const std::string& bytes) {
+  void fromDaemon(const std::string& bytes, int64_t now = 0) {
     ASSERT_TRUE(daemon.write(bytes));
     pollfd p{tl.socket(), POLLIN, 0};
     ASSERT_EQ(1, poll(&p, 1, 2000));
-    tl.onReceive(0);
+    tl.onReceive(now);
+  }
+  // Runs the loop's timers that are due at the loop's clock.
+  void runTimers() {
+    fd_set none;
+    FD_ZERO(&none);
+    loop.dispatch(none, none, none, 0);
+  }
+  size_t count(const std::string& prefix) const {
+    size_t n = 0;
+    for (const std::string& l : sink.lines) n += l.rfind(prefix, 0) == 0;
+    return n;
   }
   std::string applied() {
     tl.applyConfig();
@@ -63,7 +74,8 @@ class TLioTest : public ::testing::Test {
   RecordingSink sink;
   HWparallelPort port{sink};
   TLio tl{&port, sink};
-  QNTselFDSET loop;
+  int64_t loopNow = 0;
+  QNTselFDSET loop{[this] { return loopNow; }};
 };
 
 TEST_F(TLioTest, NotConnectedSendsNothingAndKeepsTheChanges) {
@@ -325,6 +337,41 @@ TEST_F(TLioTest, FailedSendClosesTheLinkOnce) {
   EXPECT_FALSE(tl.connected());
   EXPECT_EQ(nullptr, tl.loop());
   EXPECT_EQ((std::vector<std::string>{"3:Connection to TL daemon lost, error -4739"}), sink.lines);
+}
+
+TEST_F(TLioTest, AFloodOfUnreadableLinesIsLoggedAFewAtATimeWithItsControlBytesEscaped) {
+  start();
+  std::string flood;
+  for (int i = 0; i < 40; ++i) flood += "\x1b[2J\aBAD\\" + std::to_string(i) + "\x7f\r\n";
+  fromDaemon(flood, 5'000'000);
+  const std::vector<std::string> shown = sink.lines;
+  ASSERT_EQ(static_cast<size_t>(TLlogBudget::kLinesPerInterval), shown.size());
+  EXPECT_EQ("1:TL Fatal analyse error: \\x1b[2J\\x07BAD\\\\0\\x7f", shown[0]);
+  for (const std::string& l : shown)
+    for (char c : l) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f) << l;
+  // Overlong lines share the budget; the link stays up and still reads good lines.
+  fromDaemon(std::string(300, 'o') + "\nCFG GPO 1 SRCA:\"5\"\n", 5'400'000);
+  EXPECT_EQ((std::vector<std::string>{"77:s:5"}), sink.variables);
+  EXPECT_EQ(shown.size(), sink.lines.size() - 1) << "only the indication's own line";
+  EXPECT_TRUE(tl.connected());
+  // The interval's end tells the count once, from the loop's timer.
+  int64_t earliest = -1;
+  fd_set w, r, e;
+  loop.prepare(w, r, e, earliest);
+  EXPECT_EQ(6'000'000, earliest);
+  loopNow = 6'000'000;
+  runTimers();
+  EXPECT_EQ(1u, count("1:TL Fatal analyse error: 36 more unreadable lines not logged"));
+  runTimers();
+  EXPECT_EQ(1u, count("1:TL Fatal analyse error: 36 more"));
+  // The next interval has its own budget; a count that the timer did not tell yet is
+  // told before the interval's first line.
+  sink.clear();
+  fromDaemon(flood, 6'100'000);
+  fromDaemon("ONE MORE\n", 7'200'000);
+  EXPECT_EQ(TLlogBudget::kLinesPerInterval + 2u, sink.lines.size());
+  EXPECT_EQ("1:TL Fatal analyse error: 35 more unreadable lines not logged", sink.lines.at(5));
+  EXPECT_EQ("1:TL Fatal analyse error: ONE MORE", sink.lines.back());
 }
 
 }  // namespace

@@ -300,6 +300,50 @@ TEST(TesslineUnit, OverlongLineThenANormalOne) {
   EXPECT_TRUE(waitVariable(*hw.ui, textItem(77, "6")));
 }
 
+TEST(TesslineUnit, AFloodOfUnreadableLinesLeavesAFewEscapedLogLinesAndTheLinkUp) {
+  QN_IN_PRIVATE_NETWORK();
+  qntest::UnitRoot daemonRoot;
+  Daemon daemon(daemonRoot);
+  HardwareUnit hw;
+  linked(hw, daemon);
+  constexpr int kFlood = 30000;
+  const auto start = std::chrono::steady_clock::now();
+  daemon.command("flood " + std::to_string(kFlood) + " " +
+                 qntest::toHex("\x1b]0;owned\x07 NOPE\r\n"));
+  daemon.command("raw " + qntest::toHex("CFG GPO 2 SRCA:\"5\"\r\n"));
+  ASSERT_TRUE(waitVariable(*hw.ui, textItem(78, "5"), 20000)) << "the link stays up";
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // Every unreadable line is either shown or counted, once the last interval is over.
+  const std::string shownLine = "TL Fatal analyse error: \\x1b]0;owned\\x07 NOPE";
+  const std::string countTail = " more unreadable lines not logged";
+  size_t shown = 0, lines = 0;
+  long counted = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  do {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::istringstream out(hw.output());
+    shown = lines = 0;
+    counted = 0;
+    for (std::string line; std::getline(out, line);) {
+      if (line.find("TL Fatal analyse error: ") == std::string::npos) continue;
+      ++lines;
+      EXPECT_EQ(std::string::npos, line.find('\x1b')) << "escaped: " << line;
+      if (line.find(shownLine) != std::string::npos) {
+        ++shown;
+      } else if (const size_t at = line.find(countTail); at != std::string::npos) {
+        const size_t from = line.rfind(' ', at - 1) + 1;
+        counted += std::stol(line.substr(from, at - from));
+      }
+    }
+  } while (shown + counted < kFlood && std::chrono::steady_clock::now() < until);
+  EXPECT_EQ(kFlood, static_cast<long>(shown) + counted);
+  // At most five lines and one count a second, over the flood's time and the last count.
+  EXPECT_LE(lines, static_cast<size_t>((seconds + 2) * 6)) << seconds << " s";
+  EXPECT_GE(shown, 5u);
+  EXPECT_TRUE(hw.hardware->running());
+}
+
 TEST(TesslineUnit, NoDaemonListening) {
   QN_IN_PRIVATE_NETWORK();
   qntest::UnitRoot daemonRoot;

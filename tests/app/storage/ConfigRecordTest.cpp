@@ -119,11 +119,9 @@ TEST_F(ConfigRecordTest, ShortFilesAndUnterminatedTexts) {
   longName[0] = 37;
   for (int i = 37; i < 68; ++i) longName[i] = 'A';    // device name without its NUL
   for (int i = 869; i < 920; ++i) longName[i] = 'z';  // SIP domain, the last field
-  std::string half(longName.substr(0, 500));
   const Case cases[] = {
       {"empty file", "", true},
       {"three bytes", std::string("\x25\0\0", 3), true},
-      {"500 bytes of version 37", half, false},
       {"unterminated texts", longName, false},
   };
   for (const Case& c : cases) {
@@ -138,6 +136,73 @@ TEST_F(ConfigRecordTest, ShortFilesAndUnterminatedTexts) {
   }
   EXPECT_EQ(fieldOf("DEVNAME"), std::string(30, 'A'));
   EXPECT_EQ(fieldOf("SIPDOMAIN"), std::string(50, 'z'));
+}
+
+TEST_F(ConfigRecordTest, VersionLengthsAsTheModelDerivesThem) {
+  for (uint32_t version : {0u,  16u, 17u, 18u, 19u, 20u, 21u, 22u, 23u, 24u, 25u, 26u,  27u,
+                           28u, 29u, 30u, 31u, 32u, 33u, 34u, 35u, 36u, 37u, 38u, 100u, 101u}) {
+    SCOPED_TRACE(version);
+    EXPECT_EQ(std::to_string(ConfigRecord::versionLength(version)) + "\n",
+              runModel({"length", std::to_string(version)}));
+  }
+  // A length inside a field ends the whole fields before it.
+  EXPECT_EQ(ConfigRecord::wholeFieldsEnd(500), 482);
+  EXPECT_EQ(ConfigRecord::wholeFieldsEnd(503), 503);
+  EXPECT_EQ(ConfigRecord::wholeFieldsEnd(4), 4);
+  EXPECT_EQ(ConfigRecord::wholeFieldsEnd(919), 869);
+  EXPECT_EQ(ConfigRecord::wholeFieldsEnd(920), 920);
+}
+
+TEST_F(ConfigRecordTest, ShortRecordKeepsItsWholeFieldsAndTheFileBeside) {
+  makeFixture(37, kChangedFields);
+  const std::string full = root.readFile("/flash/conf/dovuvez.conf");
+  makeFixture(30, kChangedFields);
+  const std::string v30 = root.readFile("/flash/conf/dovuvez.conf");
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"V37 cut in the UMTS account password", full.substr(0, 500),
+       "dovuvez.conf is short: 500 of the 920 bytes of V37, factory values from byte 482 on"},
+      {"V37 cut in the WLAN key", full.substr(0, 700),
+       "dovuvez.conf is short: 700 of the 920 bytes of V37, factory values from byte 681 on"},
+      {"V37 one byte short", full.substr(0, 919),
+       "dovuvez.conf is short: 919 of the 920 bytes of V37, factory values from byte 869 on"},
+      {"V30 cut in its HTTP port", v30.substr(0, 841),
+       "dovuvez.conf is short: 841 of the 843 bytes of V30, factory values from byte 839 on"},
+  };
+  int kept = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    root.writeFile("/tmp/input.conf", c.bytes);
+    root.writeFile("/flash/conf/dovuvez.conf", c.bytes);
+    makeStore();
+    const std::string notices = store->readConfig();
+    EXPECT_EQ(notices.rfind("dovuvez.conf is short,\ndefaults created.", 0), 0u) << notices;
+    EXPECT_EQ(firstDifference(recordBytes(), modelRead(root.real("/tmp/input.conf"))),
+              std::string::npos);
+    // The file as it was beside, a name of its own each time; the whole record in place.
+    const std::string copy =
+        "/flash/conf/dovuvez.conf.bad" + (kept == 0 ? std::string() : std::to_string(kept));
+    EXPECT_EQ(root.readFile(copy), c.bytes);
+    EXPECT_TRUE(logged(std::string(c.line) + ", the file is kept as " + copy));
+    EXPECT_EQ(root.readFile("/flash/conf/dovuvez.conf"), recordBytes());
+    ++kept;
+  }
+  // The last case's fields before the cut are its own, the cut ones the factory's.
+  EXPECT_EQ(fieldOf("DEFSTATUS"), "3");
+  EXPECT_EQ(fieldOf("HTTPPORT"), "80");
+  EXPECT_EQ(fieldOf("SIPDOMAIN"), "");
+  // A record of its version's length is not short: V17 ends before the multicast TTL.
+  makeFixture(17, "");
+  root.writeFile("/flash/conf/dovuvez.conf",
+                 root.readFile("/flash/conf/dovuvez.conf").substr(0, 643));
+  makeStore();
+  EXPECT_EQ(store->readConfig().find("is short"), std::string::npos);
+  EXPECT_FALSE(logged("dovuvez.conf is short"));
+  EXPECT_EQ(fieldOf("MCASTTTL"), "1");
 }
 
 TEST_F(ConfigRecordTest, Version37FileRoundTripsByteForByte) {

@@ -3,10 +3,13 @@
 // python3 (xml.etree, base64, zipfile) and by xmllint and unzip.
 #include <chrono>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -119,6 +122,29 @@ class ConfigTransferUnit : public ::testing::Test {
     }
     FAIL() << "no reply to the export of " << path;
   }
+  // A record of the version from the factory settings with the fields changed, by the
+  // python3 model of the record.
+  std::string record(uint32_t version, const std::string& fields) {
+    std::vector<std::string> args = {"/usr/bin/python3",
+                                     QN_SOURCE_DIR "/tests/app/storage/record_model.py", "make",
+                                     real("/tmp/record.bin"), std::to_string(version)};
+    std::istringstream pairs(fields);
+    for (std::string pair; pairs >> pair;) args.push_back(pair);
+    EXPECT_EQ(run(args), 0);
+    return read("/tmp/record.bin");
+  }
+  // The notice {40, text, code, time} that a refused import sends to html: text and code.
+  std::pair<std::string, int> refusal() {
+    for (int i = 0; i < 50; ++i) {
+      const std::string m = nextMessage(*html_, 1000);
+      if (m.size() < 4 || readU32(m) != 40) continue;
+      const std::string text(m.c_str() + 4);
+      EXPECT_EQ(m.size(), 4 + text.size() + 1 + 4 + 8);
+      return {text, static_cast<int>(readU32(m, 4 + text.size() + 1))};
+    }
+    ADD_FAILURE() << "no notice of a refused import";
+    return {};
+  }
   // A file with the given bytes at a unit path, outside the unit's own files.
   void put(const std::string& path, const std::string& bytes) {
     unit_->root().writeFile(path, bytes);
@@ -188,16 +214,160 @@ TEST_F(ConfigTransferUnit, XmlMadeByPython) {
   EXPECT_EQ(read(kBook), phonebookOf(4));
   EXPECT_TRUE(logHolds("Ethernet config read from /flash/conf/interfaces", 2));
 
-  // A record of another length is written as it stands and left to the record reader.
-  put("/tmp/short", read(kRecord).substr(0, 100));
-  tool({"make-xml", real("/tmp/in.xml"), "SysConfigV1=" + real("/tmp/short")});
+  // An older record of its version's length is written as it stands and read back
+  // migrated.
+  put("/tmp/v30", record(30, "DEVNAME=Older HTTPPORT=8080").substr(0, 843));
+  tool({"make-xml", real("/tmp/in.xml"), "SysConfigV1=" + real("/tmp/v30")});
   transfer("/tmp/in.xml", 1);
   ASSERT_TRUE(logHolds("Config-UPD: Apply for - system"));
   ASSERT_TRUE(logHolds("Config-UPD: Config changed", 2));
+  EXPECT_TRUE(logHolds("dovuvez.conf version change: V30 -> V37"));
+  EXPECT_EQ(read(kRecord), read("/tmp/v30"));
   exportTo("/tmp/after.xml", 0);
   EXPECT_EQ(
       tool({"check-xml", real("/tmp/after.xml"), real(kRecord), real(kInterfaces), real(kBook)}),
       "ok\n");
+  EXPECT_EQ(logCount("Config-UPD: dovuvez.conf: "), 0);
+}
+
+TEST_F(ConfigTransferUnit, ImportsTheReadersWouldNotTakeAreRefusedWhole) {
+  QN_IN_PRIVATE_NETWORK();
+  const std::string record0 = read(kRecord), interfaces = read(kInterfaces), book = read(kBook);
+  const std::string good = record(37, "DEVNAME=Imported");
+  std::string noNetmask = kOtherInterfaces;
+  noNetmask.erase(noNetmask.find("  netmask"),
+                  noNetmask.find("  gateway") - noNetmask.find("  netmask"));
+  struct Case {
+    const char* what;
+    std::string system, network, phonebook;
+    int code;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"8-byte record", good.substr(0, 8), "", "", -8604,
+       "dovuvez.conf: 8 bytes, a V37 record has 920"},
+      {"record one byte short", good.substr(0, 919), "", "", -8604,
+       "dovuvez.conf: 919 bytes, a V37 record has 920"},
+      {"record too long", good + "x", "", "", -8604,
+       "dovuvez.conf: 921 bytes, a V37 record has 920"},
+      {"short V20 record", record(20, "").substr(0, 800), "", "", -8604,
+       "dovuvez.conf: 800 bytes, a V20 record has 808 to 920"},
+      {"unknown version", record(5, ""), "", "", -8604,
+       "dovuvez.conf: record version 5 is not known"},
+      {"version 101", record(101, ""), "", "", -8604,
+       "dovuvez.conf: record version 101 is not known"},
+      {"HTTP port 0", record(37, "HTTPPORT=0"), "", "", -8604,
+       "dovuvez.conf: HTTP port 0 is outside 1..65535"},
+      {"time zone of a year", record(37, "TIMEZONE=30000"), "", "", -8604,
+       "dovuvez.conf: time zone 30000 is outside -1440..1440"},
+      {"multicast TTL 0", record(37, "MCASTTTL=0"), "", "", -8604,
+       "dovuvez.conf: multicast TTL 0 is outside 1..255"},
+      {"coding mode 14", record(37, "sENCMODE=14"), "", "", -8604,
+       "dovuvez.conf: encoder mode 14 is outside 0..13"},
+      {"good record, binary network part", good, std::string("auto\0\x01\x02", 7), "", -8605,
+       "interfaces: not a text file"},
+      {"good record, static eth0 without netmask", good, noNetmask, "", -8605,
+       "interfaces: settings the reader refuses, error -2"},
+      {"good record, no eth0 at all", good, "auto lo\niface lo inet loopback\n", "", -8605,
+       "interfaces: no settings for eth0"},
+      {"good parts, phonebook item of a negative length", good, kOtherInterfaces,
+       phonebookOf(2) + std::string("\xff\xff\xff\xff\x01\0\0\0", 8), 0,
+       "Cannot read buddy list, error "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = {"make-xml", real("/tmp/in.xml")};
+    for (const auto& [desc, bytes, at] : {std::tuple{"SysConfigV1", &c.system, "/tmp/s"},
+                                          {"NetworkV1", &c.network, "/tmp/n"},
+                                          {"BuddyListV1", &c.phonebook, "/tmp/b"}}) {
+      if (bytes->empty()) continue;
+      put(at, *bytes);
+      args.push_back(std::string(desc) + "=" + real(at));
+    }
+    tool(args);
+    const int before = logCount(c.reason);
+    transfer("/tmp/in.xml", 1);
+    const auto [text, code] = refusal();
+    EXPECT_EQ(text.rfind(std::string("Configuration not imported:\n") + c.reason, 0), 0u) << text;
+    // The phonebook reader's own code, whichever it is.
+    EXPECT_EQ(c.code != 0 ? code : 0, c.code);
+    EXPECT_LT(code, 0);
+    EXPECT_EQ(logCount(c.reason), before + 1);
+    EXPECT_EQ(read(kRecord), record0);
+    EXPECT_EQ(read(kInterfaces), interfaces);
+    EXPECT_EQ(read(kBook), book);
+  }
+  // The same record part in an archive is refused the same way.
+  put("/tmp/s", good.substr(0, 8));
+  put("/tmp/n", kOtherInterfaces);
+  tool({"make-zip", real("/tmp/in.zip"), "dovuvez.conf=" + real("/tmp/s"),
+        "interfaces=" + real("/tmp/n")});
+  transfer("/tmp/in.zip", 3, 6);
+  EXPECT_EQ(refusal(),
+            std::pair(std::string("Configuration not imported:\ndovuvez.conf: 8 bytes, a "
+                                  "V37 record has 920"),
+                      -8604));
+  EXPECT_EQ(logCount("Config-UPD: Apply for"), 0);
+  EXPECT_EQ(read(kRecord), record0);
+  EXPECT_EQ(read(kInterfaces), interfaces);
+}
+
+TEST_F(ConfigTransferUnit, ZipMembersThatAreLinksAreNeverApplied) {
+  QN_IN_PRIVATE_NETWORK();
+  const std::string record0 = read(kRecord), interfaces = read(kInterfaces);
+  // A link member whose bytes are a good record: the link alone refuses it.
+  put("/tmp/s", record(37, "DEVNAME=ByLink"));
+  tool({"make-zip", real("/tmp/py.zip"), "dovuvez.conf@=" + real("/tmp/s")});
+  transfer("/tmp/py.zip", 3, 2);
+  EXPECT_EQ(refusal(), std::pair(std::string("Configuration not imported:\ndovuvez.conf is a "
+                                             "symbolic link"),
+                                 -8606));
+  EXPECT_TRUE(logHolds("Config-ZIP: dovuvez.conf is a symbolic link"));
+  // zip -y stores a real link as one; a member that is not asked for does not matter.
+  ASSERT_EQ(::mkdir(real("/tmp/z").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink(real(kRecord).c_str(), real("/tmp/z/interfaces").c_str()), 0);
+  put("/tmp/z/dovuvez.conf", record(37, "DEVNAME=Plain"));
+  ASSERT_EQ(run({"zip", "-q", "-j", "-y", real("/tmp/zy.zip"), real("/tmp/z/dovuvez.conf"),
+                 real("/tmp/z/interfaces")}),
+            0);
+  transfer("/tmp/zy.zip", 3, 6);
+  EXPECT_EQ(refusal().second, -8606);
+  EXPECT_TRUE(logHolds("Config-ZIP: interfaces is a symbolic link"));
+  EXPECT_EQ(read(kRecord), record0);
+  EXPECT_EQ(read(kInterfaces), interfaces);
+  EXPECT_EQ(logCount("Config-UPD: Apply for"), 0);
+  transfer("/tmp/zy.zip", 3, 2);
+  ASSERT_TRUE(logHolds("Config-UPD: Apply for - system"));
+  ASSERT_TRUE(logHolds("Config-UPD: Config changed"));
+  EXPECT_EQ(read(kRecord), read("/tmp/z/dovuvez.conf"));
+}
+
+TEST_F(ConfigTransferUnit, XmlImportHasTheZipImportsLimit) {
+  QN_IN_PRIVATE_NETWORK();
+  const std::string record0 = read(kRecord), book = read(kBook);
+  // Beyond what three parts of the largest member take: refused by its size alone,
+  // the upload removed.
+  const std::string head = "<configuration>\r\n  <global description=\"BuddyListV1\">\r\n";
+  const std::string tail = "\r\n  </global>\r\n</configuration>\r\n";
+  constexpr size_t kLimit = 3 * ((1048576 + 2) / 3 * 4 / 80 * 82 + 82) + 4096;
+  put("/tmp/big.xml", head + std::string(kLimit + 1 - head.size() - tail.size(), 'A') + tail);
+  transfer("/tmp/big.xml", 1);
+  EXPECT_EQ(refusal(),
+            std::pair("Configuration not imported:\nfile of " + std::to_string(kLimit + 1) +
+                          " bytes is too large (at most " + std::to_string(kLimit) + ")",
+                      -8603));
+  EXPECT_NE(::access(real("/tmp/big.xml").c_str(), F_OK), 0);
+  EXPECT_EQ(logCount("Config-XML: XML format error"), 0);
+  // Within the file limit, one part above the member limit.
+  put("/tmp/large", std::string((1u << 20) + 1, 'p'));
+  tool({"make-xml", real("/tmp/in.xml"), "BuddyListV1=" + real("/tmp/large")});
+  transfer("/tmp/in.xml", 1);
+  EXPECT_EQ(refusal(), std::pair(std::string("Configuration not imported:\na part is larger "
+                                             "than 1048576 bytes"),
+                                 -8603));
+  EXPECT_EQ(read(kRecord), record0);
+  EXPECT_EQ(read(kBook), book);
+  EXPECT_EQ(logCount("Config-UPD: Apply for"), 0);
 }
 
 TEST_F(ConfigTransferUnit, XmlFormatErrorsApplyNothing) {

@@ -2,6 +2,7 @@
 // test's network namespace (offsets, log lines, the recorded clock setting), the
 // schedule on an injected clock, the user time of message 153 and message 14.
 #include <chrono>
+#include <climits>
 #include <string>
 #include <thread>
 #include <utility>
@@ -233,6 +234,48 @@ TEST_F(StoreTimeTest, TimeZoneChangesAreLoggedOnce) {
   EXPECT_TRUE(store->ntp().setTimezone(120));
   EXPECT_TRUE(logged("New timezone: 120"));
   EXPECT_FALSE(store->ntp().setTimezone(120));
+}
+
+TEST_F(StoreTimeTest, ValuesOutsideTheClocksRangeAreRefusedAndSetNothing) {
+  // Zones of more than a day either way: refused, the zone stays.
+  for (int32_t zone : {INT32_MAX, INT32_MIN, 1441, -1441, 30000}) {
+    SCOPED_TRACE(zone);
+    lines.clear();
+    EXPECT_FALSE(store->ntp().setTimezone(zone));
+    EXPECT_EQ(store->ntp().timezone(), -300);
+    EXPECT_TRUE(
+        logged("Timezone " + std::to_string(zone) + " refused: outside -1440..1440 minutes"));
+  }
+  // With the widest zones, times whose UTC lies outside 1970..2200 set no clock.
+  constexpr uint64_t kFirst1970 = QNTti64::kUs1970;
+  constexpr uint64_t kFirst2201 = NTPquerier::kLatestUs;
+  constexpr uint64_t kDay = 86'400'000'000;
+  struct Case {
+    int32_t zone;
+    uint64_t local;
+    bool taken;
+  } cases[] = {
+      {1440, uint64_t{1} << 63, false},     {-1440, UINT64_MAX, false},
+      {1440, kFirst2201 + kDay + 1, false}, {0, 0, false},
+      {1440, kFirst1970 + kDay - 1, false}, {1440, kFirst1970 + kDay, true},
+      {-1440, kFirst2201 - kDay - 1, true}, {-1440, kFirst2201 - kDay, false},
+      {-1440, kFirst1970 - kDay, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.zone) + " " + std::to_string(c.local));
+    qntest::UnitRoot unit;
+    lines.clear();
+    ASSERT_TRUE(store->ntp().setTimezone(c.zone) || store->ntp().timezone() == c.zone);
+    QNTudpcommMsg m(8, 100);
+    m.putU32(153).putU64(c.local);
+    handle(m);
+    EXPECT_EQ(logged("User-specified time refused: " + std::to_string(c.local) +
+                     " us since 1601 is outside the clock's range"),
+              !c.taken);
+    EXPECT_EQ(unit.actions().empty(), !c.taken);
+    // The refused values never reach the zone either.
+    EXPECT_EQ(store->ntp().timezone(), c.zone);
+  }
 }
 
 TEST_F(StoreTimeTest, RegisteredUnitGetsTheDefaultServerOnlyWhenNoneIsSet) {

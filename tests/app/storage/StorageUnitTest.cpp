@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,73 @@ TEST(StorageUnit, StartUpSetChangeAndRestartAfterKill) {
   EXPECT_EQ(storage->wait(std::chrono::seconds(10)), 0);
   EXPECT_TRUE(unit.log().waitFor("Got termination message"));
   EXPECT_EQ(readU32(unit.root().readFile("/flash/conf/dovuvez.conf"), 130), 45u);
+}
+
+TEST(StorageUnit, ShortRecordKeepsItsWholeFieldsAndTellsTheUser) {
+  QN_IN_PRIVATE_NETWORK();
+  CoreUnit unit;
+  unit.root().writeFile("/etc/network/.keep", "");
+  // A version-37 record cut to 700 bytes, inside the WLAN key (681..745).
+  const std::string made = unit.root().real("/tmp/full.conf");
+  int status = -1;
+  qntest::commandOutput(
+      {"/usr/bin/python3", QN_SOURCE_DIR "/tests/app/storage/record_model.py", "make", made, "37",
+       "DEVNAME=Studio", "PUSHPORT=9300", "HTTPPORT=8080", "MCASTTTL=4", "WIFIESSID=desk"},
+      &status);
+  ASSERT_EQ(status, 0);
+  const std::string cut = unit.root().readFile("/tmp/full.conf").substr(0, 700);
+  unit.root().writeFile("/flash/conf/dovuvez.conf", cut);
+  auto storage = startStorage(unit);
+  ASSERT_TRUE(unit.log().waitFor("Started up.")) << unit.root().readFile("/var/log/storage.out");
+  EXPECT_TRUE(unit.log().contains(
+      "dovuvez.conf is short: 700 of the 920 bytes of V37, factory values from byte 681 on, "
+      "the file is kept as /flash/conf/dovuvez.conf.bad"));
+  EXPECT_EQ(unit.root().readFile("/flash/conf/dovuvez.conf.bad"), cut);
+  const std::string record = unit.root().readFile("/flash/conf/dovuvez.conf");
+  ASSERT_EQ(record.size(), 920u);
+  EXPECT_EQ(record.substr(0, 681), cut.substr(0, 681));
+
+  // The user's panel learns of it as of any damaged record.
+  auto panel = unit.attach(3);
+  bool told = false;
+  for (int i = 0; i < 30 && !told; ++i) {
+    const std::string m = nextMessage(*panel, 1000);
+    // The record's notice first; the network's follows (no interfaces file here).
+    told = m.size() > 4 && readU32(m) == 40 &&
+           std::string(m.c_str() + 4)
+                   .rfind(
+                       "Configuration error,\nplease contact support:\ndovuvez.conf is short,\n"
+                       "defaults created.Can't read network config",
+                       0) == 0;
+  }
+  EXPECT_TRUE(told);
+  // Every process gets the kept fields and the factory values of the rest, none 0.
+  const std::string set = allVariables(*panel);
+  std::string text;
+  EXPECT_EQ(itemValue(set, 2, &text), 0);
+  EXPECT_EQ(text, "Studio");
+  EXPECT_EQ(itemValue(set, 22, &text), 0);
+  EXPECT_EQ(text, "desk");
+  EXPECT_EQ(itemValue(set, 24), 9300);
+  EXPECT_EQ(itemValue(set, 60), 4);
+  EXPECT_EQ(itemValue(set, 84), 80);
+  EXPECT_EQ(itemValue(set, 61), 96);
+  EXPECT_EQ(itemValue(set, 76), 1);
+  EXPECT_EQ(itemValue(set, 23, &text), 0);
+  EXPECT_EQ(text, "");
+
+  // The next start finds a whole record: no notice, no second copy.
+  storage->signal(SIGKILL);
+  storage->wait(std::chrono::seconds(5));
+  panel.reset();
+  unit.log().drain();
+  unit.log().clear();
+  unit.restartCore();
+  storage = startStorage(unit);
+  ASSERT_TRUE(unit.log().waitFor("Started up."));
+  EXPECT_TRUE(unit.log().contains("/flash/conf/dovuvez.conf V37 read."));
+  EXPECT_FALSE(unit.log().contains("is short"));
+  EXPECT_EQ(::access(unit.root().real("/flash/conf/dovuvez.conf.bad1").c_str(), F_OK), -1);
 }
 
 TEST(StorageUnit, MissingHubEndsWithTheWarning) {

@@ -5,6 +5,7 @@ little-endian, written from the record's field table with the struct module.
   record_model.py default OUT [LINEGAIN]   the factory record
   record_model.py read IN OUT [LINEGAIN]   what reading IN leaves in memory
                                            ("missing" for no file)
+  record_model.py length VERSION           the length of a record of that version
   record_model.py fields FILE              one "name=value" line per field
   record_model.py make OUT VERSION [name=value ...]
                                            a record of that version from the
@@ -125,12 +126,42 @@ def migrate(rec, version, gain):
         rows[v]()
 
 
+# The fields each migration row sets, by the version they first appeared in.
+NEW_IN = {18: ["MCASTTTL"], 19: ["WIFIPROTO", "WIFIESSID", "WIFIKEY"],
+          20: ["GPIOSRC1", "GPIOSRC2"], 21: ["TLXMT", "TLRCV"], 22: ["LAYER2PT"],
+          23: ["CONTRAST"], 24: ["WIZARD"], 27: ["TLSRCNAME"], 28: ["BADTHRESH"],
+          29: ["DEFSTATUS"], 30: ["HTTPPORT"], 31: ["RECIRTP1", "RECIRTP2", "RECIRTP3"],
+          32: ["AESMODE"], 33: ["LINEINGAINL", "LINEINGAINR", "V89", "V90"],
+          36: ["TLDSTNAME", "AUTOBACKF"], 37: ["SIPDOMAIN"]}
+
+
+def field_end(name):
+    _, off, fmt = BY_NAME[name]
+    return off + struct.calcsize(fmt)
+
+
+def version_length(version):
+    """The end of the last field a record of this version holds (0: no such version)."""
+    if version > 100:
+        return 0
+    if not 17 <= version <= VERSION:
+        return SIZE
+    later = {n for v, names in NEW_IN.items() if v > version for n in names}
+    return max(field_end(f[0]) for f in FIELDS if f[0] not in later)
+
+
 def read(data, gain):
     """The record after reading a file's bytes (None: no file)."""
     if data is None or len(data) < 4:
         return default(gain)
     rec = bytearray(SIZE)
     rec[: min(len(data), SIZE)] = data[:SIZE]
+    if len(data) < version_length(get(rec, "version")):
+        # Whole fields stay, the cut one and those behind take their factory values.
+        factory = default(gain)
+        for name, off, fmt in FIELDS:
+            if field_end(name) > len(data):
+                rec[off:field_end(name)] = factory[off:field_end(name)]
     for _, off, fmt in TEXTS:
         rec[off + int(fmt[:-1]) - 1] = 0
     version = get(rec, "version")
@@ -156,6 +187,8 @@ def main(argv):
     elif cmd == "read":
         data = None if argv[2] == "missing" else open(argv[2], "rb").read()
         open(argv[3], "wb").write(read(data, int(argv[4]) if len(argv) > 4 else 0))
+    elif cmd == "length":
+        print(version_length(int(argv[2])))
     elif cmd == "fields":
         rec = open(argv[2], "rb").read()
         assert len(rec) == SIZE, len(rec)

@@ -4,7 +4,8 @@
 #   check-xml FILE SYSTEM NETWORK [PHONEBOOK]   prints "ok" or what differs
 #   make-xml OUT DESC=FILE ...                   one <global> element per pair, 76-column lines
 #   check-zip FILE NAME=FILE ...                 members in this order, equal to the files
-#   make-zip OUT NAME=FILE ...                   deflated members
+#   make-zip OUT NAME=FILE ...                   deflated members; NAME@=FILE makes NAME
+#                                                a symbolic link (Unix mode 0120777)
 import base64
 import sys
 import xml.etree.ElementTree as ET
@@ -69,7 +70,13 @@ def make_zip(args):
     with zipfile.ZipFile(args[0], "w", zipfile.ZIP_DEFLATED) as z:
         for pair in args[1:]:
             name, path = pair.split("=", 1)
-            z.writestr(name, read(path))
+            if name.endswith("@"):
+                info = zipfile.ZipInfo(name[:-1])
+                info.create_system = 3
+                info.external_attr = 0o120777 << 16
+                z.writestr(info, read(path))
+            else:
+                z.writestr(name, read(path))
 
 
 {"check-xml": check_xml, "make-xml": make_xml, "check-zip": check_zip, "make-zip": make_zip}[sys.argv[1]](sys.argv[2:])

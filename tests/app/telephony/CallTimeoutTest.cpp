@@ -454,20 +454,25 @@ TEST_F(CallTimeout, PunchStepsSendToTheNextPortPair) {
 
 // The same give-ups driven as the process drives them: the handler's next wait, then its
 // timeout processing when that wait ran out, with the seconds counter moved by hand.
+// A host whose engine is started and enabled, its records cleared.
+void startHost(CallHost& host) {
+  host.init();
+  host.Event(91, nullptr, 0);  // enabled
+  host.clearRecords();
+}
+
+// A direct call to the peer by address (event 56).
+void callPeer(CallHost& host) {
+  uint8_t data[6];
+  std::memcpy(data, &kPeerIp, 4);
+  std::memcpy(data + 4, &kPeerPort, 2);
+  host.Event(56, data, sizeof data);
+}
+
 class HandlerDrivenTimeout : public testing::Test {
  protected:
-  void SetUp() override {
-    host.init();
-    host.Event(91, nullptr, 0);  // enabled
-    host.clearRecords();
-  }
-  // A direct call to the peer by address (event 56).
-  void callPeer() {
-    uint8_t data[6];
-    std::memcpy(data, &kPeerIp, 4);
-    std::memcpy(data + 4, &kPeerPort, 2);
-    host.Event(56, data, sizeof data);
-  }
+  void SetUp() override { startHost(host); }
+  void callPeer() { calltest::callPeer(host); }
   // One select round: the wait it gets, then the time it waits passes (whole seconds on
   // the counter) and the timeout processing runs.
   int32_t round() {
@@ -549,6 +554,74 @@ TEST_F(HandlerDrivenTimeout, AShorterWaitThanTheLoopsWakeIsStillDue) {
   EXPECT_EQ(CC_IDLE, call->state);
   ASSERT_FALSE(host.statuses().empty());
   EXPECT_EQ(kConnTimeoutDisc, host.statuses().back());
+}
+
+// The engine's clocks in 10 ms ticks, as the machine's tick count moves.
+class TickClock : public TelephonyClock::Source {
+ public:
+  TickClock() { TelephonyClock::setSource(this); }
+  ~TickClock() override { TelephonyClock::setSource(nullptr); }
+  int64_t ticks() override { return tick; }
+  int64_t ticksPerSecond() override { return 100; }
+  uint64_t wallMs() override { return static_cast<uint64_t>(tick) * 10u; }
+  int64_t tick = 0;
+};
+
+// The loop as the process runs it, on a clock in ticks: the call starts late in a
+// second, other core events come between (each brings the waits up to date), and the
+// loop wakes up to 70 ms late as on a loaded machine. No QUERY repeat comes less than
+// 0.9 s after the one before: the seconds counter ticking over just after a step no
+// longer counts as a whole second of the next wait. An unregistered unit's status
+// client makes the loop wait a whole second; a repeat due in between runs at the next
+// event or wake, so events far apart make it late, never early.
+TEST(HandlerDrivenTimeoutInTicks, QueryRepeatsNeverComeEarlyWhateverTheEventsBetween) {
+  struct Case {
+    int64_t start;   // tick of the call
+    int64_t events;  // ticks between two unrelated events, 0 for none
+    int64_t late[3];  // how late the loop wakes, in turn
+    int64_t longest;  // the longest gap between two queries
+  };
+  const Case cases[] = {
+      {1095, 13, {0, 0, 0}, 120}, {1095, 13, {0, 3, 7}, 120}, {1001, 7, {7, 0, 2}, 120},
+      {1050, 0, {0, 7, 1}, 120},  {1099, 97, {0, 0, 0}, 200}, {1040, 50, {5, 0, 0}, 120},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "start " << c.start << " events " << c.events);
+    TickClock clock;
+    clock.tick = c.start;
+    CallHost host;
+    startHost(host);
+    callPeer(host);
+    std::vector<int64_t> queries;
+    auto recordQueries = [&] {
+      size_t n = 0;
+      for (const SentDatagram& d : host.datagrams) n += d.type() == rvcp::kQuery ? 1 : 0;
+      while (queries.size() < n) queries.push_back(clock.tick);
+    };
+    recordQueries();
+    int64_t nextEvent = c.events != 0 ? c.start + c.events : INT64_MAX;
+    for (int step = 0; queries.size() < 10 && clock.tick < c.start + 2000; ++step) {
+      const int32_t wait = host.nextWait();
+      ASSERT_GT(wait, 0);
+      // The select wait ends at the first tick at or after it, or later.
+      const int64_t due = clock.tick + (wait + 9'999) / 10'000 + c.late[step % 3];
+      if (nextEvent < due) {
+        clock.tick = nextEvent;
+        nextEvent += c.events;
+        host.Event(75, nullptr, 0);  // the re-registration count: touches no call
+      } else {
+        clock.tick = due;
+        host.timeout();
+      }
+      recordQueries();
+    }
+    ASSERT_EQ(10u, queries.size());
+    for (size_t i = 1; i < queries.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_GE(queries[i] - queries[i - 1], 90);
+      EXPECT_LE(queries[i] - queries[i - 1], c.longest);
+    }
+  }
 }
 
 }  // namespace

@@ -437,19 +437,30 @@ TEST_F(Capability, QueryInACallIsBusyUnlessFromThePeer) {
       {CC_RELAY_RSD, kOtherIp, kOtherPort, rvcp::kFwdReject},
       {CC_ACCEPT, kPeerIp, kPeerPort, 0},
       {CC_RELAY_RSD, kPeerIp, kPeerPort, 0},
-      {CC_EXPECT_USER_CSD, kOtherIp, kOtherPort, 0},
       {CC_PUSH, kOtherIp, kOtherPort, 0},
+      // A unit that is calling is busy, also for the unit it calls (both call at once).
+      {CC_CONTACT_CSD, kOtherIp, kOtherPort, rvcp::kReject},
+      {CC_PREP_CALL_CSD, kOtherIp, kOtherPort, rvcp::kReject},
+      {CC_EXPECT_USER_CSD, kOtherIp, kOtherPort, rvcp::kReject},
+      {CC_WAIT_RTP_CSD, kOtherIp, kOtherPort, rvcp::kReject},
+      {CC_PREP_CALL_CSD, kPeerIp, kPeerPort, rvcp::kReject},
+      {CC_EXPECT_USER_CSD, kPeerIp, kPeerPort, rvcp::kReject},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
     SCOPED_TRACE(c.ip);
     takeCall(c.state);
+    call->encoderOk = call->decoderOk = 1;
     host.clearRecords();
     receive(queryDatagram(0x77, names({"G.722"}), names({"G.722"}), "Studio B"), c.ip, c.port,
             0x77);
     EXPECT_EQ(-1, call->onQuery(host));
     EXPECT_EQ(c.state, call->state);
     EXPECT_EQ(1, call->peer.valid);
+    if (c.state == CC_PREP_CALL_CSD || c.state == CC_EXPECT_USER_CSD) {
+      EXPECT_EQ(1, call->encoderOk) << "the own call keeps its check";
+      EXPECT_EQ(1, call->decoderOk);
+    }
     if (c.reply == 0) {
       EXPECT_TRUE(host.datagrams.empty());
       continue;

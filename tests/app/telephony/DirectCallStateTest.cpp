@@ -323,13 +323,17 @@ TEST_F(DirectCallTable, Call) {
 TEST_F(DirectCallTable, AlertingAndAccept) {
   run([](CIpTelephonyState& c, CallHost& h) { return c.onAlerting(h); },
       {
-          {"expect user csd: call again",
+          // The CALL goes on its one-second repeat, which the ALERTING leaves as it was.
+          {"expect user csd: no call in answer",
            CC_EXPECT_USER_CSD,
-           [](CIpTelephonyState& c) { c.lastAlertTime = 0; },
+           [](CIpTelephonyState& c) {
+             c.lastAlertTime = 0;
+             c.setTimeout(400'000);
+           },
            0,
            CC_EXPECT_USER_CSD,
-           kSecond,
-           {kCallToPeer},
+           400'000,
+           {},
            {},
            {}},
           {"expect user rsd: not handled",

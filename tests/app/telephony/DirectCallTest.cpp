@@ -245,10 +245,11 @@ void silentUnit(DirectCall& test, NetUnit::Engine engineA) {
   for (const WireDatagram& d : test.wire())
     if (d.type == rvcp::kQuery && d.source == "10.99.0.1") queries.push_back(d.time);
   ASSERT_EQ(10u, queries.size());
-  // A step brought forward can follow the one before closely, but never two in a row:
-  // the queries do not go out in a burst.
+  // Each repeat a second after the one before: late on a loaded machine, never early
+  // (the capture's stamps are those of the wire, a few milliseconds apart at most).
   for (size_t i = 1; i < queries.size(); ++i) {
     SCOPED_TRACE(i);
+    EXPECT_GE(queries[i] - queries[i - 1], 0.9);
     EXPECT_LT(queries[i] - queries[i - 1], 2.1);
     if (i >= 2) {
       EXPECT_GT(queries[i] - queries[i - 2], 0.5);

@@ -264,11 +264,14 @@ TEST_F(ServerCallTest, ServerCallRingsOnceASecondAndAnswersEveryCallWithAlerting
   EXPECT_EQ(1000000, call->timeout);
 }
 
-TEST_F(ServerCallTest, ServerAlertingIsAnsweredWithForwardedCall) {
+// The forwarded CALL goes on its repeat only, never in answer to the server's ALERTING.
+TEST_F(ServerCallTest, ServerAlertingIsTakenWithoutAForwardedCall) {
   givePeer(0, 40000, 0, 0, 0, 0);
   enter(CC_SRV_EXPECT_USER_CSD);
+  call->setTimeout(300'000);
   EXPECT_EQ(0, call->onFwdAlerting(host));
-  EXPECT_EQ(1u, sentOf(rvcp::kFwdCall).size());
+  EXPECT_TRUE(sentOf(rvcp::kFwdCall).empty());
+  EXPECT_EQ(300'000, call->timeout);
   enter(CC_SRV_PREP_CALL_CSD);
   EXPECT_EQ(-1, call->onFwdAlerting(host));
 }

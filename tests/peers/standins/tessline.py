@@ -15,6 +15,7 @@ Commands (one a datagram on the control port, answered "ok"):
   gpo N PINS             a GPO state line ("gpo 2 HHLLx")
   raw HEX                any bytes as they are (partial lines, CR, LF, ...)
   overlong N             N characters without a line end
+  flood N HEX            the bytes HEX N times over, in one send
   close                  closes the connection (the listener stays)
   unlisten               closes the listener and the connection"""
 
@@ -124,6 +125,8 @@ class Daemon:
             self.send_line("GPO %d %s" % (int(words[1]), words[2]))
         elif verb == "raw":
             self.send(bytes.fromhex(words[1]))
+        elif verb == "flood":
+            self.send(bytes.fromhex(words[2]) * int(words[1]))
         elif verb == "overlong":
             self.send(b"Z" * int(words[1]))
         elif verb == "close":

@@ -1,6 +1,7 @@
 // Archives made by zip -j and python3's zipfile, read by QNTunzipfile; damaged ones and
 // one whose single member inflates to hundreds of megabytes.
 #include <string>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,21 @@ if which == 'folders':
         z.writestr('conf/buddies2.conf', b'phonebook ' * 500, zipfile.ZIP_DEFLATED)
         z.writestr('empty', b'', zipfile.ZIP_DEFLATED)
         z.writestr('Interfaces', b'upper case name', zipfile.ZIP_DEFLATED)
+elif which == 'links':
+    with zipfile.ZipFile(d + '/links.zip', 'w') as z:
+        link = zipfile.ZipInfo('dovuvez.conf')
+        link.create_system = 3
+        link.external_attr = 0o120777 << 16
+        z.writestr(link, b'/etc/passwd')
+        plain = zipfile.ZipInfo('interfaces')
+        plain.create_system = 3
+        plain.external_attr = 0o100644 << 16
+        z.writestr(plain, b'auto lo\n')
+        # The same bits from a system without file types mean nothing.
+        dos = zipfile.ZipInfo('buddies2.conf')
+        dos.create_system = 0
+        dos.external_attr = 0o120777 << 16
+        z.writestr(dos, b'book')
 elif which == 'damaged':
     data = b'0123456789abcdef' * 64
     with zipfile.ZipFile(d + '/damaged.zip', 'w') as z:
@@ -137,6 +153,29 @@ TEST_F(QNTunzipfileArchive, ReadsWhatPythonWrote) {
   EXPECT_EQ(unzip.extractAll(names, "/tmp/out"), kZipBadArgument);
   names.add("x");
   EXPECT_EQ(unzip.extractAll(names, "/tmp/no/such/dir"), kZipCannotCreate);
+}
+
+TEST_F(QNTunzipfileArchive, SymbolicLinkEntriesAreMarked) {
+  make("links");
+  QNTunzipfile unzip;
+  ASSERT_EQ(unzip.open("/tmp/links.zip"), 0);
+  ASSERT_EQ(unzip.entries().count(), 3);
+  EXPECT_TRUE(unzip.entries().at(0)->link);
+  EXPECT_FALSE(unzip.entries().at(1)->link);
+  EXPECT_FALSE(unzip.entries().at(2)->link);
+  // zip -y keeps a real link as a link, its target as the bytes.
+  root_.writeFile("/tmp/real/target", "target file");
+  ASSERT_EQ(::symlink("target", root_.real("/tmp/real/pointer").c_str()), 0);
+  int status = -1;
+  const std::string out =
+      qntest::commandOutput({"zip", "-j", "-q", "-y", root_.real("/tmp/zy.zip"),
+                             root_.real("/tmp/real/pointer"), root_.real("/tmp/real/target")},
+                            &status, {}, true);
+  ASSERT_EQ(status, 0) << out;
+  ASSERT_EQ(unzip.open("/tmp/zy.zip"), 0);
+  EXPECT_EQ(entries(unzip), "pointer 6\ntarget 11\n");
+  EXPECT_TRUE(unzip.entries().at(0)->link);
+  EXPECT_FALSE(unzip.entries().at(1)->link);
 }
 
 TEST_F(QNTunzipfileArchive, OpenFailures) {
