@@ -30,7 +30,7 @@ tools=(panelpic simpanel)
 
 bash scripts/setup.sh
 build_dir=${QN_BUILD_DIR:-build}
-echo "building: ${programs[*]} ${tools[*]} (in $build_dir)"
+echo "building: ${programs[*]}, the boot picture tool panelpic and the panel tool simpanel (in $build_dir)"
 QN_BUILD_TARGETS="${programs[*]} ${tools[*]}" bash scripts/build.sh "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 export ORVANE_BOARD=sim

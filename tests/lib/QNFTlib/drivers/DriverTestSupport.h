@@ -9,6 +9,7 @@
 #include "QNFTlib/base/QNFtickUs.h"
 #include "QNFTlib/drivers/CHOEL1M4005.h"
 #include "QNFTlib/drivers/CHTOD9M0026.h"
+#include "QNFTlib/drivers/CHfplinkBound.h"
 #include "QNFTlib/drivers/CHfplinkR7.h"
 
 namespace drivertest {
@@ -59,19 +60,11 @@ class RecordingLink : public CHfplinkR7 {
   }
 };
 
-// A controller bound to a link, as the front-panel device binds them.
+// A controller bound to a link by the front-panel device's binding.
 template <class Controller>
-class Bound : public Controller {
+class Bound : public CHfplinkBound<Controller> {
  public:
-  explicit Bound(CHfplinkR7& link) : link_(link) {}
-  int command8(uint8_t b) override { return link_.command8(b); }
-  int command16(uint16_t w) override { return link_.command16(w); }
-  int command32(uint32_t w) override { return link_.command32(w); }
-  int data8(uint8_t b) override { return link_.data8(b); }
-  int data32(uint32_t w) override { return link_.data32(w); }
-
- private:
-  CHfplinkR7& link_;
+  explicit Bound(CHfplinkR7& link) : CHfplinkBound<Controller>(&link) {}
 };
 
 }  // namespace drivertest

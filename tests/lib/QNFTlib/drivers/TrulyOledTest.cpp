@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "DriverTestSupport.h"
 #include "QNFTlib/drivers/GRCtrulyOled.h"
 #include "QNFTlib/drivers/GRCtrulyOledKovo.h"
+#include "QNFTlib/drivers/MyFAKEOLED.h"
+#include "QNFTlib/drivers/MyOEL1M4005.h"
+#include "QNFTlib/drivers/MyTOD9M0026.h"
 #include "QNFTlib/i2cindirect/QNTi2cIndirect.h"
 #include "QNFTlib/i2cindirect/QNTi2cLogBase.h"
 
@@ -216,6 +220,52 @@ TEST(TrulyOledKovo, WithoutABusEverySendFails) {
   EXPECT_EQ(oled.sendData(1), GRCtrulyOledKovo::kNoBus);
   EXPECT_EQ(oled.setDisplayOn(true), -10);
   EXPECT_EQ(oled.init(nullptr, 0x3C), -10);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ControllerBindings, ByteOperationsReachTheLinkUnchanged) {
+  drivertest::RecordingLink link;
+  MyTOD9M0026 tod(&link);
+  MyOEL1M4005 oel(&link);
+  MyFAKEOLED fake(&link);
+  for (CHGenericOLEDController* c : std::vector<CHGenericOLEDController*>{&tod, &oel, &fake}) {
+    link.bytes.clear();
+    EXPECT_EQ(c->command8(0xA1), 0);
+    EXPECT_EQ(c->command16(0x3281), 0);
+    EXPECT_EQ(c->command32(0x01020304), 0);
+    EXPECT_EQ(c->data8(0x55), 0);
+    EXPECT_EQ(c->data32(0xA0B0C0D0), 0);
+    using B = drivertest::LinkByte;
+    EXPECT_EQ(link.bytes, (std::vector<B>{{'C', 0xA1},
+                                          {'C', 0x81},
+                                          {'C', 0x32},
+                                          {'C', 1},
+                                          {'C', 2},
+                                          {'C', 3},
+                                          {'C', 4},
+                                          {'D', 0x55},
+                                          {'D', 0xA0},
+                                          {'D', 0xB0},
+                                          {'D', 0xC0},
+                                          {'D', 0xD0}}));
+  }
+}
+
+TEST(ControllerBindings, TheFakeAcceptsEverythingAndSendsNothing) {
+  drivertest::RecordingLink link;
+  MyFAKEOLED fake(&link);
+  const std::vector<uint32_t> frame(256 * 64, 15);
+  EXPECT_EQ(fake.init(), 0);
+  EXPECT_EQ(fake.writeRect(0, 0, 256, 64, frame.data()), 0);
+  EXPECT_EQ(fake.setBrightness(70), 0);
+  EXPECT_EQ(fake.setDisplay(true, true), 0);
+  EXPECT_TRUE(link.bytes.empty());
+  MyTOD9M0026 real(&link);
+  EXPECT_EQ(real.init(), 0);
+  EXPECT_FALSE(link.bytes.empty());
 }
 
 }  // namespace

@@ -1,0 +1,90 @@
+#include "support/PanelDriver.h"
+
+#include <cctype>
+#include <filesystem>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+#include "platform/board/Board.h"
+#include "platform/portio/sim/SimPanel.h"
+#include "platform/portio/sim/SimPortIO.h"
+
+namespace qntest {
+
+namespace {
+
+// While it lives, the board accesses of this process go to root's board file.
+class OnBoard {
+ public:
+  explicit OnBoard(const std::string& root) : previous_(platform::unitRoot()) { switchTo(root); }
+  ~OnBoard() { switchTo(previous_); }
+  OnBoard(const OnBoard&) = delete;
+  OnBoard& operator=(const OnBoard&) = delete;
+
+ private:
+  static void switchTo(const std::string& root) {
+    platform::setUnitRoot(root);
+    platform::simPortIO().reset();
+  }
+  std::string previous_;
+};
+
+std::string safeName(std::string s) {
+  for (char& c : s) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
+  }
+  return s;
+}
+
+}  // namespace
+
+PanelDriver::PanelDriver(std::string unitRoot, std::string name, std::chrono::milliseconds hold)
+    : root_(std::move(unitRoot)), name_(std::move(name)), hands_(hold) {}
+
+bool PanelDriver::press(int code) {
+  OnBoard board(root_);
+  return hands_.press(code);
+}
+
+bool PanelDriver::release(int code) {
+  OnBoard board(root_);
+  return hands_.release(code);
+}
+
+bool PanelDriver::click(int code) {
+  OnBoard board(root_);
+  return hands_.click(code);
+}
+
+void PanelDriver::turnMain(int steps) {
+  OnBoard board(root_);
+  hands_.turn(SimPanelHands::Knob::kMain, steps);
+}
+
+void PanelDriver::turnHeadphone(int steps) {
+  OnBoard board(root_);
+  hands_.turn(SimPanelHands::Knob::kHeadphone, steps);
+}
+
+uint32_t PanelDriver::inputs() const {
+  OnBoard board(root_);
+  return platform::SimPanel::inputs();
+}
+
+std::string PanelDriver::pictureFolder() { return std::string(QN_BINARY_DIR) + "/panel-pictures"; }
+
+std::string PanelDriver::keepScreen(const std::string& screen) const {
+  std::string test = "test";
+  if (const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info()) {
+    test = std::string(info->test_suite_name()) + "." + info->name();
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(pictureFolder(), ec);
+  const std::string path =
+      pictureFolder() + "/" + safeName(test + "-" + name_ + "-" + screen) + ".png";
+  OnBoard board(root_);
+  return platform::SimPanel::writePng(path) == 0 ? path : std::string();
+}
+
+}  // namespace qntest

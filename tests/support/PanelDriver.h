@@ -1,0 +1,40 @@
+// A tester's hands on one unit's simulated front panel: presses keys and turns knobs
+// through the panel's input word in that unit's board file (which the unit's programs
+// share), holding each state across a poll, and keeps a named PNG of what the OLED
+// shows for every screen a test reaches, in <build>/panel-pictures/. It takes the unit
+// root it drives, so one test process can drive the two boards of two units. Not a
+// poller: the unit's front-panel program reads the panel.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "tools/simpanel/hands/SimPanelHands.h"
+
+namespace qntest {
+
+class PanelDriver {
+ public:
+  // unitRoot: the real path of the unit's root; name: the unit's name in picture names.
+  PanelDriver(std::string unitRoot, std::string name,
+              std::chrono::milliseconds hold = SimPanelHands::kDefaultHold);
+
+  bool press(int code);
+  bool release(int code);
+  bool click(int code);
+  void turnMain(int steps);
+  void turnHeadphone(int steps);
+  uint32_t inputs() const;
+
+  // Writes <build>/panel-pictures/<test>-<unit name>-<screen>.png, a grey PNG, and
+  // returns its path, "" when it could not be written.
+  std::string keepScreen(const std::string& screen) const;
+  static std::string pictureFolder();
+
+ private:
+  std::string root_;
+  std::string name_;
+  SimPanelHands hands_;
+};
+
+}  // namespace qntest
