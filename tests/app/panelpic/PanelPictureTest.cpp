@@ -31,7 +31,7 @@ constexpr const char* kVersionText =
     "SoftwareUpdateArchive V1\nOrvane\n2.4.1\n2026-12-01\npartition\n";
 
 uint32_t noise(int x, int y) {
-  uint32_t v = static_cast<uint32_t>(x * 73856093) ^ static_cast<uint32_t>(y * 19349663);
+  uint32_t v = (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(y) * 19349663u);
   v ^= v >> 13;
   v *= 0x5bd1e995u;
   return (v ^ (v >> 15)) & 0xFFFFFF;

@@ -23,7 +23,7 @@ namespace {
 using Pixels = std::vector<uint32_t>;
 
 uint32_t noise(int x, int y) {
-  uint32_t v = static_cast<uint32_t>(x * 73856093) ^ static_cast<uint32_t>(y * 19349663);
+  uint32_t v = (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(y) * 19349663u);
   v ^= v >> 13;
   v *= 0x5bd1e995u;
   return (v ^ (v >> 15)) & 0xFFFFFF;
