@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the unit on the simulated board, with its unit root in
 # ./unit-root (or $ORVANE_ROOT), laid out as the unit's flash (scripts/unit-layout.sh)
-# with the programs installed in flash/dovuvez/current/bin and started from there. Builds only the programs it starts, checks that each
-# one runs and listens before it says so, keeps the previous run's logs as *.out.1, and
+# with the programs installed in flash/dovuvez/current/bin and started from there.
+# Builds only the programs it starts, checks that each one runs and listens before it
+# says so, keeps the previous run's logs as *.out.1, and
 # on Ctrl-C stops the unit through the hub's own shutdown and waits for every program.
 # QN_BUILD_DIR chooses another build directory than ./build.
 set -euo pipefail
@@ -25,10 +26,14 @@ declare -A describe=(
   [telephony]="call engine, debug lines to UDP 127.0.0.1:9111"
 )
 
+# Run once before the table and ending by themselves: the boot picture tool (with the boot
+# picture the build makes) and the simulated board's panel tool, which shows the panel.
+tools=(panelpic simpanel)
+
 bash scripts/setup.sh
 build_dir=${QN_BUILD_DIR:-build}
-echo "building: ${programs[*]} and the panel tool simpanel (in $build_dir)"
-QN_BUILD_TARGETS="${programs[*]} simpanel" bash scripts/build.sh "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "building: ${programs[*]}, the boot picture tool panelpic and the panel tool simpanel (in $build_dir)"
+QN_BUILD_TARGETS="${programs[*]} ${tools[*]}" bash scripts/build.sh "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 export ORVANE_BOARD=sim
 export ORVANE_ROOT="${ORVANE_ROOT:-$top/unit-root}"
@@ -49,6 +54,20 @@ mkdir -p "$ORVANE_ROOT/etc/network"
 if [ ! -f "$ORVANE_ROOT/etc/shadow" ]; then
   printf 'root:%s:20000:0:99999:7:::\n' "$(openssl passwd -1 -salt localrun orvane)" >"$ORVANE_ROOT/etc/shadow"
   chmod 640 "$ORVANE_ROOT/etc/shadow"
+fi
+
+# The boot picture with the installed version on the front panel, once, before the
+# programs start, as the unit's start-up script shows it.
+cp "$build_dir/share/panelpic/boot.png" "$ORVANE_ROOT/flash/dovuvez/bootpic.png"
+panel_log="$ORVANE_ROOT/var/log/panelpic.out"
+panel_png="$ORVANE_ROOT/var/log/panel.png"
+status=0
+"$build_dir/bin/panelpic" /flash/dovuvez/bootpic.png /flash/dovuvez/version.txt >"$panel_log" 2>&1 ||
+  status=$?
+if [ "$status" -eq 0 ] && "$build_dir/bin/simpanel" oled "$panel_png" --scale 3 >/dev/null; then
+  echo "boot picture: shown on the simulated panel, see $panel_png (simpanel oled FILE writes it again)"
+else
+  echo "boot picture: not shown (panelpic exit status $status: $(tail -n 1 "$panel_log"))"
 fi
 
 pids=()

@@ -12,6 +12,8 @@ packages=(
   # The free bitmap fonts the panel's fonts are generated from, and the converter of their
   # PCF files; netpbm writes the BMP files the bitmap tests read.
   xfonts-base xfonts-75dpi xfonts-100dpi pcf2bdf netpbm
+  # Fixture makers of the picture readers' tests: ImageMagick, and Pillow with numpy.
+  imagemagick python3-pil python3-numpy
   python3 libmath-random-isaac-perl curl libxml2-utils pngcheck unzip zip tar gzip strace psmisc procps iproute2 util-linux bubblewrap
   chromium nginx wrk apache2-utils openssl passwd
   # ntpdig: a query-only NTP client (no daemon, sets no clock unless told to) that the

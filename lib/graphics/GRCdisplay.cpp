@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "QNFTlib/picture/QNTpicVbase.h"
 #include "graphics/GRCboxB.h"
 #include "graphics/GRCfilter.h"
 
@@ -319,4 +320,12 @@ void GRCdisplay::outlineDirty(uint32_t boundsColour, uint32_t slotColour) {
     GRCboxB box(r.position(), r.size(), boundsColour, 1);
     draw(box);
   }
+}
+
+bool GRCdisplay::viewRect(QNTpicVbase& view, const GRCpoint& position, const GRCpoint& size) {
+  if (pixels_ == nullptr || position.x < 0 || position.y < 0 || size.x < 1 || size.y < 1 ||
+      int64_t{position.x} + size.x > width_ || int64_t{position.y} + size.y > height_) {
+    return false;
+  }
+  return view.set(pixels_ + int64_t{position.y} * width_ + position.x, size.x, size.y, width_);
 }

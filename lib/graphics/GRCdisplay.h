@@ -19,6 +19,7 @@
 #include "graphics/GRCrect.h"
 
 class GRCfilter;
+class QNTpicVbase;
 
 // The front panel's frame: 256 x 64 grey levels in 32-bit pixels, 64 KiB.
 inline constexpr int32_t kGrcPanelWidth = 256;
@@ -82,6 +83,20 @@ class GRCdisplay {
   int blitFiltered(const GRCpoint& sourcePos, const GRCpoint& sourceSize, const uint32_t* source,
                    int32_t sourceStride, const GRCpoint& destination, uint32_t orientation,
                    bool anchor, GRCfilter* filter, const uint8_t* mask);
+  // The straight blits of pictures: every source pixel but those equal to key, or every
+  // pixel through the filter (block coordinates; a plain copy without one). Cut at the
+  // right and bottom edges; 0, kGrcBadArgument, kGrcNoPixels or kGrcNothingLeft.
+  int blitKey(const GRCpoint& sourcePos, const GRCpoint& size, const uint32_t* source,
+              int32_t sourceStride, const GRCpoint& destination, uint32_t key) {
+    return blit(sourcePos, size, source, sourceStride, destination, 0, false, false, key);
+  }
+  int blitFilter(const GRCpoint& sourcePos, const GRCpoint& size, const uint32_t* source,
+                 int32_t sourceStride, const GRCpoint& destination, GRCfilter* filter) {
+    return blitFiltered(sourcePos, size, source, sourceStride, destination, 0, false, filter,
+                        nullptr);
+  }
+  // The view onto the rectangle at position of that size when it lies wholly inside.
+  bool viewRect(QNTpicVbase& view, const GRCpoint& position, const GRCpoint& size);
   // Debugging aid: a 1-pixel box over every dirty slot and over their bounds.
   void outlineDirty(uint32_t boundsColour, uint32_t slotColour);
 

@@ -1,13 +1,18 @@
 #include "QNFTlib/picture/QNTpicDecbase.h"
 
-#include <climits>
+#include <new>
 
 uint32_t* QNTpicDecbase::allocate(int width, int height) {
-  if (width < 1 || height < 1 || width > INT_MAX / height) return pixels_.get();
+  if (width < 1 || height < 1) return pixels_.get();
+  if (!sizeAllowed(width, height)) return nullptr;
   const int count = width * height;
   if (count > capacity_) {
-    pixels_.reset(new uint32_t[static_cast<size_t>(count)]);
-    capacity_ = count;
+    pixels_.reset(new (std::nothrow) uint32_t[static_cast<size_t>(count)]);
+    capacity_ = pixels_ ? count : 0;
+    if (!pixels_) {
+      width_ = height_ = 0;
+      return nullptr;
+    }
   }
   width_ = width;
   height_ = height;

@@ -14,9 +14,19 @@ class QNTpicDecbase {
   QNTpicDecbase& operator=(const QNTpicDecbase&) = delete;
   virtual ~QNTpicDecbase() = default;
 
+  // The largest picture any reader accepts: far above what a panel shows, small enough
+  // that its buffer is always allocated safely.
+  static constexpr int kMaxSide = 16384;
+  static constexpr int64_t kMaxPixels = int64_t{1} << 26;
+  static bool sizeAllowed(int64_t width, int64_t height) {
+    return width >= 1 && height >= 1 && width <= kMaxSide && height <= kMaxSide &&
+           width * height <= kMaxPixels;
+  }
+
   virtual int decode(QNTpicSrcBase& source) = 0;
 
-  // Sizes below 1 change nothing; the buffer is reused when it is large enough.
+  // Sizes below 1 change nothing; the buffer is reused when it is large enough. Null when
+  // the size is above the limit or the buffer cannot be had (the size then stays).
   uint32_t* allocate(int width, int height);
   // Hands the pixels to the caller (delete[]) and empties the decoder.
   uint32_t* takePixels();
@@ -26,6 +36,9 @@ class QNTpicDecbase {
   int width() const { return width_; }
   int height() const { return height_; }
   int capacity() const { return capacity_; }
+
+ protected:
+  uint32_t* writablePixels() { return pixels_.get(); }
 
  private:
   void clear();

@@ -4,10 +4,16 @@
 
 namespace QNNpicError {
 
+constexpr int kBmpCompressed = -6640;
+constexpr int kBmpNotAccepted = -6641;  // not a BMP of the accepted kind (or too large)
+constexpr int kBmpShortHeader = -6642;
 constexpr int kPngFailed = -6643;         // libpng failed (also its information structure)
 constexpr int kPngNoWriteStruct = -6644;  // the libpng write structure was not created
+constexpr int kPngNoReadStruct = -6644;   // the libpng read structure was not created
+constexpr int kPngNoSignature = -6645;
 constexpr int kNothingToEncode = -6646;
-constexpr int kDecodingUnavailable = -6647;
+constexpr int kDecodingUnavailable = -6647;  // no reader accepts the data
+constexpr int kDataEnded = -6649;            // the data ended early
 constexpr int kTooManyRows = -6684;
 constexpr int kTooManyColumns = -6685;
 constexpr int kResizeError = -6686;

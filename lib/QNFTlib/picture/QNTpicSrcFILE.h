@@ -12,6 +12,7 @@ class QNTpicSrcFILE : public QNTpicSrcBase {
 
   int read(void* buffer, int count) override;
   int rewind() override;
+  bool isOpen() const { return file_ != nullptr; }
 
  protected:
   std::FILE* file_;

@@ -4,10 +4,12 @@
 #include <cstring>
 #include <new>
 
-#include "QNFTlib/picture/QNTpicDecbase.h"
+#include "QNFTlib/picture/QNTpicDec.h"
 #include "QNFTlib/picture/QNTpicDstFilnam.h"
 #include "QNFTlib/picture/QNTpicEncPNG.h"
 #include "QNFTlib/picture/QNTpicErrors.h"
+#include "QNFTlib/picture/QNTpicSrcFilnam.h"
+#include "QNFTlib/picture/QNTpicSrcMem.h"
 #include "QNFTlib/picture/QNTpicprocA.h"
 
 namespace {
@@ -122,6 +124,27 @@ int QNTpicture::takeFrom(QNTpicDecbase& decoder) {
   }
   set(buffer_.get(), w, h, w);
   return 0;
+}
+
+int QNTpicture::load(QNTpicSrcBase& source) {
+  QNTpicDec decoder;
+  const int result = decoder.decode(source);
+  if (result != 0) return result;
+  takeFrom(decoder);
+  return 0;
+}
+
+int QNTpicture::loadFile(const char* fileName) {
+  release();
+  QNTpicSrcFilnam source(fileName);
+  if (!source.isOpen()) return QNNpicError::kFileNotFound;
+  return load(source);
+}
+
+int QNTpicture::loadMemory(const void* data, int size) {
+  release();
+  QNTpicSrcMem source(data, size);
+  return load(source);
 }
 
 void QNTpicture::fromRGB24(const uint8_t* bytes, int width, int height, int rowLength) {

@@ -10,6 +10,7 @@
 
 class QNTpicDecbase;
 class QNTpicprocA;
+class QNTpicSrcBase;
 
 class QNTpicture : public QNTpicVbase {
  public:
@@ -25,6 +26,10 @@ class QNTpicture : public QNTpicVbase {
   void assign(const QNTpicCbase* source);
   // Takes ownership of pixels (new[]).
   bool adopt(uint32_t* pixels, int width, int height);
+  // Decode a named file (kFileNotFound when it does not open) or a memory block with
+  // QNTpicDec; a decode without pixels leaves an empty picture and still gives 0.
+  [[nodiscard]] int loadFile(const char* fileName);
+  [[nodiscard]] int loadMemory(const void* data, int size);
   // 0 when the decoder's pixels became a valid picture, else 1.
   int takeFrom(QNTpicDecbase& decoder);
   // 3-byte pixels R, G, B in this order; a row length below the width counts as 3 x width.
@@ -38,6 +43,7 @@ class QNTpicture : public QNTpicVbase {
 
  private:
   bool reserveFor(int width, int height);
+  int load(QNTpicSrcBase& source);
   void release();
 
   int capacity_ = 0;

@@ -15,9 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include "QNFTlib/picture/PicGray4.h"
+#include "QNFTlib/picture/QNTpicprocShrink.h"
+#include "QNFTlib/picture/QNTpicture.h"
+#include "platform/portio/sim/SimPanel.h"
 #include "support/CoreUnit.h"
-#include "support/Wait.h"
 #include "support/UnitLayout.h"
+#include "support/UnitRoot.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -38,6 +43,25 @@ std::string contents(const std::string& path) {
   return qntest::waitUntil(
       path + " holding \"" + text + "\"",
       [&] { return contents(path).find(text) != std::string::npos; }, deadline, 50ms);
+}
+
+// Panel pixels that differ from the build's boot picture reduced to the panel in grey,
+// outside the lower left corner that holds the version box.
+int bootPictureDifferences() {
+  const std::string png = contents(std::string(QN_BINARY_DIR) + "/share/panelpic/boot.png");
+  QNTpicture picture;
+  if (picture.loadMemory(png.data(), static_cast<int>(png.size())) != 0) return -1;
+  QNTpicprocShrink shrink(256, 64);
+  PicGray4 grey;
+  if (picture.transform(shrink) != 0 || picture.process(grey) != 0) return -1;
+  int wrong = 0;
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      if (x < 128 && y >= 40) continue;
+      wrong += platform::SimPanel::pixel(x, y) != static_cast<int>(*picture.pixelAt(x, y));
+    }
+  }
+  return wrong;
 }
 
 class RunScript : public ::testing::Test {
@@ -82,6 +106,20 @@ TEST_F(RunScript, ReportsAHubThatCannotStartThenStartsAndStopsTheUnit) {
   }
   qntest::Program script("bash", {kScript}, out_);
   ASSERT_TRUE(waitForText(out_, "started: core (pid ", 40s)) << output();
+  // The boot picture with the installed version was on the panel before the hub started.
+  const size_t boot = output().find("boot picture: shown on the simulated panel, see " +
+                                    root_.real("/var/log/panel.png"));
+  EXPECT_LT(boot, output().find("started: core (pid ")) << output();
+  EXPECT_EQ(bootPictureDifferences(), 0);
+  EXPECT_EQ(platform::SimPanel::controlByte(), 172);
+  int pngStatus = -1;
+  qntest::commandOutput({"pngcheck", "-q", root_.real("/var/log/panel.png")}, &pngStatus);
+  EXPECT_EQ(pngStatus, 0);
+  int white = 0;  // the frame and the text of the version box
+  for (int y = 44; y < 62; ++y) {
+    for (int x = 2; x < 128; ++x) white += platform::SimPanel::pixel(x, y) == 15;
+  }
+  EXPECT_GT(white, 100);
   EXPECT_NE(output().find("core link on UDP port 7999 of every interface"), std::string::npos)
       << output();
   ASSERT_TRUE(waitForText(out_, "started: storage (pid ", 20s)) << output();

@@ -18,6 +18,7 @@ using qntest::displayShows;
 
 using grctest::Cleared;
 using grctest::R;
+using grctest::RecordingFilter;
 
 class CountingDisplay : public GRCdisplay {
  public:
@@ -200,16 +201,6 @@ TEST(Display, ColourKeyLeavesTheDestination) {
                               true, 5));
   EXPECT_TRUE(displayShows(c.display, 0, 0, "9999 / 9259 / 9159 / 9999"));
 }
-
-// Records every call and stores colour + 10.
-class RecordingFilter : public GRCfilter {
- public:
-  void filterPixel(uint32_t colour, uint32_t* destination, int32_t x, int32_t y) override {
-    calls.emplace_back(colour, x, y);
-    *destination = colour + 10;
-  }
-  std::vector<std::tuple<uint32_t, int32_t, int32_t>> calls;
-};
 
 TEST(Display, FilteredBlitWithAMask) {
   const uint8_t mask[] = {1, 0, 1, 0, 1, 0};

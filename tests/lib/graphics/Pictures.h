@@ -3,13 +3,26 @@
 #pragma once
 
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "graphics/GRCdisplay.h"
+#include "graphics/GRCfilter.h"
 #include "support/DisplayPicture.h"
 
 namespace grctest {
+
+// Records every call and stores colour + 10.
+class RecordingFilter : public GRCfilter {
+ public:
+  void filterPixel(uint32_t colour, uint32_t* destination, int32_t x, int32_t y) override {
+    calls.emplace_back(colour, x, y);
+    *destination = colour + 10;
+  }
+  std::vector<std::tuple<uint32_t, int32_t, int32_t>> calls;
+};
 
 inline GRCrect R(int32_t x, int32_t y, int32_t w, int32_t h) { return {x, y, w, h}; }
 
