@@ -193,7 +193,9 @@ const std::vector<std::string>& LogCollector::drain() {
 CoreUnit::CoreUnit(const std::vector<std::string>& extraArgs, Start start)
     : extraArgs_(extraArgs), start_(start) {
   EXPECT_TRUE(bringLoopbackUp());
-  if (start_ == Start::installed) EXPECT_TRUE(layOutUnit(root_, {"core"}));
+  if (start_ == Start::installed) {
+    EXPECT_TRUE(layOutUnit(root_, {"core"}));
+  }
   root_.writeFile("/flash/dovuvez/version.txt", std::string("Orvane\ntest\n") + kVersion + "\n");
   startCore();
 }
