@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <net/if.h>
 #include <signal.h>
@@ -40,7 +41,8 @@ bool bringLoopbackUp() {
 
 // fork and exec rather than posix_spawn, so that every program a test starts is killed
 // when the test process ends, also when the test itself is killed.
-pid_t spawn(const std::vector<std::string>& argv, const char* outputFile, bool nullInput) {
+pid_t spawn(const std::vector<std::string>& argv, const char* outputFile, bool nullInput,
+            const char* workDir) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -60,6 +62,7 @@ pid_t spawn(const std::vector<std::string>& argv, const char* outputFile, bool n
       const int out = open(outputFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ready = ready && out >= 0 && dup2(out, 1) == 1 && dup2(1, 2) == 2;
     }
+    if (workDir != nullptr && *workDir != '\0') ready = ready && chdir(workDir) == 0;
     if (ready) execvp(args[0], args.data());
     const char failed = 1;
     (void)!write(report[1], &failed, 1);
@@ -126,10 +129,10 @@ int runSelfInPrivateNetwork(int argc, char** argv, std::chrono::seconds deadline
 }
 
 Program::Program(const std::string& path, const std::vector<std::string>& args,
-                 const std::string& outputFile) {
+                 const std::string& outputFile, const std::string& workDir) {
   std::vector<std::string> argv{path};
   argv.insert(argv.end(), args.begin(), args.end());
-  pid_ = spawn(argv, outputFile.c_str());
+  pid_ = spawn(argv, outputFile.c_str(), false, workDir.c_str());
 }
 
 Program::~Program() {
@@ -189,7 +192,8 @@ const std::vector<std::string>& LogCollector::drain() {
   return lines_;
 }
 
-CoreUnit::CoreUnit(const std::vector<std::string>& extraArgs) : extraArgs_(extraArgs) {
+CoreUnit::CoreUnit(const std::vector<std::string>& extraArgs, const std::string& coreDir)
+    : extraArgs_(extraArgs), coreDir_(coreDir) {
   EXPECT_TRUE(bringLoopbackUp());
   root_.writeFile("/flash/dovuvez/version.txt", std::string("Orvane\ntest\n") + kVersion + "\n");
   startCore();
@@ -198,7 +202,10 @@ CoreUnit::CoreUnit(const std::vector<std::string>& extraArgs) : extraArgs_(extra
 void CoreUnit::startCore() {
   std::vector<std::string> args{"-log", "conso", "-logudp", "127.0.0.1"};
   args.insert(args.end(), extraArgs_.begin(), extraArgs_.end());
-  core_ = std::make_unique<Program>(programPath("core"), args, root_.real("/var/log/core.out"));
+  const std::string dir = coreDir_.empty() ? std::string() : root_.real(coreDir_);
+  if (!dir.empty()) std::filesystem::create_directories(dir);
+  core_ =
+      std::make_unique<Program>(programPath("core"), args, root_.real("/var/log/core.out"), dir);
   EXPECT_TRUE(log_.waitFor(std::string("***** Orvane Core ") + kVersion)) << output();
 }
 
