@@ -108,6 +108,17 @@ TEST(WebUnit, ABusyPortIsReportedAndTheUnitComesBackOnItsPort) {
   EXPECT_TRUE(listensOn(80));
 }
 
+TEST(WebUnit, AFactoryResetThroughStorageRebootsTheUnit) {
+  QN_IN_PRIVATE_NETWORK();
+  WebUnit unit;
+  constexpr uint32_t kFactoryDefaults = 154;
+  ASSERT_TRUE(unit.driver().send(kFactoryDefaults, u32(0), kStorage));
+  EXPECT_TRUE(unit.log().waitFor("HTML-1: Reboot issued...", 15s)) << unit.htmlOut();
+  EXPECT_EQ(std::string::npos, unit.htmlOut().find("Changed bank to"));
+  EXPECT_EQ(0, unit.html()->wait(15s)) << unit.htmlOut();
+  EXPECT_NE(std::string::npos, unit.htmlOut().find("Exiting."));
+}
+
 TEST(WebUnit, WithoutAHubItWarnsAndRunsWithoutAWebServer) {
   QN_IN_PRIVATE_NETWORK();
   UnitRoot root;
