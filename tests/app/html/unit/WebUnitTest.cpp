@@ -1,7 +1,11 @@
 // The web process in a whole web unit (hub, storage, html) inside the test's private
 // network: its start-up, the web server on HTTPPORT and its move, the software questions
 // of a shell, bank changes and reboots, and a start without a hub.
+#include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -34,6 +38,20 @@ std::string fetch(const std::string& url) {
   const std::string out =
       commandOutput({"curl", "-s", "-g", "--max-time", "5", url}, &status, {}, false);
   return status == 0 ? out : std::string();
+}
+
+// User and system time of a process in clock ticks.
+long cpuTicks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) stime = std::stol(field);
+  }
+  return utime + stime;
 }
 
 bool listensOn(int port) {
@@ -99,6 +117,14 @@ TEST(WebUnit, ABusyPortIsReportedAndTheUnitComesBackOnItsPort) {
         << unit.htmlOut();
     EXPECT_FALSE(unit.htmlOut().find("port 1 ") != std::string::npos);
     EXPECT_TRUE(unit.html()->running());
+    // No web listener of html's (the one listener is the test's socket, which the
+    // programs inherit), and no loop spinning on a dead socket.
+    const std::string listeners = commandOutput({"ss", "-H", "-ltn", "sport = :80"});
+    EXPECT_EQ(1, std::count(listeners.begin(), listeners.end(), '\n')) << listeners;
+    const pid_t pid = unit.html()->pid();
+    const long start = cpuTicks(pid);
+    EXPECT_TRUE(staysFalse(
+        "html busy", [&] { return cpuTicks(pid) - start > 30; }, 1500ms, 100ms));
   }
   WebUnit unit;
   EXPECT_EQ(80, unit.webPort());
