@@ -12,16 +12,18 @@ cd "$top"
 
 # The programs of the unit in their start order, each with what shows it is up: the port
 # it listens on ("listen udp|tcp PORT") or a line of its log ("log TEXT").
-programs=(core storage hardware telephony)
+programs=(core storage html hardware telephony)
 declare -A ready_when=(
   [core]="listen udp 7999"
   [storage]="log Connected to server"
+  [html]="log Started up."
   [hardware]="log Connected to server"
   [telephony]="log Connected to server"
 )
 declare -A describe=(
   [core]="core link on UDP port 7999 of every interface"
   [storage]="settings in flash/conf/dovuvez.conf"
+  [html]="web interface, pages from flash/dovuvez/current/html"
   [hardware]="parallel-port GPIO and CPU watch on the simulated board"
   [telephony]="call engine, debug lines to UDP 127.0.0.1:9111"
 )
@@ -47,6 +49,9 @@ installed=("${programs[@]}")
 [ -x "$build_dir/bin/renewer" ] && installed+=(renewer)
 bash scripts/unit-layout.sh "$ORVANE_ROOT" "$build_dir/bin" "${installed[@]}"
 software="$ORVANE_ROOT/flash/dovuvez/current"
+# The web process's alternate-bank mount point and its web directory.
+bash scripts/prepare-web-root.sh "$ORVANE_ROOT"
+web_dir="$software/html"
 echo "unit root: $ORVANE_ROOT (simulated board)"
 # storage writes the live network files into etc/network and locks root's password
 # login in etc/shadow, which the local run starts with an entry to show it.
@@ -111,14 +116,37 @@ fail_start() {  # program, its pid, its log file
   exit 1
 }
 
+# The web server starts once the variables have arrived: prints its address, or that its
+# port is taken.
+report_web_address() {  # pid, log file
+  local deadline=$((SECONDS + 10)) line port
+  while kill -0 "$1" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
+    line=$(grep -m1 -o -E 'Web server started on port [0-9]+|Webserver startup error .*' "$2" || true)
+    if [[ $line == Web\ server* ]]; then
+      port=${line##* }
+      echo "web interface: http://localhost:$port/"
+      return
+    elif [ -n "$line" ]; then
+      echo "web interface: not available, its port is taken ($line)"
+      return
+    fi
+    sleep 0.1
+  done
+  echo "web interface: not started yet (see var/log/html.out)"
+}
+
 # Ctrl-C while the unit starts stops what has started so far.
 trap 'echo; echo "stopping the unit"; stop_unit; exit 0' INT TERM
 for program in "${programs[@]}"; do
   log="$ORVANE_ROOT/var/log/$program.out"
   [ -s "$log" ] && mv -f "$log" "$log.1"
   # From the software folder, as on the unit: the hub finds bin/renewer there, and each
-  # program's executable is its installed copy.
-  (cd "$software" && exec "bin/$program") >"$log" 2>&1 &
+  # program's executable is its installed copy; html serves its pages from its own folder.
+  if [ "$program" = html ]; then
+    (cd "$web_dir" && exec "$software/bin/$program") >"$log" 2>&1 &
+  else
+    (cd "$software" && exec "bin/$program") >"$log" 2>&1 &
+  fi
   pid=$!
   deadline=$((SECONDS + 10))
   until is_ready "$pid" "$log" "${ready_when[$program]}"; do
@@ -128,6 +156,7 @@ for program in "${programs[@]}"; do
   pids+=("$pid")
   started+=("$program")
   echo "started: $program (pid $pid, ${describe[$program]}, log in var/log/$program.out)"
+  [ "$program" = html ] && report_web_address "$pid" "$log"
 done
 
 echo "Press Ctrl-C to stop the unit."

@@ -15,7 +15,7 @@ packages=(
   # Fixture makers of the picture readers' tests: ImageMagick, and Pillow with numpy.
   imagemagick python3-pil python3-numpy
   python3 libmath-random-isaac-perl curl libxml2-utils pngcheck unzip zip tar gzip strace psmisc procps iproute2 util-linux bubblewrap
-  chromium nginx wrk apache2-utils openssl passwd
+  chromium wrk apache2-utils openssl passwd
   # ntpdig: a query-only NTP client (no daemon, sets no clock unless told to) that the
   # tests ask beside the unit's own querier, against a stand-in server.
   ntpsec-ntpdig
@@ -30,27 +30,29 @@ packages=(
   fdisk
 )
 
-# ifquery from Debian's ifupdown, unpacked into a folder of the build tree rather than
-# installed (the package would enable a networking service on this machine). Tests read
-# the interfaces files the unit writes with it; without it they skip those checks. A
-# failed fetch is remembered and tried again only once the package lists have changed
-# (after an apt-get update), not at every start.
-fetch_ifquery() {
+# Programs of Debian packages unpacked into a folder of the build tree rather than
+# installed: ifquery from ifupdown (the package would enable a networking service on this
+# machine; tests read the interfaces files the unit writes with it and skip those checks
+# without it) and nginx (installing the package starts a web server on port 80, the
+# unit's web port; the HTTP benchmarks run the unpacked binary with their own
+# configuration). A failed fetch is remembered and tried again only once the package
+# lists have changed (after an apt-get update), not at every start.
+fetch_tool() {  # package, path of the program inside the package
   local top tools failed
   top=$(cd "$(dirname "$0")/.." && pwd)
   tools="${ORVANE_TOOLS_DIR:-$top/build/tools}"
-  failed="$tools/ifupdown.failed"
-  [ -x "$tools/ifupdown/sbin/ifquery" ] && return 0
+  failed="$tools/$1.failed"
+  [ -x "$tools/$1/$2" ] && return 0
   if [ -e "$failed" ] && ! [ /var/lib/apt/lists -nt "$failed" ]; then
     return 0
   fi
   mkdir -p "$tools"
-  if (cd "$tools" && rm -f ifupdown_*.deb && apt-get download ifupdown >/dev/null 2>&1 &&
-      dpkg-deb -x ifupdown_*.deb ifupdown && rm -f ifupdown_*.deb); then
+  if (cd "$tools" && rm -f "$1"_*.deb && apt-get download "$1" >/dev/null 2>&1 &&
+      dpkg-deb -x "$1"_*.deb "$1" && rm -f "$1"_*.deb); then
     rm -f "$failed"
   else
     touch "$failed"
-    echo "setup: could not fetch ifupdown; the checks with ifquery will be skipped" >&2
+    echo "setup: could not fetch $1; what needs ${2##*/} will be skipped" >&2
   fi
 }
 
@@ -67,7 +69,8 @@ missing_packages() {
   done
 }
 
-fetch_ifquery
+fetch_tool ifupdown sbin/ifquery
+fetch_tool nginx usr/sbin/nginx
 mapfile -t missing < <(missing_packages)
 [ ${#missing[@]} -eq 0 ] && exit 0
 

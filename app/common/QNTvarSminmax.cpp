@@ -18,5 +18,6 @@ int QNTvarSminmax::set(int32_t value) {
   if (value > maximum_) value = maximum_;
   if (value == get()) return 0;
   received_ = 1;
+  updated_ = 1;
   return QNTsvarSlong::set(value);
 }

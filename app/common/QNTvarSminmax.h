@@ -13,15 +13,23 @@ class QNTvarSminmax : public QNTsvarSlong {
   QNTvarSminmax(int32_t id, const char* name, int32_t minimum, int32_t maximum);
 
   // Clamps value into minimum..maximum; 0 and no change when that is the current
-  // value, else raises the received flag and stores it with the change rule.
+  // value, else raises the received and the updated flag and stores it with the change
+  // rule.
   int set(int32_t value) override;
 
   int32_t minimum() const { return minimum_; }
   int32_t maximum() const { return maximum_; }
   bool received() const { return received_ != 0; }
+  // Whether a new value was stored since the last call; clears the flag.
+  bool takeUpdated() {
+    const bool was = updated_ != 0;
+    updated_ = 0;
+    return was;
+  }
 
  private:
   int32_t minimum_;
   int32_t maximum_;
   uint8_t received_ = 0;
+  uint8_t updated_ = 0;
 };

@@ -170,8 +170,12 @@ class Nginx : public Server {
         << dir << "/s;\n"
         << " server { listen 127.0.0.1:" << port_ << "; root " << dir << "/www; } }\n";
     const std::string conf = dir + "/nginx.conf";
-    const char* argv[] = {"nginx", "-p", dir.c_str(), "-c", conf.c_str(), nullptr};
-    if (posix_spawnp(&pid_, "nginx", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+    // The copy that the set-up script unpacked into the build tree, else one on the path.
+    const std::string unpacked = std::string(QN_BINARY_DIR) + "/tools/nginx/usr/sbin/nginx";
+    const std::string program = access(unpacked.c_str(), X_OK) == 0 ? unpacked : "nginx";
+    const char* argv[] = {program.c_str(), "-p", dir.c_str(), "-c", conf.c_str(), nullptr};
+    if (posix_spawnp(&pid_, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) !=
+        0)
       pid_ = -1;
     // Ready once it answers.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

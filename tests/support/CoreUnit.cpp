@@ -204,13 +204,9 @@ void CoreUnit::startCore() {
   std::vector<std::string> args{"-log", "conso", "-logudp", "127.0.0.1"};
   args.insert(args.end(), extraArgs_.begin(), extraArgs_.end());
   if (start_ == Start::installed) {
-    // The child starts in the working folder of the moment: the software folder.
-    char previous[4096];
-    EXPECT_NE(nullptr, getcwd(previous, sizeof previous));
-    EXPECT_EQ(0, chdir(root_.real(kInstalledDir).c_str()));
+    // From the software folder, as the unit starts it: the hub finds bin/renewer there.
     core_ = std::make_unique<Program>(root_.real(std::string(kInstalledBin) + "/core"), args,
-                                      root_.real("/var/log/core.out"));
-    EXPECT_EQ(0, chdir(previous));
+                                      root_.real("/var/log/core.out"), root_.real(kInstalledDir));
   } else {
     core_ = std::make_unique<Program>(programPath("core"), args, root_.real("/var/log/core.out"));
   }

@@ -28,10 +28,12 @@ constexpr int kDeviceNameLength = 30;
 //
 // Free when a fresh TCP and a fresh UDP socket could both be bound to it. A value that
 // is no port at all counts as taken, never as the port its low bits name.
-bool isPortFree(int64_t port) {
+// reuse: probe as a listening server binds (the web server does).
+bool isPortFree(int64_t port, bool reuse = false) {
   if (port < 1 || port > kHighestPort) return false;
-  const bool tcp = isPortBindable(static_cast<uint16_t>(port), QNNportProbe::kStream);
-  const bool udp = isPortBindable(static_cast<uint16_t>(port), QNNportProbe::kDatagram);
+  const auto bindable = reuse ? isPortBindableReusing : isPortBindable;
+  const bool tcp = bindable(static_cast<uint16_t>(port), QNNportProbe::kStream);
+  const bool udp = bindable(static_cast<uint16_t>(port), QNNportProbe::kDatagram);
   return tcp && udp;
 }
 
@@ -129,7 +131,10 @@ int32_t MyServer::validateListenPort(int32_t value) {
 int32_t MyServer::validateHttpPort(int32_t value) {
   const int32_t old = varstore_.httpPort().get();
   logChange("HTTP port", numberText(old), numberText(value));
-  if (value == old || (value != 0 && isPortFree(value))) return value;
+  // The stored value of the first set is taken as it is: the web server reports a busy
+  // port itself, and a correction here would be stored for good.
+  if (!varstore_.initialSetReceived()) return value;
+  if (value == old || (value != 0 && isPortFree(value, true))) return value;
   logRejected("HTTP port", numberText(old));
   return old;
 }

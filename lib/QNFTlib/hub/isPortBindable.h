@@ -14,3 +14,7 @@ constexpr int kDatagram = 2;  // UDP
 // True when the bind succeeded. A socket that cannot be made and a bind that fails
 // both give false; no socket stays open. Port 0 asks the system for a free port.
 bool isPortBindable(uint16_t port, int socketType);
+
+// The same probe with address reuse, as a listening server binds: connections of an
+// earlier server on the port that are still closing (TIME_WAIT) do not count as users.
+bool isPortBindableReusing(uint16_t port, int socketType);

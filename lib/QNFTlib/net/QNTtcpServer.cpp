@@ -9,7 +9,17 @@
 QNTtcpServer::~QNTtcpServer() { stop(); }
 
 int QNTtcpServer::start(uint16_t port, QNTselFDSET& loop, int backlog, int mode) {
-  if (socket_.listenPort(port, backlog, mode) < 0) return QNNnetError::kTcpCannotListen;
+  if (socket_.listenPort(port, backlog, mode) < 0) {
+    // The listen closed any earlier socket and may have left a new, unbound one: close
+    // that too and leave the loop, so that no readiness ever listens on a port nobody
+    // chose. errno keeps the cause of the failed call.
+    const int cause = errno;
+    (void)stop();
+    (void)socket_.close();
+    port_ = 0;
+    errno = cause;
+    return QNNnetError::kTcpCannotListen;
+  }
   // One readiness accepts every pending peer; the accept after the last one finds none
   // instead of waiting.
   socket_.setBlocking(false);

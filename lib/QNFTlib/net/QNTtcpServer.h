@@ -31,7 +31,8 @@ class QNTtcpServer : public QNTselRcv {
   ~QNTtcpServer() override;
 
   // Listens (modes of QNTtcpSocket::listenPort) and registers with loop: 0, or
-  // kTcpCannotListen with nothing changed.
+  // kTcpCannotListen with errno of the failed call; the earlier listening socket is
+  // closed then, no socket stays open and the server is off its loop.
   [[nodiscard]] int start(uint16_t port, QNTselFDSET& loop, int backlog, int mode);
   // 0 when not started, else the result of closing the listening socket.
   int stop();

@@ -134,10 +134,13 @@ TEST(CoreVariables, NothingIsTakenOrAnsweredBeforeStoragesFirstSet) {
   }
   EXPECT_TRUE(roles.unit.log().waitFor("Core-1: Premature variable request ignored!"));
 
-  // The push port's default is taken at start although one of its ports is busy, and
+  // The push port's default is taken at start although one of its ports is busy, so is
+  // the stored HTTP port although it is taken (the web process reports that itself), and
   // storage's device name is not checked.
   HeldPort busy(true, true, 9152);
   ASSERT_TRUE(busy.held());
+  HeldPort web(true, false, 8080);
+  ASSERT_TRUE(web.held());
   roles.storeInitialSet();
   EXPECT_TRUE(roles.unit.log().waitFor("Initial set of system variables received from 'storage'"));
 

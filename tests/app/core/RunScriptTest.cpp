@@ -123,6 +123,14 @@ TEST_F(RunScript, ReportsAHubThatCannotStartThenStartsAndStopsTheUnit) {
   EXPECT_NE(output().find("core link on UDP port 7999 of every interface"), std::string::npos)
       << output();
   ASSERT_TRUE(waitForText(out_, "started: storage (pid ", 20s)) << output();
+  ASSERT_TRUE(waitForText(out_, "started: html (pid ", 20s)) << output();
+  EXPECT_TRUE(waitForText(out_, "web interface: http://localhost:80/", 20s)) << output();
+  for (const char* file : {"/dev/sda", "/dev/sda1", "/dev/sda2", "/dev/sda5", "/dev/sda6",
+                           "/etc/mtab", "/flash/boot/grub.version", "/flash/boot/grub5.conf"}) {
+    EXPECT_TRUE(std::ifstream(root_.real(file)).good()) << file;
+  }
+  EXPECT_NE(log("html.out").find("Executing primary bank from [/dev/sda5]"), std::string::npos)
+      << log("html.out");
   ASSERT_TRUE(waitForText(out_, "started: telephony (pid ", 20s)) << output();
   EXPECT_NE(log("core.out.1").find("Cannot listen at port 7999"), std::string::npos);
   // The unit's flash laid out on the fresh root, and every program running from its
@@ -157,6 +165,7 @@ TEST_F(RunScript, ReportsAHubThatCannotStartThenStartsAndStopsTheUnit) {
   EXPECT_EQ(0, script.wait(20s)) << output();
   EXPECT_NE(output().find("stopped: core (exit status 0)"), std::string::npos) << output();
   EXPECT_NE(output().find("stopped: storage (exit status 0)"), std::string::npos) << output();
+  EXPECT_NE(output().find("stopped: html (exit status 0)"), std::string::npos) << output();
   EXPECT_NE(output().find("stopped: telephony (exit status 0)"), std::string::npos) << output();
   const std::string core = log("core.out");
   EXPECT_NE(core.find("Server received shutdown request from signal SIGTERM"), std::string::npos)

@@ -563,3 +563,25 @@ TEST_F(TcpServerTest, SendingAFileToAResetPeerFailsQuietly) {
   EXPECT_EQ(result, -1);
   ASSERT_TRUE(pump([&] { return server_.live.empty(); }));
 }
+
+// A server that listened once and then fails to move to a busy port keeps nothing: no
+// socket that a later readiness could turn into a listener on a port nobody chose, and
+// no registration with the loop.
+TEST_F(TcpServerTest, AFailedMoveClosesTheOldSocketAndLeavesTheLoop) {
+  EchoServer moving;
+  QNTselFDSET otherLoop;
+  int free = 0;
+  for (int candidate = port_ + 1; candidate < port_ + 200 && free == 0; ++candidate) {
+    if (moving.start(static_cast<uint16_t>(candidate), otherLoop, 4, QNTtcpSocket::kModeIPv4) == 0)
+      free = candidate;
+  }
+  ASSERT_NE(free, 0);
+  errno = 0;
+  EXPECT_EQ(moving.start(port_, otherLoop, 4, QNTtcpSocket::kModeIPv4),
+            QNNnetError::kTcpCannotListen);
+  EXPECT_EQ(errno, EADDRINUSE);
+  EXPECT_FALSE(moving.listeningSocket().isOpen());
+  EXPECT_EQ(moving.loop(), nullptr);
+  EXPECT_EQ(moving.port(), 0);
+  EXPECT_EQ(moving.selectLoop(), nullptr);
+}

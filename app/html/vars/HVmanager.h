@@ -1,0 +1,106 @@
+// The web process's system variables (the 74 objects of the web table, registered in
+// its order) and the state the web interface shows besides them: the phonebook, the
+// call history, the call record, the stream statistics of both directions and the SIP
+// registration status. It sends variable changes, network reconfigurations and
+// registration requests to the hub through the core-link client it is given. Not the
+// core-link client (MyHtmlClient feeds it) and not thread-safe: the select loop's thread
+// owns it. The variable objects are process-wide, so one manager exists per process.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "QNFTlib/print/QNTprint.h"
+#include "QNFTlib/strings/QNTastr.h"
+#include "QNFTlib/sysvar/QNTsvarManager.h"
+#include "QNFTlib/tessline/QNTrxStats.h"
+#include "QNFTlib/time/QNTti64.h"
+#include "app/common/BuddyList.h"
+#include "app/common/CallHistoryBase.h"
+#include "app/common/CodingProfiles.h"
+
+class QNTsvarBlock;
+class QNTsvarBase;
+class QNTudpClient;
+class QNTudpcommMsg;
+
+// One direction's stream statistics.
+struct StreamStats {
+  QNTrxStats stats;
+  uint32_t codec = 0;
+  uint32_t sampleRate = 0;
+  uint32_t channels = 0;
+};
+
+class HVmanager : public QNTsvarManager {
+ public:
+  static constexpr int kCodecValues = 5;
+  static constexpr int kCodecCapacity = 4000;
+  static constexpr int kCodecHeaderRoom = 8;
+
+  HVmanager();
+  ~HVmanager() override;
+
+  // Applies a received message 15 (cursor behind the code): the number applied, or a
+  // negative code (logged with the offending id).
+  int decodeUpdate(QNTudpcommMsg& message);
+  // 1 assigned, 0 no variable of that name, -1 the variable refused the text.
+  int assign(const char* name, const char* text);
+  // Name lookup ignores case.
+  QNTsvarBase* findVarByName(const char* name) const;
+  QNTastr textByName(const char* name) const;
+  QNTastr textById(int32_t id) const;
+  // Sends the queued changes as one message 15, only when at least one is queued.
+  void sendChanged();
+  // 3 UMTS, 2 WiFi, 1 WAN, 0 LAN settings changed, else -1 (flags not cleared).
+  int networkChangeMode() const;
+  bool registrationChanged() const;
+  void sendNetReconfigure(uint32_t mode);
+  void sendRegisterRequest();
+  // 1 when profile n (1-based) was applied.
+  int selectProfile(int32_t n);
+  void getCodecSettings(int32_t values[kCodecValues]) const;
+  int setCodecSettings(const int32_t values[kCodecValues]);
+  int applyCallCodecSettings(const int32_t values[kCodecValues]);
+  void reapplyCallCodecSettings();
+  void setSipStatus(uint32_t status);
+  // Message 25 (cursor behind the code): the decoder's result, 0 on success.
+  int decodeBuddyList(QNTudpcommMsg& message);
+  // Message 6 (cursor behind the code).
+  void updatePeerStatus(QNTudpcommMsg& message);
+  void listVariables(QNTprint& out);
+
+  // Whether a browser connection waits for a directory answer; none until the command
+  // interface parks one.
+  bool hasParkedRequest() const { return false; }
+
+  void setCoreClient(QNTudpClient* client) { coreClient_ = client; }
+  QNTudpClient* coreClient() const { return coreClient_; }
+  QNTprint& log() { return log_; }
+
+  StreamStats rcvStats;
+  StreamStats xmtStats;
+  QNTastr callStatus{"Not connected"};
+  QNTastr callPeer;
+  uint64_t connectTick = 0;
+  uint8_t callIdle = 0;
+  CodingProfiles profiles;
+  BuddyList buddies;
+  CallHistoryBase history;
+  int32_t callCodec[kCodecValues] = {-1, 0, 0, 0, 0};
+  uint32_t sipStatus = 0;
+  QNTti64 sipStatusTime;
+  uint8_t peersDirty = 1;
+
+ private:
+  void logLine(const std::string& text);
+  bool anyChanged(std::initializer_list<int32_t> ids) const;
+  QNTprint log_;
+  QNTudpClient* coreClient_ = nullptr;
+};
+
+// Sets one byte of a block variable from a form field named after it: the field is the
+// exact name followed by one or two decimal digits (the index). The result of setByte,
+// or 0 for any other field or a value that is no decimal number.
+int assignIndexedVar(QNTsvarBlock& variable, const char* field, const char* value);
+// The form field of one byte: the name followed by the index in decimal.
+QNTastr indexedVarName(const QNTsvarBase& variable, int index);
