@@ -6,6 +6,7 @@
 #include "app/common/IPClogger.h"
 #include "app/common/MessageCodes.h"
 #include "app/common/MyApplication.h"
+#include "app/telephony/engine/HandlerEvents.h"
 #include "app/telephony/engine/MyTelephony.h"
 #include "app/telephony/engine/MyUdpClient.h"
 #include "app/telephony/engine/TelephonyLoggerClient.h"
@@ -13,7 +14,6 @@
 namespace {
 // Exit status of a run that could not start or lost the core.
 constexpr int kFailureStatus = 1;
-constexpr int kEventVersion = 84;
 }  // namespace
 
 int MyApplication::run() {
@@ -39,7 +39,7 @@ int MyApplication::run() {
     set.add(&client);
     log.logLine(1, "Started up.");
     const QNTstr version = IPClogger("").versionStr();
-    host.Event(kEventVersion, version.cstr(), version.length() + 1);
+    host.Event(HdlrEvent::kVersion, version.cstr(), version.length() + 1);
     // Until the core announces its close, or the core link is gone (nothing to wait for).
     const QNTselectableSet::RunRule rule{
         [&host] { return static_cast<long long>(host.nextWait()); }, [&host] { host.timeout(); },

@@ -7,6 +7,7 @@
 #include "app/telephony/engine/CIpServComm_StatusClient.h"
 #include "app/telephony/engine/CIpTelephonyStateHdlr.h"
 #include "app/telephony/engine/DirectoryData.h"
+#include "app/telephony/engine/HandlerEvents.h"
 #include "app/telephony/engine/TelephonyLoggerClient.h"
 
 namespace {
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     SilentHost host;
     host.init();
-    if ((data[1] & 1) != 0) host.Event(91, nullptr, 0);
+    if ((data[1] & 1) != 0) host.Event(HdlrEvent::kEnable, nullptr, 0);
     if ((data[1] & 2) != 0 && host.statusClient() != nullptr) host.statusClient()->registered = 1;
     const int event = 50 + data[0] % 43;
     host.Event(event, data + 2, static_cast<int>(size - 2));

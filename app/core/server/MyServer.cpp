@@ -16,10 +16,6 @@ constexpr uint32_t kMaskConnects = 1;
 constexpr uint32_t kMaskPings = 2;
 constexpr uint32_t kMaskMessages = 4;
 constexpr uint32_t kMaskServer = 8;
-constexpr uint32_t kWatchdogTimeoutMs = 10000;
-// What the hub writes to a type-2 CPLD's watchdog register: each feed, and at its exit.
-constexpr uint8_t kCpldWatchdogFeed = 254;
-constexpr uint8_t kCpldWatchdogExit = 255;
 
 }  // namespace
 
@@ -33,59 +29,16 @@ uint32_t MyServer::eventMaskFor(int coreLogLevel) {
 MyServer::MyServer(uint32_t eventMask, IPClogger& log)
     : eventMask_(eventMask), log_(log), bootLogMoveAt_(QNFtickUs() + kBootLogMoveDelayUs) {
   bindValidators();
-  const int probed = mainCpld_.probe();
-  if (probed != 0) {
-    QNTastrs text;
-    text << "Cannot detect CPLD, error " << probed;
-    logLine(text);
-  } else if (mainCpld_.type != 2) {
-    startWatchdog();
-  }
+  startWatchdog();
 }
 
-MyServer::~MyServer() {
-  if (watchdogActive_) mainCpld_.cpld()->writeWatchdog(kCpldWatchdogExit);
-  if (cgosUsed_) {
-    watchdog_.disable();
-    cgosBoard_.close();
-    cgosLib_.uninitialize();
-  }
-}
+MyServer::~MyServer() = default;
 
-void MyServer::leaveWatchdogArmed() {
-  watchdogActive_ = false;
-  watchdog_.keepArmed();
-}
+void MyServer::leaveWatchdogArmed() { watchdog_.leaveArmed(); }
 
-void MyServer::startWatchdog() {
-  QNTastrs text;
-  cgosUsed_ = true;
-  int result = cgosLib_.initialize();
-  if (result != 0) {
-    text << "Cannot init CGOS, error " << result;
-  } else if ((result = cgosBoard_.open(0)) != 0) {
-    text << "Cannot open CGOS board, error " << result;
-  } else if ((result = watchdog_.open(cgosBoard_, 0)) != 0) {
-    text << "Cannot open CGOS WD, error " << result;
-  } else {
-    text << (watchdog_.start(kWatchdogTimeoutMs, static_cast<uint64_t>(QNFtickUs()))
-                 ? "CGOS WD now running"
-                 : "Cannot init CGOS WD");
-  }
-  logLine(text);
-}
+void MyServer::startWatchdog() { watchdog_.start(); }
 
-void MyServer::feedWatchdog(int64_t now) {
-  if (!watchdogActive_) return;
-  if (mainCpld_.type == 2) {
-    mainCpld_.cpld()->writeWatchdog(kCpldWatchdogFeed);
-    return;
-  }
-  if (!cgosUsed_ || !watchdog_.feed(static_cast<uint64_t>(now))) return;
-  QNTastrs text;
-  text << "WD no-calm record in msec: " << static_cast<long long>(watchdog_.longest() / 1000);
-  logLine(text);
-}
+void MyServer::feedWatchdog(int64_t now) { watchdog_.feed(now); }
 
 bool MyServer::onReceive(int64_t now) {
   now_ = now;

@@ -4,10 +4,10 @@
 // a time and each gets kLoginWindowUs for it), the dispatcher of the messages addressed
 // to the hub, the store of the system variables with the checks bound to it, the master
 // phonebook, the call manager's host side, the greeting of newly attached clients, the
-// notices, the five-second supervision pass (MySupervision.cpp), the board watchdog, and
-// the ends of the process family: the diagnostic dump and the update start
-// (MyDiagnostics.cpp). Driven by the process's select loop (receiver and timer). Not thread-safe:
-// the core is single-threaded. Sends to a client drop their result ((void)): a client
+// notices, the five-second supervision pass (MySupervision.cpp), the board watchdog
+// (BoardWatchdog), and the ends of the process family: the diagnostic dump and the
+// update start (MyDiagnostics.cpp). Driven by the process's select loop (receiver and timer). Not
+// thread-safe: the core is single-threaded. Sends to a client drop their result ((void)): a client
 // that cannot be reached is found and dropped by the supervision pass.
 #pragma once
 
@@ -15,16 +15,13 @@
 #include <deque>
 #include <string>
 
+#include "BoardWatchdog.h"
 #include "MyLoginGuard.h"
 #include "MyVarstore.h"
-#include "QNFTlib/drivers/CHmainCPLD.h"
 #include "QNFTlib/hub/QNTudpServer.h"
 #include "QNFTlib/print/QNTastrs.h"
 #include "QNFTlib/select/QNTselRcv.h"
 #include "QNFTlib/select/QNTselTim.h"
-#include "QNTcgosBoard.h"
-#include "QNTcgosLib.h"
-#include "QNTcgosWatchdog.h"
 #include "QNTmsgBuffer.h"
 #include "app/common/BuddyList.h"
 #include "app/common/HubClient.h"
@@ -171,11 +168,6 @@ class MyServer : public QNTudpServer, public QNTselRcv, public QNTselTim {
   IPClogger& log_;
   int64_t bootLogMoveAt_ = 0;
   int64_t sipRegisteredAt_ = 0;
-  QNTcgosLib cgosLib_;
-  QNTcgosBoard cgosBoard_;
-  QNTcgosWatchdog watchdog_;
-  CHmainCPLD mainCpld_;
-  bool watchdogActive_ = true;
-  bool cgosUsed_ = false;
+  BoardWatchdog watchdog_{[this](const QNTastrc& text) { logLine(text); }};
   MyLoginGuard loginGuard_;
 };

@@ -6,7 +6,7 @@
 
 #include "app/common/PublicGroup.h"
 #include "app/telephony/engine/CIpRvcpMessage.h"
-#include "app/telephony/engine/CIpTelephonyStateHdlr.h"
+#include "app/telephony/engine/DirectoryHost.h"
 #include "app/telephony/engine/HardwareId.h"
 #include "app/telephony/engine/IpText.h"
 #include "app/telephony/engine/PasswordDigest.h"
@@ -45,7 +45,7 @@ void appendField(std::vector<uint8_t>& block, const char* field) {
 
 }  // namespace
 
-CIpServComm_Client::CIpServComm_Client(CIpTelephonyStateHdlr* handler, uint32_t ssrc)
+CIpServComm_Client::CIpServComm_Client(DirectoryHost* handler, uint32_t ssrc)
     : handlerData(handler) {
   directorySsrc = ssrc;
   CIpClientData& own = ownIdentity();  // the default own identity when there is none
@@ -72,7 +72,7 @@ void CIpServComm_Client::replaceOwnIdentity(const CIpClientData& record) {
   }
 }
 
-int CIpServComm_Client::identity(CIpTelephonyStateHdlr*, const char* name, const char* group,
+int CIpServComm_Client::identity(DirectoryHost*, const char* name, const char* group,
                                  const char* grpPwd, uint8_t status, uint8_t publish, uint32_t ssrc,
                                  uint8_t steal) {
   CIpClientData own = ownIdentity();
@@ -287,7 +287,7 @@ std::vector<uint8_t> CIpServComm_Client::peerReport(bool perEntryLines) {
   return block;
 }
 
-void CIpServComm_Client::notifyPeerList(CIpTelephonyStateHdlr* handler) {
+void CIpServComm_Client::notifyPeerList(DirectoryHost* handler) {
   const std::vector<uint8_t> block = peerReport(false);
   HostNotification note;
   note.number = browseList.empty() ? kNotifyPeerStatus : kNotifyClientList;
@@ -296,7 +296,7 @@ void CIpServComm_Client::notifyPeerList(CIpTelephonyStateHdlr* handler) {
   handler->notifyHost(note);
 }
 
-void CIpServComm_Client::notifyPartialList(CIpTelephonyStateHdlr* handler) {
+void CIpServComm_Client::notifyPartialList(DirectoryHost* handler) {
   const std::vector<uint8_t> block = peerReport(true);
   if (browseList.empty()) return;
   HostNotification note;
@@ -306,7 +306,7 @@ void CIpServComm_Client::notifyPartialList(CIpTelephonyStateHdlr* handler) {
   handler->notifyHost(note);
 }
 
-void CIpServComm_Client::notifyEmptyList(CIpTelephonyStateHdlr* handler) {
+void CIpServComm_Client::notifyEmptyList(DirectoryHost* handler) {
   processLogLink().printf("CIpServComm_Client(%x): No list, sending empty list to user", logId());
   HostNotification note;
   note.number = browseMode != 0 ? kNotifyClientList : kNotifyPeerStatus;
@@ -358,7 +358,7 @@ int CIpServComm_Client::addDigest(CIpRvcpMessage& message, uint16_t tag, const c
   return message.addField(text.c_str(), PasswordDigest::kTextLength + 1);
 }
 
-int CIpServComm_Client::sendToServer(CIpTelephonyStateHdlr* handler, CIpRvcpMessage& message) {
+int CIpServComm_Client::sendToServer(DirectoryHost* handler, CIpRvcpMessage& message) {
   message.scramble();
   if (message.length() == 0) return -1;
   return handler->sendDatagram(message.data(), static_cast<int>(message.length()), serverAddress(),
@@ -378,7 +378,7 @@ void CIpServComm_Client::checkSsrc(const CIpRvcpMessage& message) {
     processLogLink().printf("Client: SSRC not valid: %x!=%x", message.ssrc(), directorySsrc);
 }
 
-int CIpServComm_Client::reportServerError(CIpTelephonyStateHdlr* handler, CIpRvcpMessage& message,
+int CIpServComm_Client::reportServerError(DirectoryHost* handler, CIpRvcpMessage& message,
                                           const char* noCodeText, const char* noMessageText) {
   uint16_t code = 0;
   if (!message.getU16(rvcp::kTagRC, &code)) return reportError(noCodeText);

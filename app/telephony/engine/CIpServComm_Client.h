@@ -16,7 +16,7 @@
 #include "app/telephony/engine/DirectoryData.h"
 
 class CIpRvcpMessage;
-class CIpTelephonyStateHdlr;
+class DirectoryHost;
 
 class CIpServComm_Client {
  public:
@@ -47,7 +47,7 @@ class CIpServComm_Client {
 
   // ssrc: the handler's SSRC, which becomes directorySsrc. Makes the default own
   // identity when there is none yet.
-  CIpServComm_Client(CIpTelephonyStateHdlr* handler, uint32_t ssrc);
+  CIpServComm_Client(DirectoryHost* handler, uint32_t ssrc);
   ~CIpServComm_Client() = default;
   CIpServComm_Client(const CIpServComm_Client&) = delete;
   CIpServComm_Client& operator=(const CIpServComm_Client&) = delete;
@@ -56,8 +56,8 @@ class CIpServComm_Client {
   // Replaces the first own identity (name, group and group password keep at most 32
   // characters each, without NUL at full length; an empty group is "public", an empty
   // password the public group's default password); 1.
-  int identity(CIpTelephonyStateHdlr* handler, const char* name, const char* group,
-               const char* grpPwd, uint8_t status, uint8_t publish, uint32_t ssrc, uint8_t steal);
+  int identity(DirectoryHost* handler, const char* name, const char* group, const char* grpPwd,
+               uint8_t status, uint8_t publish, uint32_t ssrc, uint8_t steal);
   // The first own identity (the identity list is never empty once a client exists).
   CIpClientData& ownIdentity();
   // Replaces the first own identity with the record.
@@ -87,9 +87,9 @@ class CIpServComm_Client {
   // ends behind the last peer taken and the ungrouped ones after it (the end of
   // activePeerList when every peer went in), so the next text continues there.
   int buildPeerList(char* buffer, int limit);
-  void notifyPeerList(CIpTelephonyStateHdlr* handler);
-  void notifyPartialList(CIpTelephonyStateHdlr* handler);
-  void notifyEmptyList(CIpTelephonyStateHdlr* handler);
+  void notifyPeerList(DirectoryHost* handler);
+  void notifyPartialList(DirectoryHost* handler);
+  void notifyEmptyList(DirectoryHost* handler);
 
   // ---- directory datagrams ----
   // Logs "Error: text"; -1.
@@ -106,7 +106,7 @@ class CIpServComm_Client {
   static int addDigest(CIpRvcpMessage& message, uint16_t tag, const char* password, size_t size);
   // Scrambles the finished datagram and hands it to the handler for the first
   // directory server (port 0); the handler's result, or -1 for a refused datagram.
-  int sendToServer(CIpTelephonyStateHdlr* handler, CIpRvcpMessage& message);
+  int sendToServer(DirectoryHost* handler, CIpRvcpMessage& message);
   // Loads a reply; logs "Fatal error: Parsing failed" when it is refused.
   static bool loadReply(CIpRvcpMessage& message, const uint8_t* data, int length);
   // Logs a header SSRC other than directorySsrc (the reply is taken all the same).
@@ -114,8 +114,8 @@ class CIpServComm_Client {
   // An error reply (RC, MS) to the host as notification 18: the u32 code and the text,
   // handed over with the length of the MS field. -1 (with reportError) when RC or MS is
   // missing, else 1.
-  int reportServerError(CIpTelephonyStateHdlr* handler, CIpRvcpMessage& message,
-                        const char* noCodeText, const char* noMessageText);
+  int reportServerError(DirectoryHost* handler, CIpRvcpMessage& message, const char* noCodeText,
+                        const char* noMessageText);
   // Copies the field (DL of a device list) into listText: at most the buffer less one
   // byte, always ended by a NUL; receivedLength = the bytes taken. False when missing.
   bool takeListText(CIpRvcpMessage& message, uint16_t tag);
@@ -134,7 +134,7 @@ class CIpServComm_Client {
   int32_t repeatWait() const { return 2000000 + 500000 * repeat; }
 
   // ---- fields ----
-  CIpTelephonyStateHdlr* handlerData;
+  DirectoryHost* handlerData;
   std::vector<GroupRequestRecord> requestList;
   int32_t wait = kNoWait;
   int32_t repeat = 0;

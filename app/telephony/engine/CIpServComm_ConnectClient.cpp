@@ -4,7 +4,7 @@
 
 #include "app/telephony/engine/CIpRvcpMessage.h"
 #include "app/telephony/engine/CIpServComm_NatDetect.h"
-#include "app/telephony/engine/CIpTelephonyStateHdlr.h"
+#include "app/telephony/engine/DirectoryHost.h"
 #include "app/telephony/engine/IpText.h"
 #include "app/telephony/engine/TelephonyLoggerClient.h"
 
@@ -35,7 +35,7 @@ int takeName(CIpRvcpMessage& message, uint16_t tag, char* field) {
 
 }  // namespace
 
-CIpServComm_ConnectClient::CIpServComm_ConnectClient(CIpTelephonyStateHdlr* handler, uint32_t ssrc)
+CIpServComm_ConnectClient::CIpServComm_ConnectClient(DirectoryHost* handler, uint32_t ssrc)
     : CIpServComm_Client(handler, ssrc) {}
 
 void CIpServComm_ConnectClient::takeRequest(const char* name, const char* group) {
@@ -59,7 +59,7 @@ void CIpServComm_ConnectClient::toIdle() {
   repeat = 0;
 }
 
-int CIpServComm_ConnectClient::connectRequest(CIpTelephonyStateHdlr* handler, const char* name,
+int CIpServComm_ConnectClient::connectRequest(DirectoryHost* handler, const char* name,
                                               const char* group) {
   if (state != IDLE) return -1;
   state = CONNECTION_REQUEST_STATE;
@@ -71,8 +71,8 @@ int CIpServComm_ConnectClient::connectRequest(CIpTelephonyStateHdlr* handler, co
   return 0;
 }
 
-int CIpServComm_ConnectClient::onConnectionRequestSrv(CIpTelephonyStateHdlr* handler,
-                                                      const char* name, const char* group) {
+int CIpServComm_ConnectClient::onConnectionRequestSrv(DirectoryHost* handler, const char* name,
+                                                      const char* group) {
   processLogLink().printf("onConnectionRequestSrv: state=%x", state);
   if (state == CONNECTION_REQUEST_SRV_STATE) {
     toIdle();
@@ -92,7 +92,7 @@ int CIpServComm_ConnectClient::onConnectionRequestSrv(CIpTelephonyStateHdlr* han
   return 0;
 }
 
-int CIpServComm_ConnectClient::expectContactInfo(CIpTelephonyStateHdlr* handler, const char* name,
+int CIpServComm_ConnectClient::expectContactInfo(DirectoryHost* handler, const char* name,
                                                  const char* group) {
   state = CONTACT_INFO_EXPECT_STATE;
   takeRequest(name, group);
@@ -128,7 +128,7 @@ void CIpServComm_ConnectClient::reset() {
   contactRecords.clear();
 }
 
-int CIpServComm_ConnectClient::GetConnectInfo(CIpTelephonyStateHdlr* handler) {
+int CIpServComm_ConnectClient::GetConnectInfo(DirectoryHost* handler) {
   CIpRvcpMessage message;
   message.init(rvcp::kDirGetConnectInfo, directorySsrc, true);
   addText(message, rvcp::kTagGN, requestedGroup, kNameSize);
@@ -138,7 +138,7 @@ int CIpServComm_ConnectClient::GetConnectInfo(CIpTelephonyStateHdlr* handler) {
   return sendToServer(handler, message);
 }
 
-int CIpServComm_ConnectClient::ProcessMessage(CIpTelephonyStateHdlr* handler, const uint8_t* data,
+int CIpServComm_ConnectClient::ProcessMessage(DirectoryHost* handler, const uint8_t* data,
                                               int length) {
   CIpRvcpMessage message;
   if (!loadReply(message, data, length)) return -1;
@@ -167,8 +167,7 @@ int CIpServComm_ConnectClient::ProcessMessage(CIpTelephonyStateHdlr* handler, co
   }
 }
 
-int CIpServComm_ConnectClient::readContactInfo(CIpTelephonyStateHdlr* handler,
-                                               CIpRvcpMessage& message) {
+int CIpServComm_ConnectClient::readContactInfo(DirectoryHost* handler, CIpRvcpMessage& message) {
   CIpClientData contact;
   if (!message.getUlong(rvcp::kTagIP, &contact.publicIp))
     return reportError("Server message corrupted, no IP");
@@ -212,7 +211,7 @@ void CIpServComm_ConnectClient::logContact(const char* what, const CIpClientData
       logId(), ipText(contact.localIp), contact.localPort, contact.natType);
 }
 
-int CIpServComm_ConnectClient::onContactInfo(CIpTelephonyStateHdlr* handler) {
+int CIpServComm_ConnectClient::onContactInfo(DirectoryHost* handler) {
   switch (state) {
     case IDLE: processLogLink().printf("onContactInfo: IDLE ... "); return 0;
     case CONTACT_INFO_EXPECT_STATE:
@@ -287,8 +286,7 @@ int CIpServComm_ConnectClient::onContactInfo(CIpTelephonyStateHdlr* handler) {
   }
 }
 
-int CIpServComm_ConnectClient::chooseMethod(CIpTelephonyStateHdlr* handler,
-                                            const CIpClientData& contact) {
+int CIpServComm_ConnectClient::chooseMethod(DirectoryHost* handler, const CIpClientData& contact) {
   const uint32_t ownNat = ownIdentity().natType;
   const uint32_t ownIp = ownIdentity().publicIp;
   toIdle();
@@ -337,7 +335,7 @@ int CIpServComm_ConnectClient::chooseMethod(CIpTelephonyStateHdlr* handler,
   return 0;
 }
 
-void CIpServComm_ConnectClient::reportContactData(CIpTelephonyStateHdlr* handler) {
+void CIpServComm_ConnectClient::reportContactData(DirectoryHost* handler) {
   if (contactRecords.empty()) return;
   const CIpClientData& contact = contactRecords.front();
   uint8_t block[2 * (kNameSize + 1) + 8];
@@ -355,7 +353,7 @@ void CIpServComm_ConnectClient::reportContactData(CIpTelephonyStateHdlr* handler
                   contact.publicPort);
 }
 
-void CIpServComm_ConnectClient::onTimedout(CIpTelephonyStateHdlr* handler) {
+void CIpServComm_ConnectClient::onTimedout(DirectoryHost* handler) {
   if (state == IDLE) return;
   ++repeat;
   if (repeat > maxRepeats) {

@@ -23,22 +23,22 @@ class CIpServComm_ConnectClient : public CIpServComm_Client {
   static constexpr uint32_t CON_WAIT_CON_DATA_SRV_STATE = 0x1000000;
   static constexpr uint32_t CONNECTION_REQUEST_FIRST_ATTEMPT_STATE = 0x8000004;
 
-  CIpServComm_ConnectClient(CIpTelephonyStateHdlr* handler, uint32_t ssrc);
+  CIpServComm_ConnectClient(DirectoryHost* handler, uint32_t ssrc);
 
   // 0 started, -1 not IDLE.
-  int connectRequest(CIpTelephonyStateHdlr* handler, const char* name, const char* group);
-  int onConnectionRequestSrv(CIpTelephonyStateHdlr* handler, const char* name, const char* group);
+  int connectRequest(DirectoryHost* handler, const char* name, const char* group);
+  int onConnectionRequestSrv(DirectoryHost* handler, const char* name, const char* group);
   // -1 always (the contact data arrives later).
-  int expectContactInfo(CIpTelephonyStateHdlr* handler, const char* name, const char* group);
+  int expectContactInfo(DirectoryHost* handler, const char* name, const char* group);
   int onSuspend();
   int onResume();
   void reset();
-  int GetConnectInfo(CIpTelephonyStateHdlr* handler);
+  int GetConnectInfo(DirectoryHost* handler);
   // 1 handled, -1 refused or corrupted.
-  int ProcessMessage(CIpTelephonyStateHdlr* handler, const uint8_t* data, int length);
-  void onTimedout(CIpTelephonyStateHdlr* handler);
-  int onContactInfo(CIpTelephonyStateHdlr* handler);
-  void reportContactData(CIpTelephonyStateHdlr* handler);
+  int ProcessMessage(DirectoryHost* handler, const uint8_t* data, int length);
+  void onTimedout(DirectoryHost* handler);
+  int onContactInfo(DirectoryHost* handler);
+  void reportContactData(DirectoryHost* handler);
 
   // Every wait of this client: 1 s + 0.5 s per repeat.
   int32_t connectWait() const { return 1000000 + 500000 * repeat; }
@@ -51,8 +51,8 @@ class CIpServComm_ConnectClient : public CIpServComm_Client {
   void takeRequest(const char* name, const char* group);
   void logRequest(const char* operation);
   void toIdle();
-  int readContactInfo(CIpTelephonyStateHdlr* handler, CIpRvcpMessage& message);
+  int readContactInfo(DirectoryHost* handler, CIpRvcpMessage& message);
   void logContact(const char* what, const CIpClientData& contact);
   // The choice of connection method for the first contact record.
-  int chooseMethod(CIpTelephonyStateHdlr* handler, const CIpClientData& contact);
+  int chooseMethod(DirectoryHost* handler, const CIpClientData& contact);
 };

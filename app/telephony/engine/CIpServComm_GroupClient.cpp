@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/telephony/engine/CIpRvcpMessage.h"
-#include "app/telephony/engine/CIpTelephonyStateHdlr.h"
+#include "app/telephony/engine/DirectoryHost.h"
 #include "app/telephony/engine/PasswordDigest.h"
 #include "app/telephony/engine/TelephonyLoggerClient.h"
 
@@ -54,7 +54,7 @@ void copyText(char* field, size_t size, const char* text) {
 
 }  // namespace
 
-CIpServComm_GroupClient::CIpServComm_GroupClient(CIpTelephonyStateHdlr* handler, uint32_t ssrc)
+CIpServComm_GroupClient::CIpServComm_GroupClient(DirectoryHost* handler, uint32_t ssrc)
     : CIpServComm_Client(handler, ssrc) {}
 
 void CIpServComm_GroupClient::setCreateGroup(const char* name, const char* password,
@@ -75,8 +75,7 @@ void CIpServComm_GroupClient::setRenameGroup(const char* name, const char* newNa
   requestList.insert(requestList.begin(), GroupRequestRecord::make(newName, "", adminPassword));
 }
 
-int CIpServComm_GroupClient::toggle(CIpTelephonyStateHdlr* handler, uint32_t requestState,
-                                    Send send) {
+int CIpServComm_GroupClient::toggle(DirectoryHost* handler, uint32_t requestState, Send send) {
   if (state == IDLE) {
     state = requestState;
     maxRepeats = kDefaultMaxRepeats;
@@ -93,19 +92,19 @@ int CIpServComm_GroupClient::toggle(CIpTelephonyStateHdlr* handler, uint32_t req
   return -1;
 }
 
-int CIpServComm_GroupClient::createGroup(CIpTelephonyStateHdlr* handler) {
+int CIpServComm_GroupClient::createGroup(DirectoryHost* handler) {
   return toggle(handler, CREATE_GROUP_STATE, &CIpServComm_GroupClient::onCreateGroup);
 }
 
-int CIpServComm_GroupClient::groupPasswd(CIpTelephonyStateHdlr* handler) {
+int CIpServComm_GroupClient::groupPasswd(DirectoryHost* handler) {
   return toggle(handler, GROUP_PASSWD_STATE, &CIpServComm_GroupClient::onGroupPasswd);
 }
 
-int CIpServComm_GroupClient::renameGroup(CIpTelephonyStateHdlr* handler) {
+int CIpServComm_GroupClient::renameGroup(DirectoryHost* handler) {
   return toggle(handler, RENAME_GROUP_STATE, &CIpServComm_GroupClient::RenameGroup);
 }
 
-int CIpServComm_GroupClient::onCreateGroup(CIpTelephonyStateHdlr* handler) {
+int CIpServComm_GroupClient::onCreateGroup(DirectoryHost* handler) {
   if (requestList.empty()) return -1;
   const GroupRequestRecord& record = requestList.front();
   CIpRvcpMessage message;
@@ -117,7 +116,7 @@ int CIpServComm_GroupClient::onCreateGroup(CIpTelephonyStateHdlr* handler) {
   return sendToServer(handler, message);
 }
 
-int CIpServComm_GroupClient::onGroupPasswd(CIpTelephonyStateHdlr* handler) {
+int CIpServComm_GroupClient::onGroupPasswd(DirectoryHost* handler) {
   if (requestList.empty()) return -1;
   const GroupRequestRecord& record = requestList.front();
   CIpRvcpMessage message;
@@ -130,7 +129,7 @@ int CIpServComm_GroupClient::onGroupPasswd(CIpTelephonyStateHdlr* handler) {
   return sendToServer(handler, message);
 }
 
-int CIpServComm_GroupClient::RenameGroup(CIpTelephonyStateHdlr* handler) {
+int CIpServComm_GroupClient::RenameGroup(DirectoryHost* handler) {
   if (requestList.empty()) return -1;
   const GroupRequestRecord& record = requestList.front();
   CIpRvcpMessage message;
@@ -143,7 +142,7 @@ int CIpServComm_GroupClient::RenameGroup(CIpTelephonyStateHdlr* handler) {
   return sendToServer(handler, message);
 }
 
-int CIpServComm_GroupClient::GetGroupList(CIpTelephonyStateHdlr* handler, const char* pattern,
+int CIpServComm_GroupClient::GetGroupList(DirectoryHost* handler, const char* pattern,
                                           int32_t startIndex) {
   if (state != IDLE) return -1;
   // The pattern may be listPattern itself (the next page, a repeat).
@@ -166,7 +165,7 @@ int CIpServComm_GroupClient::GetGroupList(CIpTelephonyStateHdlr* handler, const 
   return 0;
 }
 
-int CIpServComm_GroupClient::onDeleteClient(CIpTelephonyStateHdlr* handler, const char* name,
+int CIpServComm_GroupClient::onDeleteClient(DirectoryHost* handler, const char* name,
                                             const char* group) {
   if (state == IDLE) {
     processLogLink().printf("onDeleteClient: IDLE ... deleting: %.32s... ",
@@ -186,7 +185,7 @@ int CIpServComm_GroupClient::onDeleteClient(CIpTelephonyStateHdlr* handler, cons
   return -1;
 }
 
-int CIpServComm_GroupClient::Deletename(CIpTelephonyStateHdlr* handler, const char* name,
+int CIpServComm_GroupClient::Deletename(DirectoryHost* handler, const char* name,
                                         const char* group) {
   if (name == nullptr || group == nullptr || name[0] == '\0' || group[0] == '\0') return -1;
   bool browsed = false;
@@ -222,7 +221,7 @@ bool CIpServComm_GroupClient::pending(uint32_t requestState, const char* reply) 
   return false;
 }
 
-void CIpServComm_GroupClient::notifyCreated(CIpTelephonyStateHdlr* handler, uint32_t result) {
+void CIpServComm_GroupClient::notifyCreated(DirectoryHost* handler, uint32_t result) {
   std::vector<uint8_t> block;
   const char* name = requestList.empty() ? "" : requestList.front().name;
   block.insert(block.end(), name, name + strnlen(name, kNameSize));
@@ -236,7 +235,7 @@ void CIpServComm_GroupClient::dropFirstRequest() {
   if (!requestList.empty()) requestList.erase(requestList.begin());
 }
 
-int CIpServComm_GroupClient::ProcessMessage(CIpTelephonyStateHdlr* handler, const uint8_t* data,
+int CIpServComm_GroupClient::ProcessMessage(DirectoryHost* handler, const uint8_t* data,
                                             int length) {
   CIpRvcpMessage message;
   if (!loadReply(message, data, length)) return -1;
@@ -291,8 +290,7 @@ int CIpServComm_GroupClient::ProcessMessage(CIpTelephonyStateHdlr* handler, cons
   }
 }
 
-int CIpServComm_GroupClient::onGroupListReply(CIpTelephonyStateHdlr* handler,
-                                              CIpRvcpMessage& message) {
+int CIpServComm_GroupClient::onGroupListReply(DirectoryHost* handler, CIpRvcpMessage& message) {
   uint32_t index = 0;
   uint32_t records = 0;
   uint32_t most = 0;
@@ -318,7 +316,7 @@ int CIpServComm_GroupClient::onGroupListReply(CIpTelephonyStateHdlr* handler,
   return 1;
 }
 
-int CIpServComm_GroupClient::onGroupList(CIpTelephonyStateHdlr* handler) {
+int CIpServComm_GroupClient::onGroupList(DirectoryHost* handler) {
   if (state == IDLE) return 0;
   if (state != GROUP_LIST_STATE) return -1;
   processLogLink().printf("onGroupList: GROUP_LIST_STATE");
@@ -344,7 +342,7 @@ int CIpServComm_GroupClient::onGroupList(CIpTelephonyStateHdlr* handler) {
   return 0;
 }
 
-void CIpServComm_GroupClient::reportGroupList(CIpTelephonyStateHdlr* handler) {
+void CIpServComm_GroupClient::reportGroupList(DirectoryHost* handler) {
   std::vector<uint8_t> block;
   for (const GroupRequestRecord& record : requestList) {
     processLogLink().printf("Copy to array for send-out: %.32s", record.name);
@@ -356,7 +354,7 @@ void CIpServComm_GroupClient::reportGroupList(CIpTelephonyStateHdlr* handler) {
                   static_cast<int32_t>(block.size()), 0, 0);
 }
 
-void CIpServComm_GroupClient::onTimedout(CIpTelephonyStateHdlr* handler) {
+void CIpServComm_GroupClient::onTimedout(DirectoryHost* handler) {
   if (state == GROUP_LIST_STATE) {
     ++repeat;
     if (repeat <= maxRepeats) {
@@ -381,9 +379,9 @@ void CIpServComm_GroupClient::reset() {
   processLogLink().printf("CIpServComm_GroupClient(%x)::Resetting state=%u", self(), state);
 }
 
-int CIpServComm_GroupClient::identity(CIpTelephonyStateHdlr* handler, const char* name,
-                                      const char* group, const char* grpPwd, uint8_t status,
-                                      uint8_t publish, uint32_t ssrc, uint8_t steal) {
+int CIpServComm_GroupClient::identity(DirectoryHost* handler, const char* name, const char* group,
+                                      const char* grpPwd, uint8_t status, uint8_t publish,
+                                      uint32_t ssrc, uint8_t steal) {
   listStartIndex = 0;
   return CIpServComm_Client::identity(handler, name, group, grpPwd, status, publish, ssrc, steal);
 }

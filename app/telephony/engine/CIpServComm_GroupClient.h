@@ -39,7 +39,7 @@ class CIpServComm_GroupClient : public CIpServComm_Client {
   static constexpr int kNotifyGroupList = 27;
   static constexpr uint32_t kCreateRefused = 1004;
 
-  CIpServComm_GroupClient(CIpTelephonyStateHdlr* handler, uint32_t ssrc);
+  CIpServComm_GroupClient(DirectoryHost* handler, uint32_t ssrc);
 
   // Put the request's texts at the front of the request list (names cut to 32 bytes,
   // passwords to 64).
@@ -49,26 +49,26 @@ class CIpServComm_GroupClient : public CIpServComm_Client {
   void setRenameGroup(const char* name, const char* newName, const char* adminPassword);
   // Toggles: from IDLE the request is sent (0); in its own state back to IDLE without
   // sending (0); in another state -1.
-  int createGroup(CIpTelephonyStateHdlr* handler);
-  int groupPasswd(CIpTelephonyStateHdlr* handler);
-  int renameGroup(CIpTelephonyStateHdlr* handler);
+  int createGroup(DirectoryHost* handler);
+  int groupPasswd(DirectoryHost* handler);
+  int renameGroup(DirectoryHost* handler);
   // Only from IDLE: an empty pattern is "*", a start index of -1 is 0.
-  int GetGroupList(CIpTelephonyStateHdlr* handler, const char* pattern, int32_t startIndex);
-  int onDeleteClient(CIpTelephonyStateHdlr* handler, const char* name, const char* group);
+  int GetGroupList(DirectoryHost* handler, const char* pattern, int32_t startIndex);
+  int onDeleteClient(DirectoryHost* handler, const char* name, const char* group);
   // 1 handled, -1 refused or corrupted.
-  int ProcessMessage(CIpTelephonyStateHdlr* handler, const uint8_t* data, int length);
-  void onTimedout(CIpTelephonyStateHdlr* handler);
+  int ProcessMessage(DirectoryHost* handler, const uint8_t* data, int length);
+  void onTimedout(DirectoryHost* handler);
   void reset();
-  int identity(CIpTelephonyStateHdlr* handler, const char* name, const char* group,
-               const char* grpPwd, uint8_t status, uint8_t publish, uint32_t ssrc, uint8_t steal);
+  int identity(DirectoryHost* handler, const char* name, const char* group, const char* grpPwd,
+               uint8_t status, uint8_t publish, uint32_t ssrc, uint8_t steal);
 
-  int onCreateGroup(CIpTelephonyStateHdlr* handler);
-  int onGroupPasswd(CIpTelephonyStateHdlr* handler);
-  int RenameGroup(CIpTelephonyStateHdlr* handler);
+  int onCreateGroup(DirectoryHost* handler);
+  int onGroupPasswd(DirectoryHost* handler);
+  int RenameGroup(DirectoryHost* handler);
   // -1 (nothing sent) when no browsed record of the name in the group and no request
   // record of the group (with its password) is held.
-  int Deletename(CIpTelephonyStateHdlr* handler, const char* name, const char* group);
-  int onGroupList(CIpTelephonyStateHdlr* handler);
+  int Deletename(DirectoryHost* handler, const char* name, const char* group);
+  int onGroupList(DirectoryHost* handler);
 
   char oldAdminPassword[kPasswordSize] = {};
   char oldGroupName[kNameSize] = {};
@@ -79,16 +79,16 @@ class CIpServComm_GroupClient : public CIpServComm_Client {
   uint32_t groupMaxRecords = 0;
 
  private:
-  using Send = int (CIpServComm_GroupClient::*)(CIpTelephonyStateHdlr*);
-  int toggle(CIpTelephonyStateHdlr* handler, uint32_t requestState, Send send);
+  using Send = int (CIpServComm_GroupClient::*)(DirectoryHost*);
+  int toggle(DirectoryHost* handler, uint32_t requestState, Send send);
   // The answer to a delete request is acted on only while that request waits.
   bool pending(uint32_t requestState, const char* reply);
   void dropFirstRequest();
   // Notification 24: the first request's group name, its NUL and the u32 result.
-  void notifyCreated(CIpTelephonyStateHdlr* handler, uint32_t result);
+  void notifyCreated(DirectoryHost* handler, uint32_t result);
   // Notification 27 with the names of the request list, which is emptied.
-  void reportGroupList(CIpTelephonyStateHdlr* handler);
-  int onGroupListReply(CIpTelephonyStateHdlr* handler, CIpRvcpMessage& message);
+  void reportGroupList(DirectoryHost* handler);
+  int onGroupListReply(DirectoryHost* handler, CIpRvcpMessage& message);
   // This client's address as the 32-bit number its log lines show.
   uint32_t self() const { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this)); }
 };

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/telephony/engine/CIpRvcpMessage.h"
-#include "app/telephony/engine/CIpTelephonyStateHdlr.h"
+#include "app/telephony/engine/DirectoryHost.h"
 #include "app/telephony/engine/IpText.h"
 #include "app/telephony/engine/TelephonyLoggerClient.h"
 
@@ -23,11 +23,10 @@ bool readText(CIpRvcpMessage& message, uint16_t tag, char (&field)[N]) {
 
 }  // namespace
 
-CIpServComm_LocationClient::CIpServComm_LocationClient(CIpTelephonyStateHdlr* handler,
-                                                       uint32_t ssrc)
+CIpServComm_LocationClient::CIpServComm_LocationClient(DirectoryHost* handler, uint32_t ssrc)
     : CIpServComm_Client(handler, ssrc) {}
 
-int CIpServComm_LocationClient::sendRequest(CIpTelephonyStateHdlr* handler) {
+int CIpServComm_LocationClient::sendRequest(DirectoryHost* handler) {
   CIpRvcpMessage message;
   message.init(kLocation, directorySsrc, true);
   message.setTag(rvcp::kTagIP);
@@ -37,7 +36,7 @@ int CIpServComm_LocationClient::sendRequest(CIpTelephonyStateHdlr* handler) {
   return sendToServer(handler, message);
 }
 
-int CIpServComm_LocationClient::onLocation(CIpTelephonyStateHdlr* handler, uint32_t address) {
+int CIpServComm_LocationClient::onLocation(DirectoryHost* handler, uint32_t address) {
   if (state == IDLE) {
     requestedAddress = address;
     state = LOCATION_STATE;
@@ -64,7 +63,7 @@ double CIpServComm_LocationClient::parseDegrees(const char* text) {
   return r.ec == std::errc() ? value : 0.0;
 }
 
-void CIpServComm_LocationClient::notifyLocation(CIpTelephonyStateHdlr* handler) {
+void CIpServComm_LocationClient::notifyLocation(DirectoryHost* handler) {
   const double lat = parseDegrees(latitude);
   const double lon = parseDegrees(longitude);
   std::vector<uint8_t> block;
@@ -82,7 +81,7 @@ void CIpServComm_LocationClient::notifyLocation(CIpTelephonyStateHdlr* handler) 
   handler->notify(kNotifyLocation, block.data(), static_cast<int32_t>(block.size()), 0, 0);
 }
 
-int CIpServComm_LocationClient::ProcessMessage(CIpTelephonyStateHdlr* handler, const uint8_t* data,
+int CIpServComm_LocationClient::ProcessMessage(DirectoryHost* handler, const uint8_t* data,
                                                int length) {
   CIpRvcpMessage message;
   if (!loadReply(message, data, length)) return -1;
@@ -110,8 +109,7 @@ int CIpServComm_LocationClient::ProcessMessage(CIpTelephonyStateHdlr* handler, c
   return onLocationReply(handler, message);
 }
 
-int CIpServComm_LocationClient::onLocationReply(CIpTelephonyStateHdlr* handler,
-                                                CIpRvcpMessage& message) {
+int CIpServComm_LocationClient::onLocationReply(DirectoryHost* handler, CIpRvcpMessage& message) {
   uint32_t address = 0;
   latitude[0] = longitude[0] = city[0] = country[0] = countryAbbreviation[0] = region[0] = '\0';
   if (!message.getUlong(rvcp::kTagIP, &address))
@@ -132,7 +130,7 @@ int CIpServComm_LocationClient::onLocationReply(CIpTelephonyStateHdlr* handler,
   return 1;
 }
 
-void CIpServComm_LocationClient::onTimedout(CIpTelephonyStateHdlr* handler) {
+void CIpServComm_LocationClient::onTimedout(DirectoryHost* handler) {
   ++repeat;
   if (state == LOCATION_STATE && repeat <= maxRepeats) {
     repeat = 0;

@@ -17,14 +17,14 @@ class CIpServComm_LocationClient : public CIpServComm_Client {
   static constexpr int kNotifyLocation = 23;
   static constexpr int32_t kResendWait = 2000000;
 
-  CIpServComm_LocationClient(CIpTelephonyStateHdlr* handler, uint32_t ssrc);
+  CIpServComm_LocationClient(DirectoryHost* handler, uint32_t ssrc);
 
   // From IDLE: asks for the address (0). While a request waits, the reply path: IDLE,
   // and notification 23 when the address is the one asked for (0). Else -1.
-  int onLocation(CIpTelephonyStateHdlr* handler, uint32_t address);
+  int onLocation(DirectoryHost* handler, uint32_t address);
   // 1 handled, -1 refused or corrupted.
-  int ProcessMessage(CIpTelephonyStateHdlr* handler, const uint8_t* data, int length);
-  void onTimedout(CIpTelephonyStateHdlr* handler);
+  int ProcessMessage(DirectoryHost* handler, const uint8_t* data, int length);
+  void onTimedout(DirectoryHost* handler);
   void reset();
 
   // A decimal number of a location text, whatever the process locale; 0 when the text
@@ -40,7 +40,7 @@ class CIpServComm_LocationClient : public CIpServComm_Client {
   char region[128] = {};
 
  private:
-  int sendRequest(CIpTelephonyStateHdlr* handler);
-  void notifyLocation(CIpTelephonyStateHdlr* handler);
-  int onLocationReply(CIpTelephonyStateHdlr* handler, CIpRvcpMessage& message);
+  int sendRequest(DirectoryHost* handler);
+  void notifyLocation(DirectoryHost* handler);
+  int onLocationReply(DirectoryHost* handler, CIpRvcpMessage& message);
 };

@@ -4,7 +4,7 @@
 #include <arpa/inet.h>
 
 #include "app/telephony/engine/CIpRvcpMessage.h"
-#include "app/telephony/engine/CIpTelephonyStateHdlr.h"
+#include "app/telephony/engine/DirectoryHost.h"
 #include "app/telephony/engine/HostNotification.h"
 #include "app/telephony/engine/IpText.h"
 #include "app/telephony/engine/RvcpProtocol.h"
@@ -31,7 +31,7 @@ uint32_t firstServer() {
 
 }  // namespace
 
-CIpServComm_NatDetect::CIpServComm_NatDetect(CIpTelephonyStateHdlr* handler, uint32_t ssrc)
+CIpServComm_NatDetect::CIpServComm_NatDetect(DirectoryHost* handler, uint32_t ssrc)
     : handlerData(handler), ssrc(ssrc) {
   timerArgument = {this, handler};
 }
@@ -49,7 +49,7 @@ const char* CIpServComm_NatDetect::natTypeName(uint32_t type) {
   }
 }
 
-int CIpServComm_NatDetect::start(CIpTelephonyStateHdlr* handler) {
+int CIpServComm_NatDetect::start(DirectoryHost* handler) {
   tries = kDefaultTries;
   destinationIp = 0;
   destinationPort = 0;
@@ -86,7 +86,7 @@ void CIpServComm_NatDetect::copyServerList(const std::vector<DirectoryServerEntr
     timingList.push_back(ServerTime{0, server.address, server.name});
 }
 
-int CIpServComm_NatDetect::startServerTimeDetect(CIpTelephonyStateHdlr* handler) {
+int CIpServComm_NatDetect::startServerTimeDetect(DirectoryHost* handler) {
   if (state != NAT_STATE_IDLE || timingList.empty()) return kRefused;
   log().printf("CIpServComm_NatDetect::startServerTimeDetect(state=%d,list=%d)", state,
                static_cast<int>(timingList.size()));
@@ -114,7 +114,7 @@ void CIpServComm_NatDetect::stopToIdle() {
   tries = kDefaultTries;
 }
 
-int CIpServComm_NatDetect::sendRequest(CIpTelephonyStateHdlr* handler, uint16_t type, uint32_t ip,
+int CIpServComm_NatDetect::sendRequest(DirectoryHost* handler, uint16_t type, uint32_t ip,
                                        uint16_t port, bool withRequestId) {
   CIpRvcpMessage message;
   message.init(type, ssrc, true);
@@ -126,12 +126,12 @@ int CIpServComm_NatDetect::sendRequest(CIpTelephonyStateHdlr* handler, uint16_t 
   return handler->sendDatagram(message.data(), static_cast<int>(message.length()), ip, port);
 }
 
-int CIpServComm_NatDetect::sendTestAddressRequest(CIpTelephonyStateHdlr* handler) {
+int CIpServComm_NatDetect::sendTestAddressRequest(DirectoryHost* handler) {
   ssrc = handler->sendSsrc();
   return sendRequest(handler, rvcp::kDirTestAddresses, firstServer(), 0, false);
 }
 
-int CIpServComm_NatDetect::GetPublicAdress(CIpTelephonyStateHdlr* handler) {
+int CIpServComm_NatDetect::GetPublicAdress(DirectoryHost* handler) {
   if (state == NAT_STATE_SERVER_TIMING) {
     sendTimeMs = monotonicTimeMs();
     log().printf("CIpServComm_NatDetect:GetPublicAdress::measuretime (%d), ip=%s", state,
@@ -143,15 +143,15 @@ int CIpServComm_NatDetect::GetPublicAdress(CIpTelephonyStateHdlr* handler) {
   return sendRequest(handler, rvcp::kDirPublicAddress, destinationIp, destinationPort, true);
 }
 
-int CIpServComm_NatDetect::sendPing1(CIpTelephonyStateHdlr* handler) {
+int CIpServComm_NatDetect::sendPing1(DirectoryHost* handler) {
   return sendRequest(handler, rvcp::kDirPing1, firstServer(), 0, true);
 }
 
-int CIpServComm_NatDetect::sendPing2(CIpTelephonyStateHdlr* handler) {
+int CIpServComm_NatDetect::sendPing2(DirectoryHost* handler) {
   return sendRequest(handler, rvcp::kDirPing2, firstServer(), 0, true);
 }
 
-int CIpServComm_NatDetect::sendNatReport(CIpTelephonyStateHdlr* handler) {
+int CIpServComm_NatDetect::sendNatReport(DirectoryHost* handler) {
   CIpRvcpMessage message;
   message.init(rvcp::kDirNatReport, ssrc, true);
   message.setTag(rvcp::kTagNT);
@@ -161,8 +161,7 @@ int CIpServComm_NatDetect::sendNatReport(CIpTelephonyStateHdlr* handler) {
                                0);
 }
 
-int CIpServComm_NatDetect::ProcessMessage(CIpTelephonyStateHdlr* handler, const uint8_t* data,
-                                          int length) {
+int CIpServComm_NatDetect::ProcessMessage(DirectoryHost* handler, const uint8_t* data, int length) {
   CIpRvcpMessage message;
   if (data == nullptr || length < 1 || !message.load(data, static_cast<size_t>(length))) {
     log().printf("Fatal error: Parsing failed");
@@ -180,8 +179,7 @@ int CIpServComm_NatDetect::ProcessMessage(CIpTelephonyStateHdlr* handler, const 
   }
 }
 
-int CIpServComm_NatDetect::onTestAddresses(CIpTelephonyStateHdlr* handler,
-                                           CIpRvcpMessage& message) {
+int CIpServComm_NatDetect::onTestAddresses(DirectoryHost* handler, CIpRvcpMessage& message) {
   TestAddresses read;
   const char* missing = nullptr;
   if (!message.getUlong(rvcp::kTagI1, &read.ip1))
@@ -212,8 +210,7 @@ int CIpServComm_NatDetect::onTestAddresses(CIpTelephonyStateHdlr* handler,
   return kHandled;
 }
 
-int CIpServComm_NatDetect::onPublicAddress(CIpTelephonyStateHdlr* handler,
-                                           CIpRvcpMessage& message) {
+int CIpServComm_NatDetect::onPublicAddress(DirectoryHost* handler, CIpRvcpMessage& message) {
   uint32_t received = 0;
   if (!message.getUlong(rvcp::kTagRQ, &received)) {
     log().printf("Error: %s", "Server message corrupted: no request id");
@@ -239,7 +236,7 @@ int CIpServComm_NatDetect::onPublicAddress(CIpTelephonyStateHdlr* handler,
   return kHandled;
 }
 
-int CIpServComm_NatDetect::onClientPublicAdress(CIpTelephonyStateHdlr* handler) {
+int CIpServComm_NatDetect::onClientPublicAdress(DirectoryHost* handler) {
   switch (state) {
     case NAT_STATE_PUBLIC_ADDRESS:
     case NAT_STATE_PING1: {
@@ -270,7 +267,7 @@ int CIpServComm_NatDetect::onClientPublicAdress(CIpTelephonyStateHdlr* handler) 
   return 0;
 }
 
-void CIpServComm_NatDetect::classify(CIpTelephonyStateHdlr* handler, uint32_t whenEqual,
+void CIpServComm_NatDetect::classify(DirectoryHost* handler, uint32_t whenEqual,
                                      uint32_t otherwise) {
   natType = replyIp == firstIp && replyPort == firstPort ? whenEqual : otherwise;
   wait = -1;
@@ -280,7 +277,7 @@ void CIpServComm_NatDetect::classify(CIpTelephonyStateHdlr* handler, uint32_t wh
   report(handler);
 }
 
-void CIpServComm_NatDetect::report(CIpTelephonyStateHdlr* handler) {
+void CIpServComm_NatDetect::report(DirectoryHost* handler) {
   uint32_t type = natType;
   HostNotification notification;
   notification.number = kNotifyNatType;
@@ -291,7 +288,7 @@ void CIpServComm_NatDetect::report(CIpTelephonyStateHdlr* handler) {
   handler->setNatDetected();
 }
 
-void CIpServComm_NatDetect::serverTimingStep(CIpTelephonyStateHdlr* handler) {
+void CIpServComm_NatDetect::serverTimingStep(DirectoryHost* handler) {
   const uint64_t now = monotonicTimeMs();
   if (now < sendTimeMs) {
     state = NAT_STATE_IDLE;
@@ -357,7 +354,7 @@ void CIpServComm_NatDetect::switchAddress() {
   destinationPort = fromFirst ? testAddresses.port3 : testAddresses.port1;
 }
 
-void CIpServComm_NatDetect::onTimedout(CIpTelephonyStateHdlr* handler) {
+void CIpServComm_NatDetect::onTimedout(DirectoryHost* handler) {
   --tries;
   // A server that does not answer is timed with the time elapsed so far, whatever the
   // tries say.

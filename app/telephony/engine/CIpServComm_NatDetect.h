@@ -14,7 +14,7 @@
 #include "app/telephony/engine/CTimer.h"
 #include "app/telephony/engine/DirectoryData.h"
 
-class CIpTelephonyStateHdlr;
+class DirectoryHost;
 class CIpRvcpMessage;
 
 class CIpServComm_NatDetect {
@@ -61,34 +61,34 @@ class CIpServComm_NatDetect {
   };
   struct TimerArgument {
     CIpServComm_NatDetect* detector = nullptr;
-    CIpTelephonyStateHdlr* handler = nullptr;
+    DirectoryHost* handler = nullptr;
   };
 
-  CIpServComm_NatDetect(CIpTelephonyStateHdlr* handler, uint32_t ssrc);
+  CIpServComm_NatDetect(DirectoryHost* handler, uint32_t ssrc);
 
   void setSsrc(uint32_t value) { ssrc = value; }
   // 0 started, -1 not idle.
-  int start(CIpTelephonyStateHdlr* handler);
+  int start(DirectoryHost* handler);
   static void onTimerNat(void* argument);
   void copyServerList(const std::vector<DirectoryServerEntry>& servers);
-  int startServerTimeDetect(CIpTelephonyStateHdlr* handler);
+  int startServerTimeDetect(DirectoryHost* handler);
   // The wait in microseconds, -1 none.
   int32_t timeLeft() const { return wait; }
   // 1 handled, -1 refused or corrupted.
-  int ProcessMessage(CIpTelephonyStateHdlr* handler, const uint8_t* data, int length);
-  int onClientPublicAdress(CIpTelephonyStateHdlr* handler);
-  void onTimedout(CIpTelephonyStateHdlr* handler);
-  int GetPublicAdress(CIpTelephonyStateHdlr* handler);
-  int sendTestAddressRequest(CIpTelephonyStateHdlr* handler);
-  int sendPing1(CIpTelephonyStateHdlr* handler);
-  int sendPing2(CIpTelephonyStateHdlr* handler);
-  int sendNatReport(CIpTelephonyStateHdlr* handler);
+  int ProcessMessage(DirectoryHost* handler, const uint8_t* data, int length);
+  int onClientPublicAdress(DirectoryHost* handler);
+  void onTimedout(DirectoryHost* handler);
+  int GetPublicAdress(DirectoryHost* handler);
+  int sendTestAddressRequest(DirectoryHost* handler);
+  int sendPing1(DirectoryHost* handler);
+  int sendPing2(DirectoryHost* handler);
+  int sendNatReport(DirectoryHost* handler);
   // Stops the timer; idle with a 1 s wait and 5 tries (unless timing servers).
   void stopToIdle();
   // The log name of a NAT type ("NAT_TYPE_FULL_CONE", ...).
   static const char* natTypeName(uint32_t type);
 
-  CIpTelephonyStateHdlr* handlerData;
+  DirectoryHost* handlerData;
   uint32_t state = NAT_STATE_IDLE;
   uint32_t firstIp = 0;
   uint16_t firstPort = 0;
@@ -116,20 +116,20 @@ class CIpServComm_NatDetect {
   ServerTime currentServer;
 
  private:
-  int onTestAddresses(CIpTelephonyStateHdlr* handler, CIpRvcpMessage& message);
-  int onPublicAddress(CIpTelephonyStateHdlr* handler, CIpRvcpMessage& message);
+  int onTestAddresses(DirectoryHost* handler, CIpRvcpMessage& message);
+  int onPublicAddress(DirectoryHost* handler, CIpRvcpMessage& message);
   // NAT type whenEqual when the reply address is the first address, else otherwise;
   // then the report.
-  void classify(CIpTelephonyStateHdlr* handler, uint32_t whenEqual, uint32_t otherwise);
-  void report(CIpTelephonyStateHdlr* handler);
+  void classify(DirectoryHost* handler, uint32_t whenEqual, uint32_t otherwise);
+  void report(DirectoryHost* handler);
   // Times the current server and moves to the next, or sorts and refills the list.
-  void serverTimingStep(CIpTelephonyStateHdlr* handler);
+  void serverTimingStep(DirectoryHost* handler);
   // No wait; then the timer "NAT" may start the next run.
   void check();
   // The request id of the next request: one of its own for each.
   uint32_t nextRequestId();
   void stepPort();
   void switchAddress();
-  int sendRequest(CIpTelephonyStateHdlr* handler, uint16_t type, uint32_t ip, uint16_t port,
+  int sendRequest(DirectoryHost* handler, uint16_t type, uint32_t ip, uint16_t port,
                   bool withRequestId);
 };

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/telephony/engine/CIpRvcpMessage.h"
-#include "app/telephony/engine/CIpTelephonyStateHdlr.h"
+#include "app/telephony/engine/DirectoryHost.h"
 #include "app/telephony/engine/IpText.h"
 #include "app/telephony/engine/PasswordDigest.h"
 #include "app/telephony/engine/TelephonyLoggerClient.h"
@@ -58,7 +58,7 @@ std::string nameText(const char (&name)[CIpClientData::kNameSize]) {
   return std::string(name, strnlen(name, sizeof name));
 }
 
-void notify(CIpTelephonyStateHdlr* handler, int32_t number, const void* data, size_t length) {
+void notify(DirectoryHost* handler, int32_t number, const void* data, size_t length) {
   HostNotification n;
   n.number = number;
   n.data = length != 0 ? data : nullptr;
@@ -80,7 +80,7 @@ bool isPeerState(uint32_t state) {
 
 }  // namespace
 
-CIpServComm_StatusClient::CIpServComm_StatusClient(CIpTelephonyStateHdlr* handler, uint32_t ssrc)
+CIpServComm_StatusClient::CIpServComm_StatusClient(DirectoryHost* handler, uint32_t ssrc)
     : CIpServComm_Client(handler, ssrc), lock("StatusClient") {
   browseMode = 0;
   state = IDLE;
@@ -101,9 +101,9 @@ void CIpServComm_StatusClient::reset() {
   processLogLink().printf("CIpServComm_StatusClient(%x)::Resetting state=%u", self(), state);
 }
 
-int CIpServComm_StatusClient::identity(CIpTelephonyStateHdlr* handler, const char* name,
-                                       const char* group, const char* grpPwd, uint8_t status,
-                                       uint8_t publish, uint32_t ssrc, uint8_t steal) {
+int CIpServComm_StatusClient::identity(DirectoryHost* handler, const char* name, const char* group,
+                                       const char* grpPwd, uint8_t status, uint8_t publish,
+                                       uint32_t ssrc, uint8_t steal) {
   watchListReplaced = 0;
   continuing_ = 0;
   return CIpServComm_Client::identity(handler, name, group, grpPwd, status, publish, ssrc, steal);
@@ -119,8 +119,7 @@ void CIpServComm_StatusClient::setStatus(uint8_t status) {
       own.localPort);
 }
 
-void CIpServComm_StatusClient::setLocalName(CIpTelephonyStateHdlr* handler, uint32_t ip,
-                                            uint16_t port) {
+void CIpServComm_StatusClient::setLocalName(DirectoryHost* handler, uint32_t ip, uint16_t port) {
   CIpClientData own = ownIdentity();
   if (ip != 0) own.localIp = ip;
   if (port != 0) own.localPort = port;
@@ -172,7 +171,7 @@ int CIpServComm_StatusClient::setBuddyList(const char (*names)[kNameSize],
   return 0;
 }
 
-int CIpServComm_StatusClient::setBrowseData(CIpTelephonyStateHdlr* handler, const char* pattern,
+int CIpServComm_StatusClient::setBrowseData(DirectoryHost* handler, const char* pattern,
                                             const char* group, const char* password,
                                             uint32_t index) {
   lock.lock();
@@ -209,7 +208,7 @@ int CIpServComm_StatusClient::setBrowseData(CIpTelephonyStateHdlr* handler, cons
   return result;
 }
 
-int CIpServComm_StatusClient::onRegister(CIpTelephonyStateHdlr* handler) {
+int CIpServComm_StatusClient::onRegister(DirectoryHost* handler) {
   if (state == IDLE) {
     registered = 0;
     state = REGISTER_STATE;
@@ -261,7 +260,7 @@ void CIpServComm_StatusClient::backToBuddies() {
   continuing_ = 0;
 }
 
-int CIpServComm_StatusClient::startBuddyUpdate(CIpTelephonyStateHdlr* handler) {
+int CIpServComm_StatusClient::startBuddyUpdate(DirectoryHost* handler) {
   backToBuddies();
   state = GET_UPDATE_PEERS_STATE;
   wait = kReplyWaitUs;
@@ -269,12 +268,12 @@ int CIpServComm_StatusClient::startBuddyUpdate(CIpTelephonyStateHdlr* handler) {
   return onUpdatePeers(handler);
 }
 
-void CIpServComm_StatusClient::sendMessage(CIpTelephonyStateHdlr* handler, CIpRvcpMessage& msg) {
+void CIpServComm_StatusClient::sendMessage(DirectoryHost* handler, CIpRvcpMessage& msg) {
   ++sentCount;
   sendToServer(handler, msg);
 }
 
-int CIpServComm_StatusClient::SendRegister(CIpTelephonyStateHdlr* handler, int mode) {
+int CIpServComm_StatusClient::SendRegister(DirectoryHost* handler, int mode) {
   transactionId = 0;
   const CIpClientData& own = ownIdentity();
   CIpRvcpMessage msg;
@@ -302,8 +301,7 @@ int CIpServComm_StatusClient::SendRegister(CIpTelephonyStateHdlr* handler, int m
   return 0;
 }
 
-int CIpServComm_StatusClient::sendDeviceListRequest(CIpTelephonyStateHdlr* handler,
-                                                    const char* pattern) {
+int CIpServComm_StatusClient::sendDeviceListRequest(DirectoryHost* handler, const char* pattern) {
   const CIpClientData& own = ownIdentity();
   CIpRvcpMessage msg;
   msg.init(kDeviceList, directorySsrc, true);
@@ -316,8 +314,8 @@ int CIpServComm_StatusClient::sendDeviceListRequest(CIpTelephonyStateHdlr* handl
   return 0;
 }
 
-int CIpServComm_StatusClient::UpdatePeers(CIpTelephonyStateHdlr* handler, uint32_t ti,
-                                          const char* text, int length) {
+int CIpServComm_StatusClient::UpdatePeers(DirectoryHost* handler, uint32_t ti, const char* text,
+                                          int length) {
   processLogLink().printf("UpdatePeers: sending peerslist, message: %d,  length: %d ", kUpdatePeers,
                           length);
   CIpRvcpMessage msg;
@@ -331,7 +329,7 @@ int CIpServComm_StatusClient::UpdatePeers(CIpTelephonyStateHdlr* handler, uint32
   return 0;
 }
 
-int CIpServComm_StatusClient::sendStatus(CIpTelephonyStateHdlr* handler) {
+int CIpServComm_StatusClient::sendStatus(DirectoryHost* handler) {
   CIpRvcpMessage msg;
   msg.init(kStatus, directorySsrc, true);
   addU8(msg, rvcp::tag('S', 'T'), ownIdentity().status);
@@ -339,7 +337,7 @@ int CIpServComm_StatusClient::sendStatus(CIpTelephonyStateHdlr* handler) {
   return 0;
 }
 
-int CIpServComm_StatusClient::onUpdatePeers(CIpTelephonyStateHdlr* handler) {
+int CIpServComm_StatusClient::onUpdatePeers(DirectoryHost* handler) {
   if (state == GET_UPDATE_PEERS_STATE) {
     processLogLink().printf(
         "CIpServComm_StatusClient(%x)::onUpdatePeers: GET_UPDATE_PEERS_STATE ... update peers ... "
@@ -385,7 +383,7 @@ int CIpServComm_StatusClient::onUpdatePeers(CIpTelephonyStateHdlr* handler) {
   return state == IDLE ? 0 : -1;
 }
 
-void CIpServComm_StatusClient::statusRequest(CIpTelephonyStateHdlr* handler) {
+void CIpServComm_StatusClient::statusRequest(DirectoryHost* handler) {
   if (clearBrowseOnStatus != 0) {
     browseList.clear();
     clearBrowseOnStatus = 0;
@@ -394,7 +392,7 @@ void CIpServComm_StatusClient::statusRequest(CIpTelephonyStateHdlr* handler) {
   sendStatus(handler);
 }
 
-int CIpServComm_StatusClient::onDeviceStatus(CIpTelephonyStateHdlr* handler) {
+int CIpServComm_StatusClient::onDeviceStatus(DirectoryHost* handler) {
   uint32_t index = 0;
   for (auto it = activePeerList->begin(); it != activePeerList->end() && index < receivedLength;
        ++it, ++index)
@@ -423,7 +421,7 @@ int CIpServComm_StatusClient::onDeviceStatus(CIpTelephonyStateHdlr* handler) {
   return 0;
 }
 
-int CIpServComm_StatusClient::onDeviceList(CIpTelephonyStateHdlr* handler) {
+int CIpServComm_StatusClient::onDeviceList(DirectoryHost* handler) {
   if (state == IDLE) {
     processLogLink().printf("CIpServComm_StatusClient(%x)::IDLE", self());
     return 0;
@@ -487,7 +485,7 @@ int CIpServComm_StatusClient::onDeviceList(CIpTelephonyStateHdlr* handler) {
 void CIpServComm_StatusClient::onStatusTimer(void* argument) {
   TimerArgument* timerArgument = static_cast<TimerArgument*>(argument);
   CIpServComm_StatusClient& client = *timerArgument->client;
-  CIpTelephonyStateHdlr* handler = timerArgument->handler;
+  DirectoryHost* handler = timerArgument->handler;
   client.lock.lock();
   if (client.state == IDLE) {
     client.allPages = 1;
@@ -512,7 +510,7 @@ void CIpServComm_StatusClient::onStatusTimer(void* argument) {
   client.lock.unlock();
 }
 
-void CIpServComm_StatusClient::onTimedout(CIpTelephonyStateHdlr* handler) {
+void CIpServComm_StatusClient::onTimedout(DirectoryHost* handler) {
   if (state != IDLE) {
     ++timeoutCount;
     const uint32_t counters[3] = {0, timeoutCount, sentCount};
@@ -574,7 +572,7 @@ void CIpServComm_StatusClient::onTimedout(CIpTelephonyStateHdlr* handler) {
   timer.check();
 }
 
-void CIpServComm_StatusClient::giveUp(CIpTelephonyStateHdlr* handler) {
+void CIpServComm_StatusClient::giveUp(DirectoryHost* handler) {
   processLogLink().printf("CIpServComm_StatusClient(%x)::onTimedout, no repeat, setting to IDLE",
                           self());
   wait = kIdleWaitUs;
@@ -594,7 +592,7 @@ void CIpServComm_StatusClient::giveUp(CIpTelephonyStateHdlr* handler) {
   notify(handler, kNotifyServerLost, nullptr, 0);
 }
 
-void CIpServComm_StatusClient::getRegInfo(CIpTelephonyStateHdlr* handler) {
+void CIpServComm_StatusClient::getRegInfo(DirectoryHost* handler) {
   const CIpClientData& own = ownIdentity();
   std::string block = nameText(own.name);
   block.push_back('\0');
@@ -610,7 +608,7 @@ void CIpServComm_StatusClient::getRegInfo(CIpTelephonyStateHdlr* handler) {
   notify(handler, kNotifyRegInfo, block.data(), block.size());
 }
 
-int CIpServComm_StatusClient::ProcessMessage(CIpTelephonyStateHdlr* handler, const uint8_t* bytes,
+int CIpServComm_StatusClient::ProcessMessage(DirectoryHost* handler, const uint8_t* bytes,
                                              int length) {
   CIpRvcpMessage msg;
   if (!loadReply(msg, bytes, length)) return -1;
@@ -645,7 +643,7 @@ int CIpServComm_StatusClient::ProcessMessage(CIpTelephonyStateHdlr* handler, con
   }
 }
 
-int CIpServComm_StatusClient::onRegisterOk(CIpTelephonyStateHdlr* handler, CIpRvcpMessage& msg) {
+int CIpServComm_StatusClient::onRegisterOk(DirectoryHost* handler, CIpRvcpMessage& msg) {
   processLogLink().printf("REGISTER_OK");
   char group[CIpClientData::kNameSize + 1];
   char name[CIpClientData::kNameSize + 1];
@@ -691,8 +689,7 @@ int CIpServComm_StatusClient::onRegisterOk(CIpTelephonyStateHdlr* handler, CIpRv
   return 1;
 }
 
-int CIpServComm_StatusClient::onDeviceListReply(CIpTelephonyStateHdlr* handler,
-                                                CIpRvcpMessage& msg) {
+int CIpServComm_StatusClient::onDeviceListReply(DirectoryHost* handler, CIpRvcpMessage& msg) {
   uint32_t index = 0;
   uint32_t records = 0;
   uint32_t most = 0;
@@ -712,7 +709,7 @@ int CIpServComm_StatusClient::onDeviceListReply(CIpTelephonyStateHdlr* handler,
   return 1;
 }
 
-int CIpServComm_StatusClient::onPeersError(CIpTelephonyStateHdlr* handler, CIpRvcpMessage& msg) {
+int CIpServComm_StatusClient::onPeersError(DirectoryHost* handler, CIpRvcpMessage& msg) {
   uint32_t ti = 0;
   uint16_t code = 0;
   char text[256];
@@ -756,7 +753,7 @@ int CIpServComm_StatusClient::onPeersError(CIpTelephonyStateHdlr* handler, CIpRv
   return 1;
 }
 
-int CIpServComm_StatusClient::onStatusReply(CIpTelephonyStateHdlr* handler, CIpRvcpMessage& msg) {
+int CIpServComm_StatusClient::onStatusReply(DirectoryHost* handler, CIpRvcpMessage& msg) {
   uint32_t ti = 0;
   uint16_t count = 0;
   uint16_t most = 0;

@@ -15,7 +15,7 @@
 #include "app/telephony/engine/CIpServComm_Client.h"
 #include "app/telephony/engine/CSemaphore.h"
 
-class CIpTelephonyStateHdlr;
+class DirectoryHost;
 
 class CIpServComm_StatusClient : public CIpServComm_Client {
  public:
@@ -72,39 +72,39 @@ class CIpServComm_StatusClient : public CIpServComm_Client {
   // The Status timer's callback argument.
   struct TimerArgument {
     CIpServComm_StatusClient* client = nullptr;
-    CIpTelephonyStateHdlr* handler = nullptr;
+    DirectoryHost* handler = nullptr;
   };
 
-  CIpServComm_StatusClient(CIpTelephonyStateHdlr* handler, uint32_t ssrc);
+  CIpServComm_StatusClient(DirectoryHost* handler, uint32_t ssrc);
   virtual ~CIpServComm_StatusClient();
 
   void reset();
-  int identity(CIpTelephonyStateHdlr* handler, const char* name, const char* group,
-               const char* grpPwd, uint8_t status, uint8_t publish, uint32_t ssrc, uint8_t steal);
+  int identity(DirectoryHost* handler, const char* name, const char* group, const char* grpPwd,
+               uint8_t status, uint8_t publish, uint32_t ssrc, uint8_t steal);
   void setStatus(uint8_t status);
-  void setLocalName(CIpTelephonyStateHdlr* handler, uint32_t ip, uint16_t port);
+  void setLocalName(DirectoryHost* handler, uint32_t ip, uint16_t port);
   // Arrays of count texts of 32 characters each.
   int setBuddyList(const char (*names)[kNameSize], const char (*groups)[kNameSize],
                    const char (*passwords)[kNameSize], int count);
-  int setBrowseData(CIpTelephonyStateHdlr* handler, const char* pattern, const char* group,
+  int setBrowseData(DirectoryHost* handler, const char* pattern, const char* group,
                     const char* password, uint32_t index);
 
-  int onRegister(CIpTelephonyStateHdlr* handler);
+  int onRegister(DirectoryHost* handler);
   // mode 2 adds TN (take the name over).
-  int SendRegister(CIpTelephonyStateHdlr* handler, int mode);
-  int sendDeviceListRequest(CIpTelephonyStateHdlr* handler, const char* pattern);
+  int SendRegister(DirectoryHost* handler, int mode);
+  int sendDeviceListRequest(DirectoryHost* handler, const char* pattern);
   // Sends the text with its NUL, at most kListTextSize bytes.
-  int UpdatePeers(CIpTelephonyStateHdlr* handler, uint32_t ti, const char* text, int length);
-  int sendStatus(CIpTelephonyStateHdlr* handler);
+  int UpdatePeers(DirectoryHost* handler, uint32_t ti, const char* text, int length);
+  int sendStatus(DirectoryHost* handler);
 
-  int onUpdatePeers(CIpTelephonyStateHdlr* handler);
-  int onDeviceList(CIpTelephonyStateHdlr* handler);
-  int onDeviceStatus(CIpTelephonyStateHdlr* handler);
-  void onTimedout(CIpTelephonyStateHdlr* handler);
+  int onUpdatePeers(DirectoryHost* handler);
+  int onDeviceList(DirectoryHost* handler);
+  int onDeviceStatus(DirectoryHost* handler);
+  void onTimedout(DirectoryHost* handler);
   static void onStatusTimer(void* argument);
-  void getRegInfo(CIpTelephonyStateHdlr* handler);
+  void getRegInfo(DirectoryHost* handler);
   // 1 handled, -1 refused or corrupted.
-  int ProcessMessage(CIpTelephonyStateHdlr* handler, const uint8_t* bytes, int length);
+  int ProcessMessage(DirectoryHost* handler, const uint8_t* bytes, int length);
 
   void clearServerList();
   void serverList();
@@ -124,15 +124,15 @@ class CIpServComm_StatusClient : public CIpServComm_Client {
   // with the reset mark.
   void backToBuddies();
   // A buddy update from the first buddy: registration, Status timer.
-  int startBuddyUpdate(CIpTelephonyStateHdlr* handler);
-  void statusRequest(CIpTelephonyStateHdlr* handler);
-  void giveUp(CIpTelephonyStateHdlr* handler);
-  int onPeersError(CIpTelephonyStateHdlr* handler, CIpRvcpMessage& msg);
-  int onRegisterOk(CIpTelephonyStateHdlr* handler, CIpRvcpMessage& msg);
-  int onStatusReply(CIpTelephonyStateHdlr* handler, CIpRvcpMessage& msg);
-  int onDeviceListReply(CIpTelephonyStateHdlr* handler, CIpRvcpMessage& msg);
+  int startBuddyUpdate(DirectoryHost* handler);
+  void statusRequest(DirectoryHost* handler);
+  void giveUp(DirectoryHost* handler);
+  int onPeersError(DirectoryHost* handler, CIpRvcpMessage& msg);
+  int onRegisterOk(DirectoryHost* handler, CIpRvcpMessage& msg);
+  int onStatusReply(DirectoryHost* handler, CIpRvcpMessage& msg);
+  int onDeviceListReply(DirectoryHost* handler, CIpRvcpMessage& msg);
   // Counts and sends a finished datagram to the first server.
-  void sendMessage(CIpTelephonyStateHdlr* handler, CIpRvcpMessage& msg);
+  void sendMessage(DirectoryHost* handler, CIpRvcpMessage& msg);
   // This client's address as the 32-bit number its log lines show.
   uint32_t self() const { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this)); }
 

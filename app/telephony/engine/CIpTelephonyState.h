@@ -7,6 +7,13 @@
 // member) and drives the timeouts. No virtual operations, no base class; a new call
 // state is a member-wise copy of the handler's default state. Not a transport: every
 // datagram and report leaves through the handler's host operations.
+//
+// Its sources: CIpTelephonyState.cpp (the record, the common steps, the parser),
+// CIpTelephonyStateCapability.cpp (the capability exchange and the in-call
+// measurements), CIpTelephonyStateDirect.cpp (the direct-call events),
+// CIpTelephonyStateMatch.cpp (matching, peer records, the timer, the end of a call, the
+// direct-call builders), CIpTelephonyStateServer.cpp (the server-assisted events, push
+// mode, the server's call log) and CIpTelephonyStateTimeout.cpp (the timeout step).
 #pragma once
 
 #include <cstdint>
@@ -292,6 +299,10 @@ class CIpTelephonyState {
   void makeReady(CIpTelephonyStateHdlr& handler);
   void FwdQuery(CIpTelephonyStateHdlr& handler);
   void FwdReady(CIpTelephonyStateHdlr& handler);
+  // A repeated request of the capability exchange: counts the repeat, sends the step's
+  // message again (send) and re-arms the one-second wait; 0.
+  int repeatStep(CIpTelephonyStateHdlr& handler,
+                 void (CIpTelephonyState::*send)(CIpTelephonyStateHdlr&));
   int onContactAccept(CIpTelephonyStateHdlr& handler);
   int onRoundTrip(CIpTelephonyStateHdlr& handler);
   int onRoundTripReflect(CIpTelephonyStateHdlr& handler);

@@ -142,6 +142,14 @@ bool matchCodecList(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message,
 
 }  // namespace
 
+int CIpTelephonyState::repeatStep(CIpTelephonyStateHdlr& handler,
+                                  void (CIpTelephonyState::*send)(CIpTelephonyStateHdlr&)) {
+  peer.repeatCount += 1;
+  (this->*send)(handler);
+  setTimeout(kOneSecond);
+  return 0;
+}
+
 uint32_t CIpTelephonyState::addCodecList(CIpTelephonyStateHdlr& handler, char* buffer) {
   handler.logLink().printf("CIpTelephonyState::addCodecList:(sz=%d)\n",
                            static_cast<int>(handler.codecNames.size()));
@@ -297,10 +305,7 @@ int CIpTelephonyState::onQuery(CIpTelephonyStateHdlr& handler) {
     }
     case CC_PREP_CALL_RSD:
       handler.logLink().printf("CIpTelephony_PrepCallRSD::onQuery: Send Ready again  \n");
-      peer.repeatCount += 1;
-      makeReady(handler);
-      setTimeout(kOneSecond);
-      return 0;
+      return repeatStep(handler, &CIpTelephonyState::makeReady);
     case CC_ACCEPT:
     case CC_ACCEPT_CL:
     case CC_BYE:
@@ -370,10 +375,7 @@ int CIpTelephonyState::onReady(CIpTelephonyStateHdlr& handler) {
   if (state == CC_EXPECT_USER_CSD) {
     handler.logLink().printf("CIpTelephony_ExpectUserCSD::on Ready, send Call, %.*s \n",
                              CIpClientData::kNameSize, peer.name);
-    peer.repeatCount += 1;
-    makeCall(handler);
-    setTimeout(kOneSecond);
-    return 0;
+    return repeatStep(handler, &CIpTelephonyState::makeCall);
   }
   return kNotTaken;
 }
@@ -472,10 +474,7 @@ int CIpTelephonyState::onFwdQuery(CIpTelephonyStateHdlr& handler) {
     }
     case CC_SRV_PREP_CALL_RSD:
       handler.logLink().printf("CIpTelephony_SrvPrepCallRSD::onFwdQuery: Send FwdReady again  \n");
-      peer.repeatCount += 1;
-      FwdReady(handler);
-      setTimeout(kOneSecond);
-      return 0;
+      return repeatStep(handler, &CIpTelephonyState::FwdReady);
     case CC_ACCEPT:
     case CC_ACCEPT_CL:
     case CC_BYE:

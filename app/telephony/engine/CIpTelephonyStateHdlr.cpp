@@ -50,17 +50,6 @@ CIpTelephonyStateHdlr::~CIpTelephonyStateHdlr() {
   states.clear();
 }
 
-int CIpTelephonyStateHdlr::notify(int32_t number, const void* data, int32_t length, uint32_t ip,
-                                  uint32_t port) {
-  HostNotification n;
-  n.number = number;
-  n.data = data;
-  n.length = length;
-  n.ip = ip;
-  n.port = port;
-  return notifyHost(n);
-}
-
 // ---- keys and the state map ----
 
 CIpTelephonyStateHdlr::ReceivedHeader CIpTelephonyStateHdlr::readHeader(CIpRvcpMessage& message) {

@@ -6,6 +6,11 @@
 // handler), the directory clients and the panic-dial timer, and it is the only place
 // where received datagrams enter the call engine. It reports through the three host
 // operations, which the host implements; it owns no socket for calls.
+//
+// Its sources: CIpTelephonyStateHdlr.cpp (construction, host helpers, the routing of
+// received datagrams), CIpTelephonyStateHdlrEvents.cpp (the event entry and its
+// stages, the connect paths, the waits and the timeouts) and
+// CIpTelephonyStateHdlrClients.cpp (the directory clients, the SSRC, the directory data).
 #pragma once
 
 #include <cstdint>
@@ -19,6 +24,7 @@
 #include "app/telephony/engine/CIpTelephonyState.h"
 #include "app/telephony/engine/CTimer.h"
 #include "app/telephony/engine/CallKey.h"
+#include "app/telephony/engine/DirectoryHost.h"
 #include "app/telephony/engine/HostNotification.h"
 #include "app/telephony/engine/TelephonyLoggerClient.h"
 
@@ -67,7 +73,7 @@ enum ConnectMode : int32_t {
   kModeServerBlocked = 10,
 };
 
-class CIpTelephonyStateHdlr {
+class CIpTelephonyStateHdlr : public DirectoryHost {
  public:
   static constexpr const char* kLogHost = "127.0.0.1";
   static constexpr uint32_t kFirstLogWaitMs = 5000;
@@ -84,12 +90,11 @@ class CIpTelephonyStateHdlr {
   CIpTelephonyStateHdlr& operator=(const CIpTelephonyStateHdlr&) = delete;
 
   // Host operations.
-  virtual int notifyHost(const HostNotification& notification) = 0;
+  int notifyHost(const HostNotification& notification) override = 0;
   virtual int sendDatagramFrom(const uint8_t* data, int length, uint32_t ip, uint16_t port,
                                uint16_t localPort) = 0;
-  virtual int sendDatagram(const uint8_t* data, int length, uint32_t ip, uint16_t port) = 0;
-  // notifyHost with the notification's parts.
-  int notify(int32_t number, const void* data, int32_t length, uint32_t ip, uint32_t port);
+  int sendDatagram(const uint8_t* data, int length, uint32_t ip, uint16_t port) override = 0;
+  using DirectoryHost::notify;
 
   bool logConnected() const { return logConnected_ != 0; }
   TelephonyLoggerClient& logLink() { return logLink_; }
@@ -129,7 +134,7 @@ class CIpTelephonyStateHdlr {
   // Logs the current call state's name.
   void logStateName();
 
-  void setSelf(const std::vector<CIpClientData>& identities);
+  void setSelf(const std::vector<CIpClientData>& identities) override;
   void removeSelf(const CIpClientData& record);
   void addSelf(const CIpClientData& record);
   void setCallInfo(const uint32_t values[kCallInfoCount]);
@@ -223,6 +228,9 @@ class CIpTelephonyStateHdlr {
   // One event of the frame with its data (may be null with length 0); the result is
   // not used by the frame.
   virtual int Event(int event, const void* data, int length);
+  // The same event with its data already in a reader (the core link's table reads each
+  // message once into one); event is one of HdlrEvent's numbers.
+  virtual int handleEvent(int event, EventData& in);
   // Microseconds until the earliest pending wait, -1 when nothing waits.
   virtual int32_t nextWait();
   // The periodic processing when a wait expired.
@@ -232,11 +240,11 @@ class CIpTelephonyStateHdlr {
   // The next-wait computation (purge, count-down, the earliest wait); stores wait.
   int32_t computeWait();
 
-  virtual int connectionStatus(uint32_t status);
+  int connectionStatus(uint32_t status) override;
   int queryFailed();
   int callSetupFailed();
   uint32_t connectFailed();
-  virtual uint32_t connectClientTimedout();
+  uint32_t connectClientTimedout() override;
   void makeConnectTimeoutErrorMessage();
   void reportPeerRejected(uint32_t reason, uint32_t value1, uint32_t value2);
   void suspendConnectClient();
@@ -244,14 +252,13 @@ class CIpTelephonyStateHdlr {
   uint32_t cancelPanicDial();
   // The connect operations the connect client chooses from (virtual so that a test can
   // watch the choice).
-  virtual int connectIp(const char* name, const char* group, uint32_t address, uint16_t port,
-                        uint32_t localAddress, uint16_t localPort);
-  virtual uint32_t send_fwd_request(const CIpClientData& contact);
-  virtual int connect_by_server(const char* name, const char* group, uint32_t address,
-                                uint16_t port, uint32_t localAddress, uint16_t localPort,
-                                uint32_t ssrc);
-  virtual int receivedContactData(const char* name, const char* group, uint32_t address,
-                                  uint16_t port);
+  int connectIp(const char* name, const char* group, uint32_t address, uint16_t port,
+                uint32_t localAddress, uint16_t localPort) override;
+  uint32_t send_fwd_request(const CIpClientData& contact) override;
+  int connect_by_server(const char* name, const char* group, uint32_t address, uint16_t port,
+                        uint32_t localAddress, uint16_t localPort, uint32_t ssrc) override;
+  int receivedContactData(const char* name, const char* group, uint32_t address,
+                          uint16_t port) override;
   static constexpr int32_t kLogRetrySeconds = 5;
 
   // A second form with the reason and two values (each stored only when non-zero).
@@ -283,12 +290,12 @@ class CIpTelephonyStateHdlr {
   int renameGroup(const char* name, const char* newName, const char* admin);
   // Starts a NAT detection run (the status client's Status timer asks for one until a
   // detection has finished).
-  int startNatDetection();
-  void setNatDetected();
-  void setOwnNatType(uint32_t type);
-  void logServerList();
-  void clearServerList();
-  int addServer(const char* address, const char* name);
+  int startNatDetection() override;
+  void setNatDetected() override;
+  void setOwnNatType(uint32_t type) override;
+  void logServerList() override;
+  void clearServerList() override;
+  int addServer(const char* address, const char* name) override;
 
   // The panic-dial timer's callback; the argument is panicTimerArg.
   static void panicDial(void* argument);
@@ -364,7 +371,7 @@ class CIpTelephonyStateHdlr {
   // ssrc, or a new one when there is none or renew is set.
   uint32_t getSsrc(bool renew);
   // The SSRC that call states put into their messages.
-  uint32_t sendSsrc();
+  uint32_t sendSsrc() override;
   // The directory server in use (host order), 0 without a status client.
   uint32_t serverAddress(uint32_t value = 0);
   // The unit's own identities (the process-wide identity list).

@@ -18,6 +18,7 @@
 #include "app/telephony/engine/CIpTelephonyStateHdlr.h"
 #include "app/telephony/engine/DirectoryData.h"
 #include "app/telephony/engine/EventData.h"
+#include "app/telephony/engine/HandlerEvents.h"
 #include "app/telephony/engine/HardwareId.h"
 #include "app/telephony/engine/IpText.h"
 #include "app/telephony/engine/SsrcSource.h"
@@ -63,13 +64,9 @@ bool oneOf(int value, std::initializer_list<int> values) {
   return false;
 }
 
-bool isStageOne(int e) { return oneOf(e, {51, 52, 54, 64, 76, 77, 82, 83, 84, 91, 92}); }
-bool isStageTwo(int e) {
-  return oneOf(e, {56, 57, 58, 59, 65, 66, 67, 72, 73, 79, 80, 81, 85, 86, 87});
-}
-bool isStageThree(int e) {
-  return oneOf(e, {50, 53, 55, 57, 60, 61, 62, 63, 68, 69, 70, 71, 74, 75, 78, 90});
-}
+bool isStageOne(int e) { return HdlrEvent::inStage(HdlrEvent::kStageOne, e); }
+bool isStageTwo(int e) { return HdlrEvent::inStage(HdlrEvent::kStageTwo, e); }
+bool isStageThree(int e) { return HdlrEvent::inStage(HdlrEvent::kStageThree, e); }
 // Modes in which a new connect does not prepare the audio engine again.
 bool isConnecting(int32_t mode) { return oneOf(mode, {2, 4, 5, 6, 8, 9}); }
 
@@ -150,9 +147,13 @@ void CIpTelephonyStateHdlr::replyRegisterRequired() {
 }
 
 int CIpTelephonyStateHdlr::Event(int event, const void* data, int length) {
-  logLink_.printf("CIpTelephonyStateHdlr::Event(%d, %d)\n", event, length);
-  updateElapsed();
   EventData in(data, length);
+  return handleEvent(event, in);
+}
+
+int CIpTelephonyStateHdlr::handleEvent(int event, EventData& in) {
+  logLink_.printf("CIpTelephonyStateHdlr::Event(%d, %d)\n", event, static_cast<int>(in.length()));
+  updateElapsed();
   int result = -1;
   if (isStageOne(event)) result = stageOne(event, in);
   if (mode == kModeDisabled) {
@@ -163,12 +164,12 @@ int CIpTelephonyStateHdlr::Event(int event, const void* data, int length) {
   const bool second = isStageTwo(event);
   if (second) {
     result = stageTwo(event, in);
-    if (event == 57) {
+    if (event == HdlrEvent::kConnectByName) {
       if (registered()) {
         computeWait();
         return result;
       }
-    } else if (event == 86 || event == 87) {
+    } else if (event == HdlrEvent::kRs232Data || event == HdlrEvent::kRs232Binary) {
       return result;
     }
   }
@@ -192,25 +193,25 @@ int CIpTelephonyStateHdlr::Event(int event, const void* data, int length) {
 
 int CIpTelephonyStateHdlr::stageOne(int event, EventData& in) {
   switch (event) {
-    case 51: return onOwnAddress(in);
-    case 52: return onRegistration(in);
-    case 54: return onBuddies(in);
-    case 64: return onServerAvailable(in);
-    case 76: return onCodecNames(in);
-    case 77: return onNetworkChanged(in);
-    case 82:
+    case HdlrEvent::kOwnAddress: return onOwnAddress(in);
+    case HdlrEvent::kRegister: return onRegistration(in);
+    case HdlrEvent::kBuddyList: return onBuddies(in);
+    case HdlrEvent::kServerAvailable: return onServerAvailable(in);
+    case HdlrEvent::kCodecNames: return onCodecNames(in);
+    case HdlrEvent::kNetworkChanged: return onNetworkChanged(in);
+    case HdlrEvent::kGetRegistration:
       if (CIpServComm_StatusClient* status = statusClient()) status->getRegInfo(this);
       return 0;
-    case 83: return onSuspendResume(in);
-    case 84:
+    case HdlrEvent::kSuspendResume: return onSuspendResume(in);
+    case HdlrEvent::kVersion:
       if (!in.present()) return refusedData(event);
       in.text(version, sizeof version);
       return 0;
-    case 91:
+    case HdlrEvent::kEnable:
       mode = kModeIdle;
       logLink_.printf("CIpTelephonyStateHdlr::Enabling\n");
       return 0;
-    case 92: return onServerList(in);
+    case HdlrEvent::kServerList: return onServerList(in);
     default: return -1;
   }
 }
@@ -218,20 +219,20 @@ int CIpTelephonyStateHdlr::stageOne(int event, EventData& in) {
 int CIpTelephonyStateHdlr::stageTwo(int event, EventData& in) {
   CIpTelephonyState* state = currentState();
   switch (event) {
-    case 56: return onDirectConnect(in);
-    case 57: return onConnectByName(in);
-    case 58:
+    case HdlrEvent::kConnectDirect: return onDirectConnect(in);
+    case HdlrEvent::kConnectByName: return onConnectByName(in);
+    case HdlrEvent::kDisconnect:
       logLink_.printf("*** disconnect\n");
       endAllCalls([](CIpTelephonyState& call, CIpTelephonyStateHdlr& h) { call.onUserBye(h); });
       logLink_.printf("*** /disconnect\n");
       return 0;
-    case 59:
+    case HdlrEvent::kExternalTimeout:
       endAllCalls([](CIpTelephonyState& call, CIpTelephonyStateHdlr& h) { call.onBreak(h); });
       return 0;
-    case 65:
+    case HdlrEvent::kUserAccept:
       logLink_.printf("CIpTelephonyStateHdlr::Host message: USERACCEPT\n");
       return state != nullptr ? state->onUserAccept(*this) : -1;
-    case 66:
+    case HdlrEvent::kUserReject:
       logLink_.printf("CIpTelephonyStateHdlr::Host message: USER REJECT\n");
       if (state != nullptr) {
         state->makeReject(*this, "Reject");
@@ -242,25 +243,27 @@ int CIpTelephonyStateHdlr::stageTwo(int event, EventData& in) {
       panicAttempts = panicAttemptsAllowed;
       connectionStatus(kConnIdle);
       return 0;
-    case 67: return onFirstMedia(in);
-    case 72: return onPushByAddress(in);
-    case 73:
+    case HdlrEvent::kFirstMedia: return onFirstMedia(in);
+    case HdlrEvent::kPushByAddress: return onPushByAddress(in);
+    case HdlrEvent::kAllowPush:
       logLink_.printf("CIpTelephonyStateHdlr::Host message: accept push mode requested\n");
       return state != nullptr ? state->onAllowPushRequest(*this) : -1;
-    case 79:
-    case 80:
+    case HdlrEvent::kOurDecoderInfo:
+    case HdlrEvent::kStartInfo:
       if (!in.present()) return refusedData(event);
       if (state == nullptr) return -1;
       takeHostData(in);
-      return event == 79 ? state->sendOurDecInfo(*this) : state->sendStartInfo(*this);
-    case 81: return state != nullptr ? state->sendRoundTrip(*this) : -1;
-    case 85: return onPanicDial(in);
-    case 86:
-    case 87:
+      return event == HdlrEvent::kOurDecoderInfo ? state->sendOurDecInfo(*this)
+                                                 : state->sendStartInfo(*this);
+    case HdlrEvent::kRoundTrip: return state != nullptr ? state->sendRoundTrip(*this) : -1;
+    case HdlrEvent::kPanicDial: return onPanicDial(in);
+    case HdlrEvent::kRs232Data:
+    case HdlrEvent::kRs232Binary:
       if (!in.present()) return refusedData(event);
       if (state == nullptr) return -1;
       takeHostData(in);
-      return state->onOwnRS232Data(*this, event == 86 ? kRs232Data : kRs232Binary);
+      return state->onOwnRS232Data(*this,
+                                   event == HdlrEvent::kRs232Data ? kRs232Data : kRs232Binary);
     default: return -1;
   }
 }
@@ -268,23 +271,23 @@ int CIpTelephonyStateHdlr::stageTwo(int event, EventData& in) {
 int CIpTelephonyStateHdlr::stageThree(int event, EventData& in) {
   CIpTelephonyState* state = currentState();
   switch (event) {
-    case 50: return onReset();
-    case 53: {
+    case HdlrEvent::kReset: return onReset();
+    case HdlrEvent::kSetStatus: {
       uint8_t status = 0;
       if (!in.u8(&status)) return refusedData(event);
       return setOwnStatus(status);
     }
-    case 55: return onBrowse(in);
-    case 60: {
+    case HdlrEvent::kBrowseDevices: return onBrowse(in);
+    case HdlrEvent::kGetClients: {
       if (!in.present()) return refusedData(event);
       const std::string name = in.text(kTextMax255);
       const std::string group = in.text(kTextMax);
       return expectContactInfo(name.c_str(), group.c_str());
     }
-    case 61: return onCreateGroup(in);
-    case 62: return onGroupPassword(in);
-    case 63: return onRenameGroup(in);
-    case 68: {
+    case HdlrEvent::kCreateGroup: return onCreateGroup(in);
+    case HdlrEvent::kGroupPassword: return onGroupPassword(in);
+    case HdlrEvent::kRenameGroup: return onRenameGroup(in);
+    case HdlrEvent::kLocationQuery: {
       uint32_t address = 0;
       if (!in.u32(&address)) return refusedData(event);
       logLink_.printf("CIpTelephonyStateHdlr::Host message: location for IP wanted\n");
@@ -292,21 +295,21 @@ int CIpTelephonyStateHdlr::stageThree(int event, EventData& in) {
         return location->onLocation(this, address);
       return -1;
     }
-    case 69:
+    case HdlrEvent::kConnectFailed:
       logLink_.printf("CIpTelephonyStateHdlr::Host message: codec connection failed\n");
       if (state != nullptr) state->reset();
       connectionStatus(kConnTimeoutPeer);
       return 0;
-    case 70: return onGroupList(in);
-    case 71: return onPushByName(in);
-    case 74:
+    case HdlrEvent::kGroupListQuery: return onGroupList(in);
+    case HdlrEvent::kPushByName: return onPushByName(in);
+    case HdlrEvent::kDenyPush:
       logLink_.printf("CIpTelephonyStateHdlr::Host message: deny push mode requested\n");
       return state != nullptr ? state->onPushDeny(*this) : -1;
-    case 75:
+    case HdlrEvent::kReRegisterCount:
       if (!in.present()) return refusedData(event);
       notify(kNotifyReregistered, &reRegisterCount, sizeof reRegisterCount, 0, 0);
       return 0;
-    case 78: {
+    case HdlrEvent::kDeleteName: {
       if (!in.present()) return refusedData(event);
       const std::string name = in.text(kTextMax);
       const std::string group = in.text(kTextMax);
@@ -315,7 +318,7 @@ int CIpTelephonyStateHdlr::stageThree(int event, EventData& in) {
         return groups->onDeleteClient(this, name.c_str(), group.c_str());
       return -1;
     }
-    case 90: return onPublicAddress(in);
+    case HdlrEvent::kPublicAddress: return onPublicAddress(in);
     default: return -1;
   }
 }
@@ -338,7 +341,7 @@ void CIpTelephonyStateHdlr::takeHostData(EventData& in) {
 int CIpTelephonyStateHdlr::onOwnAddress(EventData& in) {
   uint32_t address = 0;
   uint16_t port = 0;
-  if (!in.u32(&address) || !in.u16(&port)) return refusedData(51);
+  if (!in.u32(&address) || !in.u16(&port)) return refusedData(HdlrEvent::kOwnAddress);
   CIpServComm_StatusClient* status = statusClient();
   if (status == nullptr) return -1;
   status->setLocalName(this, address, port);
@@ -347,14 +350,15 @@ int CIpTelephonyStateHdlr::onOwnAddress(EventData& in) {
 }
 
 int CIpTelephonyStateHdlr::onRegistration(EventData& in) {
-  if (!in.present()) return refusedData(52);
+  if (!in.present()) return refusedData(HdlrEvent::kRegister);
   const std::string name = in.text(kTextMax);
   const std::string group = in.text(kTextMax);
   const std::string password = in.text(kTextMax);
   uint32_t status = 0;
   uint32_t publish = 0;
   uint8_t steal = 0;
-  if (!in.u32(&status) || !in.u32(&publish) || !in.u8(&steal)) return refusedData(52);
+  if (!in.u32(&status) || !in.u32(&publish) || !in.u8(&steal))
+    return refusedData(HdlrEvent::kRegister);
   logLink_.printf("CIpTelephonyStateHdlr::Register(%s,state=%d)\n", name.c_str(), mode);
   copyField(regName, sizeof regName, name.c_str());
   copyField(regGroup, sizeof regGroup, group.c_str());
@@ -366,7 +370,7 @@ int CIpTelephonyStateHdlr::onRegistration(EventData& in) {
 }
 
 int CIpTelephonyStateHdlr::onBuddies(EventData& in) {
-  if (!in.present()) return refusedData(54);
+  if (!in.present()) return refusedData(HdlrEvent::kBuddyList);
   logLink_.printf("CIpTelephonyStateHdlr::Browse a buddy:list\n");
   constexpr int kRoom = CIpClientData::kNameSize;
   auto names = std::make_unique<char[][kRoom]>(kBuddyMax);
@@ -393,7 +397,7 @@ int CIpTelephonyStateHdlr::onBuddies(EventData& in) {
 
 int CIpTelephonyStateHdlr::onServerAvailable(EventData& in) {
   uint32_t address = 0;
-  if (!in.u32(&address)) return refusedData(64);
+  if (!in.u32(&address)) return refusedData(HdlrEvent::kServerAvailable);
   CIpServComm_StatusClient* status = statusClient();
   if (status != nullptr) status->addServer(ipText(address), "");
   logLink_.printf("CIpTelephonyStateHdlr::Tavix server available: %s\n",
@@ -424,7 +428,7 @@ int CIpTelephonyStateHdlr::onCodecNames(EventData& in) {
 
 int CIpTelephonyStateHdlr::onNetworkChanged(EventData& in) {
   uint32_t address = 0;
-  if (!in.u32(&address)) return refusedData(77);
+  if (!in.u32(&address)) return refusedData(HdlrEvent::kNetworkChanged);
   logLink_.printf("CIpTelephonyStateHdlr::Network setup changed\n");
   CIpServComm_StatusClient* status = statusClient();
   if (status == nullptr) return -1;
@@ -436,7 +440,7 @@ int CIpTelephonyStateHdlr::onNetworkChanged(EventData& in) {
 
 int CIpTelephonyStateHdlr::onSuspendResume(EventData& in) {
   uint32_t flag = 0;
-  if (!in.u32(&flag)) return refusedData(83);
+  if (!in.u32(&flag)) return refusedData(HdlrEvent::kSuspendResume);
   CIpTelephonyState* state = currentState();
   CIpServComm_ConnectClient* connect = connectClient();
   if (flag == 0) {
@@ -450,7 +454,7 @@ int CIpTelephonyStateHdlr::onSuspendResume(EventData& in) {
 }
 
 int CIpTelephonyStateHdlr::onServerList(EventData& in) {
-  if (!in.present()) return refusedData(92);
+  if (!in.present()) return refusedData(HdlrEvent::kServerList);
   logLink_.printf("CIpTelephonyStateHdlr::Tavix Server list of length %d\n",
                   static_cast<int>(in.length()));
   CIpServComm_StatusClient* status = statusClient();
@@ -479,7 +483,7 @@ int CIpTelephonyStateHdlr::onServerList(EventData& in) {
 int CIpTelephonyStateHdlr::onDirectConnect(EventData& in) {
   uint32_t address = 0;
   uint16_t port = 0;
-  if (!in.u32(&address) || !in.u16(&port)) return refusedData(56);
+  if (!in.u32(&address) || !in.u16(&port)) return refusedData(HdlrEvent::kConnectDirect);
   if (!isConnecting(mode)) notify(kNotifyPrepareConnection, nullptr, 0, 0, 0);
   mode = identityList.size() >= 2 ? kModeDirectMulti : kModeDirect;
   logLink_.printf("CIpTelephonyStateHdlr::Connect (ip=%s, prt=%u, state=%d)\n", ipText(address),
@@ -488,7 +492,7 @@ int CIpTelephonyStateHdlr::onDirectConnect(EventData& in) {
 }
 
 int CIpTelephonyStateHdlr::onConnectByName(EventData& in) {
-  if (!in.present()) return refusedData(57);
+  if (!in.present()) return refusedData(HdlrEvent::kConnectByName);
   const std::string name = in.text(kTextMax255);
   const std::string group = in.text(kTextMax);
   if (!registered()) {
@@ -504,7 +508,7 @@ int CIpTelephonyStateHdlr::onConnectByName(EventData& in) {
 int CIpTelephonyStateHdlr::onFirstMedia(EventData& in) {
   uint32_t address = 0;
   uint16_t port = 0;
-  if (!in.u32(&address) || !in.u16(&port)) return refusedData(67);
+  if (!in.u32(&address) || !in.u16(&port)) return refusedData(HdlrEvent::kFirstMedia);
   logLink_.printf("CIpTelephonyStateHdlr::Host message: RECVRTP: %lx %d\n",
                   static_cast<unsigned long>(address), port);
   CIpTelephonyState* state = currentState();
@@ -514,7 +518,7 @@ int CIpTelephonyStateHdlr::onFirstMedia(EventData& in) {
 int CIpTelephonyStateHdlr::onPushByAddress(EventData& in) {
   CIpTelephonyState* state = currentState();
   uint32_t kind = 0;
-  if (!in.u32(&kind)) return refusedData(72);
+  if (!in.u32(&kind)) return refusedData(HdlrEvent::kPushByAddress);
   if (state == nullptr) return -1;
   uint32_t address = 0;
   uint16_t port = 0;
@@ -525,15 +529,18 @@ int CIpTelephonyStateHdlr::onPushByAddress(EventData& in) {
   switch (kind) {
     case 0: return state->onPushRemove(*this);
     case 1:
-      return target ? state->onUserPush(*this, "dummy", "dummy", address, port) : refusedData(72);
-    case 2: return target ? state->onUserPush(*this, address, port) : refusedData(72);
+      return target ? state->onUserPush(*this, "dummy", "dummy", address, port)
+                    : refusedData(HdlrEvent::kPushByAddress);
+    case 2:
+      return target ? state->onUserPush(*this, address, port)
+                    : refusedData(HdlrEvent::kPushByAddress);
     default: return -1;
   }
 }
 
 int CIpTelephonyStateHdlr::onPanicDial(EventData& in) {
   uint32_t redials = 0;
-  if (!in.u32(&redials)) return refusedData(85);
+  if (!in.u32(&redials)) return refusedData(HdlrEvent::kPanicDial);
   CIpTelephonyState* state = currentState();
   if (state == nullptr || callMade == 0) {
     logLink_.printf("*** disconnect\n");
@@ -570,18 +577,18 @@ int CIpTelephonyStateHdlr::onReset() {
 }
 
 int CIpTelephonyStateHdlr::onBrowse(EventData& in) {
-  if (!in.present()) return refusedData(55);
+  if (!in.present()) return refusedData(HdlrEvent::kBrowseDevices);
   const std::string pattern = in.text(kTextMax63);
   const std::string group = in.text(kTextMax255);
   const std::string password = in.text(kTextMax);
   uint32_t index = 0;
-  if (!in.u32(&index)) return refusedData(55);
+  if (!in.u32(&index)) return refusedData(HdlrEvent::kBrowseDevices);
   logLink_.printf("CIpTelephonyStateHdlr::Browse a list %s\n", pattern.c_str());
   return browse(pattern.c_str(), group.c_str(), password.c_str(), index);
 }
 
 int CIpTelephonyStateHdlr::onCreateGroup(EventData& in) {
-  if (!in.present()) return refusedData(61);
+  if (!in.present()) return refusedData(HdlrEvent::kCreateGroup);
   const std::string name = in.text(kTextMax63);
   const std::string password = in.text(kTextMax255);
   const std::string admin = in.text(kTextMax);
@@ -589,7 +596,7 @@ int CIpTelephonyStateHdlr::onCreateGroup(EventData& in) {
 }
 
 int CIpTelephonyStateHdlr::onGroupPassword(EventData& in) {
-  if (!in.present()) return refusedData(62);
+  if (!in.present()) return refusedData(HdlrEvent::kGroupPassword);
   const std::string name = in.text(kTextMax31);
   const std::string password = in.text(kTextMax63);
   const std::string admin = in.text(kTextMax);
@@ -598,7 +605,7 @@ int CIpTelephonyStateHdlr::onGroupPassword(EventData& in) {
 }
 
 int CIpTelephonyStateHdlr::onRenameGroup(EventData& in) {
-  if (!in.present()) return refusedData(63);
+  if (!in.present()) return refusedData(HdlrEvent::kRenameGroup);
   const std::string name = in.text(kTextMax63);
   const std::string newName = in.text(kTextMax255);
   const std::string admin = in.text(kTextMax);
@@ -606,10 +613,10 @@ int CIpTelephonyStateHdlr::onRenameGroup(EventData& in) {
 }
 
 int CIpTelephonyStateHdlr::onGroupList(EventData& in) {
-  if (!in.present()) return refusedData(70);
+  if (!in.present()) return refusedData(HdlrEvent::kGroupListQuery);
   const std::string pattern = in.text(kTextMax);
   uint32_t start = 0;
-  if (!in.u32(&start)) return refusedData(70);
+  if (!in.u32(&start)) return refusedData(HdlrEvent::kGroupListQuery);
   CIpServComm_GroupClient* groups = groupClient();
   return groups != nullptr
              ? groups->GetGroupList(this, pattern.c_str(), static_cast<int32_t>(start))
@@ -619,7 +626,7 @@ int CIpTelephonyStateHdlr::onGroupList(EventData& in) {
 int CIpTelephonyStateHdlr::onPushByName(EventData& in) {
   CIpServComm_ConnectClient* connect = connectClient();
   uint32_t kind = 0;
-  if (!in.u32(&kind)) return refusedData(71);
+  if (!in.u32(&kind)) return refusedData(HdlrEvent::kPushByName);
   if (connect == nullptr) return -1;
   const std::string name = in.text(kTextMax255);
   const std::string group = in.text(kTextMax);
@@ -636,7 +643,7 @@ int CIpTelephonyStateHdlr::onPushByName(EventData& in) {
 int CIpTelephonyStateHdlr::onPublicAddress(EventData& in) {
   CIpServComm_NatDetect* nat = natDetector();
   uint32_t value = 0;
-  if (!in.u32(&value)) return refusedData(90);
+  if (!in.u32(&value)) return refusedData(HdlrEvent::kPublicAddress);
   if (nat == nullptr) return -1;
   uint32_t random = 0;
   if (!osRandomWord(random)) random = 0;

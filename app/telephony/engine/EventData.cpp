@@ -6,6 +6,15 @@ EventData::EventData(const void* data, int length)
     : data_(static_cast<const uint8_t*>(data)),
       length_(data != nullptr && length > 0 ? static_cast<size_t>(length) : 0) {}
 
+EventData::EventData() : data_(nullptr), length_(0) {}
+
+void EventData::append(const void* bytes, size_t n) {
+  const auto* p = static_cast<const uint8_t*>(bytes);
+  own_.insert(own_.end(), p, p + n);
+  data_ = own_.data();
+  length_ = own_.size();
+}
+
 void EventData::text(char* field, size_t room) {
   size_t n = 0;
   while (at_ < length_ && data_[at_] != 0) {

@@ -1,6 +1,7 @@
 #include "app/telephony/engine/MyUdpClient.h"
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "QNFTlib/print/QNTmanipulators.h"
@@ -9,6 +10,8 @@
 #include "app/common/MessageCodes.h"
 #include "app/common/SharedNames.h"
 #include "app/common/SysvarTable.h"
+#include "app/telephony/engine/EventData.h"
+#include "app/telephony/engine/HandlerEvents.h"
 
 namespace {
 
@@ -32,6 +35,10 @@ enum class Data {
 enum class Line { none, fixed, connectTo, registering, codecNames, buddyList, deleting };
 enum class When { before, after };
 
+namespace E = HdlrEvent;
+// The rows whose message is not a handler event.
+constexpr int kNoEvent = 0;
+
 struct Row {
   uint32_t code;
   int event;
@@ -43,55 +50,65 @@ struct Row {
 };
 
 constexpr Row kTable[] = {
-    {ipd_core_sysvarUpdate, 0, Data::sysvars, Line::none, When::after, nullptr, false},
-    {ipd_codec_connectFailed, 69, Data::none, Line::none, When::after, nullptr, false},
-    {ipd_codec_pushFailed, 58, Data::none, Line::fixed, When::before, "Push failed ! ", false},
-    {ipd_tel_serverAvailable, 64, Data::u32, Line::none, When::after, nullptr, false},
-    {ipd_codec_qualityData, 79, Data::nineU32, Line::none, When::after, nullptr, false},
-    {ipd_net_ifcEvent, 91, Data::ifcEvent, Line::fixed, When::after, "Enabling state machine",
+    {ipd_core_sysvarUpdate, kNoEvent, Data::sysvars, Line::none, When::after, nullptr, false},
+    {ipd_codec_connectFailed, E::kConnectFailed, Data::none, Line::none, When::after, nullptr,
      false},
-    {ipd_tel_startupData, 80, Data::u32, Line::fixed, When::after,
+    {ipd_codec_pushFailed, E::kDisconnect, Data::none, Line::fixed, When::before, "Push failed ! ",
+     false},
+    {ipd_tel_serverAvailable, E::kServerAvailable, Data::u32, Line::none, When::after, nullptr,
+     false},
+    {ipd_codec_qualityData, E::kOurDecoderInfo, Data::nineU32, Line::none, When::after, nullptr,
+     false},
+    {ipd_net_ifcEvent, E::kEnable, Data::ifcEvent, Line::fixed, When::after,
+     "Enabling state machine", false},
+    {ipd_tel_startupData, E::kStartInfo, Data::u32, Line::fixed, When::after,
      "STARTUP MESSAGE for other side ", false},
-    {ipd_net_ethStatus, 77, Data::rest, Line::fixed, When::before,
+    {ipd_net_ethStatus, E::kNetworkChanged, Data::rest, Line::fixed, When::before,
      "Received Ethernet status update: new register", false},
-    {ipd_tel_rvcpPacket, 0, Data::rvcp, Line::none, When::after, nullptr, false},
-    {ipd_tel_connDirect, 56, Data::rest, Line::none, When::after, nullptr, true},
-    {ipd_tel_connName, 57, Data::rest, Line::connectTo, When::before, "Connect to ", true},
-    {ipd_tel_disconnect, 58, Data::none, Line::fixed, When::after, "Disconnect", false},
-    {ipd_tel_externalTimeout, 59, Data::none, Line::fixed, When::after, "External timeout", false},
-    {ipd_tel_reset, 50, Data::none, Line::fixed, When::after, "Telephony: startup and reset",
+    {ipd_tel_rvcpPacket, kNoEvent, Data::rvcp, Line::none, When::after, nullptr, false},
+    {ipd_tel_connDirect, E::kConnectDirect, Data::rest, Line::none, When::after, nullptr, true},
+    {ipd_tel_connName, E::kConnectByName, Data::rest, Line::connectTo, When::before, "Connect to ",
+     true},
+    {ipd_tel_disconnect, E::kDisconnect, Data::none, Line::fixed, When::after, "Disconnect", false},
+    {ipd_tel_externalTimeout, E::kExternalTimeout, Data::none, Line::fixed, When::after,
+     "External timeout", false},
+    {ipd_tel_reset, E::kReset, Data::none, Line::fixed, When::after, "Telephony: startup and reset",
      false},
-    {ipd_tel_userAccept, 65, Data::skipIpPort, Line::fixed, When::after, "User accept", false},
-    {ipd_tel_userReject, 66, Data::none, Line::fixed, When::after, "User reject", false},
-    {ipd_tel_getClients, 60, Data::twoTexts79, Line::none, When::after, nullptr, false},
-    {ipd_tel_register, 52, Data::rest, Line::registering, When::after, "Registering! (", false},
-    {ipd_tel_setStatus, 53, Data::rest, Line::none, When::after, nullptr, false},
-    {ipd_tel_createGroup, 61, Data::rest, Line::none, When::after, nullptr, false},
-    {ipd_tel_groupPassword, 62, Data::rest, Line::none, When::after, nullptr, false},
-    {ipd_tel_groupName, 63, Data::rest, Line::none, When::after, nullptr, false},
-    {ipd_tel_roundTrip, 81, Data::none, Line::none, When::after, nullptr, false},
-    {ipd_tel_ownAddress, 51, Data::rest, Line::none, When::after, nullptr, false},
-    {ipd_tel_recvRtp, 67, Data::ipPort, Line::none, When::after, nullptr, false},
-    {ipd_tel_deleteName, 78, Data::twoTexts88, Line::deleting, When::after,
+    {ipd_tel_userAccept, E::kUserAccept, Data::skipIpPort, Line::fixed, When::after, "User accept",
+     false},
+    {ipd_tel_userReject, E::kUserReject, Data::none, Line::fixed, When::after, "User reject",
+     false},
+    {ipd_tel_getClients, E::kGetClients, Data::twoTexts79, Line::none, When::after, nullptr, false},
+    {ipd_tel_register, E::kRegister, Data::rest, Line::registering, When::after, "Registering! (",
+     false},
+    {ipd_tel_setStatus, E::kSetStatus, Data::rest, Line::none, When::after, nullptr, false},
+    {ipd_tel_createGroup, E::kCreateGroup, Data::rest, Line::none, When::after, nullptr, false},
+    {ipd_tel_groupPassword, E::kGroupPassword, Data::rest, Line::none, When::after, nullptr, false},
+    {ipd_tel_groupName, E::kRenameGroup, Data::rest, Line::none, When::after, nullptr, false},
+    {ipd_tel_roundTrip, E::kRoundTrip, Data::none, Line::none, When::after, nullptr, false},
+    {ipd_tel_ownAddress, E::kOwnAddress, Data::rest, Line::none, When::after, nullptr, false},
+    {ipd_tel_recvRtp, E::kFirstMedia, Data::ipPort, Line::none, When::after, nullptr, false},
+    {ipd_tel_deleteName, E::kDeleteName, Data::twoTexts88, Line::deleting, When::after,
      "Telephony: deleting name ", false},
-    {ipd_tel_locationQuery, 68, Data::u32, Line::none, When::after, nullptr, false},
-    {ipd_tel_pushToHost, 71, Data::rest, Line::none, When::after, nullptr, false},
-    {ipd_tel_pushToIp, 72, Data::rest, Line::none, When::after, nullptr, false},
-    {ipd_tel_autoanswerOn, 73, Data::none, Line::none, When::after, nullptr, false},
-    {ipd_tel_autoanswerOff, 74, Data::none, Line::none, When::after, nullptr, false},
-    {ipd_tel_groupListQuery, 70, Data::rest, Line::fixed, When::after, "Group list query received",
-     false},
-    {ipd_tel_codecNames, 76, Data::rest, Line::codecNames, When::after, "Codec names received (",
-     false},
-    {ipd_tel_browseDevices, 55, Data::rest, Line::none, When::after, nullptr, false},
-    {ipd_tel_buddyList, 54, Data::rest, Line::buddyList, When::before,
+    {ipd_tel_locationQuery, E::kLocationQuery, Data::u32, Line::none, When::after, nullptr, false},
+    {ipd_tel_pushToHost, E::kPushByName, Data::rest, Line::none, When::after, nullptr, false},
+    {ipd_tel_pushToIp, E::kPushByAddress, Data::rest, Line::none, When::after, nullptr, false},
+    {ipd_tel_autoanswerOn, E::kAllowPush, Data::none, Line::none, When::after, nullptr, false},
+    {ipd_tel_autoanswerOff, E::kDenyPush, Data::none, Line::none, When::after, nullptr, false},
+    {ipd_tel_groupListQuery, E::kGroupListQuery, Data::rest, Line::fixed, When::after,
+     "Group list query received", false},
+    {ipd_tel_codecNames, E::kCodecNames, Data::rest, Line::codecNames, When::after,
+     "Codec names received (", false},
+    {ipd_tel_browseDevices, E::kBrowseDevices, Data::rest, Line::none, When::after, nullptr, false},
+    {ipd_tel_buddyList, E::kBuddyList, Data::rest, Line::buddyList, When::before,
      "Received a buddylist of length=", false},
-    {ipd_tel_getRegistration, 82, Data::none, Line::none, When::after, nullptr, false},
-    {ipd_tel_suspend, 83, Data::u32, Line::none, When::after, nullptr, false},
-    {ipd_tel_writeLog, 0, Data::writeLog, Line::none, When::after, nullptr, false},
-    {ipd_tel_panicDialTimer, 85, Data::u32, Line::none, When::after, nullptr, false},
-    {ipd_rs232_binData, 87, Data::rest, Line::none, When::after, nullptr, false},
-    {ipd_tel_serverList, 92, Data::rest, Line::none, When::after, nullptr, false},
+    {ipd_tel_getRegistration, E::kGetRegistration, Data::none, Line::none, When::after, nullptr,
+     false},
+    {ipd_tel_suspend, E::kSuspendResume, Data::u32, Line::none, When::after, nullptr, false},
+    {ipd_tel_writeLog, kNoEvent, Data::writeLog, Line::none, When::after, nullptr, false},
+    {ipd_tel_panicDialTimer, E::kPanicDial, Data::u32, Line::none, When::after, nullptr, false},
+    {ipd_rs232_binData, E::kRs232Binary, Data::rest, Line::none, When::after, nullptr, false},
+    {ipd_tel_serverList, E::kServerList, Data::rest, Line::none, When::after, nullptr, false},
 };
 
 const Row* findRow(uint32_t code) {
@@ -100,33 +117,22 @@ const Row* findRow(uint32_t code) {
   return nullptr;
 }
 
-void putU32(std::vector<uint8_t>& out, uint32_t v) {
-  const size_t at = out.size();
-  out.resize(at + 4);
-  std::memcpy(out.data() + at, &v, 4);
-}
-
-void putU16(std::vector<uint8_t>& out, uint16_t v) {
-  const size_t at = out.size();
-  out.resize(at + 2);
-  std::memcpy(out.data() + at, &v, 2);
-}
-
 // name NUL group NUL within room bytes: the name keeps room for both NULs, the group
 // takes what is left.
-void putTwoTexts(std::vector<uint8_t>& out, const QNTstr& name, const QNTstr& group, int room) {
+void putTwoTexts(EventData& out, const QNTstr& name, const QNTstr& group, int room) {
   const int nameLength = name.length() < room - 2 ? name.length() : room - 2;
   const int groupLength =
       group.length() < room - 2 - nameLength ? group.length() : room - 2 - nameLength;
-  out.insert(out.end(), name.cstr(), name.cstr() + nameLength);
-  out.push_back(0);
-  out.insert(out.end(), group.cstr(), group.cstr() + groupLength);
-  out.push_back(0);
+  const char nul = 0;
+  out.append(name.cstr(), static_cast<size_t>(nameLength));
+  out.append(&nul, 1);
+  out.append(group.cstr(), static_cast<size_t>(groupLength));
+  out.append(&nul, 1);
 }
 
 // The bytes of data as a text: up to its first NUL, never past its end.
-QNTstr asText(const std::vector<uint8_t>& data) {
-  return QNTstr(reinterpret_cast<const char*>(data.data()), static_cast<int>(data.size()));
+QNTstr asText(const EventData& data) {
+  return QNTstr(reinterpret_cast<const char*>(data.bytes()), static_cast<int>(data.length()));
 }
 
 }  // namespace
@@ -143,8 +149,9 @@ int MyUdpClient::onReadable() {
 
 void MyUdpClient::transportSwitch() {
   if (streamIfc != 3) return;
-  const uint32_t ftcp = 3;
-  handler_->Event(88, &ftcp, 4);
+  EventData in;
+  in.appendValue(uint32_t{3});  // ftcp
+  handler_->handleEvent(E::kTransport, in);
   log_ << QNmLock << "Setting transport to ftcp" << QNmEnd;
 }
 
@@ -162,13 +169,14 @@ void MyUdpClient::sysvarUpdate(QNTudpcommMsg& msg) {
       streamIfc = item.lValue;
     } else if (id == QNNsysvar::TAVIXLISTEN && item.type == sysvarType(id)) {
       log_ << QNmLock << "ListenPort=" << item.lValue << QNmEnd;
-      std::vector<uint8_t> data;
-      putU32(data, 0);
-      putU16(data, static_cast<uint16_t>(item.lValue & 0xFFFF));
-      handler_->Event(51, data.data(), static_cast<int>(data.size()));
+      EventData in;
+      in.appendValue(uint32_t{0});
+      in.appendValue(static_cast<uint16_t>(item.lValue & 0xFFFF));
+      handler_->handleEvent(E::kOwnAddress, in);
     } else if (id == QNNsysvar::AUTOANSWER && item.type == sysvarType(id)) {
       log_ << QNmLock << "Autoanswer=" << item.uValue << QNmEnd;
-      handler_->Event(item.uValue != 0 ? 73 : 74, nullptr, 0);
+      EventData none;
+      handler_->handleEvent(item.uValue != 0 ? E::kAllowPush : E::kDenyPush, none);
     }
   }
 }
@@ -179,11 +187,14 @@ void MyUdpClient::handleMessage(QNTudpcommMsg& msg) {
   const Row* row = findRow(code);
   if (row == nullptr) return;
 
-  std::vector<uint8_t> data;
-  const auto takeRest = [&] {
+  // The row's data, read once: the bytes after the code as they stand, or the typed
+  // fields the row names in the reader's own bytes.
+  std::optional<EventData> rest;
+  EventData typed;
+  const auto takeRest = [&]() -> EventData& {
     const int n = msg.remaining();
     const uint8_t* p = n > 0 ? msg.getBlockPtr(n) : nullptr;
-    if (p != nullptr) data.assign(p, p + n);
+    return rest.emplace(p, p != nullptr ? n : 0);
   };
   uint32_t word = 0;
   uint16_t half = 0;
@@ -192,20 +203,20 @@ void MyUdpClient::handleMessage(QNTudpcommMsg& msg) {
     case Data::rest: takeRest(); break;
     case Data::u32:
       msg.getU32(word);
-      putU32(data, word);
+      typed.appendValue(word);
       break;
     case Data::nineU32:
       for (int i = 0; i < 9; ++i) {
         word = 0;
         msg.getU32(word);
-        putU32(data, word);
+        typed.appendValue(word);
       }
       break;
     case Data::ipPort:
       msg.getU32(word);
       msg.getU16(half);
-      putU32(data, word);
-      putU16(data, half);
+      typed.appendValue(word);
+      typed.appendValue(half);
       break;
     case Data::skipIpPort:
       msg.getU32(word);
@@ -216,7 +227,7 @@ void MyUdpClient::handleMessage(QNTudpcommMsg& msg) {
       QNTstr name, group;
       msg.getStr(name);
       msg.getStr(group);
-      putTwoTexts(data, name, group,
+      putTwoTexts(typed, name, group,
                   row->data == Data::twoTexts79 ? kGetClientsRoom : kDeleteNameRoom);
       break;
     }
@@ -235,12 +246,12 @@ void MyUdpClient::handleMessage(QNTudpcommMsg& msg) {
       msg.getU16(port);
       msg.getU16(localPort);
       lastLocalPort = localPort;
-      takeRest();
-      const uint8_t* datagram = data.empty() ? nullptr : data.data();
-      const int length = static_cast<int>(data.size());
-      if (handler_->onPeerMessage(datagram, length, ip, port, localPort) ==
+      const EventData& datagram = takeRest();
+      const uint8_t* bytes = datagram.present() ? datagram.bytes() : nullptr;
+      const int length = static_cast<int>(datagram.length());
+      if (handler_->onPeerMessage(bytes, length, ip, port, localPort) ==
           CIpTelephonyStateHdlr::kNotHandled)
-        handler_->onServerMessage(datagram, length, ip, port);
+        handler_->onServerMessage(bytes, length, ip, port);
       return;
     }
     case Data::writeLog: {
@@ -252,6 +263,7 @@ void MyUdpClient::handleMessage(QNTudpcommMsg& msg) {
       return;
     }
   }
+  EventData& data = rest ? *rest : typed;
 
   const auto logLine = [&] {
     switch (row->line) {
@@ -259,18 +271,18 @@ void MyUdpClient::handleMessage(QNTudpcommMsg& msg) {
       case Line::fixed: log_ << QNmLock << row->text << QNmEnd; return;
       case Line::connectTo: log_ << QNmLock << row->text << asText(data) << QNmEnd; return;
       case Line::registering:
-        log_ << QNmLock << row->text << asText(data) << ", " << static_cast<int32_t>(data.size())
+        log_ << QNmLock << row->text << asText(data) << ", " << static_cast<int32_t>(data.length())
              << ")" << QNmEnd;
         return;
       case Line::codecNames:
-        log_ << QNmLock << row->text << static_cast<int32_t>(data.size()) << ", " << asText(data)
+        log_ << QNmLock << row->text << static_cast<int32_t>(data.length()) << ", " << asText(data)
              << ")" << QNmEnd;
         return;
       case Line::buddyList:
-        log_ << QNmLock << row->text << static_cast<int32_t>(data.size()) << QNmEnd;
+        log_ << QNmLock << row->text << static_cast<int32_t>(data.length()) << QNmEnd;
         return;
       case Line::deleting: {
-        const char* name = reinterpret_cast<const char*>(data.data());
+        const char* name = reinterpret_cast<const char*>(data.bytes());
         const char* group = name + std::strlen(name) + 1;
         log_ << QNmLock << row->text << name << "@" << group << QNmEnd;
         return;
@@ -278,7 +290,14 @@ void MyUdpClient::handleMessage(QNTudpcommMsg& msg) {
     }
   };
   if (row->when == When::before) logLine();
-  handler_->Event(row->event, data.empty() ? nullptr : data.data(), static_cast<int>(data.size()));
+  handler_->handleEvent(row->event, data);
   if (row->when == When::after) logLine();
   if (row->transportSwitch) transportSwitch();
+}
+
+std::vector<int> MyUdpClient::tableEvents() {
+  std::vector<int> events;
+  for (const Row& row : kTable)
+    if (row.event != kNoEvent) events.push_back(row.event);
+  return events;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "QNFTlib/select/QNTselectable.h"
 #include "app/common/HubClient.h"
@@ -26,6 +27,8 @@ class MyUdpClient : public QNTselectable, public HubClient {
   int onReadable() override;
   // One received core message (payload from its start), as onReadable handles it.
   void handleMessage(QNTudpcommMsg& msg);
+  // The handler event of every row that has one, in the table's order.
+  static std::vector<int> tableEvents();
 
  private:
   void sysvarUpdate(QNTudpcommMsg& msg);

@@ -1,6 +1,7 @@
 // The timeout step of a call state: what each waiting state sends again, how often and
 // with which wait, and the give-up sequence when the repeats or the time run out.
 #include "app/telephony/engine/CIpServComm_StatusClient.h"
+#include "app/telephony/engine/HandlerEvents.h"
 #include "tests/app/telephony/CallStateFixture.h"
 
 namespace calltest {
@@ -457,7 +458,7 @@ TEST_F(CallTimeout, PunchStepsSendToTheNextPortPair) {
 // A host whose engine is started and enabled, its records cleared.
 void startHost(CallHost& host) {
   host.init();
-  host.Event(91, nullptr, 0);  // enabled
+  host.Event(HdlrEvent::kEnable, nullptr, 0);  // enabled
   host.clearRecords();
 }
 
@@ -466,7 +467,7 @@ void callPeer(CallHost& host) {
   uint8_t data[6];
   std::memcpy(data, &kPeerIp, 4);
   std::memcpy(data + 4, &kPeerPort, 2);
-  host.Event(56, data, sizeof data);
+  host.Event(HdlrEvent::kConnectDirect, data, sizeof data);
 }
 
 class HandlerDrivenTimeout : public testing::Test {
@@ -493,7 +494,7 @@ class HandlerDrivenTimeout : public testing::Test {
     ASSERT_NE(nullptr, *call);
     (*call)->state = CC_ACCEPT;
     (*call)->peer.callState = CC_ACCEPT;
-    host.Event(58, nullptr, 0);
+    host.Event(HdlrEvent::kDisconnect, nullptr, 0);
   }
 
   qntest::ManualClock clock;
@@ -608,7 +609,8 @@ TEST(HandlerDrivenTimeoutInTicks, QueryRepeatsNeverComeEarlyWhateverTheEventsBet
       if (nextEvent < due) {
         clock.tick = nextEvent;
         nextEvent += c.events;
-        host.Event(75, nullptr, 0);  // the re-registration count: touches no call
+        host.Event(HdlrEvent::kReRegisterCount, nullptr,
+                   0);  // the re-registration count: touches no call
       } else {
         clock.tick = due;
         host.timeout();

@@ -27,6 +27,7 @@
 #include "app/telephony/engine/CIpTelephonyState.h"
 #include "app/telephony/engine/CIpTelephonyStateHdlr.h"
 #include "app/telephony/engine/DirectoryData.h"
+#include "app/telephony/engine/HandlerEvents.h"
 #include "app/telephony/engine/RvcpProtocol.h"
 #include "app/telephony/engine/TelephonyClock.h"
 #include "support/CoreUnit.h"
@@ -110,7 +111,7 @@ class Handler : public testing::Test {
   void at(int64_t seconds) { clock.tick = seconds * 100; }
   int64_t seconds() const { return clock.tick / 100; }
   void enable() {
-    host->event(91);
+    host->event(HdlrEvent::kEnable);
     host->clear();
   }
   void registerUnit() {
@@ -142,7 +143,7 @@ const std::string kRegisterRequired = u32(1006) + text("Register required");
 
 TEST_F(Handler, DisabledUnitStoresStageOneEventsAndAnswersEveryEventDisabled) {
   EXPECT_EQ(0, host->mode);
-  EXPECT_EQ(-1, host->event(84, text("4.5.6")));
+  EXPECT_EQ(-1, host->event(HdlrEvent::kVersion, text("4.5.6")));
   EXPECT_STREQ("4.5.6", host->version);
   ASSERT_EQ(1u, host->notifications.size());
   EXPECT_EQ(18, host->notifications[0].number);
@@ -150,13 +151,14 @@ TEST_F(Handler, DisabledUnitStoresStageOneEventsAndAnswersEveryEventDisabled) {
   EXPECT_EQ(22u, host->notifications[0].data.size());
 
   host->clear();
-  EXPECT_EQ(-1, host->event(56, u32(0x0A000002) + u16(9150)));  // stage 2: not acted on
+  EXPECT_EQ(-1, host->event(HdlrEvent::kConnectDirect,
+                            u32(0x0A000002) + u16(9150)));  // stage 2: not acted on
   EXPECT_EQ(std::vector<int32_t>{18}, host->numbers());
   EXPECT_EQ(0, host->mode);
   EXPECT_EQ(1u, host->stateCount());
 
   host->clear();
-  host->event(91);  // enables; the unit is not registered yet
+  host->event(HdlrEvent::kEnable);  // enables; the unit is not registered yet
   EXPECT_EQ(1, host->mode);
   EXPECT_EQ(std::vector<int32_t>{18}, host->numbers());
   EXPECT_EQ(kRegisterRequired, host->notifications[0].dataText());
@@ -203,7 +205,7 @@ TEST_F(Handler, EnabledUnitActsOnStagesOneAndTwoAndAsksForRegistrationUntilRegis
 
 TEST_F(Handler, ConnectByNameWhileUnregisteredReportsIdleAndDoesNotConnect) {
   enable();
-  host->event(57, text("studio2") + text("radio"));
+  host->event(HdlrEvent::kConnectByName, text("studio2") + text("radio"));
   EXPECT_EQ(std::vector<uint32_t>{0}, host->statuses());
   EXPECT_EQ(0, host->callMade);
   EXPECT_TRUE(host->datagrams.empty());
@@ -212,7 +214,7 @@ TEST_F(Handler, ConnectByNameWhileUnregisteredReportsIdleAndDoesNotConnect) {
 TEST_F(Handler, DirectConnectMakesACallStateUnderThePeerAndTheDirectorySsrc) {
   enable();
   registerUnit();
-  host->event(56, u32(0x0A000002) + u16(9150));
+  host->event(HdlrEvent::kConnectDirect, u32(0x0A000002) + u16(9150));
   EXPECT_EQ(5, host->mode);
   EXPECT_EQ(1, host->callMade);
   ASSERT_EQ(2u, host->stateCount());
@@ -233,7 +235,7 @@ TEST_F(Handler, DirectConnectMakesACallStateUnderThePeerAndTheDirectorySsrc) {
   host->mode = kModeDirect;
   // A second direct connect while a call exists prepares nothing and keeps the mode.
   host->clear();
-  host->event(56, u32(0x0A000003) + u16(9150));
+  host->event(HdlrEvent::kConnectDirect, u32(0x0A000003) + u16(9150));
   EXPECT_EQ(std::vector<int32_t>{}, [&] {
     std::vector<int32_t> seven;
     for (int32_t n : host->numbers())
@@ -249,7 +251,7 @@ TEST_F(Handler, RequestIdFallsBackToThePublicAddressWithoutAHardwareAddress) {
   host->hardwareRequestId = 0;
   ASSERT_FALSE(identityList.empty());
   identityList.front().publicIp = 0xC0A80005;
-  host->event(56, u32(0x0A000002) + u16(9150));
+  host->event(HdlrEvent::kConnectDirect, u32(0x0A000002) + u16(9150));
   EXPECT_EQ(0xC0A80005u, identityList.front().requestId);
 }
 
@@ -322,13 +324,13 @@ TEST_F(Handler, FailureReportsGiveTheirStatusesAndTheRejectBlock) {
 
 TEST_F(Handler, ARegistrationDuringACallWaitsForTheIdleUnit) {
   enable();
-  host->event(64, u32(0x0A630064));  // a directory server is known
+  host->event(HdlrEvent::kServerAvailable, u32(0x0A630064));  // a directory server is known
   EXPECT_EQ(1, host->serverAvailable);
   host->mode = 6;  // connected after a connect by the unit
   const std::string reg =
       text("studio1") + text("radio") + text("pw") + u32(1) + u32(1) + std::string(1, '\0');
   host->clear();
-  host->event(52, reg);
+  host->event(HdlrEvent::kRegister, reg);
   EXPECT_EQ(1, host->postponeRegister);
   EXPECT_TRUE(host->datagrams.empty());
   host->timeout();  // still connected: still waiting
@@ -411,14 +413,14 @@ class PanicDial : public Handler {
   void armAfterACall(uint32_t redials) {
     enable();
     registerUnit();
-    host->event(56, u32(0x0A000002) + u16(9150));
+    host->event(HdlrEvent::kConnectDirect, u32(0x0A000002) + u16(9150));
     ASSERT_EQ(1, host->callMade);
     ASSERT_NE(nullptr, host->currentState());
     host->currentState()->peer.valid = 1;
     host->currentState()->peer.publicIp = 0x0A000002;
     host->currentState()->peer.publicPort = 9150;
     host->requestIdReads = 0;
-    host->event(85, u32(redials));
+    host->event(HdlrEvent::kPanicDial, u32(redials));
     ASSERT_EQ(1, host->panicArmed);
     ASSERT_TRUE(host->panicTimer.running());
     EXPECT_EQ(1, host->mode);  // the redial preparation
@@ -446,7 +448,7 @@ TEST_F(PanicDial, RedialsEvery45SecondsUpToItsCountThenStops) {
 TEST_F(PanicDial, AUserRejectOrACancelEndsTheRedials) {
   armAfterACall(5);
   EXPECT_EQ((std::vector<int64_t>{45}), redialsUntil(60));
-  host->event(66);
+  host->event(HdlrEvent::kUserReject);
   EXPECT_EQ(0, host->panicArmed);
   EXPECT_EQ(std::vector<int64_t>{}, redialsUntil(300));
   EXPECT_FALSE(host->panicTimer.running());
@@ -464,7 +466,7 @@ TEST_F(PanicDial, AUserRejectOrACancelEndsTheRedials) {
 TEST_F(PanicDial, WithoutACallMadeItDisconnectsInstead) {
   enable();
   registerUnit();
-  host->event(85, u32(3));
+  host->event(HdlrEvent::kPanicDial, u32(3));
   EXPECT_EQ(0, host->panicArmed);
   EXPECT_FALSE(host->panicTimer.running());
   EXPECT_EQ(std::vector<uint32_t>{0}, host->statuses());
@@ -494,7 +496,7 @@ TEST_F(Handler, AHangUpOrBreakReportsTheCallsEndOnceAndNoIdleBehindIt) {
   for (const UserEndCase& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.withCall) {
-      host->event(56, u32(0x0A000002) + u16(9150));
+      host->event(HdlrEvent::kConnectDirect, u32(0x0A000002) + u16(9150));
       CIpTelephonyState* call = host->currentState();
       ASSERT_NE(nullptr, call);
       call->state = CC_ACCEPT;
@@ -555,9 +557,9 @@ TEST_F(Handler, IntegersBehindTextsAndInEntriesAreCheckedBeforeTheyAreRead) {
 TEST_F(Handler, ARegistrationWithoutItsNumbersIsNotTaken) {
   enable();
   const std::string reg = text("studio1") + text("radio") + text("pw");
-  host->event(52, reg + u32(3));
+  host->event(HdlrEvent::kRegister, reg + u32(3));
   EXPECT_STREQ("", host->regName);
-  host->event(52, reg + u32(3) + u32(1) + std::string(1, '\1'));
+  host->event(HdlrEvent::kRegister, reg + u32(3) + u32(1) + std::string(1, '\1'));
   EXPECT_STREQ("studio1", host->regName);
   EXPECT_STREQ("radio", host->regGroup);
   EXPECT_EQ(3u, host->regStatus);
@@ -569,7 +571,7 @@ TEST_F(Handler, ServerListScanSkipsOtherWordsAndEndsAtAnIncompleteEntry) {
   enable();
   const std::string list = u32(7) + u32(2) + u32(0x0A000010) + text("one.example") + u32(2) +
                            u32(0x0A000011) + text("two.example") + u32(2) + u16(5);
-  host->event(92, list);
+  host->event(HdlrEvent::kServerList, list);
   ASSERT_EQ(2u, directoryServers.size());
   EXPECT_EQ("10.0.0.16", directoryServers[0].address);
   EXPECT_EQ("one.example", directoryServers[0].name);
@@ -579,11 +581,11 @@ TEST_F(Handler, ServerListScanSkipsOtherWordsAndEndsAtAnIncompleteEntry) {
 }
 
 TEST_F(Handler, CodecNamesMoveToTheEndWithoutRepeats) {
-  host->event(76, text("G.722") + text("PCM") + text("G.722"));
+  host->event(HdlrEvent::kCodecNames, text("G.722") + text("PCM") + text("G.722"));
   EXPECT_EQ((std::vector<std::string>{"PCM", "G.722"}), host->codecNames);
-  host->event(76, text("AAC") + "PC");
+  host->event(HdlrEvent::kCodecNames, text("AAC") + "PC");
   EXPECT_EQ((std::vector<std::string>{"PCM", "G.722", "AAC", "PC"}), host->codecNames);
-  host->event(76, text(std::string(80, 'x')));
+  host->event(HdlrEvent::kCodecNames, text(std::string(80, 'x')));
   EXPECT_EQ(std::string(63, 'x'), host->codecNames.back());
 }
 
@@ -601,8 +603,8 @@ TEST_F(Handler, EventActionsReachTheCallStateAndTheDirectoryClients) {
   const ActionCase cases[] = {
       {"buddies of an unregistered unit are kept, each name cut to 31 characters", false,
        [&](EventHost& h) {
-         h.event(54, text(longName) + text("radio") + text("secretpw") + text("b2") + text("g2") +
-                         text("p2"));
+         h.event(HdlrEvent::kBuddyList, text(longName) + text("radio") + text("secretpw") +
+                                            text("b2") + text("g2") + text("p2"));
        },
        [&](EventHost& h) {
          ASSERT_EQ(2u, buddyList.size());
@@ -612,38 +614,41 @@ TEST_F(Handler, EventActionsReachTheCallStateAndTheDirectoryClients) {
          EXPECT_EQ(0, h.countLogged("secretpw"));
        }},
       {"buddies of a registered unit are taken with a peer update", true,
-       [](EventHost& h) { h.event(54, text("b1") + text("g1") + text("p1")); },
+       [](EventHost& h) { h.event(HdlrEvent::kBuddyList, text("b1") + text("g1") + text("p1")); },
        [](EventHost& h) {
          EXPECT_EQ(1u, buddyList.size());
          EXPECT_TRUE(h.logged("CIpTelephonyStateHdlr::Get a buddy: len=1\n"));
        }},
-      {"the version keeps 31 characters", false, [&](EventHost& h) { h.event(84, text(longName)); },
+      {"the version keeps 31 characters", false,
+       [&](EventHost& h) { h.event(HdlrEvent::kVersion, text(longName)); },
        [](EventHost& h) { EXPECT_EQ(std::string(31, 'n'), h.version); }},
       {"re-registrations are reported", true,
        [](EventHost& h) {
          h.reRegisterCount = 3;
-         h.event(75, u32(1));
+         h.event(HdlrEvent::kReRegisterCount, u32(1));
        },
        [](EventHost& h) {
          ASSERT_EQ(1u, h.notificationsOf(34).size());
          EXPECT_EQ(u32(3), h.notificationsOf(34)[0].dataText());
        }},
       {"suspend and resume move the idle call state", true,
-       [](EventHost& h) { EXPECT_EQ(1, h.event(83, u32(1))); },
+       [](EventHost& h) { EXPECT_EQ(1, h.event(HdlrEvent::kSuspendResume, u32(1))); },
        [](EventHost& h) {
          EXPECT_EQ(uint32_t{CC_SUSPEND}, h.currentState()->state);
-         EXPECT_EQ(1, h.event(83, u32(0)));
+         EXPECT_EQ(1, h.event(HdlrEvent::kSuspendResume, u32(0)));
          EXPECT_EQ(uint32_t{CC_IDLE}, h.currentState()->state);
        }},
-      {"a user reject reports idle", true, [](EventHost& h) { EXPECT_EQ(0, h.event(66)); },
+      {"a user reject reports idle", true,
+       [](EventHost& h) { EXPECT_EQ(0, h.event(HdlrEvent::kUserReject)); },
        [](EventHost& h) {
          EXPECT_EQ(std::vector<uint32_t>{kConnIdle}, h.statuses());
          EXPECT_EQ(0, h.callMade);
        }},
-      {"a failed codec connection reports timeout peer", true, [](EventHost& h) { h.event(69); },
+      {"a failed codec connection reports timeout peer", true,
+       [](EventHost& h) { h.event(HdlrEvent::kConnectFailed); },
        [](EventHost& h) { EXPECT_EQ(std::vector<uint32_t>{kConnTimeoutPeer}, h.statuses()); }},
       {"a public-address request keeps the asked low half of the request id", true,
-       [](EventHost& h) { h.event(90, u32(0x1234)); },
+       [](EventHost& h) { h.event(HdlrEvent::kPublicAddress, u32(0x1234)); },
        [](EventHost& h) {
          CIpServComm_NatDetect* nat = h.natDetector();
          EXPECT_EQ(0x1234u, nat->requestId & 0xFFFF);
@@ -652,7 +657,7 @@ TEST_F(Handler, EventActionsReachTheCallStateAndTheDirectoryClients) {
        }},
       {"a server list starts the server timing", false,
        [](EventHost& h) {
-         h.event(92,
+         h.event(HdlrEvent::kServerList,
                  u32(2) + u32(0x0A000010) + text("one") + u32(2) + u32(0x0A000011) + text("two"));
        },
        [](EventHost& h) {
@@ -660,7 +665,7 @@ TEST_F(Handler, EventActionsReachTheCallStateAndTheDirectoryClients) {
          EXPECT_EQ(CIpServComm_NatDetect::NAT_STATE_SERVER_TIMING, h.natDetector()->state);
        }},
       {"a changed network is logged and taken", false,
-       [](EventHost& h) { h.event(77, u32(0x0A000005)); },
+       [](EventHost& h) { h.event(HdlrEvent::kNetworkChanged, u32(0x0A000005)); },
        [](EventHost& h) {
          EXPECT_TRUE(h.logged("CIpTelephonyStateHdlr::Network setup changed\n"));
        }},

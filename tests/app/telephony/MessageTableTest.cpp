@@ -1,6 +1,7 @@
 // The call engine's core-message table, driven in the process: each code to its event
 // and data, the log line before or after it, the codes that are ignored, message 15's
 // items and the transport switch.
+#include <span>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "QNFTlib/print/QNTmanipulators.h"
 #include "TelephonyUnit.h"
 #include "app/common/IPClogger.h"
+#include "app/telephony/engine/EventData.h"
+#include "app/telephony/engine/HandlerEvents.h"
 #include "app/telephony/engine/MyTelephony.h"
 #include "app/telephony/engine/MyUdpClient.h"
 #include "support/CoreUnit.h"
@@ -33,9 +36,8 @@ struct Seen {
 class RecordingHost : public MyTelephony {
  public:
   using MyTelephony::MyTelephony;
-  int Event(int event, const void* data, int length) override {
-    seen.push_back({event,
-                    std::string(static_cast<const char*>(data), data != nullptr ? length : 0),
+  int handleEvent(int event, EventData& in) override {
+    seen.push_back({event, std::string(reinterpret_cast<const char*>(in.bytes()), in.length()),
                     std::string(log().lastLine().cstr())});
     return 0;
   }
@@ -269,3 +271,23 @@ TEST_F(MessageTable, WriteLogRequestsWithoutALogLinkFail) {
 }
 
 }  // namespace
+
+// Every event the table hands on is taken by exactly one of the handler's stages, and
+// every stage's event is a handler event.
+TEST(MessageTableStages, EveryEventOfTheTableBelongsToExactlyOneStage) {
+  const std::vector<int> events = MyUdpClient::tableEvents();
+  ASSERT_FALSE(events.empty());
+  for (int event : events) {
+    const int stages = int{HdlrEvent::inStage(HdlrEvent::kStageOne, event)} +
+                       int{HdlrEvent::inStage(HdlrEvent::kStageTwo, event)} +
+                       int{HdlrEvent::inStage(HdlrEvent::kStageThree, event)};
+    EXPECT_EQ(1, stages) << "event " << event;
+  }
+  for (std::span<const int> stage :
+       {std::span<const int>(HdlrEvent::kStageOne), std::span<const int>(HdlrEvent::kStageTwo),
+        std::span<const int>(HdlrEvent::kStageThree)})
+    for (int event : stage) {
+      EXPECT_LE(HdlrEvent::kFirst, event);
+      EXPECT_GE(HdlrEvent::kLast, event);
+    }
+}
