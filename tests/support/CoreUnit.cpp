@@ -41,7 +41,8 @@ bool bringLoopbackUp() {
 
 // fork and exec rather than posix_spawn, so that every program a test starts is killed
 // when the test process ends, also when the test itself is killed.
-pid_t spawn(const std::vector<std::string>& argv, const char* outputFile, bool nullInput) {
+pid_t spawn(const std::vector<std::string>& argv, const char* outputFile, bool nullInput,
+            const char* workDir) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -61,6 +62,7 @@ pid_t spawn(const std::vector<std::string>& argv, const char* outputFile, bool n
       const int out = open(outputFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ready = ready && out >= 0 && dup2(out, 1) == 1 && dup2(1, 2) == 2;
     }
+    if (workDir != nullptr && *workDir != '\0') ready = ready && chdir(workDir) == 0;
     if (ready) execvp(args[0], args.data());
     const char failed = 1;
     (void)!write(report[1], &failed, 1);
@@ -127,10 +129,10 @@ int runSelfInPrivateNetwork(int argc, char** argv, std::chrono::seconds deadline
 }
 
 Program::Program(const std::string& path, const std::vector<std::string>& args,
-                 const std::string& outputFile) {
+                 const std::string& outputFile, const std::string& workDir) {
   std::vector<std::string> argv{path};
   argv.insert(argv.end(), args.begin(), args.end());
-  pid_ = spawn(argv, outputFile.c_str());
+  pid_ = spawn(argv, outputFile.c_str(), false, workDir.c_str());
 }
 
 Program::~Program() {

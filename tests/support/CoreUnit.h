@@ -37,7 +37,9 @@ bool bringLoopbackUp();
 bool bringLoopbackUp();
 // Starts a program with its standard output and error in outputFile (when given) and,
 // with nullInput, its standard input from the null device; its pid or -1.
-pid_t spawn(const std::vector<std::string>& argv, const char* outputFile, bool nullInput = false);
+// workDir: the child's working directory (null or empty: the test's own).
+pid_t spawn(const std::vector<std::string>& argv, const char* outputFile, bool nullInput = false,
+            const char* workDir = nullptr);
 // The child's exit status, polled until the deadline; -1 when it overran (killed).
 int waitChild(pid_t pid, std::chrono::milliseconds deadline);
 
@@ -48,8 +50,9 @@ int attachWithRetry(QNTudpClient& client, int type);
 // A started program with its standard output in a file.
 class Program {
  public:
+  // workDir: the program's working directory (empty: the test's own).
   Program(const std::string& path, const std::vector<std::string>& args,
-          const std::string& outputFile);
+          const std::string& outputFile, const std::string& workDir = {});
   ~Program();
   // The exit status within the deadline, or -1 when it still runs (then it is killed).
   int wait(std::chrono::milliseconds deadline);
