@@ -85,6 +85,9 @@ void WICtimerHostBase::schedule(WICtimer* timer, int32_t periodMs) {
   if (holds(timer)) {
     unlink(timer);
     timer->deadline_ = 0;
+  } else if (timer->host_ != nullptr) {
+    timer->host_->unlink(timer);  // scheduled in another host: never in two lists
+    timer->deadline_ = 0;
   }
   if (periodMs <= 0) {
     if (head_ != nullptr) armAt(head_->deadline_);

@@ -181,6 +181,20 @@ TEST_F(Timers, ATimerDeletingItselfInItsCallback) {
   EXPECT_EQ(nullptr, host->first());
 }
 
+TEST_F(Timers, ATimerIsInOneHostAtATime) {
+  HandHost second;
+  EXPECT_NE(static_cast<WICtimerHostBase*>(&second), WICtimerHostBase::processHost());
+  Named a("A", &log);
+  second.schedule(&a, 100);
+  EXPECT_EQ(&a, second.first());
+  a.start(50);
+  EXPECT_EQ(nullptr, second.first());
+  EXPECT_EQ(&a, host->first());
+  advance(50);
+  second.fire(second.now() + 1000);
+  EXPECT_EQ(std::vector<std::string>{"A"}, log);
+}
+
 class Agent : public WICtimerAgent {
  public:
   void onTimer(WICtimer* timer) override { last = timer; }
