@@ -1,0 +1,99 @@
+#include "html/process/WebProcess.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "QNFTlib/print/Dbgdev.h"
+#include "QNFTlib/select/QNTselLoop.h"
+#include "app/common/IPClogger.h"
+#include "app/common/MessageCodes.h"
+#include "app/common/QNTvarSminmax.h"
+#include "app/common/SysvarTable.h"
+
+namespace {
+Dbgdev debugOut;
+constexpr int32_t kPartitions[QNTvknFlashLayout::kPartitionCount] = {1, 2, 5, 6};
+}  // namespace
+
+WebProcess::WebProcess(IPClogger& log)
+    : log_(log), client_(log), server_(vars_, log), javaRelay_(log, MyJavaSock::kPort) {
+  vars_.log().setOutput(&debugOut);
+}
+
+WebProcess::~WebProcess() {
+  javaRelay_.cancelTimer();
+  (void)meterShare_.close();
+}
+
+int WebProcess::run(const std::string& host) {
+  if (client_.connectToHub(host.c_str()) != 0) {
+    log_.logLine(4, "WARNING: Cannot connect to server " + host);
+  } else {
+    log_.logLine(1, "Connected to server " + host);
+  }
+  if (!javaRelay_.listening())
+    log_.logLine(3, "Cannot listen on port " + std::to_string(MyJavaSock::kPort) +
+                        "  - Java interface not available.");
+  examineFlash();
+  wire();
+  if (client_.isConnected()) {
+    QNTudpcommMsg& request = client_.newMsg();
+    request.putU32(ipd_core_sysvarRequestAll);
+    (void)client_.sendMsg(request, 0);  // without it the web server never starts
+  }
+  client_.sendVersionNumbers();
+  client_.checkBootManager();
+  log_.logLine(1, "Started up.");
+  loop_.addRcv(&client_, client_.getFd());
+  if (javaRelay_.listening()) loop_.addRcv(&javaRelay_, javaRelay_.fd());
+  auto& port = *static_cast<QNTvarSminmax*>(vars_.findById(QNNsysvar::HTTPPORT));
+  const int status = QNTselLoop(loop_).runUntil([&] {
+    if (client_.coreLost != 0 || server_.stopRequested()) return true;
+    followHttpPort(port);
+    return false;
+  });
+  return status == 0 ? 0 : 1;
+}
+
+void WebProcess::examineFlash() {
+  if (const int code = flashLayout_.examine("", kPartitions, -1)) {
+    log_.logLine(1, "Boot manager init error " + std::to_string(code) + ": " +
+                        flashLayout_.errorText().text());
+    return;
+  }
+  log_.logLine(
+      1, std::string("Executing ") +
+             (flashLayout_.executingBank() == flashLayout_.bootBank() ? "primary" : "secondary") +
+             " bank from [" + flashLayout_.execBankDevice().text() + "]");
+}
+
+void WebProcess::wire() {
+  client_.setRelay(&javaRelay_);
+  client_.setVars(&vars_);
+  client_.setFlashLayout(&flashLayout_);
+  client_.setServer(&server_);
+  server_.setClient(&client_);
+  server_.setFlashLayout(&flashLayout_);
+  vars_.setCoreClient(&client_);
+  javaRelay_.setCoreClient(&client_);
+  if (meterShare_.open(MyHtmlClient::kMeterKey, MyHtmlClient::kMeterSize) != 0) {
+    log_.logLine(3, "Cannot open meter share!");
+  } else {
+    server_.setMeterBlock(meterShare_.address);
+  }
+}
+
+void WebProcess::followHttpPort(QNTvarSminmax& port) {
+  if (!port.takeUpdated()) return;
+  const int32_t number = port.get();
+  const int result = server_.start(static_cast<uint16_t>(number), loop_, ORVANEserver::kBacklog,
+                                   ORVANEserver::kDualStack);
+  if (result == 0) {
+    log_.logLine(1, "Web server started on port " + std::to_string(number));
+    return;
+  }
+  const std::string text = "Webserver startup error " + std::to_string(result) + ",port " +
+                           std::to_string(number) + " (" + std::strerror(errno) + ")";
+  log_.logLine(4, text);
+  (void)client_.sendNotice(text.c_str());  // shown until the next change of the port
+}
