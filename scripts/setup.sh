@@ -24,6 +24,8 @@ packages=(
   # amixer, aplay and arecord, and sox to make and measure their tones, against the tests'
   # sound card (tests/peers/alsacard); the machine needs no sound driver for them.
   alsa-utils sox
+  # The shell's console tests run it on a terminal of their own; pidstat measures its idle CPU.
+  tmux sysstat
 )
 
 # ifquery from Debian's ifupdown, unpacked into a folder of the build tree rather than
