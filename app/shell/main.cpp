@@ -13,4 +13,6 @@ int MyApplication::run() {
   return runShell(*this);
 }
 
-int main(int argc, char** argv) { return MyApplication::runMain(argc, argv, "Shell", kFailureStatus); }
+int main(int argc, char** argv) {
+  return MyApplication::runMain(argc, argv, "Shell", kFailureStatus);
+}

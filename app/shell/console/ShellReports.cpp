@@ -43,9 +43,9 @@ void userAlert(QNTprint& out, QNTudpcommMsg& msg) {
   uint16_t port = 0;
   (void)msg.getU32(address);  // four bytes are there
   if (!msg.getU16(port)) return;
-  out << "User Alert: " << name << '@' << group << " at ip: " << bytes[0] << '.' << bytes[1]
-      << '.' << bytes[2] << '.' << bytes[3] << "=" << address << ":" << port
-      << " ; type at to accept" << QNmNl;
+  out << "User Alert: " << name << '@' << group << " at ip: " << bytes[0] << '.' << bytes[1] << '.'
+      << bytes[2] << '.' << bytes[3] << "=" << address << ":" << port << " ; type at to accept"
+      << QNmNl;
 }
 
 void clientList(QNTprint& out, QNTudpcommMsg& msg) {
@@ -101,20 +101,11 @@ bool print(QNTprint& out, QNTudpcommMsg& msg) {
   uint32_t code = 0;
   if (!msg.getU32(code)) return false;
   switch (code) {
-    case ipd_tel_userAlert:
-      userAlert(out, msg);
-      return true;
-    case ipd_tel_clientList:
-      clientList(out, msg);
-      return true;
-    case ipd_tel_data:
-      deviceData(out, msg);
-      return true;
-    case ipd_shell_regInfo:
-      regInfo(out, msg);
-      return true;
-    default:
-      return false;
+    case ipd_tel_userAlert: userAlert(out, msg); return true;
+    case ipd_tel_clientList: clientList(out, msg); return true;
+    case ipd_tel_data: deviceData(out, msg); return true;
+    case ipd_shell_regInfo: regInfo(out, msg); return true;
+    default: return false;
   }
 }
 

@@ -40,8 +40,7 @@ int runShell(const MyApplication& app) {
   auto client = std::make_unique<MyClientShell>();
   shellClient = client.get();
   const bool connected = client->connectToHub(app.coreHostStr().cstr()) == 0;
-  out << (connected ? "Shell connected to server." : "WARNING: Cannot connect to server!")
-      << QNmNl;
+  out << (connected ? "Shell connected to server." : "WARNING: Cannot connect to server!") << QNmNl;
   (void)out.flush(false);  // as below
   auto console = std::make_unique<MyConsoleShell>(&shellStdout());
   console->keyMode = false;

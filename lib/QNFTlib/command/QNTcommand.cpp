@@ -1,9 +1,8 @@
 #include "QNFTlib/command/QNTcommand.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 
 #include "QNFTlib/containers/QNTlistIterC2.h"
 #include "QNFTlib/print/QNTmanipulators.h"
@@ -113,8 +112,7 @@ int QNTcommand::dispatchLine(const QNTstr& input) {
   commandBracket(true);
   QNTstr line = input;
   trimEnds(line);
-  if ((editOptions_ & kBangRecall) != 0 && line.isNotEmpty() &&
-      line.findNotOf(QNTstr("!")) < 0) {
+  if ((editOptions_ & kBangRecall) != 0 && line.isNotEmpty() && line.findNotOf(QNTstr("!")) < 0) {
     const char* entry = history_.entryAt(line.length() - 1);
     if (entry == nullptr) {
       commandBracket(false);
@@ -242,7 +240,8 @@ int QNTcommand::help(QNTcmdArgs& args, int editHelp) {
   const QNTstr w = args.arg(0);
   switch (mode) {
     case Mode::general:
-      *this << "Type '" << w << " <command>' " << "to get specific help about a command." << QNmNl;
+      *this << "Type '" << w << " <command>' "
+            << "to get specific help about a command." << QNmNl;
       *this << "Type '" << w << " *' to get a short list of commands." << QNmNl;
       *this << "Type '" << w << " **' to get a detailled list of commands." << QNmNl;
       *this << "Type '" << w << " <chars>*' to get a list of commands starting with <chars>."

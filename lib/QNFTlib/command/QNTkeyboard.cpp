@@ -1,9 +1,8 @@
 #include "QNFTlib/command/QNTkeyboard.h"
 
+#include <cerrno>
 #include <poll.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 QNTkeyboard::QNTkeyboard() { haveSaved_ = tcgetattr(STDIN_FILENO, &saved_) == 0; }
 
@@ -53,7 +52,9 @@ int QNTkeyboard::getChar() {
 }
 
 int QNTkeyboard::waitChar(int64_t timeoutUs) {
-  struct pollfd p {STDIN_FILENO, POLLIN, 0};
+  struct pollfd p {
+    STDIN_FILENO, POLLIN, 0
+  };
   const int ms = timeoutUs < 0 ? -1 : static_cast<int>((timeoutUs + 999) / 1000);
   if (::poll(&p, 1, ms) <= 0) return kTimedOut;
   return getChar();

@@ -4,9 +4,8 @@
 // destructor. Standard input that is not a terminal is read as it is.
 #pragma once
 
-#include <termios.h>
-
 #include <cstdint>
+#include <termios.h>
 
 #include "QNFTlib/files/QNTin.h"
 

@@ -1,9 +1,8 @@
 #include "QNFTlib/command/QNTlineHistory.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 
 void QNTlineHistory::init(int size) {
   own_ = std::make_unique<char[]>(size > 0 ? size : 0);

@@ -15,41 +15,30 @@ struct ExtendedKey {
   int code;
   int key;
 };
-constexpr ExtendedKey kExtendedCodes[] = {{327, 2}, {328, 12}, {331, 19}, {333, 4},  {335, 5},
-                                         {336, 11}, {339, 24}, {371, 1}, {372, 6}, {403, 20}};
+constexpr ExtendedKey kExtendedCodes[] = {{327, 2},  {328, 12}, {331, 19}, {333, 4}, {335, 5},
+                                          {336, 11}, {339, 24}, {371, 1},  {372, 6}, {403, 20}};
 
 // The key of ESC "[" letter, or 0.
 int csiKey(int c) {
   switch (c) {
-    case 'A':
-      return kKeyUp;
-    case 'B':
-      return kKeyDown;
-    case 'C':
-      return 4;
-    case 'D':
-      return 19;
+    case 'A': return kKeyUp;
+    case 'B': return kKeyDown;
+    case 'C': return 4;
+    case 'D': return 19;
     case 'F':
-    case 'K':
-      return 5;
-    case 'H':
-      return 2;
-    default:
-      return 0;
+    case 'K': return 5;
+    case 'H': return 2;
+    default: return 0;
   }
 }
 
 // The key that ESC "[" digit "~" stands for, or 0.
 int tildeKey(int c) {
   switch (c) {
-    case '1':
-      return 2;
-    case '3':
-      return 24;
-    case '4':
-      return 5;
-    default:
-      return 0;
+    case '1': return 2;
+    case '3': return 24;
+    case '4': return 5;
+    default: return 0;
   }
 }
 }  // namespace
@@ -239,14 +228,9 @@ int QNTlinuxCommand::act(int key) {
       }
       break;
     case kLF:
-    case kCR:
-      return lineEnd();
-    case kKeyDown:
-      searchHistory(false);
-      break;
-    case kKeyUp:
-      searchHistory(true);
-      break;
+    case kCR: return lineEnd();
+    case kKeyDown: searchHistory(false); break;
+    case kKeyUp: searchHistory(true); break;
     case 16:  // reprint
       *this << QNmNl;
       fullRedraw(1);

@@ -1,12 +1,12 @@
 // The built shell on a pseudo-terminal of its own (tests/app/shell/shell_console.py runs
 // each scenario), with the built core in a private network where a scenario needs one.
-#include <gtest/gtest.h>
-#include <signal.h>
-
 #include <chrono>
 #include <fstream>
+#include <signal.h>
 #include <sstream>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "support/CoreUnit.h"
 #include "support/Wait.h"
@@ -78,9 +78,9 @@ TEST(ShellConsole, TheCoresCloseEndsTheShellWithStatusZero) {
   QN_IN_PRIVATE_NETWORK();
   qntest::CoreUnit unit;
   const Scenario s = start("core_close");
-  ASSERT_TRUE(qntest::waitUntil("the shell at its prompt",
-                                [&] { return fileText(s.output).find("READY") != std::string::npos; },
-                                30s));
+  ASSERT_TRUE(qntest::waitUntil(
+      "the shell at its prompt",
+      [&] { return fileText(s.output).find("READY") != std::string::npos; }, 30s));
   ASSERT_TRUE(unit.program().signal(SIGTERM));
   finish(s);
 }

@@ -1,7 +1,7 @@
 // The reports the shell prints while verbose is on, from payloads packed field by field.
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
 #include "QNFTlib/print/QNToutStreamMem.h"
@@ -25,11 +25,11 @@ std::string s(const std::string& text) { return text + std::string(1, '\0'); }
 
 TEST(ShellReports, EachCodeAndItsCutForms) {
   const std::string alert = u32(5) + s("studio") + s("public") + u32(0x0100A8C0) + u16(5004);
-  const std::string list = u32(7) + s("a") + s("g1") + std::string(1, '\3') + s("bb") + s("g2") +
-                           std::string(1, '\x7f');
+  const std::string list =
+      u32(7) + s("a") + s("g1") + std::string(1, '\3') + s("bb") + s("g2") + std::string(1, '\x7f');
   const std::string data = u32(11) + s("x") + s("grp") + u32(0xC0A80102) + u32(9);
-  const std::string reg = u32(159) + s("one") + s("two") + s("three") + u32(0x0A000001) +
-                          u16(80) + u32(0x7F000001) + u16(443) + u32(4000000000u);
+  const std::string reg = u32(159) + s("one") + s("two") + s("three") + u32(0x0A000001) + u16(80) +
+                          u32(0x7F000001) + u16(443) + u32(4000000000u);
   struct Case {
     const char* name;
     std::string payload;

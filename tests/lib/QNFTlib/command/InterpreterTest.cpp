@@ -1,9 +1,9 @@
 // The interpreter on a small command list: words, numbers, "::" chains, result texts,
 // unknown and unimplemented commands, the default handler and the help listing.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/command/QNTcmd.h"
 #include "QNFTlib/command/QNTcmdArgs.h"
@@ -65,9 +65,8 @@ TEST_F(Interpreter, WordsAreCutAtBlanksOnly) {
     const char* line;
     const char* call;
   } cases[] = {
-      {"ver a b", "ver:a|b"},          {"  ver   a    b  ", "ver:a|b"},
-      {"ver a\tb", "ver:a\tb"},        {"\tver a\t", "ver:a"},
-      {"ver \"a b\"", "ver:\"a|b\""},
+      {"ver a b", "ver:a|b"}, {"  ver   a    b  ", "ver:a|b"}, {"ver a\tb", "ver:a\tb"},
+      {"\tver a\t", "ver:a"}, {"ver \"a b\"", "ver:\"a|b\""},
   };
   for (const Case& k : cases) {
     calls.clear();
@@ -83,12 +82,12 @@ TEST_F(Interpreter, NumbersReadInTheBaseWithPrefixes) {
     const char* word;
     const char* printed;
   } cases[] = {
-      {16, "10", "value=16 error=0"},    {16, "#10", "value=10 error=0"},
-      {16, "%10", "value=2 error=0"},    {16, "$10", "value=16 error=0"},
-      {16, "0x10", "value=16 error=0"},  {16, "0X1f", "value=31 error=0"},
-      {16, "o17", "value=15 error=0"},   {16, "-10", "value=-16 error=0"},
-      {10, "10", "value=10 error=0"},    {10, "$ff", "value=255 error=0"},
-      {10, "ff", "value=-1 error=-2"},   {16, "xyz", "value=-1 error=-2"},
+      {16, "10", "value=16 error=0"},   {16, "#10", "value=10 error=0"},
+      {16, "%10", "value=2 error=0"},   {16, "$10", "value=16 error=0"},
+      {16, "0x10", "value=16 error=0"}, {16, "0X1f", "value=31 error=0"},
+      {16, "o17", "value=15 error=0"},  {16, "-10", "value=-16 error=0"},
+      {10, "10", "value=10 error=0"},   {10, "$ff", "value=255 error=0"},
+      {10, "ff", "value=-1 error=-2"},  {16, "xyz", "value=-1 error=-2"},
       {16, "", "value=-1 error=-1"},
   };
   for (const Case& k : cases) {
@@ -205,7 +204,10 @@ TEST_F(Interpreter, HelpListings) {
       {"help ca*", "Commands matching 'ca*':\nc call \n"},
       {"help zz*", "No commands found matching 'zz*'!\n"},
       {"help aes", "Command....: aes [reset]\nDescription: AES/EBU chips: dumps.\n"},
-      {"help AES", "Command '" "AES" "' not found!\n"},
+      {"help AES",
+       "Command '"
+       "AES"
+       "' not found!\n"},
       {"help nope", "Command 'nope' not found!\n"},
   };
   for (const Case& k : cases) EXPECT_EQ(run(k.line), k.text) << k.line;
@@ -219,7 +221,8 @@ TEST_F(Interpreter, HelpWithKeySummaryAndGroups) {
   args.split(QNTstr("? ver"), 10, true);
   out.reset(false);
   grouped.help(args, 0);
-  EXPECT_STREQ(out.c_str(), "Command....: ver \nDescription: Display version info.\nGroup......: Main\n");
+  EXPECT_STREQ(out.c_str(),
+               "Command....: ver \nDescription: Display version info.\nGroup......: Main\n");
   args.split(QNTstr("?"), 10, true);
   out.reset(false);
   grouped.help(args, QNTcommand::kKeyHelp);
@@ -228,7 +231,8 @@ TEST_F(Interpreter, HelpWithKeySummaryAndGroups) {
                       "Line editing commands are:\n"
                       "  ^R repeats last command, ^L & ^K recall previous commands.\n"),
             std::string::npos);
-  EXPECT_NE(text.find("  ESC clears command line.\nList of available commands:\n"), std::string::npos);
+  EXPECT_NE(text.find("  ESC clears command line.\nList of available commands:\n"),
+            std::string::npos);
 }
 
 TEST(CmdArgs, Helpers) {

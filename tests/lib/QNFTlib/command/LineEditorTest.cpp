@@ -1,9 +1,9 @@
 // The line editor fed byte by byte: what each key does to the line, the cursor and the
 // terminal output, and when a line runs.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/command/QNTcmd.h"
 #include "QNFTlib/command/QNTcmdArgs.h"
@@ -63,7 +63,10 @@ TEST_F(LineEditor, KeysEditTheLine) {
       {"right", "abc\x02\x04", "abc", 1},
       {"home and end", "abc\x02", "abc", 0},
       {"end", "abc\x02\x05", "abc", 3},
-      {"insert", "ac\x13" "b", "abc", 2},
+      {"insert",
+       "ac\x13"
+       "b",
+       "abc", 2},
       {"backspace", "abc\x08", "ab", 2},
       {"DEL is backspace", "abc\x7f", "ab", 2},
       {"backspace inside", "abc\x13\x08", "ac", 1},
@@ -132,7 +135,9 @@ TEST_F(LineEditor, UpAndDownSearchByThePrefixTyped) {
   feed("\x1b[A");
   EXPECT_STREQ(console.editLine().cstr(), "ps");
   EXPECT_EQ(take(), "\n>>ps");
-  feed("\x1b\x1b" "p\x1b[A");
+  feed(
+      "\x1b\x1b"
+      "p\x1b[A");
   EXPECT_STREQ(console.editLine().cstr(), "ps");
   feed("\x1b[A");
   EXPECT_STREQ(console.editLine().cstr(), "pa");

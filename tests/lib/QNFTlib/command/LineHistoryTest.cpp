@@ -1,8 +1,8 @@
 // The packed line history: adding, duplicates, the size limit, browsing and prefix search.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QNFTlib/command/QNTlineHistory.h"
 
@@ -75,7 +75,7 @@ TEST(LineHistory, BrowsingAndPrefixSearch) {
   EXPECT_STREQ(h.newer(), "pc");
   EXPECT_EQ(h.newer(), nullptr);
   h.resetCursor();
-  EXPECT_STREQ(h.olderMatching(""), "pc");  // an empty prefix matches every entry
+  EXPECT_STREQ(h.olderMatching(""), "pc");          // an empty prefix matches every entry
   EXPECT_STREQ(h.olderMatching("verbose"), "ver");  // agreement over the shorter text
   EXPECT_STREQ(h.entryAt(4), "pa");
   EXPECT_EQ(h.entryAt(5), nullptr);
