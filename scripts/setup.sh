@@ -28,6 +28,8 @@ packages=(
   alsa-utils sox
   # sfdisk lays out the simulated board's flash device image.
   fdisk
+  # The shell's console tests run it on a terminal of their own; pidstat measures its idle CPU.
+  tmux sysstat
 )
 
 # Programs of Debian packages unpacked into a folder of the build tree rather than
