@@ -44,14 +44,18 @@ const char* causeText(uint32_t cause) {
 }
 
 // UTC microseconds since 1601 as "YYYY-MM-DD hh:mm:ss".
+// The stamp comes from the sender: whole seconds are taken first (rounded down), so no
+// value of it can overflow the arithmetic; a date gmtime cannot give stays all zero.
 std::string dateTime(QNTti64 time) {
-  const time_t seconds = static_cast<time_t>((time.t - QNTti64::kUs1970) / 1000000 -
-                                             ((time.t - QNTti64::kUs1970) % 1000000 < 0 ? 1 : 0));
+  constexpr int64_t kUsPerSecond = 1000000;
+  const int64_t since1601 = time.t / kUsPerSecond - (time.t % kUsPerSecond < 0 ? 1 : 0);
+  const time_t seconds = static_cast<time_t>(since1601 - QNTti64::kUs1970 / kUsPerSecond);
   struct tm parts {};
-  gmtime_r(&seconds, &parts);
+  if (gmtime_r(&seconds, &parts) == nullptr) parts = tm{};
   char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", parts.tm_year + 1900,
-                parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
+  std::snprintf(text, sizeof text, "%04lld-%02d-%02d %02d:%02d:%02d",
+                static_cast<long long>(parts.tm_year) + 1900, parts.tm_mon + 1, parts.tm_mday,
+                parts.tm_hour, parts.tm_min, parts.tm_sec);
   return text;
 }
 

@@ -1,10 +1,12 @@
 // The web process's core-link client over its message table: statistics, call events,
 // notices, user information, the WiFi order, bank lines and cut entries.
+#include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
+#include "QNFTlib/time/QNTti64.h"
 #include "app/common/IPClogger.h"
 #include "app/common/MessageCodes.h"
 #include "html/client/MyHtmlClient.h"
@@ -114,6 +116,32 @@ TEST_F(MyHtmlClientTest, NoticesAreFlatEscapedAndAtMostAHundred) {
   ASSERT_EQ(100u, client_.notices.size());
   const std::string first = client_.notices.front().text();
   EXPECT_NE(std::string::npos, first.find(" n1 a&lt;b")) << first;
+}
+
+// The notice's stamp is the sender's: any value gives a line, none overflows the date.
+TEST_F(MyHtmlClientTest, NoticeStampsOfAnyValueGiveALine) {
+  struct Case {
+    uint64_t stamp;
+    const char* start;
+  };
+  const Case cases[] = {
+      {static_cast<uint64_t>(QNTti64::kUs1970), "1970-01-01 00:00:00 "},
+      {static_cast<uint64_t>(QNTti64::kUs1970 - 1), "1969-12-31 23:59:59 "},
+      {0, "1601-01-01 00:00:00 "},
+      {static_cast<uint64_t>(INT64_MIN), ""},
+      {static_cast<uint64_t>(INT64_MAX), ""},
+      {UINT64_MAX, "1600-12-31 23:59:59 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stamp);
+    client_.notices.clear();
+    start(ipd_core_notice).putString("x").putU32(0).putU64(c.stamp);
+    deliver();
+    ASSERT_EQ(1u, client_.notices.size());
+    const std::string line = client_.notices.front().text();
+    EXPECT_EQ(0u, line.find(c.start)) << line;
+    EXPECT_EQ(line.size() - 2, line.rfind(" x")) << line;
+  }
 }
 
 TEST_F(MyHtmlClientTest, UserInformationOlderThanAnHourGoesWhenALineIsAdded) {
