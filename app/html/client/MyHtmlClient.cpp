@@ -288,7 +288,11 @@ void MyHtmlClient::callEvent(QNTudpcommMsg& message, int64_t now) {
     case kOutgoing:
       (void)message.getAstr(peer);
       vars->callPeer = peer;
-      line = std::string("Outgoing ") + BuddyProtocol::name(protocol) + " call to " + peer.text();
+      // The protocol number comes from the hub: one it has no name for is told as a number.
+      line = std::string("Outgoing ") +
+             (BuddyProtocol::name(protocol) != nullptr ? BuddyProtocol::name(protocol)
+                                                       : std::to_string(protocol)) +
+             " call to " + peer.text();
       vars->callStatus = "Outgoing call";
       break;
     case kAutoanswer:

@@ -118,6 +118,13 @@ TEST_F(MyHtmlClientTest, NoticesAreFlatEscapedAndAtMostAHundred) {
   EXPECT_NE(std::string::npos, first.find(" n1 a&lt;b")) << first;
 }
 
+// The hub's protocol number names the call; one without a name is told as its number.
+TEST_F(MyHtmlClientTest, AnOutgoingCallOfAnUnknownProtocolIsToldByNumber) {
+  start(ipd_core_call).putU32(4).putU32(99).putU32(0).putString("studio");
+  deliver();
+  EXPECT_EQ("Outgoing 99 call to studio", lastInfo());
+}
+
 // The notice's stamp is the sender's: any value gives a line, none overflows the date.
 TEST_F(MyHtmlClientTest, NoticeStampsOfAnyValueGiveALine) {
   struct Case {
