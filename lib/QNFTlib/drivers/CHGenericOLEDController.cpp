@@ -23,6 +23,13 @@ bool CHGenericOLEDController::clip(int& x, int& y, int& w, int& h) {
   return clipSpan(x, w, kWidth) && clipSpan(y, h, kHeight);
 }
 
+bool CHGenericOLEDController::clip(int& x, int& y, int& w, int& h, int frameW, int frameH) {
+  if (!clip(x, y, w, h)) return false;
+  w = std::min(w, frameW - x);
+  h = std::min(h, frameH - y);
+  return w >= 1 && h >= 1;
+}
+
 int CHGenericOLEDController::sendPacked(const uint32_t* pixels, int bytes) {
   int sent = 0;
   for (; bytes - sent >= 4; sent += 4) {

@@ -37,6 +37,8 @@ class CHGenericOLEDController {
 
   // Cuts the rectangle to the display; false when nothing is left.
   static bool clip(int& x, int& y, int& w, int& h);
+  // The same, and also to a frame of frameW x frameH pixels (the display a writer sends).
+  static bool clip(int& x, int& y, int& w, int& h, int frameW, int frameH);
 
  protected:
   // The bytes of one row, two pixels a byte (left pixel in the high nibble): data32 for

@@ -1,6 +1,5 @@
 #include "QNFTlib/drivers/CHgenericWriteChanges.h"
 
-#include <algorithm>
 #include <cstring>
 
 void CHgenericWriteChanges::setController(CHGenericOLEDController* c) {
@@ -34,10 +33,7 @@ bool CHgenericWriteChanges::writeRect(const uint32_t* frame, const Rect& rect, c
   int y = rect.y;
   int w = rect.w;
   int h = rect.h;
-  if (!CHGenericOLEDController::clip(x, y, w, h)) return false;
-  w = std::min(w, size.w - x);
-  h = std::min(h, size.h - y);
-  if (w < 1 || h < 1) return false;
+  if (!CHGenericOLEDController::clip(x, y, w, h, size.w, size.h)) return false;
   for (int row = y; row < y + h; ++row) {
     if (!writeRow(frame, row, x, w)) return true;
   }

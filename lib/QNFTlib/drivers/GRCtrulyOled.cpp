@@ -1,6 +1,5 @@
 #include "QNFTlib/drivers/GRCtrulyOled.h"
 
-#include <algorithm>
 
 #include "QNFTlib/drivers/CHGenericOLEDController.h"
 
@@ -30,10 +29,7 @@ bool GRCtrulyOled::writeRect(const uint32_t* frame, const Rect& rect, const Size
   int y = rect.y;
   int w = rect.w;
   int h = rect.h;
-  if (!CHGenericOLEDController::clip(x, y, w, h)) return false;
-  w = std::min(w, size.w - x);
-  h = std::min(h, size.h - y);
-  if (w < 1 || h < 1) return false;
+  if (!CHGenericOLEDController::clip(x, y, w, h, size.w, size.h)) return false;
   if (x % 2 != 0) {
     --x;
     ++w;
