@@ -1,6 +1,5 @@
 #include "QNFTlib/drivers/GRCtrulyOled.h"
 
-
 #include "QNFTlib/drivers/CHGenericOLEDController.h"
 
 namespace {
