@@ -16,6 +16,7 @@
 #include "platform/netif/NetControl.h"
 #include "support/PrivateNetwork.h"
 #include "support/UnitRoot.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -162,7 +163,10 @@ TEST(NetIfcUnit, ChangesAVethInsideAPrivateNetwork) {
     QN_CHILD_CHECK(ifc.linkUp("v0") == 0);
     QN_CHILD_CHECK(ifc.restart("v0") == 0);  // up, but its peer is down: not running
     QN_CHILD_CHECK(runs({"ip", "link", "set", "v1", "up"}));
-    QN_CHILD_CHECK(ifc.restart("v0") == 1);
+    // The kernel marks a link running from its link-watch work, a moment after it comes
+    // up: a restart reports running once that has caught up.
+    QN_CHILD_CHECK(qntest::waitUntil("v0 running after a restart",
+                                     [&] { return ifc.restart("v0") == 1; }));
     QN_CHILD_CHECK(ifc.linkUp("v0") == 1);
     QN_CHILD_CHECK(ifc.setAddr("nosuchif9", 1) == QNNnetError::kInterfaceAddrFailed);
 
