@@ -165,8 +165,8 @@ TEST(NetIfcUnit, ChangesAVethInsideAPrivateNetwork) {
     QN_CHILD_CHECK(runs({"ip", "link", "set", "v1", "up"}));
     // The kernel marks a link running from its link-watch work, a moment after it comes
     // up: a restart reports running once that has caught up.
-    QN_CHILD_CHECK(qntest::waitUntil("v0 running after a restart",
-                                     [&] { return ifc.restart("v0") == 1; }));
+    QN_CHILD_CHECK(
+        qntest::waitUntil("v0 running after a restart", [&] { return ifc.restart("v0") == 1; }));
     QN_CHILD_CHECK(ifc.linkUp("v0") == 1);
     QN_CHILD_CHECK(ifc.setAddr("nosuchif9", 1) == QNNnetError::kInterfaceAddrFailed);
 
