@@ -98,9 +98,8 @@ TEST(PanelTool, AProgramOpensReadsKeysDrawsAndSendsOnlyWhatChanged) {
   const std::string out = root.real("/tmp/scene.out");
   const std::string prefix = root.real("/tmp/scene");
   qntest::Program scene(scenePath(), {prefix, "2", "0", "0.37", "1.0", "1.7"}, out);
-  ASSERT_TRUE(qntest::waitUntil("the held key", [&] {
-    return readAll(out).find("key 1\n") != std::string::npos;
-  }));
+  ASSERT_TRUE(qntest::waitUntil("the held key",
+                                [&] { return readAll(out).find("key 1\n") != std::string::npos; }));
   SimPanel::setInputs(SimPanel::kNothingPressed);  // as the tester's hands do
   ASSERT_EQ(scene.wait(20s), 0) << readAll(out);
 
@@ -143,10 +142,10 @@ TEST(PanelTool, AProgramOpensReadsKeysDrawsAndSendsOnlyWhatChanged) {
     }
     EXPECT_EQ(got[5 + 2 * i], "again 0");
     int status = -1;
-    const std::string seen = qntest::commandOutput(
-        {"python3", "-c", kReadBar, prefix + "-" + std::to_string(i) + ".png",
-         std::string(QN_SOURCE_DIR) + "/tests/support"},
-        &status);
+    const std::string seen =
+        qntest::commandOutput({"python3", "-c", kReadBar, prefix + "-" + std::to_string(i) + ".png",
+                               std::string(QN_SOURCE_DIR) + "/tests/support"},
+                              &status);
     ASSERT_EQ(status, 0) << seen;
     EXPECT_EQ(seen, std::string(steps[i].lit) + "\n" + expectedLabel(steps[i].label) + "\n");
   }
