@@ -32,6 +32,7 @@ int ORVANErenewerUI::open() {
 }
 
 void ORVANErenewerUI::send() {
+  if (writer() == nullptr) return;  // no display to send to
   update();
   ++updates_;
 }

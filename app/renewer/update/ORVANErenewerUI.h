@@ -32,7 +32,7 @@ class ORVANErenewerUI : public CHfrontpanelR7, public QNTvknSwStatePT {
 
   const WICcProgress& bar() const { return bar_; }
   bool barMode() const { return barMode_; }
-  // Display transfers (updates of the panel) so far.
+  // Display transfers (updates sent to the panel) so far.
   int updates() const { return updates_; }
 
  private:

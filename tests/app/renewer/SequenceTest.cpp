@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "UpdateUnit.h"
+#include "platform/portio/sim/SimPanel.h"
 #include "support/CoreUnit.h"
 #include "support/UpdateArchive.h"
 
@@ -155,5 +156,20 @@ TEST_P(SequenceModes, StepsImagesMountsConfigurationAndVersion) {
 INSTANTIATE_TEST_SUITE_P(Modes, SequenceModes,
                          ::testing::Values(ModeCase{15}, ModeCase{4}, ModeCase{0}),
                          [](const auto& info) { return "mode" + std::to_string(info.param.mode); });
+
+TEST(SequenceWithoutDisplay, AnUnknownControllerLeavesTheUpdateRunning) {
+  QN_IN_PRIVATE_NETWORK();
+  ASSERT_TRUE(qntest::bringLoopbackUp());
+  UpdateUnit unit;
+  ASSERT_TRUE(unit.ready);
+  platform::SimPanelConfig config;
+  config.controllerId = 0x41;
+  platform::SimPanel::configure(config);
+  EXPECT_EQ(unit.run(15), 0) << unit.console.text();
+  EXPECT_EQ(unit.lines(), stepLines(15));
+  EXPECT_EQ(unit.restarts(), 1);
+  EXPECT_EQ(platform::SimPanel::dataBytes(), 0u);
+  EXPECT_EQ(unit.displayUpdates, 0);
+}
 
 }  // namespace
