@@ -151,6 +151,7 @@ TEST_P(SequenceModes, StepsImagesMountsConfigurationAndVersion) {
   // One pass of step 9 and the end's 4 s, only on the test's clock.
   EXPECT_EQ(unit.waited, 4'100'000);
   EXPECT_GT(unit.displayUpdates, 20);
+  RecordProperty("display_transfers", unit.displayUpdates);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SequenceModes,
