@@ -27,6 +27,10 @@ class QNTvknSwWebthread : public QNTtcpServer, public QNTpthreadBase {
 
   QNTtcpClient* createConnection(const QNTsockAddr& peer) override;
   QNTselTerminator& terminator() { return terminator_; }
+  // What the status page shows: the unit ("?" when none), the product and the steps.
+  const char* unitName() const { return unitName_ != nullptr ? unitName_ : "?"; }
+  const char* productName() const { return productName_; }
+  QNTvknSwState* steps() const { return steps_; }
   // Connections accepted (and closed) so far.
   int accepted() const { return accepted_; }
 
