@@ -2,6 +2,7 @@
 // by the built hub from the installed layout, and a traced run that acts on nothing of
 // the machine.
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -142,9 +143,13 @@ TEST(ProgramTraced, NoRebootMountOrPartitionCallAndNoSignalOutsideTheUnit) {
   ASSERT_TRUE(prepare(root));
   const std::string trace = root.real("/var/log/strace.txt");
   const std::string out = root.real("/var/log/renewer.out");
+  // The leak checker of a sanitizer build cannot run under a tracer.
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  const std::string noLeakCheck =
+      std::string("ASAN_OPTIONS=") + (sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
   qntest::Program traced(
       "/usr/bin/strace",
-      {"-f", "-qq", "-o", trace, "-e",
+      {"-f", "-qq", "-E", noLeakCheck, "-o", trace, "-e",
        "trace=execve,reboot,mount,umount2,ioctl,kill,tkill,tgkill,pidfd_send_signal,"
        "rt_sigqueueinfo",
        "-e", "signal=none", qntest::programPath("renewer"), "/tmp/update.tgz", "Studio", "15"},
