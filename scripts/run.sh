@@ -31,11 +31,14 @@ declare -A describe=(
 # Run once before the table and ending by themselves: the boot picture tool (with the boot
 # picture the build makes) and the simulated board's panel tool, which shows the panel.
 tools=(panelpic simpanel)
+# Installed with the table's programs but never started here: the hub starts its copy for
+# an update.
+installed_only=(renewer)
 
 bash scripts/setup.sh
 build_dir=${QN_BUILD_DIR:-build}
-echo "building: ${programs[*]}, the boot picture tool panelpic and the panel tool simpanel (in $build_dir)"
-QN_BUILD_TARGETS="${programs[*]} ${tools[*]}" bash scripts/build.sh "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "building: ${programs[*]}, the updater ${installed_only[*]}, the boot picture tool panelpic and the panel tool simpanel (in $build_dir)"
+QN_BUILD_TARGETS="${programs[*]} ${installed_only[*]} ${tools[*]}" bash scripts/build.sh "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 export ORVANE_BOARD=sim
 export ORVANE_ROOT="${ORVANE_ROOT:-$top/unit-root}"
@@ -45,8 +48,7 @@ ORVANE_ROOT=$(cd "$ORVANE_ROOT" && pwd)
 # The unit's flash (laid out once, on a fresh root) and this build's programs installed
 # where the unit runs them from; the updater too once it is built, since the hub starts
 # it from there.
-installed=("${programs[@]}")
-[ -x "$build_dir/bin/renewer" ] && installed+=(renewer)
+installed=("${programs[@]}" "${installed_only[@]}")
 bash scripts/unit-layout.sh "$ORVANE_ROOT" "$build_dir/bin" "${installed[@]}"
 software="$ORVANE_ROOT/flash/dovuvez/current"
 # The web process's alternate-bank mount point and its web directory.

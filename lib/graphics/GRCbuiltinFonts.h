@@ -9,6 +9,11 @@
 inline constexpr size_t kGrcBuiltinFontsSize = 18147;
 extern const uint8_t kGrcBuiltinFonts[kGrcBuiltinFontsSize];
 
+class GRCfontlibS;
+// The library over kGrcBuiltinFonts, one for the process: the front-panel font set that
+// the updater's screen, the self-test's own fonts and the user interface's table all read.
+const GRCfontlibS& grcBuiltinFontLibrary();
+
 // The user interface's two 13-row fonts (codes 32 to 126), generated with the library.
 inline constexpr size_t kGrcUiFontSize = 5 + 95 * (1 + 13 * 2);
 extern const uint8_t kGrcFontTah08p[kGrcUiFontSize];

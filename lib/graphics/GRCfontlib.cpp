@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "QNFTlib/strings/QNTcharTable.h"
+#include "graphics/GRCbuiltinFonts.h"
 
 namespace {
 
@@ -77,4 +78,9 @@ const char* GRCfontlibS::next(const uint8_t*& cursor, const uint8_t** data) cons
   const uint8_t* following = nextEntry(entry);
   cursor = following != nullptr ? following : kEndMark;
   return nameOf(entry);
+}
+
+const GRCfontlibS& grcBuiltinFontLibrary() {
+  static const GRCfontlibS library(kGrcBuiltinFonts);
+  return library;
 }

@@ -4,7 +4,7 @@
 #include "graphics/GRCfontlib.h"
 
 const GRCfontlibM::Entry* grcUiFontTable() {
-  static const GRCfontlibS library(kGrcBuiltinFonts);
+  const GRCfontlibS& library = grcBuiltinFontLibrary();
   static const GRCfontlibM::Entry table[] = {{"F9x5m", library.findByName("F9x5m")},
                                              {"F9x5p", library.findByName("F9x5p")},
                                              {"F8x4p", library.findByName("F8x4pHigh")},

@@ -39,6 +39,7 @@ void SimOledController::command(uint8_t byte) {
 }
 
 void SimOledController::data(uint8_t byte) {
+  SimPanel::countDataByte();
   if (id_ == kTOD) dataTOD(byte);
   if (id_ == kOEL) dataOEL(byte);
 }

@@ -32,6 +32,7 @@ constexpr size_t kPpLoopback = 27;
 constexpr size_t kPpStuckMask = 28;
 constexpr size_t kPpStuckLevels = 29;
 constexpr size_t kWatchdogWrites = 32;
+constexpr size_t kDataBytes = 36;
 constexpr size_t kImage = 256;
 static_assert(kImage + SimPanel::kWidth * SimPanel::kHeight == SimPanel::kAreaBytes);
 static_assert(SimPanel::kAreaBytes <= SimPortIO::kSharedBytes);
@@ -166,6 +167,16 @@ uint8_t SimPanel::watchdog() { return get8(kWatchdog, 0); }
 uint32_t SimPanel::watchdogWrites() {
   std::span<uint8_t> a = area();
   return a.empty() ? 0 : getU32(a, kWatchdogWrites);
+}
+
+uint32_t SimPanel::dataBytes() {
+  std::span<uint8_t> a = area();
+  return a.empty() ? 0 : getU32(a, kDataBytes);
+}
+
+void SimPanel::countDataByte() {
+  std::span<uint8_t> a = area();
+  if (!a.empty()) putU32(a, kDataBytes, getU32(a, kDataBytes) + 1);
 }
 
 void SimPanel::writeWatchdog(uint8_t value) {

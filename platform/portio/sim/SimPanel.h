@@ -12,7 +12,8 @@
 // 23 u8 display flags (bit 0 on, bit 1 all pixels lit); 24 u8 brightness;
 // 25 u8 parallel-port output register; 26 u8 parallel-port input lines; 27 u8 loopback
 // plug (1 = plugged); 28 u8 loopback stuck mask; 29 u8 loopback stuck levels;
-// 32 u32 watchdog writes; 256 the image, one byte per pixel, row by row.
+// 32 u32 watchdog writes; 36 u32 display data bytes received; 256 the image, one byte per pixel,
+// row by row.
 //
 // Not a device: SimFrontPanel answers the ports and changes this state.
 #pragma once
@@ -47,6 +48,9 @@ class SimPanel {
   static constexpr uint8_t kSdaStuckHigh = 0x08;     // SDA cannot be pulled low
   static constexpr uint8_t kPanelAbsent = 0x10;      // nothing answers at the panel's address
   static constexpr uint8_t kNoPortAccess = 0x20;     // the process is refused port access
+  // While this file exists under the unit root, every process of the unit is refused
+  // port access too, whatever the panel's faults (set before a program starts).
+  static constexpr const char* kNoPortAccessPath = "/var/lib/simboard/no-port-access";
 
   // Replaces the configuration and starts a fresh panel (image dark, display off).
   static void configure(const SimPanelConfig& config);
@@ -59,6 +63,10 @@ class SimPanel {
   static uint8_t watchdog();
   static uint32_t watchdogWrites();
   static void writeWatchdog(uint8_t value);
+  // The data bytes that reached the display controller since the last configure, from
+  // every process of the unit (pixels, not commands).
+  static uint32_t dataBytes();
+  static void countDataByte();
   static uint8_t controlByte();
   static void setControlByte(uint8_t value);
 

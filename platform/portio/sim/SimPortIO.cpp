@@ -1,6 +1,7 @@
 #include "platform/portio/sim/SimPortIO.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -54,7 +55,10 @@ std::span<uint8_t> SimPortIO::sharedArea() {
 
 int SimPortIO::enable() {
   recordAction("iopl 3");
-  return (SimPanel::config().faults & SimPanel::kNoPortAccess) != 0 ? -1 : 0;
+  if ((SimPanel::config().faults & SimPanel::kNoPortAccess) != 0) return -EPERM;
+  struct stat st {};
+  if (lstat(unitPath(SimPanel::kNoPortAccessPath).c_str(), &st) == 0) return -EPERM;
+  return 0;
 }
 
 void SimPortIO::attach(uint16_t firstPort, uint16_t count, SimPortDevice& device) {

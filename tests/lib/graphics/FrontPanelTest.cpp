@@ -122,15 +122,25 @@ TEST(FrontPanelOpenFails, UnknownControllerLeavesAFakeAndNothingOnThePanel) {
 }
 
 TEST(FrontPanelOpenFails, NoPortAccessIsTheProbesCode) {
-  qntest::UnitRoot root;
-  platform::SimPanelConfig config;
-  config.faults = SimPanel::kNoPortAccess;
-  SimPanel::configure(config);
-  CHfrontpanelR7 panel;
-  EXPECT_EQ(panel.open(), kCpldNoIoAccess);
-  EXPECT_EQ(panel.controller(), nullptr);
-  EXPECT_EQ(panel.writer(), nullptr);
-  EXPECT_FALSE(SimPanel::displayOn());
+  // Refused by the panel's fault, and by the board's file as for a program started later.
+  for (const bool byFile : {false, true}) {
+    SCOPED_TRACE(byFile ? "the file" : "the fault");
+    qntest::UnitRoot root;
+    platform::SimPanelConfig config;
+    if (byFile) {
+      root.writeFile(SimPanel::kNoPortAccessPath, "");
+    } else {
+      config.faults = SimPanel::kNoPortAccess;
+    }
+    SimPanel::configure(config);
+    CHfrontpanelR7 panel;
+    EXPECT_EQ(panel.open(), kCpldNoIoAccess);
+    EXPECT_EQ(panel.controller(), nullptr);
+    EXPECT_EQ(panel.writer(), nullptr);
+    panel.update();  // nothing to send it with
+    EXPECT_FALSE(SimPanel::displayOn());
+    EXPECT_EQ(SimPanel::dataBytes(), 0u);
+  }
 }
 
 // Passes every byte on to the board's link and counts the data bytes.

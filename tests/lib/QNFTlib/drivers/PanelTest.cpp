@@ -37,34 +37,14 @@ void expectPanelShows(const std::vector<uint32_t>& frame) {
   EXPECT_EQ(wrong, 0);
 }
 
-// Decodes the PNG with python's zlib (undoing each row's filter) and compares it with
-// the levels in the raw file, one byte per pixel.
+// Decodes the PNG (tests/support/grey_png.py) and compares it with the levels in the raw
+// file, one byte per pixel.
 constexpr const char* kCheckPng = R"PY(
-import struct, sys, zlib
-png = open(sys.argv[1], 'rb').read()
+import sys
+sys.path.insert(0, sys.argv[3])
+import grey_png
+w, h, depth, colour, rows = grey_png.read(sys.argv[1])
 want = open(sys.argv[2], 'rb').read()
-assert png[:8] == b'\x89PNG\r\n\x1a\n'
-pos, idat = 8, b''
-while pos < len(png):
-    n, kind = struct.unpack('>I4s', png[pos:pos + 8])
-    body = png[pos + 8:pos + 8 + n]
-    if kind == b'IHDR':
-        w, h, depth, colour = struct.unpack('>IIBB', body[:10])
-    if kind == b'IDAT':
-        idat += body
-    pos += 12 + n
-raw = zlib.decompress(idat)
-rows, prev = [], bytes(w)
-for y in range(h):
-    f, line = raw[y * (w + 1)], bytearray(raw[y * (w + 1) + 1:(y + 1) * (w + 1)])
-    for x in range(w):
-        a = line[x - 1] if x else 0
-        b, c = prev[x], prev[x - 1] if x else 0
-        p = a + b - c
-        pr = a if abs(p - a) <= abs(p - b) and abs(p - a) <= abs(p - c) else (b if abs(p - b) <= abs(p - c) else c)
-        line[x] = (line[x] + [0, a, b, (a + b) // 2, pr][f]) & 255
-    rows.append(bytes(line))
-    prev = line
 got = b''.join(rows)
 print(w, h, depth, colour, 'same' if got == bytes(v * 17 for v in want) else 'differs')
 )PY";
@@ -81,7 +61,8 @@ void expectPicture(const qntest::UnitRoot& root, const std::vector<uint32_t>& fr
   EXPECT_EQ(status, 0);
   const std::string script = root.real("/tmp/check.py");
   std::ofstream(script) << kCheckPng;
-  EXPECT_EQ(qntest::commandOutput({"python3", script, png, root.real("/tmp/levels.raw")}),
+  EXPECT_EQ(qntest::commandOutput({"python3", script, png, root.real("/tmp/levels.raw"),
+                                   std::string(QN_SOURCE_DIR) + "/tests/support"}),
             "256 64 8 0 same\n");
 }
 

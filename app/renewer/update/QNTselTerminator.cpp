@@ -1,0 +1,42 @@
+#include "renewer/update/QNTselTerminator.h"
+
+#include <cstring>
+
+#include "QNFTlib/net/QNTinetAddr.h"
+#include "QNFTlib/select/QNTselFDSET.h"
+#include "QNFTlib/selterm/QNTselTermToken.h"
+
+QNTselTerminator::QNTselTerminator(int32_t port, bool loopbackOnly)
+    : loopbackOnly_(loopbackOnly), port_(port) {}
+
+int QNTselTerminator::open(QNTselFDSET& loop, int mode) {
+  if (const int r = socket_.bindPort(port(), mode); r < 0) return r;
+  loop.addRcv(this, socket_.descriptor());
+  return 0;
+}
+
+bool QNTselTerminator::onReceive(int64_t) {
+  char datagram[kMaxDatagram];
+  const int n = socket_.receiveDatagramNow(datagram, sizeof datagram);
+  if (n == static_cast<int>(QNVselTermTokenLength) &&
+      std::memcmp(datagram, kSelTermToken, QNVselTermTokenLength) == 0) {
+    sender_ = socket_.lastSender();
+    if (!loopbackOnly_ || sender_.isLoopback()) stopped_ = true;
+  }
+  return true;
+}
+
+bool QNTselTerminator::isStopped(QNTsockAddr* sender) const {
+  if (sender != nullptr) *sender = sender_;
+  return stopped_;
+}
+
+int QNTselTerminator::sendToken(uint32_t hostOrderAddress) const {
+  QNTinetAddr end;
+  end.set(hostOrderAddress, port());
+  QNTudpSocket out;
+  if (const int r = out.setDestination(end); r < 0) return r;
+  const int sent = out.sendDatagram(kSelTermToken, static_cast<int>(QNVselTermTokenLength));
+  (void)out.close();
+  return sent == static_cast<int>(QNVselTermTokenLength) ? 0 : -1;
+}
