@@ -100,7 +100,11 @@ void MyTCPsock::onServerEvent(int event, int64_t nowUs) {
     state_ = kSending;
     return;
   }
-  if (event == kReadable || event == kExceptional || (event == kTimeout && state_ == kSending)) {
+  if (event == kTimeout && state_ == kSending) {
+    // Reset rather than close: lines stuck in front of a closed window would hold the end.
+    (void)setLinger(false);
+    dropClient();
+  } else if (event == kReadable || event == kExceptional) {
     dropClient();
   } else if (event == kWritable && state_ == kSending) {
     sendSome(nowUs);

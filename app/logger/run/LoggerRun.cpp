@@ -144,6 +144,8 @@ int runLoggerClient(const LoggerWords& words, QNTprint& console) {
 }
 
 int runLogger(int argc, const char* const* argv) {
+  // What the console shows reaches a pipe or file line by line.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   static QNToutDev device(stdout);
   device.setCrLf(true);
   QNTprint console(&device);

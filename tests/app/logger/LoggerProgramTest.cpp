@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sstream>
 #include <string>
 #include <sys/socket.h>
@@ -95,15 +96,10 @@ class StalledClient {
   }
   ~StalledClient() { ::close(fd_); }
   bool connected() const { return connected_; }
-  // Whether the collector has closed this connection (an orderly end or a reset).
-  bool closedByPeer() {
-    char byte;
-    // Drains what waits without blocking until the end shows.
-    for (;;) {
-      const ssize_t n = ::recv(fd_, &byte, 1, MSG_DONTWAIT);
-      if (n == 0) return true;
-      if (n < 0) return errno != EAGAIN && errno != EWOULDBLOCK;
-    }
+  // Whether the collector has ended this connection, without reading what waits.
+  bool closedByPeer() const {
+    pollfd p{fd_, POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLRDHUP)) != 0;
   }
 
  private:
@@ -294,12 +290,15 @@ TEST_F(LoggerProgramTest, TheLinkServesTheStoreThenNewLinesToOneClientAtATime) {
 
 TEST_F(LoggerProgramTest, AStalledClientNeverStopsCollection) {
   QN_IN_PRIVATE_NETWORK();
+  // More lines than the kernel's socket buffers hold, all kept by the store.
+  setenv("ORVANE_LOGGER_KEEP", "100000000", 1);
   auto server = startServer();
-  constexpr int kLines = 20000;
+  unsetenv("ORVANE_LOGGER_KEEP");
+  constexpr int kLines = 150000;
   auto stalled = std::make_unique<StalledClient>();
   ASSERT_TRUE(stalled->connected());
   int status = -1;
-  qntest::commandOutput({"python3", kPeer, "flood", "127.0.0.1", std::to_string(kLines), "20000"},
+  qntest::commandOutput({"python3", kPeer, "flood", "127.0.0.1", std::to_string(kLines), "30000"},
                         &status);
   ASSERT_EQ(0, status);
   // Collection went on: a dump holds every line.
@@ -361,24 +360,35 @@ TEST_F(LoggerProgramTest, RefusedCommandsChangeNoFile) {
   std::filesystem::create_symlink(root_->real("/var/log"), root_->real("/flash/conf/out"));
   root_->writeFile("/tmp/keep.txt", "keep");
   std::filesystem::create_symlink(root_->real("/tmp/keep.txt"), root_->real("/tmp/keep-link.gz"));
+  // The unit root without the programs' output, and the machine's files a refused command
+  // would have made.
   const auto listing = [&] {
     return qntest::commandOutput(
-        {"find", root_->path(), "/tmp", "-maxdepth", "3", "-printf", "%p %s %y\n"});
+        {"find", root_->path(), "-not", "-path", "*/var/log/*", "-printf", "%p %s %y\n"});
   };
+  const auto machineFiles = [] {
+    int n = 0;
+    for (const char* name :
+         {"/tmp/qnlogtarget", "/tmp/qnlogtarget.gz", "/etc/passwd.gz", "/tmp/keep-link.gz",
+          "/tmp/only-client/over-tcp.txt.gz", "/etc/core.gz"})
+      n += std::filesystem::exists(name) ? 1 : 0;
+    return n;
+  };
+  ASSERT_EQ(0, machineFiles());
   const std::string before = listing();
   const std::string marker = "LogDumpNow ";
   const std::vector<std::string> refused{
-      line("Core", "call from " + kCommand + "/tmp/x"),
-      line("Telephony", kCommand + "/tmp/x"),
-      line("Shell", marker + "/tmp/x"),
+      line("Core", "call from " + kCommand + "/tmp/qnlogtarget"),
+      line("Telephony", kCommand + "/tmp/qnlogtarget"),
+      line("Shell", marker + "/tmp/qnlogtarget"),
       line("HTML", kCommand + "/etc/passwd"),
       line("HTML", kCommand + "/tmp/../etc/passwd"),
-      line("HTML", kCommand + "/tmp/./x"),
+      line("HTML", kCommand + "/tmp/./qnlogtarget"),
       line("HTML", kCommand + "/tmp/etc-link/passwd"),
       line("HTML", kCommand + "/flash/conf/out/core"),
       line("HTML", kCommand + "/tmp/keep-link"),
       line("HTML", kCommand + "relative/x"),
-      line("Core", marker + "/tmp/../tmp/x"),
+      line("Core", marker + "/tmp/../tmp/qnlogtarget"),
       line("Core", marker + "/tmp/keep-link.gz"),
   };
   sendLines(refused);
@@ -389,20 +399,28 @@ TEST_F(LoggerProgramTest, RefusedCommandsChangeNoFile) {
   EXPECT_TRUE(complete);
   EXPECT_TRUE(qntest::staysFalse(
       "a file changed", [&] { return listing() != before; }, 300ms));
-  // A client collector receiving a command over TCP does not obey it either.
+  // A client collector does not obey a command that reaches it over TCP either: the
+  // server refuses one whose folder only the client's root has, and passes it on.
+  const std::string clientRoot = root_->real("/var/log/client-root");
+  std::filesystem::create_directories(clientRoot + "/tmp/only-client");
+  std::filesystem::create_directories(clientRoot + "/flash/conf");
+  setenv("ORVANE_ROOT", clientRoot.c_str(), 1);
   auto client = std::make_unique<qntest::Program>(qntest::programPath("logger"),
                                                   std::vector<std::string>{"127.0.0.1"},
                                                   root_->real("/var/log/client.out"));
+  setenv("ORVANE_ROOT", root_->path().c_str(), 1);
   EXPECT_TRUE(qntest::waitUntil("the client connected", [] { return !tcpListening(7996); }));
-  sendLines({line("Core", kCommand + "/tmp/over-tcp.txt")});
-  EXPECT_TRUE(qntest::waitUntil("the server's own dump", [&] {
-    return std::filesystem::exists(root_->real("/tmp/over-tcp.txt.gz"));
-  }));
+  sendLines({line("Core", kCommand + "/tmp/only-client/over-tcp.txt")});
   EXPECT_TRUE(qntest::waitUntil("the client shows the line", [&] {
-    return out("client").find("over-tcp") != std::string::npos;
-  }));
-  std::filesystem::remove(root_->real("/tmp/over-tcp.txt.gz"));
+    return out("client").find("only-client/over-tcp.txt") != std::string::npos;
+  })) << out("client");
+  EXPECT_TRUE(qntest::staysFalse(
+      "the client's dump",
+      [&] { return std::filesystem::exists(clientRoot + "/tmp/only-client/over-tcp.txt.gz"); },
+      300ms));
+  client.reset();
   EXPECT_EQ(before, listing());
+  EXPECT_EQ(0, machineFiles());
 }
 
 TEST_F(LoggerProgramTest, ACoreShutdownLeavesItsDumpWithTheRealCollector) {
