@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <netinet/in.h>
+#include <sys/socket.h>
 
 #include "QNFTlib/net/QNTsockAddr.h"
 #include "QNFTlib/select/QNTselectSet.h"
@@ -11,6 +12,12 @@
 MyUDPsock::MyUDPsock(uint16_t port, QNTlogger& store, MyTCPsock* link)
     : store_(store), link_(link) {
   (void)bindPort(port, QNTtcpSocket::kModeDualStackOrIPv4);  // isOpen() tells the caller
+  if (!isOpen()) return;
+  // Room for a burst of lines while the loop writes a dump; beyond the system's limit
+  // only with the right to raise it, else as much as the limit allows.
+  const int room = kReceiveRoom;
+  if (setOption(SOL_SOCKET, SO_RCVBUFFORCE, &room, sizeof room) != 0)
+    (void)setOption(SOL_SOCKET, SO_RCVBUF, &room, sizeof room);  // the default stays otherwise
 }
 
 void MyUDPsock::addToSelect(QNTselectSet& set, int64_t /*nowUs*/) {
@@ -28,9 +35,12 @@ bool MyUDPsock::isLocalSender(const QNTsockAddr& sender) {
 }
 
 void MyUDPsock::onReceive() {
-  const int n = receiveDatagramNow(buffer_.data(), static_cast<int>(buffer_.size()));
-  if (n <= 0) return;
-  (void)takeDatagram(buffer_.data(), n, lastSender());
+  // A few datagrams per event, so that a flood costs fewer waits.
+  for (int i = 0; i < kDatagramsPerEvent; ++i) {
+    const int n = receiveDatagramNow(buffer_.data(), static_cast<int>(buffer_.size()));
+    if (n <= 0) return;
+    (void)takeDatagram(buffer_.data(), n, lastSender());
+  }
 }
 
 int MyUDPsock::takeDatagram(const char* data, int n, const QNTsockAddr& sender) {

@@ -20,6 +20,8 @@ class MyUDPsock : public QNTudpSockdev, public QNTselectHolder {
   // Results of takeDatagram.
   static constexpr int kLine = 2;
   static constexpr int kDropped = 1;
+  static constexpr int kReceiveRoom = 4 << 20;
+  static constexpr int kDatagramsPerEvent = 32;
 
   // Binds the port on every address (IPv6 and IPv4, or IPv4 alone); the caller looks
   // at isOpen() to know whether that worked.

@@ -294,11 +294,13 @@ TEST_F(LoggerProgramTest, AStalledClientNeverStopsCollection) {
   setenv("ORVANE_LOGGER_KEEP", "100000000", 1);
   auto server = startServer();
   unsetenv("ORVANE_LOGGER_KEEP");
-  constexpr int kLines = 150000;
+  constexpr int kLines = 8000;
+  constexpr int kWidth = 1000;
   auto stalled = std::make_unique<StalledClient>();
   ASSERT_TRUE(stalled->connected());
   int status = -1;
-  qntest::commandOutput({"python3", kPeer, "flood", "127.0.0.1", std::to_string(kLines), "30000"},
+  qntest::commandOutput({"python3", kPeer, "flood", "127.0.0.1", std::to_string(kLines), "2000",
+                         std::to_string(kWidth)},
                         &status);
   ASSERT_EQ(0, status);
   // Collection went on: a dump holds every line.
@@ -312,7 +314,7 @@ TEST_F(LoggerProgramTest, AStalledClientNeverStopsCollection) {
   char text[64];
   for (int i = 0; i < kLines; ++i) {
     std::snprintf(text, sizeof text, "flood %07d", i);
-    expected += line("Core", text);
+    expected += line("Core", text + std::string(kWidth - 7, '.'));
   }
   EXPECT_EQ(expected, dumped);
   // The stalled client is dropped after 10 s and the next one gets everything.

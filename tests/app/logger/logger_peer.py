@@ -5,7 +5,9 @@ reading the TCP link (lines closed by NUL).
 
   logger_peer.py udp HOST [SOURCE]        lines from stdin, one datagram each
   logger_peer.py raw HOST HEX             one datagram of the given bytes
-  logger_peer.py flood HOST COUNT [RATE]  COUNT numbered Core lines, RATE per second (0: at once)
+  logger_peer.py flood HOST COUNT [RATE [WIDTH]]
+                                          COUNT numbered Core lines, RATE per second (0: at
+                                          once), the number padded with dots to WIDTH
   logger_peer.py tcp PORT COUNT SECONDS   reads COUNT lines, prints them; exit 1 when fewer came
   logger_peer.py tcp-stall PORT SECONDS   connects, reads nothing for SECONDS, then closes
 """
@@ -35,11 +37,12 @@ def raw(host, hexbytes):
     s.sendto(bytes.fromhex(hexbytes), to)
 
 
-def flood(host, count, rate):
+def flood(host, count, rate, width=7):
     s, to = open_udp(host)
     started = time.monotonic()
     for i in range(count):
-        s.sendto(("%sCore-1: flood %07d\n" % (STAMP, i)).encode() + b"\0", to)
+        number = ("%07d" % i).ljust(width, ".")
+        s.sendto(("%sCore-1: flood %s\n" % (STAMP, number)).encode() + b"\0", to)
         if rate > 0:
             due = started + (i + 1) / rate
             while time.monotonic() < due:
@@ -50,7 +53,8 @@ def tcp(port, count, seconds):
     s = socket.create_connection(("127.0.0.1", port), timeout=seconds)
     deadline = time.monotonic() + seconds
     data = b""
-    while data.count(b"\0") < count and time.monotonic() < deadline:
+    received = 0
+    while received < count and time.monotonic() < deadline:
         s.settimeout(max(0.01, deadline - time.monotonic()))
         try:
             piece = s.recv(65536)
@@ -59,9 +63,10 @@ def tcp(port, count, seconds):
         if not piece:
             break
         data += piece
+        received += piece.count(b"\0")
     lines = data.split(b"\0")[:count]
     sys.stdout.write(b"".join(lines).decode(errors="replace"))
-    return 0 if len(lines) == count and data.count(b"\0") >= count else 1
+    return 0 if received >= count else 1
 
 
 def tcp_stall(port, seconds):
@@ -79,7 +84,8 @@ def main(argv):
     elif kind == "raw":
         raw(argv[2], argv[3])
     elif kind == "flood":
-        flood(argv[2], int(argv[3]), float(argv[4]) if len(argv) > 4 else 0)
+        flood(argv[2], int(argv[3]), float(argv[4]) if len(argv) > 4 else 0,
+              int(argv[5]) if len(argv) > 5 else 7)
     elif kind == "tcp":
         return tcp(int(argv[2]), int(argv[3]), float(argv[4]))
     elif kind == "tcp-stall":
