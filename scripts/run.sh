@@ -101,15 +101,13 @@ is_ready() {  # pid, log file, "listen udp|tcp PORT" or "log TEXT"
 }
 
 # Stops the unit as it stops itself: SIGTERM to the hub, which shuts down as on a client's
-# request (its dump goes to the collector) and tells its clients that the server closed, so
-# they end by themselves (the store writes its pending changes first). A program still
-# running 10 s later gets SIGTERM too; the collector, which never ends by itself, goes
-# last. Waits for all of them.
+# request and tells its clients that the server closed, so they end by themselves (the
+# store writes its pending changes first). A program still running 10 s later gets
+# SIGTERM too; the collector, which never ends by itself, goes last, so that it hears
+# every line until then. Waits for all of them.
 stop_unit() {
   trap - INT TERM
   local i status deadline
-  local marker="$ORVANE_ROOT/var/log/stopping"
-  touch "$marker"
   for i in "${!pids[@]}"; do
     [ "${started[$i]}" = core ] && kill -TERM "${pids[$i]}" 2>/dev/null
   done
@@ -124,11 +122,6 @@ stop_unit() {
   done
   for i in "${!pids[@]}"; do
     [ "${started[$i]}" = logger ] || continue
-    # The hub's shutdown dump is compressed in the background: give it a moment.
-    deadline=$((SECONDS + 3))
-    while ! [ "$ORVANE_ROOT/flash/conf/loggerReboot.txt.gz" -nt "$marker" ] && [ $SECONDS -lt $deadline ]; do
-      sleep 0.1
-    done
     kill -TERM "${pids[$i]}" 2>/dev/null || true
     wait "${pids[$i]}" 2>/dev/null || true
     echo "stopped: logger"

@@ -96,27 +96,31 @@ def timed(argv, stdin=None, stdout=subprocess.DEVNULL):
 
 
 def socat_sink(count, rate):
-    sink = subprocess.Popen(["socat", "-u", "UDP-RECV:7997", "-"], stdout=subprocess.PIPE)
-    time.sleep(0.3)
-    send(lines(count), rate)
-    time.sleep(0.5)
-    sink.kill()
-    data = sink.communicate()[0]
-    return data.count(b"\0")
+    with tempfile.TemporaryFile() as out:
+        sink = subprocess.Popen(["socat", "-u", "UDP-RECV:7997", "-"], stdout=out)
+        time.sleep(0.3)
+        send(lines(count), rate)
+        time.sleep(0.5)
+        sink.kill()
+        sink.wait()
+        out.seek(0)
+        return out.read().count(b"\0")
 
 
-def main(program):
+def main(program, only=None):
     subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
     print("UDP ingest (lines stored / sent, socat sink in brackets):")
     for rate in (10000, 50000, 100000, 0):
         count = 100000
-        c = Collector(program)
+        c = Collector(program, keep=1 << 30)
         took = send(lines(count), rate)
         stored = c.stored(count)
         c.stop()
         ceiling = socat_sink(count, rate)
         print("  rate %s/s (sent in %.2f s): %d / %d   [socat %d]"
               % (rate or "max", took, stored, count, ceiling))
+    if only == "ingest":
+        return
 
     c = Collector(program, keep=1 << 30)
     before = c.rss_kib()
@@ -161,4 +165,4 @@ def main(program):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(sys.argv[1], sys.argv[2] if len(sys.argv) > 2 else None)
