@@ -95,7 +95,9 @@ void DumpJobs::addToSelect(QNTselectSet& set, int64_t /*nowUs*/) {
   if (!jobs_.empty()) set.add(wake_.get(), this, QNTselectSet::kRead);
 }
 
-void DumpJobs::onSelect(int /*event*/, uint32_t /*userWord*/, int64_t /*nowUs*/) {
+void DumpJobs::onSelect(int /*event*/, uint32_t /*userWord*/, int64_t /*nowUs*/) { collectEnded(); }
+
+void DumpJobs::collectEnded() {
   uint64_t count = 0;
   (void)!::read(wake_.get(), &count, sizeof count);  // non-blocking: empty is fine
   collect(false);

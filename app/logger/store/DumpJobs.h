@@ -38,6 +38,8 @@ class DumpJobs : public QNTselectHolder {
             int32_t level);
   // Waits until every job has ended and collects them.
   void waitAll();
+  // Collects the jobs that have ended, without waiting.
+  void collectEnded();
   int running() const { return static_cast<int>(jobs_.size()); }
 
   void addToSelect(QNTselectSet& set, int64_t nowUs) override;

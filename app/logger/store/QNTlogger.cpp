@@ -237,7 +237,7 @@ int QNTlogger::dumpToFile(const std::string& path, int64_t ms) {
 int QNTlogger::dumpCompressed(const std::string& path, bool compress, int64_t ms,
                               const QNTstr& failureNote, int32_t channel, int32_t level) {
   if (!compress) return dumpToFile(path, ms);
-  jobs_->onSelect(0, 0, 0);  // collect whatever has ended meanwhile
+  jobs_->collectEnded();
   std::string text;
   size_t bytes = 0;
   const size_t from = windowStart(ms);
