@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 
@@ -13,10 +14,15 @@
 #include "platform/board/Board.h"
 
 namespace {
-// Dumps that the input asks for land in a private unit root.
+char gRoot[] = "/tmp/fuzz-logger-XXXXXX";
+
+void removeRoot() { std::filesystem::remove_all(gRoot); }
+
+// Dumps that the input asks for land in a private unit root, removed at the end.
 bool setUp() {
-  char root[] = "/tmp/fuzz-logger-XXXXXX";
+  char* root = gRoot;
   if (mkdtemp(root) == nullptr) std::abort();
+  std::atexit(removeRoot);
   for (const char* dir : {"/tmp", "/flash", "/flash/conf"}) {
     const std::string path = std::string(root) + dir;
     if (mkdir(path.c_str(), 0700) != 0) std::abort();
