@@ -12,8 +12,10 @@ cd "$top"
 
 # The programs of the unit in their start order, each with what shows it is up: the port
 # it listens on ("listen udp|tcp PORT") or a line of its log ("log TEXT").
-programs=(core storage html hardware telephony)
+# The log collector comes first, so that every later program's lines reach it.
+programs=(logger core storage html hardware telephony)
 declare -A ready_when=(
+  [logger]="listen udp 7997"
   [core]="listen udp 7999"
   [storage]="log Connected to server"
   [html]="log Started up."
@@ -21,12 +23,20 @@ declare -A ready_when=(
   [telephony]="log Connected to server"
 )
 declare -A describe=(
+  [logger]="log collector: lines on UDP 127.0.0.1:7997, served on TCP port 7996"
   [core]="core link on UDP port 7999 of every interface"
   [storage]="settings in flash/conf/dovuvez.conf"
   [html]="web interface, pages from flash/dovuvez/current/html"
   [hardware]="parallel-port GPIO and CPU watch on the simulated board"
   [telephony]="call engine, debug lines to UDP 127.0.0.1:9111"
 )
+
+# The words each program starts with: the collector in server mode, every other program
+# logging to it.
+declare -A arguments=(
+  [logger]="server"
+)
+default_arguments="-logudp 127.0.0.1"
 
 # Run once before the table and ending by themselves: the boot picture tool (with the boot
 # picture the build makes) and the simulated board's panel tool, which shows the panel.
@@ -95,18 +105,28 @@ is_ready() {  # pid, log file, "listen udp|tcp PORT" or "log TEXT"
 # Stops the unit as it stops itself: SIGTERM to the hub, which shuts down as on a client's
 # request and tells its clients that the server closed, so they end by themselves (the
 # store writes its pending changes first). A program still running 10 s later gets
-# SIGTERM too. Waits for all of them.
+# SIGTERM too; the collector, which never ends by itself, goes last, so that it hears
+# every line until then. Waits for all of them.
 stop_unit() {
   trap - INT TERM
   local i status deadline
-  [ ${#pids[@]} -gt 0 ] && kill -TERM "${pids[0]}" 2>/dev/null
+  for i in "${!pids[@]}"; do
+    [ "${started[$i]}" = core ] && kill -TERM "${pids[$i]}" 2>/dev/null
+  done
   deadline=$((SECONDS + 10))
   for i in "${!pids[@]}"; do
+    [ "${started[$i]}" = logger ] && continue
     while kill -0 "${pids[$i]}" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
     kill -TERM "${pids[$i]}" 2>/dev/null || true
     status=0
     wait "${pids[$i]}" 2>/dev/null || status=$?
     echo "stopped: ${started[$i]} (exit status $status)"
+  done
+  for i in "${!pids[@]}"; do
+    [ "${started[$i]}" = logger ] || continue
+    kill -TERM "${pids[$i]}" 2>/dev/null || true
+    wait "${pids[$i]}" 2>/dev/null || true
+    echo "stopped: logger"
   done
 }
 
@@ -144,10 +164,11 @@ for program in "${programs[@]}"; do
   [ -s "$log" ] && mv -f "$log" "$log.1"
   # From the software folder, as on the unit: the hub finds bin/renewer there, and each
   # program's executable is its installed copy; html serves its pages from its own folder.
+  read -r -a words <<<"${arguments[$program]:-$default_arguments}"
   if [ "$program" = html ]; then
-    (cd "$web_dir" && exec "$software/bin/$program") >"$log" 2>&1 &
+    (cd "$web_dir" && exec "$software/bin/$program" "${words[@]}") >"$log" 2>&1 &
   else
-    (cd "$software" && exec "bin/$program") >"$log" 2>&1 &
+    (cd "$software" && exec "bin/$program" "${words[@]}") >"$log" 2>&1 &
   fi
   pid=$!
   deadline=$((SECONDS + 10))

@@ -20,6 +20,7 @@
 #include "QNFTlib/corelink/QNTudpcommHeader.h"
 #include "QNFTlib/net/QNTsockAddr.h"
 #include "support/UnitLayout.h"
+#include "support/Wait.h"
 
 namespace qntest {
 namespace {
@@ -158,11 +159,14 @@ int Program::wait(std::chrono::milliseconds deadline) {
   return status_;
 }
 
-LogCollector::LogCollector() {
-  EXPECT_EQ(0, socket_.bindAddr(QNTsockAddr::loopbackIPv4(7997), false));
+LogCollector::LogCollector(bool listen) {
+  if (listen) {
+    EXPECT_EQ(0, socket_.bindAddr(QNTsockAddr::loopbackIPv4(7997), false));
+  }
 }
 
 bool LogCollector::receiveOne(int timeoutMs) {
+  if (!socket_.isOpen()) return false;
   char buffer[1500];
   const int n =
       socket_.receiveDatagram(buffer, sizeof buffer, static_cast<int64_t>(timeoutMs) * 1000);
@@ -192,8 +196,8 @@ const std::vector<std::string>& LogCollector::drain() {
   return lines_;
 }
 
-CoreUnit::CoreUnit(const std::vector<std::string>& extraArgs, Start start)
-    : extraArgs_(extraArgs), start_(start) {
+CoreUnit::CoreUnit(const std::vector<std::string>& extraArgs, Start start, LogPort logPort)
+    : logPort_(logPort), log_(logPort == LogPort::hold), extraArgs_(extraArgs), start_(start) {
   EXPECT_TRUE(bringLoopbackUp());
   if (start_ == Start::installed) {
     EXPECT_TRUE(layOutUnit(root_, {"core"}));
@@ -212,7 +216,15 @@ void CoreUnit::startCore() {
   } else {
     core_ = std::make_unique<Program>(programPath("core"), args, root_.real("/var/log/core.out"));
   }
-  EXPECT_TRUE(log_.waitFor(std::string("***** Orvane Core ") + kVersion)) << output();
+  const std::string banner = std::string("***** Orvane Core ") + kVersion;
+  if (logPort_ == LogPort::leave) {
+    // Its console copy of the banner, which comes at the same point.
+    EXPECT_TRUE(waitUntil("the core's banner", [&] {
+      return output().find(banner) != std::string::npos;
+    })) << output();
+  } else {
+    EXPECT_TRUE(log_.waitFor(banner)) << output();
+  }
 }
 
 void CoreUnit::restartCore() {

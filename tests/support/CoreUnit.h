@@ -69,7 +69,8 @@ class Program {
 // The log lines the core sends to its collector.
 class LogCollector {
  public:
-  LogCollector();
+  // listen false: the port stays free for a real collector, and nothing is received.
+  explicit LogCollector(bool listen = true);
   // Polls until a line containing text arrives (true) or the deadline passes.
   bool waitFor(const std::string& text,
                std::chrono::milliseconds deadline = std::chrono::seconds(5));
@@ -93,8 +94,12 @@ class CoreUnit {
   // the unit's flash with the core installed and started from the software folder
   // (scripts/unit-layout.sh), as the run command starts it.
   enum class Start { fromBuild, installed };
+  // Whether the unit holds 127.0.0.1:7997 with its own LogCollector, or leaves the port
+  // to the test's real collector (log() then receives nothing).
+  enum class LogPort { hold, leave };
 
-  explicit CoreUnit(const std::vector<std::string>& extraArgs = {}, Start start = Start::fromBuild);
+  explicit CoreUnit(const std::vector<std::string>& extraArgs = {}, Start start = Start::fromBuild,
+                    LogPort logPort = LogPort::hold);
   ~CoreUnit();
 
   // A client of the given type attached to the core (asserts in the caller's test).
@@ -110,6 +115,7 @@ class CoreUnit {
 
  private:
   UnitRoot root_;
+  LogPort logPort_;
   LogCollector log_;
   void startCore();
 

@@ -43,5 +43,8 @@ constexpr int kShellNoOutput = -5741;    // the command's output cannot be opene
 constexpr int kShellListOpen = -5743;    // the listing's output file cannot be opened
 constexpr int kShellListFailed = -5744;  // the listing command failed
 constexpr int kShellListShort = -5747;   // the listing command printed nothing
+// The partition re-read of QNTnumberedDevices, in the same band.
+constexpr int kRescanOpen = -5741;     // the device cannot be opened
+constexpr int kRescanRefused = -5739;  // the device refused the re-read
 
 }  // namespace QNNfileError

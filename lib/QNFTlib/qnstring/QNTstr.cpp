@@ -534,12 +534,7 @@ void QNTstr::erase(int from, int to) {
   reshape(a, b - a + 1, 0);
 }
 
-int QNTstr::chop(char c) {
-  const int n = length();
-  if (n == 0 || (c != 0 && text()[n - 1] != c)) return 0;
-  reshape(n - 1, 1, 0);
-  return length() > 0 ? 1 : 0;
-}
+int QNTstr::chop(char c) { return chopIf(c) != 0 && length() > 0 ? 1 : 0; }
 
 void QNTstr::replace(int from, int to, const QNTstr& s) {
   const int a = index(from);
@@ -576,7 +571,18 @@ int QNTstr::trimRun(int pos, const QNTstr& set, bool backwards) {
 
 void QNTstr::trim(const QNTstr& set) {
   trimRun(-1, set, true);
-  trimRun(0, set, false);
+  trimLeading(set);
+}
+
+void QNTstr::trimLeading(const QNTstr& set) { trimRun(0, set, false); }
+
+int QNTstr::chopLast() { return chop('\0'); }
+
+int QNTstr::chopIf(char c) {
+  const int n = length();
+  if (n == 0 || (c != 0 && text()[n - 1] != c)) return 0;
+  reshape(n - 1, 1, 0);
+  return 1;
 }
 
 int QNTstr::filter(const QNTstr& set, char replacement, bool inSet) {

@@ -126,7 +126,14 @@ class QNTstr {
   // Removes the run of set characters at pos, towards the end or towards index 0; the
   // number removed.
   int trimRun(int pos, const QNTstr& set, bool backwards);
+  // The set characters at the end, then those at the start.
   void trim(const QNTstr& set);
+  // The run of set characters at the start; nothing for a null string or set.
+  void trimLeading(const QNTstr& set);
+  // Removes the last character: 1 when text remains, else 0.
+  int chopLast();
+  // Removes the last character when c is NUL or equals it: 1 when one was removed.
+  int chopIf(char c);
   // Acts on the characters in set (inSet) or not in it: a NUL replacement removes them,
   // another overwrites them. The number acted on.
   int filter(const QNTstr& set, char replacement, bool inSet);
