@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "app/common/tracelog/TelephonyLoggerClient.h"
 #include "app/telephony/engine/IsaacGenerator.h"
-#include "app/telephony/engine/TelephonyLoggerClient.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "app/common/PublicGroup.h"
+#include "app/common/tracelog/TelephonyLoggerClient.h"
 #include "app/telephony/engine/CIpRvcpMessage.h"
 #include "app/telephony/engine/DirectoryHost.h"
 #include "app/telephony/engine/HardwareId.h"
 #include "app/telephony/engine/IpText.h"
 #include "app/telephony/engine/PasswordDigest.h"
-#include "app/telephony/engine/TelephonyLoggerClient.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "app/common/tracelog/TelephonyLoggerClient.h"
 #include "app/telephony/engine/CIpRvcpMessage.h"
 #include "app/telephony/engine/CIpServComm_NatDetect.h"
 #include "app/telephony/engine/DirectoryHost.h"
 #include "app/telephony/engine/IpText.h"
-#include "app/telephony/engine/TelephonyLoggerClient.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "app/common/tracelog/TelephonyLoggerClient.h"
 #include "app/telephony/engine/CIpRvcpMessage.h"
 #include "app/telephony/engine/DirectoryHost.h"
 #include "app/telephony/engine/PasswordDigest.h"
-#include "app/telephony/engine/TelephonyLoggerClient.h"
 
 namespace {
 

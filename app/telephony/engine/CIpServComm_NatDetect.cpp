@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <arpa/inet.h>
 
+#include "app/common/tracelog/TelephonyLoggerClient.h"
 #include "app/telephony/engine/CIpRvcpMessage.h"
 #include "app/telephony/engine/DirectoryHost.h"
 #include "app/telephony/engine/HostNotification.h"
 #include "app/telephony/engine/IpText.h"
 #include "app/telephony/engine/RvcpProtocol.h"
 #include "app/telephony/engine/TelephonyClock.h"
-#include "app/telephony/engine/TelephonyLoggerClient.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
+#include "app/common/tracelog/TelephonyLoggerClient.h"
 #include "app/telephony/engine/CIpRvcpMessage.h"
 #include "app/telephony/engine/DirectoryHost.h"
 #include "app/telephony/engine/IpText.h"
 #include "app/telephony/engine/PasswordDigest.h"
-#include "app/telephony/engine/TelephonyLoggerClient.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/common/tracelog/CSemaphore.h"
 #include "app/telephony/engine/CIpRvcpMessage.h"
 #include "app/telephony/engine/CIpServComm_Client.h"
-#include "app/telephony/engine/CSemaphore.h"
 
 class DirectoryHost;
 

@@ -4,11 +4,11 @@
 
 #include <cstring>
 
+#include "app/common/tracelog/TelephonyLoggerClient.h"
 #include "app/telephony/engine/CIpRvcpMessage.h"
 #include "app/telephony/engine/CIpTelephonyStateHdlr.h"
 #include "app/telephony/engine/IpText.h"
 #include "app/telephony/engine/RvcpProtocol.h"
-#include "app/telephony/engine/TelephonyLoggerClient.h"
 
 namespace {
 

@@ -20,13 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "app/common/tracelog/TelephonyLoggerClient.h"
 #include "app/telephony/engine/CIpClientData.h"
 #include "app/telephony/engine/CIpTelephonyState.h"
 #include "app/telephony/engine/CTimer.h"
 #include "app/telephony/engine/CallKey.h"
 #include "app/telephony/engine/DirectoryHost.h"
 #include "app/telephony/engine/HostNotification.h"
-#include "app/telephony/engine/TelephonyLoggerClient.h"
 
 class CIpRvcpMessage;
 class EventData;

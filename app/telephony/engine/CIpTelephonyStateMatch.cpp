@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "app/common/tracelog/TelephonyLoggerClient.h"
 #include "app/telephony/engine/CIpRvcpMessage.h"
 #include "app/telephony/engine/CIpTelephonyState.h"
 #include "app/telephony/engine/CIpTelephonyStateHdlr.h"
 #include "app/telephony/engine/IpText.h"
 #include "app/telephony/engine/RvcpProtocol.h"
 #include "app/telephony/engine/TelephonyClock.h"
-#include "app/telephony/engine/TelephonyLoggerClient.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "app/common/tracelog/TelephonyLoggerClient.h"
 #include "app/telephony/engine/TelephonyClock.h"
-#include "app/telephony/engine/TelephonyLoggerClient.h"
 
 CTimer::CTimer() {
   std::strcpy(name_, "Default");

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/common/tracelog/TelephonyLogReader.h"
 #include "app/telephony/engine/RvcpProtocol.h"
-#include "app/telephony/engine/TelephonyLogReader.h"
 #include "support/CoreUnit.h"
 #include "support/NetUnit.h"
 #include "support/StandIn.h"

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "TelephonyUnit.h"
-#include "app/telephony/engine/TelephonyLogReader.h"
+#include "app/common/tracelog/TelephonyLogReader.h"
 #include "support/ClientTypes.h"
 #include "support/CoreUnit.h"
 #include "support/UnitRoot.h"
@@ -52,7 +52,7 @@ std::vector<std::string> eventLines(TelephonyLogReader& reader, size_t count) {
 TEST(TelephonyProgram, StartsUpRunsTheTableAndEndsWithTheCore) {
   QN_IN_PRIVATE_NETWORK();
   qntest::CoreUnit unit;
-  qntest::LogServerPeer peer(unit.root().real("/var/log/tracestore.out"));
+  qntest::LogServerPeer peer(QN_TRACESTORE_PROGRAM, unit.root().real("/var/log/tracestore.out"));
   TelephonyLogReader reader;
   reader.setWatchKeyboard(false);
   EXPECT_EQ(0, reader.open(0));
@@ -122,7 +122,7 @@ TEST(TelephonyProgram, StartsUpRunsTheTableAndEndsWithTheCore) {
 TEST(TelephonyProgram, WithoutACoreItWarnsAndEnds) {
   QN_IN_PRIVATE_NETWORK();
   qntest::UnitRoot root;
-  qntest::LogServerPeer peer(root.real("/var/log/tracestore.out"));
+  qntest::LogServerPeer peer(QN_TRACESTORE_PROGRAM, root.real("/var/log/tracestore.out"));
   const std::string out = root.real("/var/log/telephony.out");
   const pid_t tel = qntest::spawnWithNullInput({QN_TELEPHONY_PROGRAM, "-core", "127.0.0.1"}, out);
   EXPECT_EQ(1, qntest::waitExit(tel, 20s));

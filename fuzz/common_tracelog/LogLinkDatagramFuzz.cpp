@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/telephony/engine/TelephonyLogLink.h"
+#include "app/common/tracelog/TelephonyLogLink.h"
 
 namespace {
 class Link : public TelephonyLogLink {};

@@ -1,4 +1,4 @@
-#include "app/telephony/engine/TelephonyLogStore.h"
+#include "app/common/tracelog/TelephonyLogStore.h"
 
 #include <cstdio>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/telephony/engine/CSemaphore.h"
+#include "app/common/tracelog/CSemaphore.h"
 
 class TelephonyLogStore {
  public:

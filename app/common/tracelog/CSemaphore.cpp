@@ -1,4 +1,4 @@
-#include "app/telephony/engine/CSemaphore.h"
+#include "app/common/tracelog/CSemaphore.h"
 
 #include <cerrno>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/telephony/engine/TelephonyLogLink.h"
+#include "app/common/tracelog/TelephonyLogLink.h"
 
 class TelephonyLoggerClient : public TelephonyLogLink {
  public:

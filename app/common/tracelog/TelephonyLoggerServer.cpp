@@ -1,4 +1,4 @@
-#include "app/telephony/engine/TelephonyLoggerServer.h"
+#include "app/common/tracelog/TelephonyLoggerServer.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

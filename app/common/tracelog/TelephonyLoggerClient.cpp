@@ -1,4 +1,4 @@
-#include "app/telephony/engine/TelephonyLoggerClient.h"
+#include "app/common/tracelog/TelephonyLoggerClient.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "app/telephony/engine/TelephonyLogReader.h"
+#include "app/common/tracelog/TelephonyLogReader.h"
 
 #include <cerrno>
 #include <cstdio>

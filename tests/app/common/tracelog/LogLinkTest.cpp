@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "TelephonyUnit.h"
-#include "app/telephony/engine/TelephonyLoggerClient.h"
+#include "app/common/tracelog/TelephonyLoggerClient.h"
 #include "support/CoreUnit.h"
+#include "support/LogServerPeer.h"
 #include "support/UnitRoot.h"
 
 namespace {
@@ -104,7 +104,7 @@ std::string runPython(const std::string& body) {
 TEST(LogLinkServer, RegistersWritersAndReadersAndForwardsKnownLines) {
   QN_IN_PRIVATE_NETWORK();
   qntest::UnitRoot root;
-  qntest::LogServerPeer peer(root.real("/var/log/tracestore.out"));
+  qntest::LogServerPeer peer(QN_TRACESTORE_PROGRAM, root.real("/var/log/tracestore.out"));
   EXPECT_EQ("ok", runPython(R"(
 w = Peer(); first = w.register()
 w.send(b'CLIENT', cid=0); check(w.recv(0.5) is None, 'second registration from the same port answered')
@@ -129,7 +129,7 @@ print('ok')
 TEST(LogLinkServer, ReadsTheStoreOutInPieces) {
   QN_IN_PRIVATE_NETWORK();
   qntest::UnitRoot root;
-  qntest::LogServerPeer peer(root.real("/var/log/tracestore.out"));
+  qntest::LogServerPeer peer(QN_TRACESTORE_PROGRAM, root.real("/var/log/tracestore.out"));
   EXPECT_EQ("ok", runPython(R"(
 w = Peer(); w.register(); r = Peer(); rid = r.register(b'REQUEST')
 sent = b''
@@ -164,13 +164,12 @@ TEST(LogLinkServer, WritesTheStoreAsGzipInsideTheUnitOnly) {
   if (traced()) GTEST_SKIP() << "already traced: the test traces the server itself";
   QN_IN_PRIVATE_NETWORK();
   qntest::UnitRoot root;
-  qntest::loopbackUp();
+  qntest::bringLoopbackUp();
   const std::string trace = root.real("/var/log/strace.txt");
   const std::string out = root.real("/var/log/tracestore.out");
-  const pid_t server =
-      qntest::spawnWithNullInput({"strace", "-f", "-qq", "-o", trace, "-e",
-                                  "trace=openat,rename,unlink", QN_TRACESTORE_PROGRAM},
-                                 out);
+  const pid_t server = qntest::spawn({"strace", "-f", "-qq", "-o", trace, "-e",
+                                      "trace=openat,rename,unlink", QN_TRACESTORE_PROGRAM},
+                                     out.c_str(), true);
   ASSERT_TRUE(qntest::waitForText(out, "ready"));
   root.writeFile("/flash/conf/telephonyCrash.log.gz", std::string(100000, 'o'));
   symlink("/etc/passwd", root.real("/tmp/link.gz").c_str());
@@ -206,7 +205,7 @@ print('ok')
   EXPECT_EQ("line 2999\n", qntest::commandOutput({"sh", "-c", "zcat \"$1\" | tail -1", "sh",
                                                   root.real("/flash/conf/telephonyCrash.log.gz")}));
   kill(server, SIGTERM);
-  qntest::waitExit(server, 5s);
+  qntest::waitChild(server, 5s);
   // Nothing was created, renamed or removed outside the unit root.
   const std::string written = qntest::commandOutput(
       {"sh", "-c",
@@ -221,7 +220,7 @@ TEST(LogLinkServer, TellsItsReadOutsAtTheHighestVerbosity) {
   QN_IN_PRIVATE_NETWORK();
   qntest::UnitRoot root;
   const std::string out = root.real("/var/log/tracestore.out");
-  qntest::LogServerPeer peer(out, 3);
+  qntest::LogServerPeer peer(QN_TRACESTORE_PROGRAM, out, 3);
   EXPECT_EQ("ok", runPython(R"(
 w = Peer(); w.register(); r = Peer(); r.register(b'REQUEST')
 w.send(b'MSG', b'a' * 1000); w.send(b'MSG', b'b' * 1000)
@@ -245,7 +244,7 @@ print('ok')
 TEST(LogLinkServer, StaysIdleWithItsInputAtEndOfFile) {
   QN_IN_PRIVATE_NETWORK();
   qntest::UnitRoot root;
-  qntest::LogServerPeer peer(root.real("/var/log/tracestore.out"));
+  qntest::LogServerPeer peer(QN_TRACESTORE_PROGRAM, root.real("/var/log/tracestore.out"));
   std::this_thread::sleep_for(200ms);
   const long before = peer.cpuTicks();
   std::this_thread::sleep_for(1500ms);
@@ -255,7 +254,7 @@ TEST(LogLinkServer, StaysIdleWithItsInputAtEndOfFile) {
 
 TEST(LogLinkClient, FailedConnectsLeaveNoDescriptor) {
   QN_IN_PRIVATE_NETWORK();
-  qntest::loopbackUp();
+  qntest::bringLoopbackUp();
   TelephonyLoggerClient client;
   const int before = qntest::openDescriptors();
   for (int i = 0; i < 5; ++i) {
@@ -276,7 +275,7 @@ TEST(LogLinkClient, FailedConnectsLeaveNoDescriptor) {
 
 TEST(LogLinkClient, AFailedRegistrationSendIsToldAtEveryVerbosity) {
   QN_IN_PRIVATE_NETWORK();
-  qntest::loopbackUp();
+  qntest::bringLoopbackUp();
   TelephonyLoggerClient client;
   ASSERT_EQ(0, client.open(0));
   // Port 0 cannot be sent to.
@@ -295,7 +294,7 @@ TEST(LogLinkClient, AFailedRegistrationSendIsToldAtEveryVerbosity) {
 
 TEST(LogLinkClient, SendsStampedLinesCutToOneDatagram) {
   QN_IN_PRIVATE_NETWORK();
-  qntest::loopbackUp();
+  qntest::bringLoopbackUp();
   // A python server that answers the first socket's requests with a stray datagram and
   // registers the next socket.
   std::string result;

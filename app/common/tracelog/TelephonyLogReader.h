@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "app/telephony/engine/TelephonyLoggerClient.h"
+#include "app/common/tracelog/TelephonyLoggerClient.h"
 
 class TelephonyLogReader : public TelephonyLoggerClient {
  public:

@@ -10,8 +10,8 @@
 #include <termios.h>
 #include <vector>
 
-#include "app/telephony/engine/TelephonyLogLink.h"
-#include "app/telephony/engine/TelephonyLogStore.h"
+#include "app/common/tracelog/TelephonyLogLink.h"
+#include "app/common/tracelog/TelephonyLogStore.h"
 
 class TelephonyLoggerServer : public TelephonyLogLink {
  public:

@@ -1,4 +1,4 @@
-#include "app/telephony/engine/TelephonyLogLink.h"
+#include "app/common/tracelog/TelephonyLogLink.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
