@@ -6,7 +6,7 @@
 
 #include "app/common/tracelog/TelephonyLoggerClient.h"
 #include "app/telephony/engine/CIpRvcpMessage.h"
-#include "app/telephony/engine/CIpTelephonyStateHdlr.h"
+#include "app/telephony/engine/CallHost.h"
 #include "app/telephony/engine/IpText.h"
 #include "app/telephony/engine/RvcpProtocol.h"
 
@@ -303,9 +303,8 @@ bool CIpTelephonyState::ssrcAccepted() {
   return false;
 }
 
-int CIpTelephonyState::ProcessMessage(CIpTelephonyStateHdlr& handler, const uint8_t* data,
-                                      int length, uint32_t ip, uint16_t port,
-                                      uint16_t receivePort) {
+int CIpTelephonyState::ProcessMessage(CallHost& handler, const uint8_t* data, int length,
+                                      uint32_t ip, uint16_t port, uint16_t receivePort) {
   sourceIp = ip;
   sourcePort = port;
   CIpRvcpMessage message;
@@ -342,7 +341,7 @@ int CIpTelephonyState::ProcessMessage(CIpTelephonyStateHdlr& handler, const uint
   return result;
 }
 
-int CIpTelephonyState::parseAndRun(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message,
+int CIpTelephonyState::parseAndRun(CallHost& handler, CIpRvcpMessage& message,
                                    uint16_t receivePort) {
   const uint16_t type = message.type();
   switch (type) {
@@ -392,8 +391,8 @@ CIpClientData CIpTelephonyState::senderRecord(uint32_t requestId, uint16_t recei
   return r;
 }
 
-bool CIpTelephonyState::takeOrRejectSender(CIpTelephonyStateHdlr& handler, uint16_t type,
-                                           uint32_t requestId, const char* name, const char* group,
+bool CIpTelephonyState::takeOrRejectSender(CallHost& handler, uint16_t type, uint32_t requestId,
+                                           const char* name, const char* group,
                                            uint16_t receivePort) {
   if (peer.valid == 0) {
     StackCreateState(handler, sourceIp, sourcePort, receivePort, 0, 0, messageSsrc, requestId, name,
@@ -406,7 +405,7 @@ bool CIpTelephonyState::takeOrRejectSender(CIpTelephonyStateHdlr& handler, uint1
   return false;
 }
 
-int CIpTelephonyState::parseContactRequest(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message,
+int CIpTelephonyState::parseContactRequest(CallHost& handler, CIpRvcpMessage& message,
                                            uint16_t receivePort) {
   FieldReader f(message);
   uint32_t rq = 0;
@@ -423,7 +422,7 @@ int CIpTelephonyState::parseContactRequest(CIpTelephonyStateHdlr& handler, CIpRv
   return onContactRequest(handler);
 }
 
-int CIpTelephonyState::parseContactAccept(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message,
+int CIpTelephonyState::parseContactAccept(CallHost& handler, CIpRvcpMessage& message,
                                           uint16_t receivePort) {
   FieldReader f(message);
   uint32_t rq = 0;
@@ -436,7 +435,7 @@ int CIpTelephonyState::parseContactAccept(CIpTelephonyStateHdlr& handler, CIpRvc
   return onContactAccept(handler);
 }
 
-int CIpTelephonyState::parseQuery(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message,
+int CIpTelephonyState::parseQuery(CallHost& handler, CIpRvcpMessage& message,
                                   uint16_t receivePort) {
   FieldReader f(message);
   QueryFields q;
@@ -454,7 +453,7 @@ int CIpTelephonyState::parseQuery(CIpTelephonyStateHdlr& handler, CIpRvcpMessage
   return onQuery(handler);
 }
 
-int CIpTelephonyState::parseReady(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message,
+int CIpTelephonyState::parseReady(CallHost& handler, CIpRvcpMessage& message,
                                   uint16_t receivePort) {
   FieldReader f(message);
   char sendList[kListSize];
@@ -473,7 +472,7 @@ int CIpTelephonyState::parseReady(CIpTelephonyStateHdlr& handler, CIpRvcpMessage
   return onReady(handler);
 }
 
-int CIpTelephonyState::parseCallOrAccept(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message,
+int CIpTelephonyState::parseCallOrAccept(CallHost& handler, CIpRvcpMessage& message,
                                          uint16_t receivePort) {
   const bool call = message.type() == rvcp::kCall;
   FieldReader f(message);
@@ -497,7 +496,7 @@ int CIpTelephonyState::parseCallOrAccept(CIpTelephonyStateHdlr& handler, CIpRvcp
   return onCall(handler);
 }
 
-int CIpTelephonyState::parseInCall(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message,
+int CIpTelephonyState::parseInCall(CallHost& handler, CIpRvcpMessage& message,
                                    uint16_t receivePort) {
   const uint16_t type = message.type();
   FieldReader f(message);
@@ -540,8 +539,8 @@ int CIpTelephonyState::parseInCall(CIpTelephonyStateHdlr& handler, CIpRvcpMessag
   }
 }
 
-int CIpTelephonyState::parseSrvContactRequest(CIpTelephonyStateHdlr& handler,
-                                              CIpRvcpMessage& message, uint16_t receivePort) {
+int CIpTelephonyState::parseSrvContactRequest(CallHost& handler, CIpRvcpMessage& message,
+                                              uint16_t receivePort) {
   FieldReader f(message);
   CIpClientData r;
   uint32_t natType = 0;
@@ -573,7 +572,7 @@ int CIpTelephonyState::parseSrvContactRequest(CIpTelephonyStateHdlr& handler,
   return onFwdRequest(handler);
 }
 
-int CIpTelephonyState::parseSrvQueryOrReady(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message,
+int CIpTelephonyState::parseSrvQueryOrReady(CallHost& handler, CIpRvcpMessage& message,
                                             uint16_t receivePort) {
   const bool query = message.type() == rvcp::kSrvQuery;
   FieldReader f(message);
@@ -607,7 +606,7 @@ int CIpTelephonyState::parseSrvQueryOrReady(CIpTelephonyStateHdlr& handler, CIpR
   return onFwdQuery(handler);
 }
 
-int CIpTelephonyState::parseSrvCall(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message) {
+int CIpTelephonyState::parseSrvCall(CallHost& handler, CIpRvcpMessage& message) {
   const uint16_t type = message.type();
   FieldReader f(message);
   uint32_t rq = 0;
@@ -656,7 +655,7 @@ int CIpTelephonyState::parseSrvCall(CIpTelephonyStateHdlr& handler, CIpRvcpMessa
   return type == rvcp::kSrvCall ? onFwdCall(handler) : onFwdAccept(handler);
 }
 
-int CIpTelephonyState::parseSrvRelay(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message) {
+int CIpTelephonyState::parseSrvRelay(CallHost& handler, CIpRvcpMessage& message) {
   const uint16_t type = message.type();
   FieldReader f(message);
   CIpClientData r;

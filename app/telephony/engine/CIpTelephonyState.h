@@ -22,7 +22,7 @@
 
 #include "app/telephony/engine/CIpClientData.h"
 
-class CIpTelephonyStateHdlr;
+class CallHost;
 class CIpRvcpMessage;
 
 // The directory-server block of the call states: u32 reserved, u32 server address,
@@ -99,8 +99,8 @@ class CIpTelephonyState {
   void setIdle();
   // Parses a received datagram and runs its event; the event's result, -1 when the
   // datagram was refused or not taken. A taken datagram moves ownPort to receivePort.
-  int ProcessMessage(CIpTelephonyStateHdlr& handler, const uint8_t* data, int length, uint32_t ip,
-                     uint16_t port, uint16_t receivePort);
+  int ProcessMessage(CallHost& handler, const uint8_t* data, int length, uint32_t ip, uint16_t port,
+                     uint16_t receivePort);
 
   uint8_t serverFallback = 0;
   uint32_t sourceIp = 0;
@@ -153,25 +153,20 @@ class CIpTelephonyState {
   CIpClientData senderRecord(uint32_t requestId, uint16_t receivePort) const;
   // A new call from the sender (taken in ContactRSD), or the sender matched to the call
   // in progress; false when the sender is a second caller, who gets REJECT "Busy".
-  bool takeOrRejectSender(CIpTelephonyStateHdlr& handler, uint16_t type, uint32_t requestId,
-                          const char* name, const char* group, uint16_t receivePort);
+  bool takeOrRejectSender(CallHost& handler, uint16_t type, uint32_t requestId, const char* name,
+                          const char* group, uint16_t receivePort);
   // One parser per kind of message: read the fields, check, match, run the event.
-  int parseAndRun(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message, uint16_t receivePort);
-  int parseContactRequest(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message,
-                          uint16_t receivePort);
-  int parseContactAccept(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message,
-                         uint16_t receivePort);
-  int parseQuery(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message, uint16_t receivePort);
-  int parseReady(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message, uint16_t receivePort);
-  int parseCallOrAccept(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message,
-                        uint16_t receivePort);
-  int parseInCall(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message, uint16_t receivePort);
-  int parseSrvContactRequest(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message,
-                             uint16_t receivePort);
-  int parseSrvQueryOrReady(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message,
-                           uint16_t receivePort);
-  int parseSrvCall(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message);
-  int parseSrvRelay(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message);
+  int parseAndRun(CallHost& handler, CIpRvcpMessage& message, uint16_t receivePort);
+  int parseContactRequest(CallHost& handler, CIpRvcpMessage& message, uint16_t receivePort);
+  int parseContactAccept(CallHost& handler, CIpRvcpMessage& message, uint16_t receivePort);
+  int parseQuery(CallHost& handler, CIpRvcpMessage& message, uint16_t receivePort);
+  int parseReady(CallHost& handler, CIpRvcpMessage& message, uint16_t receivePort);
+  int parseCallOrAccept(CallHost& handler, CIpRvcpMessage& message, uint16_t receivePort);
+  int parseInCall(CallHost& handler, CIpRvcpMessage& message, uint16_t receivePort);
+  int parseSrvContactRequest(CallHost& handler, CIpRvcpMessage& message, uint16_t receivePort);
+  int parseSrvQueryOrReady(CallHost& handler, CIpRvcpMessage& message, uint16_t receivePort);
+  int parseSrvCall(CallHost& handler, CIpRvcpMessage& message);
+  int parseSrvRelay(CallHost& handler, CIpRvcpMessage& message);
 
  public:
   // ---- matching, peers and builders ----
@@ -186,29 +181,28 @@ class CIpTelephonyState {
                         uint32_t requestId, const char* name, const char* group);
   // Matches the record against peer and merges it on success: peer.callState (0..24)
   // on a match, 26 on none.
-  uint32_t StackGetState(CIpTelephonyStateHdlr& handler, const CIpClientData& record, int32_t type);
-  uint32_t StackGetState(CIpTelephonyStateHdlr& handler, uint32_t ip, uint16_t port,
-                         uint16_t receivePort, uint32_t ssrc, uint32_t requestId, int32_t type);
-  uint32_t StackGetState(CIpTelephonyStateHdlr& handler, uint32_t ip, uint16_t port,
-                         uint16_t receivePort, uint32_t ssrc, uint32_t requestId, const char* name,
-                         const char* group, uint32_t connectionType, int32_t type);
+  uint32_t StackGetState(CallHost& handler, const CIpClientData& record, int32_t type);
+  uint32_t StackGetState(CallHost& handler, uint32_t ip, uint16_t port, uint16_t receivePort,
+                         uint32_t ssrc, uint32_t requestId, int32_t type);
+  uint32_t StackGetState(CallHost& handler, uint32_t ip, uint16_t port, uint16_t receivePort,
+                         uint32_t ssrc, uint32_t requestId, const char* name, const char* group,
+                         uint32_t connectionType, int32_t type);
   // Makes the state take a new call; -1 when the record already matches the call.
-  int StackCreateState(CIpTelephonyStateHdlr& handler, uint32_t ip, uint16_t port,
-                       uint16_t receivePort, uint32_t localIp, uint16_t localPort, uint32_t ssrc,
-                       uint32_t requestId, const char* name, const char* group,
-                       uint32_t connectionType, uint32_t initialState);
-  void createDirectCall(CIpTelephonyStateHdlr& handler, uint32_t ip, uint16_t port,
-                        uint32_t localIp, uint16_t localPort, uint32_t ssrc, const char* name,
-                        const char* group);
+  int StackCreateState(CallHost& handler, uint32_t ip, uint16_t port, uint16_t receivePort,
+                       uint32_t localIp, uint16_t localPort, uint32_t ssrc, uint32_t requestId,
+                       const char* name, const char* group, uint32_t connectionType,
+                       uint32_t initialState);
+  void createDirectCall(CallHost& handler, uint32_t ip, uint16_t port, uint32_t localIp,
+                        uint16_t localPort, uint32_t ssrc, const char* name, const char* group);
   void takeClient();
   void takeConnectedClient(uint32_t ip, uint16_t port);
   bool IsConnectedClient();
   bool checkLateArrival();
   void setSelf(const std::vector<CIpClientData>& identities);
-  void setSsrc(CIpTelephonyStateHdlr& handler, uint32_t ssrc);
-  void setReqId(CIpTelephonyStateHdlr& handler, uint32_t requestId);
+  void setSsrc(CallHost& handler, uint32_t ssrc);
+  void setReqId(CallHost& handler, uint32_t requestId);
   void reset();
-  void priv_timedout(CIpTelephonyStateHdlr& handler);
+  void priv_timedout(CallHost& handler);
   // Splits a run of NUL-terminated names into the list (empty names skipped); the
   // number of elements of the list.
   static uint32_t extractCodec(const char* run, uint32_t length, std::vector<std::string>& list);
@@ -218,37 +212,36 @@ class CIpTelephonyState {
   int32_t pendingWait() const;
 
   // Builders: each builds one scrambled datagram and sends it.
-  void makeContactRequest(CIpTelephonyStateHdlr& handler, uint32_t ssrc, uint32_t requestId,
-                          uint32_t ip, uint16_t port);
-  void makeContactAccept(CIpTelephonyStateHdlr& handler, uint32_t ssrc, uint32_t requestId,
-                         uint32_t ip, uint16_t port);
-  void makeCall(CIpTelephonyStateHdlr& handler);
-  void makeAlerting(CIpTelephonyStateHdlr& handler);
-  void makeAccept(CIpTelephonyStateHdlr& handler);
-  void makeBye(CIpTelephonyStateHdlr& handler);
-  void makeReject(CIpTelephonyStateHdlr& handler, const char* text);
-  void rejectBusy(CIpTelephonyStateHdlr& handler);
-  void FwdReject(CIpTelephonyStateHdlr& handler, const char* text);
-  void FwdRejectBusy(CIpTelephonyStateHdlr& handler, const CIpClientData* record);
-  void makeOurDecInfo(CIpTelephonyStateHdlr& handler, bool viaServer);
-  void sendArbData(CIpTelephonyStateHdlr& handler, uint16_t type, bool viaServer);
-  void makeStartInfo(CIpTelephonyStateHdlr& handler, bool viaServer);
-  void makeRoundTrip(CIpTelephonyStateHdlr& handler);
+  void makeContactRequest(CallHost& handler, uint32_t ssrc, uint32_t requestId, uint32_t ip,
+                          uint16_t port);
+  void makeContactAccept(CallHost& handler, uint32_t ssrc, uint32_t requestId, uint32_t ip,
+                         uint16_t port);
+  void makeCall(CallHost& handler);
+  void makeAlerting(CallHost& handler);
+  void makeAccept(CallHost& handler);
+  void makeBye(CallHost& handler);
+  void makeReject(CallHost& handler, const char* text);
+  void rejectBusy(CallHost& handler);
+  void FwdReject(CallHost& handler, const char* text);
+  void FwdRejectBusy(CallHost& handler, const CIpClientData* record);
+  void makeOurDecInfo(CallHost& handler, bool viaServer);
+  void sendArbData(CallHost& handler, uint16_t type, bool viaServer);
+  void makeStartInfo(CallHost& handler, bool viaServer);
+  void makeRoundTrip(CallHost& handler);
   // Notification 5 (start the audio connection; side 1 calling, 0 called), then the
   // connect client is suspended and the panic dial cancelled.
-  void makeHostStartConnect(CIpTelephonyStateHdlr& handler, uint32_t ip, uint16_t port,
-                            uint32_t side);
+  void makeHostStartConnect(CallHost& handler, uint32_t ip, uint16_t port, uint32_t side);
   // Notification 14: the peer's name, group, address and port.
-  void alertUser(CIpTelephonyStateHdlr& handler);
+  void alertUser(CallHost& handler);
   // A record with every field 0 (the defaults of a new record cleared).
   static CIpClientData zeroRecord();
   // The first own identity (a new record when there is none).
   const CIpClientData& ownIdentity() const;
   // Scramble and send: to the peer or the current client from ownPort, or to the
   // directory server in use.
-  void sendToPeer(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message);
-  void sendToCurrent(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message);
-  int sendToServer(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message);
+  void sendToPeer(CallHost& handler, CIpRvcpMessage& message);
+  void sendToCurrent(CallHost& handler, CIpRvcpMessage& message);
+  int sendToServer(CallHost& handler, CIpRvcpMessage& message);
 
  private:
   // The parts of a party that the lookup and the take-over of a call fill into a record.
@@ -267,8 +260,8 @@ class CIpTelephonyState {
   static void fillRecord(CIpClientData& record, const Party& party);
   bool matchesPeer(const CIpClientData& record, uint32_t directorySsrc);
   void mergeIntoPeer(const CIpClientData& record, int32_t type);
-  static const char* formatText(CIpTelephonyStateHdlr& handler);
-  static void addHostData(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message, uint16_t tag);
+  static const char* formatText(CallHost& handler);
+  static void addHostData(CallHost& handler, CIpRvcpMessage& message, uint16_t tag);
 
  public:
   // ---- capability exchange and measurements ----
@@ -277,36 +270,35 @@ class CIpTelephonyState {
   static constexpr uint32_t kCodecListLimit = 128;
 
   // The user's call to a unit reached directly, or through the directory server.
-  int onUserQuery(CIpTelephonyStateHdlr& handler);
-  int onFwdUserQuery(CIpTelephonyStateHdlr& handler);
+  int onUserQuery(CallHost& handler);
+  int onFwdUserQuery(CallHost& handler);
   // QUERY received, and its common answer: READY (1), or the rejections (-1).
-  int onQuery(CIpTelephonyStateHdlr& handler);
-  int onInQuery(CIpTelephonyStateHdlr& handler);
-  int onReady(CIpTelephonyStateHdlr& handler);
+  int onQuery(CallHost& handler);
+  int onInQuery(CallHost& handler);
+  int onReady(CallHost& handler);
   // SRV_QUERY received, and its common answer: FWD_READY (1), or the rejections (-1).
-  int onFwdQuery(CIpTelephonyStateHdlr& handler);
-  int answerFwdQuery(CIpTelephonyStateHdlr& handler);
-  int onFwdReady(CIpTelephonyStateHdlr& handler);
+  int onFwdQuery(CallHost& handler);
+  int answerFwdQuery(CallHost& handler);
+  int onFwdReady(CallHost& handler);
   // 1 when the datagram in receiveBuffer names a common encoder (SL) and a common decoder
   // (RL) with the unit's codec texts; sets encoderOk and decoderOk.
-  uint32_t CheckCodecsOK(CIpTelephonyStateHdlr& handler);
+  uint32_t CheckCodecsOK(CallHost& handler);
   // Writes the unit's codec names (each with its NUL, no name twice, at most
   // kCodecListLimit bytes) into buffer; their length.
-  uint32_t addCodecList(CIpTelephonyStateHdlr& handler, char* buffer);
+  uint32_t addCodecList(CallHost& handler, char* buffer);
   // QUERY to the peer, READY to the current client, FWD_QUERY and FWD_READY to the
   // directory server.
-  void makeQuery(CIpTelephonyStateHdlr& handler);
-  void makeReady(CIpTelephonyStateHdlr& handler);
-  void FwdQuery(CIpTelephonyStateHdlr& handler);
-  void FwdReady(CIpTelephonyStateHdlr& handler);
+  void makeQuery(CallHost& handler);
+  void makeReady(CallHost& handler);
+  void FwdQuery(CallHost& handler);
+  void FwdReady(CallHost& handler);
   // A repeated request of the capability exchange: counts the repeat, sends the step's
   // message again (send) and re-arms the one-second wait; 0.
-  int repeatStep(CIpTelephonyStateHdlr& handler,
-                 void (CIpTelephonyState::*send)(CIpTelephonyStateHdlr&));
-  int onContactAccept(CIpTelephonyStateHdlr& handler);
-  int onRoundTrip(CIpTelephonyStateHdlr& handler);
-  int onRoundTripReflect(CIpTelephonyStateHdlr& handler);
-  int onMeasureChannel(CIpTelephonyStateHdlr& handler);
+  int repeatStep(CallHost& handler, void (CIpTelephonyState::*send)(CallHost&));
+  int onContactAccept(CallHost& handler);
+  int onRoundTrip(CallHost& handler);
+  int onRoundTripReflect(CallHost& handler);
+  int onMeasureChannel(CallHost& handler);
   // The measurement values of a call that becomes connected (states 1 and 24).
   void resetMeasurement();
   // now - sent in microseconds, both as seconds * 1000000 + microseconds, modulo 2^32.
@@ -314,31 +306,31 @@ class CIpTelephonyState {
                                   uint32_t sentMicros);
 
   // Helpers of the members above.
-  void addPeerCapabilities(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& m, bool withProfile);
-  void addServerCapabilities(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& m,
-                             const CIpClientData& party, const char* list, uint32_t length);
+  void addPeerCapabilities(CallHost& handler, CIpRvcpMessage& m, bool withProfile);
+  void addServerCapabilities(CallHost& handler, CIpRvcpMessage& m, const CIpClientData& party,
+                             const char* list, uint32_t length);
   // REJECT (or FWD_REJECT) "Encoder not ok" and/or "Decoder not ok" by the flags, which
   // are cleared afterwards; then the called side goes idle, the calling side reports the
   // mismatch. -1.
-  int rejectIncompatible(CIpTelephonyStateHdlr& handler, bool forwarded, bool called);
-  int takeFwdQuery(CIpTelephonyStateHdlr& handler);
-  void estimateChannel(CIpTelephonyStateHdlr& handler);
+  int rejectIncompatible(CallHost& handler, bool forwarded, bool called);
+  int takeFwdQuery(CallHost& handler);
+  void estimateChannel(CallHost& handler);
 
  public:
   // ---- direct calls ----
 
-  int onContactRequest(CIpTelephonyStateHdlr& handler);
-  int onCall(CIpTelephonyStateHdlr& handler);
-  int onAlerting(CIpTelephonyStateHdlr& handler);
-  int onAccept(CIpTelephonyStateHdlr& handler);
-  int onReject(CIpTelephonyStateHdlr& handler, uint32_t cause, const char* text);
-  int onBye(CIpTelephonyStateHdlr& handler);
-  int onDecInfo(CIpTelephonyStateHdlr& handler);
-  int remoteConnectStartInfo(CIpTelephonyStateHdlr& handler);
-  int onRemoteRS232Data(CIpTelephonyStateHdlr& handler, uint16_t type);
+  int onContactRequest(CallHost& handler);
+  int onCall(CallHost& handler);
+  int onAlerting(CallHost& handler);
+  int onAccept(CallHost& handler);
+  int onReject(CallHost& handler, uint32_t cause, const char* text);
+  int onBye(CallHost& handler);
+  int onDecInfo(CallHost& handler);
+  int remoteConnectStartInfo(CallHost& handler);
+  int onRemoteRS232Data(CallHost& handler, uint16_t type);
   // Logs the peer's codec format and hands it to the host (notification 44).
-  void readCodecFromMessage(CIpTelephonyStateHdlr& handler, const char* format, uint32_t length,
-                            uint32_t ip, uint16_t port);
+  void readCodecFromMessage(CallHost& handler, const char* format, uint32_t length, uint32_t ip,
+                            uint16_t port);
 
   // Waits armed by the direct events, and the side of the audio connection.
   static constexpr int32_t kOneSecond = 1'000'000;
@@ -354,11 +346,11 @@ class CIpTelephonyState {
 
   // The host's events: the first media packet from ip:port, the user's accept, hang-up
   // and break (stop without signalling), a start from received contact data.
-  int onRTP(CIpTelephonyStateHdlr& handler, uint32_t ip, uint16_t port);
-  int onUserAccept(CIpTelephonyStateHdlr& handler);
-  int onUserBye(CIpTelephonyStateHdlr& handler);
-  int onBreak(CIpTelephonyStateHdlr& handler);
-  int onUserContactAccept(CIpTelephonyStateHdlr& handler);
+  int onRTP(CallHost& handler, uint32_t ip, uint16_t port);
+  int onUserAccept(CallHost& handler);
+  int onUserBye(CallHost& handler);
+  int onBreak(CallHost& handler);
+  int onUserContactAccept(CallHost& handler);
   // Idle to Suspended and back; 1, or -1 in any other state.
   int suspend();
   int resume();
@@ -367,19 +359,19 @@ class CIpTelephonyState {
   // In-call data from the host (the handler's hostData): DEC_INFO, RS232_DATA or
   // RS232_BIN, CONNECT_START_INFO, ROUND_TRIP. Data that one datagram cannot carry is
   // refused whole (-1).
-  int sendOurDecInfo(CIpTelephonyStateHdlr& handler);
-  int onOwnRS232Data(CIpTelephonyStateHdlr& handler, uint16_t type);
-  int sendStartInfo(CIpTelephonyStateHdlr& handler);
-  int sendRoundTrip(CIpTelephonyStateHdlr& handler);
+  int sendOurDecInfo(CallHost& handler);
+  int onOwnRS232Data(CallHost& handler, uint16_t type);
+  int sendStartInfo(CallHost& handler);
+  int sendRoundTrip(CallHost& handler);
   // The connection status of a received rejection: 14 for a text starting "Busy" or
   // cause 0, 15 for cause 1 or 2, else 13.
   static uint32_t rejectStatus(uint32_t cause, const char* text);
   // The end of a rejected call: timers off, the audio stopped when it was started,
   // the status of the rejection, idle. 0.
-  int endRejected(CIpTelephonyStateHdlr& handler, uint32_t cause, const char* text);
+  int endRejected(CallHost& handler, uint32_t cause, const char* text);
   // Notification 6: stop the audio connection to ip:port, or to the peer.
-  void stopMedia(CIpTelephonyStateHdlr& handler, uint32_t ip, uint16_t port);
-  void stopMediaForPeer(CIpTelephonyStateHdlr& handler);
+  void stopMedia(CallHost& handler, uint32_t ip, uint16_t port);
+  void stopMediaForPeer(CallHost& handler);
 
  private:
   // state and peer.callState.
@@ -389,124 +381,121 @@ class CIpTelephonyState {
   void clearCurrentClient();
   // CONTACT_ACCEPT (current SSRC and request id) to the current client's public
   // address at its public and at its local port.
-  void contactAcceptTwice(CIpTelephonyStateHdlr& handler);
+  void contactAcceptTwice(CallHost& handler);
   void enterConnected();
   // The audio connection was started: the waits for media, connected, relayed.
   bool mediaStarted() const;
   bool connectedForData() const;
-  int srvWaitContactRequest(CIpTelephonyStateHdlr& handler);
-  int expectUserCall(CIpTelephonyStateHdlr& handler);
+  int srvWaitContactRequest(CallHost& handler);
+  int expectUserCall(CallHost& handler);
   // The block field tag of receiveBuffer to the host as the notification; -1 missing.
-  int readBlockToHost(CIpTelephonyStateHdlr& handler, uint16_t tag, int32_t notification,
-                      uint32_t maximum, uint32_t& length);
-  bool hostDataFits(CIpTelephonyStateHdlr& handler, const char* builder) const;
+  int readBlockToHost(CallHost& handler, uint16_t tag, int32_t notification, uint32_t maximum,
+                      uint32_t& length);
+  bool hostDataFits(CallHost& handler, const char* builder) const;
 
  public:
   // ---- timeouts ----
 
-  int onTimeout(CIpTelephonyStateHdlr& handler);
-  int onTimedout(CIpTelephonyStateHdlr& handler);
+  int onTimeout(CallHost& handler);
+  int onTimedout(CallHost& handler);
 
  private:
   // The give-up sequences: the set-up failed; the same with the server's timeout
   // report; the direct attempt handed to the server; the set-up failed after the
   // audio was started; the call dropped with its current client.
-  void failCall(CIpTelephonyStateHdlr& handler);
-  void failCallViaServer(CIpTelephonyStateHdlr& handler);
-  void retryViaServer(CIpTelephonyStateHdlr& handler);
-  void failMedia(CIpTelephonyStateHdlr& handler);
+  void failCall(CallHost& handler);
+  void failCallViaServer(CallHost& handler);
+  void retryViaServer(CallHost& handler);
+  void failMedia(CallHost& handler);
   void clearCall();
   // CONTACT_REQUEST (own SSRC) to the peer's public address at its public and local port.
-  void contactRequestPair(CIpTelephonyStateHdlr& handler);
-  int contactCsdStep(CIpTelephonyStateHdlr& handler);
-  int contactRsdStep(CIpTelephonyStateHdlr& handler);
+  void contactRequestPair(CallHost& handler);
+  int contactCsdStep(CallHost& handler);
+  int contactRsdStep(CallHost& handler);
   // The state's datagram again, with its log line, and the wait of 1 s.
-  void sendAgain(CIpTelephonyStateHdlr& handler, uint32_t shownLimit);
-  int expectUserStep(CIpTelephonyStateHdlr& handler);
-  int prepCallStep(CIpTelephonyStateHdlr& handler);
-  int relayCsdStep(CIpTelephonyStateHdlr& handler);
-  int relayRsdStep(CIpTelephonyStateHdlr& handler);
-  void relayCancelledStep(CIpTelephonyStateHdlr& handler, const char* line);
-  int waitMediaStep(CIpTelephonyStateHdlr& handler);
-  int fwdRequestCsdStep(CIpTelephonyStateHdlr& handler);
-  int byeSentStep(CIpTelephonyStateHdlr& handler);
+  void sendAgain(CallHost& handler, uint32_t shownLimit);
+  int expectUserStep(CallHost& handler);
+  int prepCallStep(CallHost& handler);
+  int relayCsdStep(CallHost& handler);
+  int relayRsdStep(CallHost& handler);
+  void relayCancelledStep(CallHost& handler, const char* line);
+  int waitMediaStep(CallHost& handler);
+  int fwdRequestCsdStep(CallHost& handler);
+  int byeSentStep(CallHost& handler);
 
  public:
   // ---- server-assisted calls ----
 
-  int onFwdRequest(CIpTelephonyStateHdlr& handler);
-  int onFwdCall(CIpTelephonyStateHdlr& handler);
-  int onFwdAlerting(CIpTelephonyStateHdlr& handler);
-  int onFwdAccept(CIpTelephonyStateHdlr& handler);
-  int onFwdReject(CIpTelephonyStateHdlr& handler, uint32_t cause, const char* text);
-  int onSrvRelayRequest(CIpTelephonyStateHdlr& handler, const CIpClientData& record);
-  int onSrvRelayRequestOK(CIpTelephonyStateHdlr& handler, const CIpClientData& record);
-  int onSrvRelayRequestError(CIpTelephonyStateHdlr& handler);
-  int onSrvRelayCancel(CIpTelephonyStateHdlr& handler);
-  int onSrvRelayCancelOK(CIpTelephonyStateHdlr& handler);
-  int onSrvRelayCancelError(CIpTelephonyStateHdlr& handler);
-  int onSrvFwdRequestError(CIpTelephonyStateHdlr& handler);
+  int onFwdRequest(CallHost& handler);
+  int onFwdCall(CallHost& handler);
+  int onFwdAlerting(CallHost& handler);
+  int onFwdAccept(CallHost& handler);
+  int onFwdReject(CallHost& handler, uint32_t cause, const char* text);
+  int onSrvRelayRequest(CallHost& handler, const CIpClientData& record);
+  int onSrvRelayRequestOK(CallHost& handler, const CIpClientData& record);
+  int onSrvRelayRequestError(CallHost& handler);
+  int onSrvRelayCancel(CallHost& handler);
+  int onSrvRelayCancelOK(CallHost& handler);
+  int onSrvRelayCancelError(CallHost& handler);
+  int onSrvFwdRequestError(CallHost& handler);
   int CallLogHandling();
-  int SetLogMessage(CIpTelephonyStateHdlr& handler, const uint8_t* data, uint32_t length,
-                    uint32_t code);
+  int SetLogMessage(CallHost& handler, const uint8_t* data, uint32_t length, uint32_t code);
   // The server's call-log record: BEGIN_CALL_LOG (states 1 and 24, a named peer), then
   // WRITE_CALL_LOG with the pending record at the server's log frequency.
-  int BeginCallLog(CIpTelephonyStateHdlr& handler);
-  int WriteServerLog(CIpTelephonyStateHdlr& handler, uint32_t code, const char* data,
-                     uint32_t length);
+  int BeginCallLog(CallHost& handler);
+  int WriteServerLog(CallHost& handler, uint32_t code, const char* data, uint32_t length);
 
   // Forwarded contact request (calling unit) and its error.
-  int onUserFwdRequest(CIpTelephonyStateHdlr& handler);
+  int onUserFwdRequest(CallHost& handler);
   // The user accepts a call through the server (SrvExpectUserRSD); the user hangs up a
   // relayed call (RelayCSD, RelayRSD).
-  int onSrvUserAccept(CIpTelephonyStateHdlr& handler);
-  int onRelayUserBye(CIpTelephonyStateHdlr& handler);
+  int onSrvUserAccept(CallHost& handler);
+  int onRelayUserBye(CallHost& handler);
 
   // Push mode: start towards a named address, remove the push client by name and group
   // (prefixes) or by address, stop, the user's answer to an incoming push.
-  int onUserPush(CIpTelephonyStateHdlr& handler, const char* name, const char* group, uint32_t ip,
+  int onUserPush(CallHost& handler, const char* name, const char* group, uint32_t ip,
                  uint16_t port);
-  int onUserPush(CIpTelephonyStateHdlr& handler, const char* name, const char* group);
-  int onUserPush(CIpTelephonyStateHdlr& handler, uint32_t ip, uint16_t port);
-  int onPushRemove(CIpTelephonyStateHdlr& handler);
-  int onAllowPushRequest(CIpTelephonyStateHdlr& handler);
-  int onPushDeny(CIpTelephonyStateHdlr& handler);
+  int onUserPush(CallHost& handler, const char* name, const char* group);
+  int onUserPush(CallHost& handler, uint32_t ip, uint16_t port);
+  int onPushRemove(CallHost& handler);
+  int onAllowPushRequest(CallHost& handler);
+  int onPushDeny(CallHost& handler);
 
   // Hole punching: the start in PunchCSD / PunchRSD (CONTACT_REQUESTs or CONTACT_ACCEPTs
   // to the predicted ports), one port-search step, the undo of merged ports, the turn
   // of the calling unit to the relay, and the 50-ms punch step of the timeout.
-  int onStartPunchCSD(CIpTelephonyStateHdlr& handler);
-  int onStartPunch(CIpTelephonyStateHdlr& handler);
+  int onStartPunchCSD(CallHost& handler);
+  int onStartPunch(CallHost& handler);
   void portSearch();
   void portReset();
-  int startRelay(CIpTelephonyStateHdlr& handler, int32_t timeoutUs, bool resetPorts);
-  int onPunchTimedout(CIpTelephonyStateHdlr& handler);
+  int startRelay(CallHost& handler, int32_t timeoutUs, bool resetPorts);
+  int onPunchTimedout(CallHost& handler);
 
   // Unit-to-server builders (header SSRC the directory SSRC). FWD_CALL, FWD_ALERTING and
   // FWD_ACCEPT go to forwardTarget, the others to the directory server with port 0.
-  int FwdContactRequest(CIpTelephonyStateHdlr& handler, const CIpClientData& record);
-  int FWDCALL(CIpTelephonyStateHdlr& handler);
-  int FwdAlerting(CIpTelephonyStateHdlr& handler);
-  int FwdAccept(CIpTelephonyStateHdlr& handler);
-  int RelayRequest(CIpTelephonyStateHdlr& handler);
-  int FwdRelayRequestOK(CIpTelephonyStateHdlr& handler);
-  int RelayCancel(CIpTelephonyStateHdlr& handler);
-  int RelayCancelOK(CIpTelephonyStateHdlr& handler);
+  int FwdContactRequest(CallHost& handler, const CIpClientData& record);
+  int FWDCALL(CallHost& handler);
+  int FwdAlerting(CallHost& handler);
+  int FwdAccept(CallHost& handler);
+  int RelayRequest(CallHost& handler);
+  int FwdRelayRequestOK(CallHost& handler);
+  int RelayCancel(CallHost& handler);
+  int RelayCancelOK(CallHost& handler);
 
  private:
   uint32_t ownSsrc() const;
   // To forwardTarget at lowest + (highest - lowest) / divisor.
-  int sendToForwardTarget(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message, int divisor);
-  void addCodecFormat(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message);
+  int sendToForwardTarget(CallHost& handler, CIpRvcpMessage& message, int divisor);
+  void addCodecFormat(CallHost& handler, CIpRvcpMessage& message);
   // The peer's group (under groupTag) and name, the request id, the own public address.
   void addForwardFields(CIpRvcpMessage& message, uint16_t groupTag, uint32_t requestId);
-  int buildFwdAnswer(CIpTelephonyStateHdlr& handler, uint16_t type, bool withFormat, int divisor);
-  int buildPeerRequest(CIpTelephonyStateHdlr& handler, uint16_t type);
-  int buildPeerAnswer(CIpTelephonyStateHdlr& handler, uint16_t type);
-  void fwdRequestStep(CIpTelephonyStateHdlr& handler);
-  int srvExpectUserCall(CIpTelephonyStateHdlr& handler);
+  int buildFwdAnswer(CallHost& handler, uint16_t type, bool withFormat, int divisor);
+  int buildPeerRequest(CallHost& handler, uint16_t type);
+  int buildPeerAnswer(CallHost& handler, uint16_t type);
+  void fwdRequestStep(CallHost& handler);
+  int srvExpectUserCall(CallHost& handler);
   void punchSetup();
-  int startPunch(CIpTelephonyStateHdlr& handler, bool calling);
-  void punchDatagram(CIpTelephonyStateHdlr& handler, bool calling, uint32_t ssrc, uint32_t ip,
-                     uint16_t port);
+  int startPunch(CallHost& handler, bool calling);
+  void punchDatagram(CallHost& handler, bool calling, uint32_t ssrc, uint32_t ip, uint16_t port);
 };

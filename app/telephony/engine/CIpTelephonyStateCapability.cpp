@@ -10,7 +10,7 @@
 
 #include "app/telephony/engine/CIpRvcpMessage.h"
 #include "app/telephony/engine/CIpTelephonyState.h"
-#include "app/telephony/engine/CIpTelephonyStateHdlr.h"
+#include "app/telephony/engine/CallHost.h"
 #include "app/telephony/engine/IpText.h"
 #include "app/telephony/engine/RvcpProtocol.h"
 #include "app/telephony/engine/TelephonyClock.h"
@@ -119,8 +119,7 @@ constexpr ListLines kDecoderLines{rvcp::kTagRL,
 
 // Whether a name of the datagram's list matches one of the unit's codec texts; false
 // when the list is missing.
-bool matchCodecList(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message,
-                    const ListLines& lines) {
+bool matchCodecList(CallHost& handler, CIpRvcpMessage& message, const ListLines& lines) {
   char run[CIpTelephonyState::kListSize + 1] = {};
   uint32_t length = 0;
   if (!message.getField(lines.tag, run, &length, CIpTelephonyState::kListSize)) return false;
@@ -142,15 +141,14 @@ bool matchCodecList(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& message,
 
 }  // namespace
 
-int CIpTelephonyState::repeatStep(CIpTelephonyStateHdlr& handler,
-                                  void (CIpTelephonyState::*send)(CIpTelephonyStateHdlr&)) {
+int CIpTelephonyState::repeatStep(CallHost& handler, void (CIpTelephonyState::*send)(CallHost&)) {
   peer.repeatCount += 1;
   (this->*send)(handler);
   setTimeout(kOneSecond);
   return 0;
 }
 
-uint32_t CIpTelephonyState::addCodecList(CIpTelephonyStateHdlr& handler, char* buffer) {
+uint32_t CIpTelephonyState::addCodecList(CallHost& handler, char* buffer) {
   handler.logLink().printf("CIpTelephonyState::addCodecList:(sz=%d)\n",
                            static_cast<int>(handler.codecNames.size()));
   uint32_t length = 0;
@@ -168,7 +166,7 @@ uint32_t CIpTelephonyState::addCodecList(CIpTelephonyStateHdlr& handler, char* b
   return length;
 }
 
-uint32_t CIpTelephonyState::CheckCodecsOK(CIpTelephonyStateHdlr& handler) {
+uint32_t CIpTelephonyState::CheckCodecsOK(CallHost& handler) {
   encoderOk = 0;
   decoderOk = 0;
   CIpRvcpMessage message;
@@ -180,7 +178,7 @@ uint32_t CIpTelephonyState::CheckCodecsOK(CIpTelephonyStateHdlr& handler) {
 
 // ---- QUERY and READY
 
-void CIpTelephonyState::addPeerCapabilities(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& m,
+void CIpTelephonyState::addPeerCapabilities(CallHost& handler, CIpRvcpMessage& m,
                                             bool withProfile) {
   const CIpClientData& own = ownOf(*this);
   char list[kCodecListLimit] = {};
@@ -202,7 +200,7 @@ void CIpTelephonyState::addPeerCapabilities(CIpTelephonyStateHdlr& handler, CIpR
   if (withProfile) addText(m, rvcp::kTagPF, own.name, kTextLength);
 }
 
-void CIpTelephonyState::makeQuery(CIpTelephonyStateHdlr& handler) {
+void CIpTelephonyState::makeQuery(CallHost& handler) {
   const CIpClientData& own = ownOf(*this);
   CIpRvcpMessage m;
   m.init(rvcp::kQuery, own.ssrc, true);
@@ -224,7 +222,7 @@ void CIpTelephonyState::makeQuery(CIpTelephonyStateHdlr& handler) {
   handler.connectionStatus(kConnTryPeer);
 }
 
-void CIpTelephonyState::makeReady(CIpTelephonyStateHdlr& handler) {
+void CIpTelephonyState::makeReady(CallHost& handler) {
   CIpRvcpMessage m;
   m.init(rvcp::kReady, currentClient.ssrc, true);
   addPeerCapabilities(handler, m, false);
@@ -234,8 +232,7 @@ void CIpTelephonyState::makeReady(CIpTelephonyStateHdlr& handler) {
                              currentClient.publicPort, ownPort);
 }
 
-int CIpTelephonyState::rejectIncompatible(CIpTelephonyStateHdlr& handler, bool forwarded,
-                                          bool called) {
+int CIpTelephonyState::rejectIncompatible(CallHost& handler, bool forwarded, bool called) {
   if (encoderOk == 0) {
     if (forwarded) {
       FwdReject(handler, kEncoderNotOk);
@@ -262,7 +259,7 @@ int CIpTelephonyState::rejectIncompatible(CIpTelephonyStateHdlr& handler, bool f
   return kNotTaken;
 }
 
-int CIpTelephonyState::onUserQuery(CIpTelephonyStateHdlr& handler) {
+int CIpTelephonyState::onUserQuery(CallHost& handler) {
   if (state == CC_IDLE) {
     handler.logLink().printf("CIpTelephony_Idle::onUserQuery:(ssrc=%x)\n", ownOf(*this).ssrc);
     currentClient.connectionType = CIpClientData::kConnectionDirect;
@@ -282,7 +279,7 @@ int CIpTelephonyState::onUserQuery(CIpTelephonyStateHdlr& handler) {
   return kNotTaken;
 }
 
-int CIpTelephonyState::onQuery(CIpTelephonyStateHdlr& handler) {
+int CIpTelephonyState::onQuery(CallHost& handler) {
   switch (state) {
     case CC_IDLE:
     case CC_SUSPEND: {
@@ -344,7 +341,7 @@ int CIpTelephonyState::onQuery(CIpTelephonyStateHdlr& handler) {
   }
 }
 
-int CIpTelephonyState::onInQuery(CIpTelephonyStateHdlr& handler) {
+int CIpTelephonyState::onInQuery(CallHost& handler) {
   handler.logLink().printf("CIpTelephonyState::onInQuery\n");
   if (peer.valid != 0 && isBusyState(peer.callState)) {
     rejectBusy(handler);
@@ -359,7 +356,7 @@ int CIpTelephonyState::onInQuery(CIpTelephonyStateHdlr& handler) {
   return rejectIncompatible(handler, false, true);
 }
 
-int CIpTelephonyState::onReady(CIpTelephonyStateHdlr& handler) {
+int CIpTelephonyState::onReady(CallHost& handler) {
   if (state == CC_PREP_CALL_CSD) {
     handler.logLink().printf("CIpTelephony_PrepCallCSD::onReady\n");
     if (CheckCodecsOK(handler) == 0) return rejectIncompatible(handler, false, false);
@@ -382,7 +379,7 @@ int CIpTelephonyState::onReady(CIpTelephonyStateHdlr& handler) {
 
 // ---- FWD_QUERY and FWD_READY through the directory server
 
-void CIpTelephonyState::addServerCapabilities(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& m,
+void CIpTelephonyState::addServerCapabilities(CallHost& handler, CIpRvcpMessage& m,
                                               const CIpClientData& party, const char* list,
                                               uint32_t length) {
   addText(m, rvcp::kTagDG, party.group, kTextLength);
@@ -393,7 +390,7 @@ void CIpTelephonyState::addServerCapabilities(CIpTelephonyStateHdlr& handler, CI
   addBytes(m, rvcp::kTagRL, list, length);
 }
 
-void CIpTelephonyState::FwdQuery(CIpTelephonyStateHdlr& handler) {
+void CIpTelephonyState::FwdQuery(CallHost& handler) {
   char list[kCodecListLimit] = {};
   const uint32_t length = addCodecList(handler, list);
   const uint32_t ssrc = handler.directorySsrcValue();
@@ -409,7 +406,7 @@ void CIpTelephonyState::FwdQuery(CIpTelephonyStateHdlr& handler) {
     handler.sendDatagram(m.data(), static_cast<int>(m.length()), handler.serverAddress(), 0);
 }
 
-void CIpTelephonyState::FwdReady(CIpTelephonyStateHdlr& handler) {
+void CIpTelephonyState::FwdReady(CallHost& handler) {
   char list[kCodecListLimit] = {};
   const uint32_t length = addCodecList(handler, list);
   const uint32_t ssrc = handler.directorySsrcValue();
@@ -423,7 +420,7 @@ void CIpTelephonyState::FwdReady(CIpTelephonyStateHdlr& handler) {
     handler.sendDatagram(m.data(), static_cast<int>(m.length()), handler.serverAddress(), 0);
 }
 
-int CIpTelephonyState::onFwdUserQuery(CIpTelephonyStateHdlr& handler) {
+int CIpTelephonyState::onFwdUserQuery(CallHost& handler) {
   if (state == CC_CONTACT_CSD || state == CC_FWD_REQUEST_CSD) {
     handler.logLink().printf("CIpTelephony_ContactCSD::onFwdUserQuery\n");
     peer.connectionType = CIpClientData::kConnectionViaServer;
@@ -440,7 +437,7 @@ int CIpTelephonyState::onFwdUserQuery(CIpTelephonyStateHdlr& handler) {
   return 1;
 }
 
-int CIpTelephonyState::takeFwdQuery(CIpTelephonyStateHdlr& handler) {
+int CIpTelephonyState::takeFwdQuery(CallHost& handler) {
   const int result = answerFwdQuery(handler);
   if (result != 1) return result;
   currentClient.connectionType = CIpClientData::kConnectionViaServer;
@@ -450,7 +447,7 @@ int CIpTelephonyState::takeFwdQuery(CIpTelephonyStateHdlr& handler) {
   return 0;
 }
 
-int CIpTelephonyState::onFwdQuery(CIpTelephonyStateHdlr& handler) {
+int CIpTelephonyState::onFwdQuery(CallHost& handler) {
   switch (state) {
     case CC_IDLE:
       handler.logLink().printf("CIpTelephony_Idle::onFwdQuery\n");
@@ -492,7 +489,7 @@ int CIpTelephonyState::onFwdQuery(CIpTelephonyStateHdlr& handler) {
   }
 }
 
-int CIpTelephonyState::answerFwdQuery(CIpTelephonyStateHdlr& handler) {
+int CIpTelephonyState::answerFwdQuery(CallHost& handler) {
   handler.logLink().printf("CIpTelephonyState::onFwdQuery\n");
   if (peer.valid != 0 && isBusyState(peer.callState)) {
     FwdRejectBusy(handler, nullptr);
@@ -510,7 +507,7 @@ int CIpTelephonyState::answerFwdQuery(CIpTelephonyStateHdlr& handler) {
   return kNotTaken;
 }
 
-int CIpTelephonyState::onFwdReady(CIpTelephonyStateHdlr& handler) {
+int CIpTelephonyState::onFwdReady(CallHost& handler) {
   if (state == CC_SRV_PREP_CALL_CSD) {
     handler.logLink().printf("CIpTelephony_SrvPrepCallCSD::onFwdReady\n");
     if (CheckCodecsOK(handler) == 0) return rejectIncompatible(handler, true, false);
@@ -536,7 +533,7 @@ int CIpTelephonyState::onFwdReady(CIpTelephonyStateHdlr& handler) {
 
 // ---- CONTACT_ACCEPT
 
-int CIpTelephonyState::onContactAccept(CIpTelephonyStateHdlr& handler) {
+int CIpTelephonyState::onContactAccept(CallHost& handler) {
   const uint32_t ownSsrc = ownOf(*this).ssrc;
   switch (state) {
     case CC_ACCEPT:
@@ -613,7 +610,7 @@ uint32_t CIpTelephonyState::roundTripMicros(uint32_t nowSeconds, uint32_t nowMic
   return micros32(nowSeconds, nowMicros) - micros32(sentSeconds, sentMicros);
 }
 
-int CIpTelephonyState::onRoundTrip(CIpTelephonyStateHdlr& handler) {
+int CIpTelephonyState::onRoundTrip(CallHost& handler) {
   if (!isConnected(state)) return kNotTaken;
   CIpRvcpMessage in;
   in.load(receiveBuffer, std::min(receiveLength, kBufferSize));
@@ -631,7 +628,7 @@ int CIpTelephonyState::onRoundTrip(CIpTelephonyStateHdlr& handler) {
   return 0;
 }
 
-int CIpTelephonyState::onRoundTripReflect(CIpTelephonyStateHdlr& handler) {
+int CIpTelephonyState::onRoundTripReflect(CallHost& handler) {
   if (!isConnected(state)) return kNotTaken;
   CIpRvcpMessage in;
   in.load(receiveBuffer, std::min(receiveLength, kBufferSize));
@@ -649,7 +646,7 @@ int CIpTelephonyState::onRoundTripReflect(CIpTelephonyStateHdlr& handler) {
   return 0;
 }
 
-int CIpTelephonyState::onMeasureChannel(CIpTelephonyStateHdlr& handler) {
+int CIpTelephonyState::onMeasureChannel(CallHost& handler) {
   if (!isConnected(state)) return kNotTaken;
   uint32_t nowSeconds = 0, nowMicros = 0;
   wallClock(nowSeconds, nowMicros);
@@ -683,7 +680,7 @@ int CIpTelephonyState::onMeasureChannel(CIpTelephonyStateHdlr& handler) {
   return 0;
 }
 
-void CIpTelephonyState::estimateChannel(CIpTelephonyStateHdlr& handler) {
+void CIpTelephonyState::estimateChannel(CallHost& handler) {
   const int32_t sendDiff = timeDiff(sendSec1, sendUsec1, sendSec2, sendUsec2);
   const int32_t recvDiff = timeDiff(receiveSec1, receiveUsec1, receiveSec2, receiveUsec2);
   handler.logLink().printf("CIpTelephony_AcceptState::1. packet: time-read=%lu\n",

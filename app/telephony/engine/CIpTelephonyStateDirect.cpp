@@ -7,7 +7,7 @@
 
 #include "app/telephony/engine/CIpRvcpMessage.h"
 #include "app/telephony/engine/CIpTelephonyState.h"
-#include "app/telephony/engine/CIpTelephonyStateHdlr.h"
+#include "app/telephony/engine/CallHost.h"
 #include "app/telephony/engine/IpText.h"
 #include "app/telephony/engine/TelephonyClock.h"
 
@@ -32,7 +32,7 @@ bool isConnectedOrRelayed(uint32_t callState) {
 uint32_t nowSeconds() { return static_cast<uint32_t>(secondsSinceStart()); }
 
 // The length of the datagram that carries the host data.
-int datagramLength(const CIpTelephonyStateHdlr& h) {
+int datagramLength(const CallHost& h) {
   return static_cast<int>(rvcp::kHeaderSize + rvcp::kFieldHeaderSize + h.hostDataLength);
 }
 
@@ -55,18 +55,18 @@ void CIpTelephonyState::clearCurrentClient() {
   std::memset(static_cast<void*>(&currentClient), 0, sizeof currentClient);
 }
 
-void CIpTelephonyState::contactAcceptTwice(CIpTelephonyStateHdlr& h) {
+void CIpTelephonyState::contactAcceptTwice(CallHost& h) {
   makeContactAccept(h, currentClient.ssrc, currentClient.requestId, currentClient.publicIp,
                     currentClient.publicPort);
   makeContactAccept(h, currentClient.ssrc, currentClient.requestId, currentClient.publicIp,
                     currentClient.localPort);
 }
 
-void CIpTelephonyState::stopMedia(CIpTelephonyStateHdlr& h, uint32_t ip, uint16_t port) {
+void CIpTelephonyState::stopMedia(CallHost& h, uint32_t ip, uint16_t port) {
   h.notify(kNotifyStopConnection, nullptr, 0, ip, port);
 }
 
-void CIpTelephonyState::stopMediaForPeer(CIpTelephonyStateHdlr& h) {
+void CIpTelephonyState::stopMediaForPeer(CallHost& h) {
   stopMedia(h, peer.publicIp, peer.publicPort);
 }
 
@@ -97,7 +97,7 @@ bool CIpTelephonyState::mediaStarted() const {
   }
 }
 
-int CIpTelephonyState::endRejected(CIpTelephonyStateHdlr& h, uint32_t cause, const char* text) {
+int CIpTelephonyState::endRejected(CallHost& h, uint32_t cause, const char* text) {
   setTimeout(-1);
   peer.timeout = -1;
   // The audio engine keeps streaming to a peer that rejects after the connection was
@@ -115,7 +115,7 @@ int CIpTelephonyState::endRejected(CIpTelephonyStateHdlr& h, uint32_t cause, con
 
 // ---- received peer messages ----
 
-int CIpTelephonyState::onContactRequest(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::onContactRequest(CallHost& h) {
   switch (state) {
     case CC_IDLE:
       if (peer.valid != 0 && isConnectedOrRelayed(peer.callState)) {
@@ -182,7 +182,7 @@ int CIpTelephonyState::onContactRequest(CIpTelephonyStateHdlr& h) {
   }
 }
 
-int CIpTelephonyState::srvWaitContactRequest(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::srvWaitContactRequest(CallHost& h) {
   h.logLink().printf("CIpTelephonyState::onContactRequest, send contactAccept (%s %d)\n",
                      ipText(peer.publicIp), peer.publicPort);
   makeContactAccept(h, peer.ssrc, peer.requestId, peer.publicIp, peer.publicPort);
@@ -192,7 +192,7 @@ int CIpTelephonyState::srvWaitContactRequest(CIpTelephonyStateHdlr& h) {
   return 0;
 }
 
-int CIpTelephonyState::onCall(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::onCall(CallHost& h) {
   switch (state) {
     case CC_ACCEPT:
     case CC_ACCEPT_CL:
@@ -223,7 +223,7 @@ int CIpTelephonyState::onCall(CIpTelephonyStateHdlr& h) {
   }
 }
 
-int CIpTelephonyState::expectUserCall(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::expectUserCall(CallHost& h) {
   h.logLink().printf("CIpTelephony_ExpectUserRSD::onCall\n");
   makeAlerting(h);
   const uint32_t now = nowSeconds();
@@ -243,7 +243,7 @@ int CIpTelephonyState::expectUserCall(CIpTelephonyStateHdlr& h) {
 // The called unit answers every CALL with an ALERTING: a CALL in answer to it would
 // make the two units ping-pong as fast as the network carries them while it rings. The
 // CALL goes again on its one-second repeat only, which this leaves running.
-int CIpTelephonyState::onAlerting(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::onAlerting(CallHost& h) {
   if (state != CC_EXPECT_USER_CSD) return -1;
   const uint32_t now = nowSeconds();
   h.logLink().printf("CIpTelephony_ExpectUserCSD::onAlerting (no=%d, curr=%ld, last=%ld) \n",
@@ -253,7 +253,7 @@ int CIpTelephonyState::onAlerting(CIpTelephonyStateHdlr& h) {
   return 0;
 }
 
-int CIpTelephonyState::onAccept(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::onAccept(CallHost& h) {
   switch (state) {
     case CC_ACCEPT:
       h.logLink().printf("CIpTelephony_AcceptState::onAccept (CC_ACCEPT)\n");
@@ -283,12 +283,12 @@ int CIpTelephonyState::onAccept(CIpTelephonyStateHdlr& h) {
   }
 }
 
-int CIpTelephonyState::onReject(CIpTelephonyStateHdlr& h, uint32_t cause, const char* text) {
+int CIpTelephonyState::onReject(CallHost& h, uint32_t cause, const char* text) {
   h.logLink().printf("CIpTelephonyState::onReject: (cause=%d)\n", static_cast<int>(cause));
   return endRejected(h, cause, text);
 }
 
-int CIpTelephonyState::onBye(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::onBye(CallHost& h) {
   // In CC_BYE this is the other unit's answer to this unit's BYE, whose end the hang-up
   // already reported: a second report would end a call the user has started since.
   const bool endReported = state == CC_BYE;
@@ -322,7 +322,7 @@ int CIpTelephonyState::onBye(CIpTelephonyStateHdlr& h) {
 
 // ---- host events ----
 
-int CIpTelephonyState::onRTP(CIpTelephonyStateHdlr& h, uint32_t ip, uint16_t port) {
+int CIpTelephonyState::onRTP(CallHost& h, uint32_t ip, uint16_t port) {
   sourceIp = ip;
   sourcePort = port;
   switch (state) {
@@ -365,7 +365,7 @@ int CIpTelephonyState::onRTP(CIpTelephonyStateHdlr& h, uint32_t ip, uint16_t por
   return 1;
 }
 
-int CIpTelephonyState::onUserAccept(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::onUserAccept(CallHost& h) {
   switch (state) {
     case CC_EXPECT_USER_RSD:
       h.logLink().printf("CIpTelephony_ExpectUserRSD::onUserAccept, start connection 0x%x\n",
@@ -381,7 +381,7 @@ int CIpTelephonyState::onUserAccept(CIpTelephonyStateHdlr& h) {
   }
 }
 
-int CIpTelephonyState::onUserBye(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::onUserBye(CallHost& h) {
   switch (state) {
     case CC_ACCEPT:
     case CC_WAIT_RTP_CSD:
@@ -435,7 +435,7 @@ int CIpTelephonyState::onUserBye(CIpTelephonyStateHdlr& h) {
   }
 }
 
-int CIpTelephonyState::onBreak(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::onBreak(CallHost& h) {
   switch (state) {
     case CC_IDLE: return -1;
     case CC_RELAY_CSD:
@@ -455,7 +455,7 @@ int CIpTelephonyState::onBreak(CIpTelephonyStateHdlr& h) {
   return 0;
 }
 
-int CIpTelephonyState::onUserContactAccept(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::onUserContactAccept(CallHost& h) {
   switch (state) {
     case CC_CONTACT_CSD:
       h.logLink().printf("CIpTelephony_ContactCSD::onUserContactAccept\n");
@@ -492,8 +492,8 @@ int CIpTelephonyState::getPeer(CIpClientData& destination) const {
   return 0;
 }
 
-void CIpTelephonyState::readCodecFromMessage(CIpTelephonyStateHdlr& h, const char* format,
-                                             uint32_t length, uint32_t ip, uint16_t port) {
+void CIpTelephonyState::readCodecFromMessage(CallHost& h, const char* format, uint32_t length,
+                                             uint32_t ip, uint16_t port) {
   h.logLink().printf("CIpTelephonyState:readCodecFromMessage: %s\n",
                      format != nullptr ? format : "");
   h.notify(kNotifyCodecFormat, format, static_cast<int32_t>(length), ip, port);
@@ -501,11 +501,11 @@ void CIpTelephonyState::readCodecFromMessage(CIpTelephonyStateHdlr& h, const cha
 
 // ---- in-call data ----
 
-int CIpTelephonyState::readBlockToHost(CIpTelephonyStateHdlr& h, uint16_t tag, int32_t notification,
+int CIpTelephonyState::readBlockToHost(CallHost& h, uint16_t tag, int32_t notification,
                                        uint32_t maximum, uint32_t& length) {
   CIpRvcpMessage message;
   if (!message.load(receiveBuffer, receiveLength)) return -1;
-  uint8_t block[CIpTelephonyStateHdlr::kHostDataSize];
+  uint8_t block[CallHost::kHostDataSize];
   length = 0;
   if (!message.getField(tag, block, &length, maximum)) return -1;
   if (length > maximum) length = maximum;
@@ -513,7 +513,7 @@ int CIpTelephonyState::readBlockToHost(CIpTelephonyStateHdlr& h, uint16_t tag, i
   return 0;
 }
 
-int CIpTelephonyState::onDecInfo(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::onDecInfo(CallHost& h) {
   if (state != CC_ACCEPT && state != CC_ACCEPT_CL && state != CC_RELAY_CSD && state != CC_RELAY_RSD)
     return -1;
   uint32_t length = 0;
@@ -526,7 +526,7 @@ int CIpTelephonyState::onDecInfo(CIpTelephonyStateHdlr& h) {
   return 0;
 }
 
-int CIpTelephonyState::remoteConnectStartInfo(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::remoteConnectStartInfo(CallHost& h) {
   if (!connectedForData()) return -1;
   uint32_t length = 0;
   if (readBlockToHost(h, rvcp::kTagSI, kNotifyStartInfo, rvcp::kMaxDatagram, length) < 0) return -1;
@@ -535,12 +535,11 @@ int CIpTelephonyState::remoteConnectStartInfo(CIpTelephonyStateHdlr& h) {
   return 0;
 }
 
-int CIpTelephonyState::onRemoteRS232Data(CIpTelephonyStateHdlr& h, uint16_t type) {
+int CIpTelephonyState::onRemoteRS232Data(CallHost& h, uint16_t type) {
   if (!connectedForData()) return -1;
   const int32_t notification = type == rvcp::kRs232Bin ? kNotifySerialBinary : kNotifySerialData;
   uint32_t length = 0;
-  if (readBlockToHost(h, rvcp::kTagAD, notification, CIpTelephonyStateHdlr::kHostDataSize, length) <
-      0)
+  if (readBlockToHost(h, rvcp::kTagAD, notification, CallHost::kHostDataSize, length) < 0)
     return -1;
   h.logLink().printf("CIpTelephony_AcceptState::onRemoteRS232Data: len=%u\n",
                      static_cast<unsigned>(length));
@@ -551,7 +550,7 @@ bool CIpTelephonyState::connectedForData() const {
   return state == CC_ACCEPT || state == CC_ACCEPT_CL;
 }
 
-bool CIpTelephonyState::hostDataFits(CIpTelephonyStateHdlr& h, const char* builder) const {
+bool CIpTelephonyState::hostDataFits(CallHost& h, const char* builder) const {
   if (h.hostDataLength <= kHostDataRoom) return true;
   h.logLink().printf(
       "CIpTelephonyState::%s: %u bytes of host data do not fit in one datagram (at most %u), "
@@ -560,7 +559,7 @@ bool CIpTelephonyState::hostDataFits(CIpTelephonyStateHdlr& h, const char* build
   return false;
 }
 
-int CIpTelephonyState::sendOurDecInfo(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::sendOurDecInfo(CallHost& h) {
   bool viaServer = false;
   if (state == CC_RELAY_CSD || state == CC_RELAY_RSD)
     viaServer = true;
@@ -576,7 +575,7 @@ int CIpTelephonyState::sendOurDecInfo(CIpTelephonyStateHdlr& h) {
   return 0;
 }
 
-int CIpTelephonyState::onOwnRS232Data(CIpTelephonyStateHdlr& h, uint16_t type) {
+int CIpTelephonyState::onOwnRS232Data(CallHost& h, uint16_t type) {
   if (!connectedForData()) return -1;
   h.logLink().printf("CIpTelephony_AcceptState::onOwnRS232Data");
   if (!hostDataFits(h, "sendArbData")) return -1;
@@ -587,7 +586,7 @@ int CIpTelephonyState::onOwnRS232Data(CIpTelephonyStateHdlr& h, uint16_t type) {
   return 0;
 }
 
-int CIpTelephonyState::sendStartInfo(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::sendStartInfo(CallHost& h) {
   if (!connectedForData()) return -1;
   if (!hostDataFits(h, "makeStartInfo")) return -1;
   makeStartInfo(h, false);
@@ -597,7 +596,7 @@ int CIpTelephonyState::sendStartInfo(CIpTelephonyStateHdlr& h) {
   return 0;
 }
 
-int CIpTelephonyState::sendRoundTrip(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::sendRoundTrip(CallHost& h) {
   if (!connectedForData()) return -1;
   makeRoundTrip(h);
   return 1;

@@ -24,6 +24,7 @@
 #include "app/telephony/engine/CIpClientData.h"
 #include "app/telephony/engine/CIpTelephonyState.h"
 #include "app/telephony/engine/CTimer.h"
+#include "app/telephony/engine/CallHost.h"
 #include "app/telephony/engine/CallKey.h"
 #include "app/telephony/engine/DirectoryHost.h"
 #include "app/telephony/engine/HostNotification.h"
@@ -35,28 +36,6 @@ class CIpServComm_ConnectClient;
 class CIpServComm_GroupClient;
 class CIpServComm_LocationClient;
 class CIpServComm_NatDetect;
-
-// Connection status codes of notification 36.
-enum TelephonyConnectionStatus : uint32_t {
-  kConnIdle = 0,
-  kConnInfo = 1,
-  kConnTryPeer = 2,
-  kConnTryServer = 3,
-  kConnConnectPeer = 4,
-  kConnConnectServer = 5,
-  kConnDiscWait = 6,
-  kConnTimeoutDisc = 7,
-  kConnTimeoutServer = 8,
-  kConnTimeoutPeer = 9,
-  kConnRelayFailed = 10,
-  kConnRelayCancelled = 11,
-  kConnUnknownPeer = 12,
-  kConnReject = 13,
-  kConnRejectBusy = 14,
-  kConnRejectIncompXmt = 15,
-  kConnBye = 16,
-  kConnTimeoutPeerToServer = 17,
-};
 
 // The handler's connect modes (CIpTelephonyStateHdlr::mode).
 enum ConnectMode : int32_t {
@@ -73,13 +52,11 @@ enum ConnectMode : int32_t {
   kModeServerBlocked = 10,
 };
 
-class CIpTelephonyStateHdlr : public DirectoryHost {
+class CIpTelephonyStateHdlr : public CallHost {
  public:
   static constexpr const char* kLogHost = "127.0.0.1";
   static constexpr uint32_t kFirstLogWaitMs = 5000;
   static constexpr int kNotHandled = -1;
-  static constexpr int kHostDataSize = 2048;
-  static constexpr int kTextSize = 32;
   static constexpr int kCallInfoCount = 7;
   static constexpr uint32_t kDefaultPanicAttempts = 7;
 
@@ -91,13 +68,13 @@ class CIpTelephonyStateHdlr : public DirectoryHost {
 
   // Host operations.
   int notifyHost(const HostNotification& notification) override = 0;
-  virtual int sendDatagramFrom(const uint8_t* data, int length, uint32_t ip, uint16_t port,
-                               uint16_t localPort) = 0;
+  int sendDatagramFrom(const uint8_t* data, int length, uint32_t ip, uint16_t port,
+                       uint16_t localPort) override = 0;
   int sendDatagram(const uint8_t* data, int length, uint32_t ip, uint16_t port) override = 0;
   using DirectoryHost::notify;
 
   bool logConnected() const { return logConnected_ != 0; }
-  TelephonyLoggerClient& logLink() { return logLink_; }
+  TelephonyLoggerClient& logLink() override { return logLink_; }
 
   // ---- routing ----
 
@@ -148,7 +125,6 @@ class CIpTelephonyStateHdlr : public DirectoryHost {
   std::vector<CIpServComm_GroupClient*> groupClients{nullptr};
   std::vector<CIpServComm_LocationClient*> locationClients{nullptr};
   std::vector<CIpServComm_NatDetect*> natDetectors{nullptr};
-  std::vector<std::string> codecNames;
   uint32_t now = 0;
   uint32_t lastUpdate = 0;
   // The monotonic microseconds of the last update: the waits are counted down by the
@@ -158,8 +134,6 @@ class CIpTelephonyStateHdlr : public DirectoryHost {
   int32_t wait = 0;
   int32_t reserved[3] = {-1, -1, -1};
   uint32_t callInfo[kCallInfoCount] = {};
-  uint8_t hostData[kHostDataSize] = {};
-  uint32_t hostDataLength = 0;
   char regName[kTextSize] = {};
   char regGroup[kTextSize] = {};
   char regPassword[kTextSize] = {};
@@ -173,7 +147,6 @@ class CIpTelephonyStateHdlr : public DirectoryHost {
   int32_t mode = kModeDisabled;
   uint8_t serverAvailable = 0;
   uint32_t reRegisterCount = 0;
-  char version[kTextSize] = {};
   uint8_t panicArmed = 0;
   uint8_t callMade = 0;
   uint32_t panicAttempts = 0;
@@ -241,15 +214,15 @@ class CIpTelephonyStateHdlr : public DirectoryHost {
   int32_t computeWait();
 
   int connectionStatus(uint32_t status) override;
-  int queryFailed();
-  int callSetupFailed();
-  uint32_t connectFailed();
+  int queryFailed() override;
+  int callSetupFailed() override;
+  uint32_t connectFailed() override;
   uint32_t connectClientTimedout() override;
-  void makeConnectTimeoutErrorMessage();
+  void makeConnectTimeoutErrorMessage() override;
   void reportPeerRejected(uint32_t reason, uint32_t value1, uint32_t value2);
-  void suspendConnectClient();
-  void resumeConnectClient();
-  uint32_t cancelPanicDial();
+  void suspendConnectClient() override;
+  void resumeConnectClient() override;
+  uint32_t cancelPanicDial() override;
   // The connect operations the connect client chooses from (virtual so that a test can
   // watch the choice).
   int connectIp(const char* name, const char* group, uint32_t address, uint16_t port,
@@ -269,7 +242,7 @@ class CIpTelephonyStateHdlr : public DirectoryHost {
   // user's next call had begun, and end it.
   void idleReturn(uint32_t endsBefore);
   // Ends the calls with the given action (hang-up or break) and returns to idle.
-  void endAllCalls(void (*end)(CIpTelephonyState&, CIpTelephonyStateHdlr&));
+  void endAllCalls(void (*end)(CIpTelephonyState&, CallHost&));
 
   // Connect by name, and the other connect paths.
   int connect(const char* name, const char* group);
@@ -373,14 +346,14 @@ class CIpTelephonyStateHdlr : public DirectoryHost {
   // The SSRC that call states put into their messages.
   uint32_t sendSsrc() override;
   // The directory server in use (host order), 0 without a status client.
-  uint32_t serverAddress(uint32_t value = 0);
+  uint32_t serverAddress(uint32_t value = 0) override;
   // The unit's own identities (the process-wide identity list).
   const std::vector<CIpClientData>& ownIdentityList() const;
   // The unit's SSRC at the directory server.
-  uint32_t directorySsrcValue() const;
+  uint32_t directorySsrcValue() const override;
   // A copy of the unit's template record, from which new peer records are made (the
   // defaults of a new record).
-  CIpClientData templateRecord() const;
+  CIpClientData templateRecord() const override;
 
  protected:
   // For tests: a handler that does not try the log link (no wait at construction).

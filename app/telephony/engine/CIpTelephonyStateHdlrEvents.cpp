@@ -223,11 +223,11 @@ int CIpTelephonyStateHdlr::stageTwo(int event, EventData& in) {
     case HdlrEvent::kConnectByName: return onConnectByName(in);
     case HdlrEvent::kDisconnect:
       logLink_.printf("*** disconnect\n");
-      endAllCalls([](CIpTelephonyState& call, CIpTelephonyStateHdlr& h) { call.onUserBye(h); });
+      endAllCalls([](CIpTelephonyState& call, CallHost& h) { call.onUserBye(h); });
       logLink_.printf("*** /disconnect\n");
       return 0;
     case HdlrEvent::kExternalTimeout:
-      endAllCalls([](CIpTelephonyState& call, CIpTelephonyStateHdlr& h) { call.onBreak(h); });
+      endAllCalls([](CIpTelephonyState& call, CallHost& h) { call.onBreak(h); });
       return 0;
     case HdlrEvent::kUserAccept:
       logLink_.printf("CIpTelephonyStateHdlr::Host message: USERACCEPT\n");
@@ -544,7 +544,7 @@ int CIpTelephonyStateHdlr::onPanicDial(EventData& in) {
   CIpTelephonyState* state = currentState();
   if (state == nullptr || callMade == 0) {
     logLink_.printf("*** disconnect\n");
-    endAllCalls([](CIpTelephonyState& call, CIpTelephonyStateHdlr& h) { call.onUserBye(h); });
+    endAllCalls([](CIpTelephonyState& call, CallHost& h) { call.onUserBye(h); });
     logLink_.printf("*** /disconnect\n");
     return -1;
   }
@@ -659,7 +659,7 @@ int CIpTelephonyStateHdlr::onPublicAddress(EventData& in) {
 
 // ---- the idle return and the redial preparation ----
 
-void CIpTelephonyStateHdlr::endAllCalls(void (*end)(CIpTelephonyState&, CIpTelephonyStateHdlr&)) {
+void CIpTelephonyStateHdlr::endAllCalls(void (*end)(CIpTelephonyState&, CallHost&)) {
   const uint32_t endsBefore = endsReported_;
   forEachCall([this, end](CIpTelephonyState& call) { end(call, *this); });
   idleReturn(endsBefore);

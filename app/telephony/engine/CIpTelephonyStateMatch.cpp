@@ -7,7 +7,7 @@
 #include "app/common/tracelog/TelephonyLoggerClient.h"
 #include "app/telephony/engine/CIpRvcpMessage.h"
 #include "app/telephony/engine/CIpTelephonyState.h"
-#include "app/telephony/engine/CIpTelephonyStateHdlr.h"
+#include "app/telephony/engine/CallHost.h"
 #include "app/telephony/engine/IpText.h"
 #include "app/telephony/engine/RvcpProtocol.h"
 #include "app/telephony/engine/TelephonyClock.h"
@@ -194,8 +194,7 @@ void CIpTelephonyState::mergeIntoPeer(const CIpClientData& r, int32_t type) {
   }
 }
 
-uint32_t CIpTelephonyState::StackGetState(CIpTelephonyStateHdlr& handler, const CIpClientData& r,
-                                          int32_t type) {
+uint32_t CIpTelephonyState::StackGetState(CallHost& handler, const CIpClientData& r, int32_t type) {
   const uint32_t directory = handler.directorySsrcValue();
   processLogLink().printf(
       "CIpTelephonyState::StackGetState:Find:(sz=%d,state=%d,ip=%x(%x),port=%d(%d),ssrc=%x,req=%x,"
@@ -216,23 +215,23 @@ uint32_t CIpTelephonyState::StackGetState(CIpTelephonyStateHdlr& handler, const 
   return peer.callState > CC_BYE ? CC_INVALID : peer.callState;
 }
 
-uint32_t CIpTelephonyState::StackGetState(CIpTelephonyStateHdlr& handler, uint32_t ip,
-                                          uint16_t port, uint16_t receivePort, uint32_t ssrc,
-                                          uint32_t requestId, int32_t type) {
+uint32_t CIpTelephonyState::StackGetState(CallHost& handler, uint32_t ip, uint16_t port,
+                                          uint16_t receivePort, uint32_t ssrc, uint32_t requestId,
+                                          int32_t type) {
   return StackGetState(handler, ip, port, receivePort, ssrc, requestId, nullptr, nullptr,
                        CIpClientData::kConnectionDirect, type);
 }
 
-uint32_t CIpTelephonyState::StackGetState(CIpTelephonyStateHdlr& handler, uint32_t ip,
-                                          uint16_t port, uint16_t receivePort, uint32_t ssrc,
-                                          uint32_t requestId, const char* name, const char* group,
+uint32_t CIpTelephonyState::StackGetState(CallHost& handler, uint32_t ip, uint16_t port,
+                                          uint16_t receivePort, uint32_t ssrc, uint32_t requestId,
+                                          const char* name, const char* group,
                                           uint32_t connectionType, int32_t type) {
   CIpClientData r;
   fillRecord(r, {ip, port, receivePort, 0, 0, ssrc, requestId, name, group, connectionType});
   return StackGetState(handler, r, type);
 }
 
-int CIpTelephonyState::StackCreateState(CIpTelephonyStateHdlr& handler, uint32_t ip, uint16_t port,
+int CIpTelephonyState::StackCreateState(CallHost& handler, uint32_t ip, uint16_t port,
                                         uint16_t receivePort, uint32_t localIp, uint16_t localPort,
                                         uint32_t ssrc, uint32_t requestId, const char* name,
                                         const char* group, uint32_t connectionType,
@@ -266,7 +265,7 @@ int CIpTelephonyState::StackCreateState(CIpTelephonyStateHdlr& handler, uint32_t
   return 0;
 }
 
-void CIpTelephonyState::createDirectCall(CIpTelephonyStateHdlr& handler, uint32_t ip, uint16_t port,
+void CIpTelephonyState::createDirectCall(CallHost& handler, uint32_t ip, uint16_t port,
                                          uint32_t localIp, uint16_t localPort, uint32_t ssrc,
                                          const char* name, const char* group) {
   StackCreateState(handler, ip, port, 0, localIp, localPort, ssrc, 0, name, group,
@@ -361,14 +360,14 @@ void CIpTelephonyState::setSelf(const std::vector<CIpClientData>& identities) {
                             own.publicIp, own.publicPort, own.localIp, own.localPort);
 }
 
-void CIpTelephonyState::setSsrc(CIpTelephonyStateHdlr& handler, uint32_t ssrc) {
+void CIpTelephonyState::setSsrc(CallHost& handler, uint32_t ssrc) {
   if (ownIdentities.empty()) ownIdentities.push_back(handler.templateRecord());
   const uint32_t before = ownIdentities.front().ssrc;
   ownIdentities.front().ssrc = ssrc;
   processLogLink().printf("CIpTelephonyState: setSsrc: (ssrc=%x,%x)\n", ssrc, before);
 }
 
-void CIpTelephonyState::setReqId(CIpTelephonyStateHdlr& handler, uint32_t requestId) {
+void CIpTelephonyState::setReqId(CallHost& handler, uint32_t requestId) {
   if (ownIdentities.empty()) ownIdentities.push_back(handler.templateRecord());
   CIpClientData& own = ownIdentities.front();
   own.requestId = requestId;
@@ -385,7 +384,7 @@ void CIpTelephonyState::reset() {
   setIdle();
 }
 
-void CIpTelephonyState::priv_timedout(CIpTelephonyStateHdlr& handler) {
+void CIpTelephonyState::priv_timedout(CallHost& handler) {
   const uint32_t ct = peer.valid != 0 ? peer.connectionType : currentClient.connectionType;
   currentClient.publicIp = 0;
   currentClient.publicPort = 0;
@@ -447,28 +446,28 @@ int32_t CIpTelephonyState::pendingWait() const {
 
 // ---- builders ----
 
-void CIpTelephonyState::sendToPeer(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& m) {
+void CIpTelephonyState::sendToPeer(CallHost& handler, CIpRvcpMessage& m) {
   m.scramble();
   if (m.length() == 0) return;
   handler.sendDatagramFrom(m.data(), static_cast<int>(m.length()), peer.publicIp, peer.publicPort,
                            ownPort);
 }
 
-void CIpTelephonyState::sendToCurrent(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& m) {
+void CIpTelephonyState::sendToCurrent(CallHost& handler, CIpRvcpMessage& m) {
   m.scramble();
   if (m.length() == 0) return;
   handler.sendDatagramFrom(m.data(), static_cast<int>(m.length()), currentClient.publicIp,
                            currentClient.publicPort, ownPort);
 }
 
-int CIpTelephonyState::sendToServer(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& m) {
+int CIpTelephonyState::sendToServer(CallHost& handler, CIpRvcpMessage& m) {
   m.scramble();
   if (m.length() == 0) return -1;
   return handler.sendDatagram(m.data(), static_cast<int>(m.length()), handler.serverAddress(), 0);
 }
 
-void CIpTelephonyState::makeContactRequest(CIpTelephonyStateHdlr& handler, uint32_t ssrc,
-                                           uint32_t requestId, uint32_t ip, uint16_t port) {
+void CIpTelephonyState::makeContactRequest(CallHost& handler, uint32_t ssrc, uint32_t requestId,
+                                           uint32_t ip, uint16_t port) {
   const CIpClientData& own = ownIdentity();
   processLogLink().printf(
       "CIpTelephonyState::makeContactRequest (ssrc=%x,ip=%s,prt=%d,req=%x,name=%s,state=%d)\n",
@@ -483,8 +482,8 @@ void CIpTelephonyState::makeContactRequest(CIpTelephonyStateHdlr& handler, uint3
     handler.sendDatagramFrom(m.data(), static_cast<int>(m.length()), ip, port, ownPort);
 }
 
-void CIpTelephonyState::makeContactAccept(CIpTelephonyStateHdlr& handler, uint32_t ssrc,
-                                          uint32_t requestId, uint32_t ip, uint16_t port) {
+void CIpTelephonyState::makeContactAccept(CallHost& handler, uint32_t ssrc, uint32_t requestId,
+                                          uint32_t ip, uint16_t port) {
   processLogLink().printf("CIpTelephonyState::makeContactAccept (ssrc=%x,ip=%s,prt=%d,req=%x)\n",
                           ssrc, ipText(ip), port, requestId);
   CIpRvcpMessage m;
@@ -495,11 +494,11 @@ void CIpTelephonyState::makeContactAccept(CIpTelephonyStateHdlr& handler, uint32
     handler.sendDatagramFrom(m.data(), static_cast<int>(m.length()), ip, port, ownPort);
 }
 
-const char* CIpTelephonyState::formatText(CIpTelephonyStateHdlr& handler) {
+const char* CIpTelephonyState::formatText(CallHost& handler) {
   return handler.codecNames.empty() ? "" : handler.codecNames.front().c_str();
 }
 
-void CIpTelephonyState::makeCall(CIpTelephonyStateHdlr& handler) {
+void CIpTelephonyState::makeCall(CallHost& handler) {
   const CIpClientData& own = ownIdentity();
   const char* format = formatText(handler);
   processLogLink().printf(
@@ -513,7 +512,7 @@ void CIpTelephonyState::makeCall(CIpTelephonyStateHdlr& handler) {
   sendToCurrent(handler, m);
 }
 
-void CIpTelephonyState::makeAlerting(CIpTelephonyStateHdlr& handler) {
+void CIpTelephonyState::makeAlerting(CallHost& handler) {
   processLogLink().printf(
       "CIpTelephonyState::makeAlerting: (lip=%x,lport=%d,ssrc=%x,ip=%x,port=%d)\n",
       ownIdentity().localIp, ownPort, peer.ssrc, peer.publicIp, peer.publicPort);
@@ -523,7 +522,7 @@ void CIpTelephonyState::makeAlerting(CIpTelephonyStateHdlr& handler) {
   sendToPeer(handler, m);
 }
 
-void CIpTelephonyState::makeAccept(CIpTelephonyStateHdlr& handler) {
+void CIpTelephonyState::makeAccept(CallHost& handler) {
   processLogLink().printf("CIpTelephonyState::makeAccept: (req-id=%x,ip=%x,port=%d,ssrc=%x)\n",
                           peer.requestId, peer.publicIp, peer.publicPort, peer.ssrc);
   CIpRvcpMessage m;
@@ -533,7 +532,7 @@ void CIpTelephonyState::makeAccept(CIpTelephonyStateHdlr& handler) {
   sendToPeer(handler, m);
 }
 
-void CIpTelephonyState::makeBye(CIpTelephonyStateHdlr& handler) {
+void CIpTelephonyState::makeBye(CallHost& handler) {
   processLogLink().printf(" CIpTelephonyState::makeBye (ssrc=%x,ip=%x,prt=%d)\n", peer.ssrc,
                           peer.publicIp, peer.publicPort);
   CIpRvcpMessage m;
@@ -541,7 +540,7 @@ void CIpTelephonyState::makeBye(CIpTelephonyStateHdlr& handler) {
   sendToPeer(handler, m);
 }
 
-void CIpTelephonyState::makeReject(CIpTelephonyStateHdlr& handler, const char* text) {
+void CIpTelephonyState::makeReject(CallHost& handler, const char* text) {
   const uint32_t cause = rejectCause(encoderOk, decoderOk);
   processLogLink().printf("CIpTelephonyState: Rejecting: %x, %x, %d, %d\n", currentClient.ssrc,
                           currentClient.requestId, cause, state);
@@ -556,14 +555,14 @@ void CIpTelephonyState::makeReject(CIpTelephonyStateHdlr& handler, const char* t
   if (peer.valid == 0) setIdle();
 }
 
-void CIpTelephonyState::rejectBusy(CIpTelephonyStateHdlr& handler) {
+void CIpTelephonyState::rejectBusy(CallHost& handler) {
   encoderOk = 0;
   decoderOk = 0;
   makeReject(handler, kBusy);
   processLogLink().printf("CIpTelephonyState: Rejecting beacuse busy\n");
 }
 
-void CIpTelephonyState::FwdReject(CIpTelephonyStateHdlr& handler, const char* text) {
+void CIpTelephonyState::FwdReject(CallHost& handler, const char* text) {
   const uint32_t cause = rejectCause(encoderOk, decoderOk);
   const uint32_t directory = handler.directorySsrcValue();
   processLogLink().printf("CIpTelephonyState::FwdReject: (%x,%x,%x,%s:%d)\n", directory,
@@ -582,7 +581,7 @@ void CIpTelephonyState::FwdReject(CIpTelephonyStateHdlr& handler, const char* te
   processLogLink().printf("CIpTelephonyState: Rejecting: %s\n", text != nullptr ? text : "");
 }
 
-void CIpTelephonyState::FwdRejectBusy(CIpTelephonyStateHdlr& handler, const CIpClientData* record) {
+void CIpTelephonyState::FwdRejectBusy(CallHost& handler, const CIpClientData* record) {
   if (record != nullptr) currentClient = *record;
   encoderOk = 0;
   decoderOk = 0;
@@ -590,16 +589,15 @@ void CIpTelephonyState::FwdRejectBusy(CIpTelephonyStateHdlr& handler, const CIpC
   processLogLink().printf("CIpTelephonyState::FwdRejectBusy: Rejecting beacuse busy\n");
 }
 
-void CIpTelephonyState::addHostData(CIpTelephonyStateHdlr& handler, CIpRvcpMessage& m,
-                                    uint16_t tag) {
-  const uint32_t length = handler.hostDataLength < CIpTelephonyStateHdlr::kHostDataSize
+void CIpTelephonyState::addHostData(CallHost& handler, CIpRvcpMessage& m, uint16_t tag) {
+  const uint32_t length = handler.hostDataLength < CallHost::kHostDataSize
                               ? handler.hostDataLength
-                              : CIpTelephonyStateHdlr::kHostDataSize;
+                              : CallHost::kHostDataSize;
   m.setTag(tag);
   m.addField(handler.hostData, static_cast<uint16_t>(length));
 }
 
-void CIpTelephonyState::makeOurDecInfo(CIpTelephonyStateHdlr& handler, bool viaServer) {
+void CIpTelephonyState::makeOurDecInfo(CallHost& handler, bool viaServer) {
   CIpRvcpMessage m;
   m.init(rvcp::kDecInfo, peer.ssrc, true);
   addHostData(handler, m, rvcp::kTagDD);
@@ -609,22 +607,21 @@ void CIpTelephonyState::makeOurDecInfo(CIpTelephonyStateHdlr& handler, bool viaS
     sendToPeer(handler, m);
 }
 
-void CIpTelephonyState::sendArbData(CIpTelephonyStateHdlr& handler, uint16_t type,
-                                    bool /*viaServer*/) {
+void CIpTelephonyState::sendArbData(CallHost& handler, uint16_t type, bool /*viaServer*/) {
   CIpRvcpMessage m;
   m.init(type == rvcp::kRs232Bin ? rvcp::kRs232Bin : rvcp::kRs232Data, peer.ssrc, true);
   addHostData(handler, m, rvcp::kTagAD);
   sendToPeer(handler, m);
 }
 
-void CIpTelephonyState::makeStartInfo(CIpTelephonyStateHdlr& handler, bool /*viaServer*/) {
+void CIpTelephonyState::makeStartInfo(CallHost& handler, bool /*viaServer*/) {
   CIpRvcpMessage m;
   m.init(rvcp::kConnectStartInfo, peer.ssrc, true);
   addHostData(handler, m, rvcp::kTagSI);
   sendToPeer(handler, m);
 }
 
-void CIpTelephonyState::makeRoundTrip(CIpTelephonyStateHdlr& handler) {
+void CIpTelephonyState::makeRoundTrip(CallHost& handler) {
   wallClock(roundTripSentSec, roundTripSentUsec);
   CIpRvcpMessage m;
   m.init(rvcp::kRoundTrip, ownIdentity().ssrc, true);
@@ -637,15 +634,15 @@ void CIpTelephonyState::makeRoundTrip(CIpTelephonyStateHdlr& handler) {
       static_cast<unsigned long>(roundTripSentSec * 1000000u + roundTripSentUsec));
 }
 
-void CIpTelephonyState::makeHostStartConnect(CIpTelephonyStateHdlr& handler, uint32_t ip,
-                                             uint16_t port, uint32_t side) {
+void CIpTelephonyState::makeHostStartConnect(CallHost& handler, uint32_t ip, uint16_t port,
+                                             uint32_t side) {
   processLogLink().printf("makeHostStartConnect to: ip=%s,port=%d\n", ipText(ip), port);
   handler.notify(kNotifyStartConnect, &side, sizeof side, ip, port);
   handler.suspendConnectClient();
   handler.cancelPanicDial();
 }
 
-void CIpTelephonyState::alertUser(CIpTelephonyStateHdlr& handler) {
+void CIpTelephonyState::alertUser(CallHost& handler) {
   uint8_t block[2 * CIpClientData::kNameSize + 6] = {};
   size_t at = 0;
   for (const char* text : {peer.name, peer.group}) {

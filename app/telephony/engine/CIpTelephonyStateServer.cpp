@@ -12,7 +12,7 @@
 
 #include "app/telephony/engine/CIpRvcpMessage.h"
 #include "app/telephony/engine/CIpTelephonyState.h"
-#include "app/telephony/engine/CIpTelephonyStateHdlr.h"
+#include "app/telephony/engine/CallHost.h"
 #include "app/telephony/engine/HostNotification.h"
 #include "app/telephony/engine/IpText.h"
 #include "app/telephony/engine/RvcpProtocol.h"
@@ -77,8 +77,7 @@ uint32_t nowSeconds() { return static_cast<uint32_t>(secondsSinceStart()); }
 
 uint32_t CIpTelephonyState::ownSsrc() const { return ownIdentity().ssrc; }
 
-int CIpTelephonyState::sendToForwardTarget(CIpTelephonyStateHdlr& h, CIpRvcpMessage& message,
-                                           int divisor) {
+int CIpTelephonyState::sendToForwardTarget(CallHost& h, CIpRvcpMessage& message, int divisor) {
   const uint32_t ip = forwardTarget != nullptr ? forwardTarget->serverAddress : 0;
   const int lowest = forwardTarget != nullptr ? forwardTarget->lowestPort : 0;
   const int highest = forwardTarget != nullptr ? forwardTarget->highestPort : 0;
@@ -90,7 +89,7 @@ int CIpTelephonyState::sendToForwardTarget(CIpTelephonyStateHdlr& h, CIpRvcpMess
 
 // ---- builders ----
 
-int CIpTelephonyState::FwdContactRequest(CIpTelephonyStateHdlr& h, const CIpClientData& record) {
+int CIpTelephonyState::FwdContactRequest(CallHost& h, const CIpClientData& record) {
   CIpRvcpMessage message;
   message.init(rvcp::kFwdContactRequest, h.directorySsrcValue(), true);
   message.setTag(rvcp::kTagRQ);
@@ -103,7 +102,7 @@ int CIpTelephonyState::FwdContactRequest(CIpTelephonyStateHdlr& h, const CIpClie
   return sendToServer(h, message);
 }
 
-void CIpTelephonyState::addCodecFormat(CIpTelephonyStateHdlr& h, CIpRvcpMessage& message) {
+void CIpTelephonyState::addCodecFormat(CallHost& h, CIpRvcpMessage& message) {
   const std::string format =
       h.codecNames.empty() ? std::string() : h.codecNames.front().substr(0, kListSize - 1);
   message.setTag(rvcp::kTagSF);
@@ -123,7 +122,7 @@ void CIpTelephonyState::addForwardFields(CIpRvcpMessage& message, uint16_t group
   message.addU16(own.publicPort);
 }
 
-int CIpTelephonyState::FWDCALL(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::FWDCALL(CallHost& h) {
   const CIpClientData& own = ownIdentity();
   CIpRvcpMessage message;
   message.init(rvcp::kFwdCall, h.directorySsrcValue(), true);
@@ -141,8 +140,7 @@ int CIpTelephonyState::FWDCALL(CIpTelephonyStateHdlr& h) {
   return sendToForwardTarget(h, message, 2);
 }
 
-int CIpTelephonyState::buildFwdAnswer(CIpTelephonyStateHdlr& h, uint16_t type, bool withFormat,
-                                      int divisor) {
+int CIpTelephonyState::buildFwdAnswer(CallHost& h, uint16_t type, bool withFormat, int divisor) {
   CIpRvcpMessage message;
   message.init(type, h.directorySsrcValue(), true);
   addForwardFields(message, rvcp::kTagDG, peer.requestId);
@@ -154,15 +152,15 @@ int CIpTelephonyState::buildFwdAnswer(CIpTelephonyStateHdlr& h, uint16_t type, b
   return sendToForwardTarget(h, message, divisor);
 }
 
-int CIpTelephonyState::FwdAlerting(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::FwdAlerting(CallHost& h) {
   return buildFwdAnswer(h, rvcp::kFwdAlerting, false, 4);
 }
 
-int CIpTelephonyState::FwdAccept(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::FwdAccept(CallHost& h) {
   return buildFwdAnswer(h, rvcp::kFwdAccept, true, 3);
 }
 
-int CIpTelephonyState::buildPeerRequest(CIpTelephonyStateHdlr& h, uint16_t type) {
+int CIpTelephonyState::buildPeerRequest(CallHost& h, uint16_t type) {
   CIpRvcpMessage message;
   message.init(type, h.directorySsrcValue(), true);
   addText(message, rvcp::kTagDG, peer.group);
@@ -172,7 +170,7 @@ int CIpTelephonyState::buildPeerRequest(CIpTelephonyStateHdlr& h, uint16_t type)
   return sendToServer(h, message);
 }
 
-int CIpTelephonyState::buildPeerAnswer(CIpTelephonyStateHdlr& h, uint16_t type) {
+int CIpTelephonyState::buildPeerAnswer(CallHost& h, uint16_t type) {
   CIpRvcpMessage message;
   message.init(type, h.directorySsrcValue(), true);
   message.setTag(rvcp::kTagRQ);
@@ -184,27 +182,25 @@ int CIpTelephonyState::buildPeerAnswer(CIpTelephonyStateHdlr& h, uint16_t type) 
   return sendToServer(h, message);
 }
 
-int CIpTelephonyState::RelayRequest(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::RelayRequest(CallHost& h) {
   return buildPeerRequest(h, rvcp::kRelayRequest);
 }
 
-int CIpTelephonyState::FwdRelayRequestOK(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::FwdRelayRequestOK(CallHost& h) {
   h.logLink().printf("CIpTelephonyState::FwdRelayRequestOK (ip=%s,relay-ip=%s,srv-ip=%s)\n",
                      ipText(peer.publicIp), ipText(peer.relayIp), ipText(h.serverAddress(0)));
   return buildPeerAnswer(h, rvcp::kRelayRequestOk);
 }
 
-int CIpTelephonyState::RelayCancel(CIpTelephonyStateHdlr& h) {
-  return buildPeerRequest(h, rvcp::kRelayCancel);
-}
+int CIpTelephonyState::RelayCancel(CallHost& h) { return buildPeerRequest(h, rvcp::kRelayCancel); }
 
-int CIpTelephonyState::RelayCancelOK(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::RelayCancelOK(CallHost& h) {
   return buildPeerAnswer(h, rvcp::kRelayCancelOk);
 }
 
 // ---- forwarded contact request ----
 
-int CIpTelephonyState::onUserFwdRequest(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::onUserFwdRequest(CallHost& h) {
   switch (state) {
     case CC_IDLE:
       h.logLink().printf("CIpTelephony_Idle::onUserFwdRequest\n");
@@ -218,7 +214,7 @@ int CIpTelephonyState::onUserFwdRequest(CIpTelephonyStateHdlr& h) {
   }
 }
 
-void CIpTelephonyState::fwdRequestStep(CIpTelephonyStateHdlr& h) {
+void CIpTelephonyState::fwdRequestStep(CallHost& h) {
   h.logLink().printf("CIpTelephony_FwdRequestCSD::onUserFwdRequest\n");
   peer.connectionType = CIpClientData::kConnectionDirect;
   contactRequestPair(h);
@@ -226,7 +222,7 @@ void CIpTelephonyState::fwdRequestStep(CIpTelephonyStateHdlr& h) {
   setTimeout(kFwdRequestWaitUs);
 }
 
-int CIpTelephonyState::onSrvFwdRequestError(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::onSrvFwdRequestError(CallHost& h) {
   h.logLink().printf("CIpTelephonyState::onSrvFwdRequestError: Default Implementation\n");
   if (state != CC_RELAY_CSD) return -1;
   h.callSetupFailed();
@@ -234,7 +230,7 @@ int CIpTelephonyState::onSrvFwdRequestError(CIpTelephonyStateHdlr& h) {
   return 0;
 }
 
-int CIpTelephonyState::onFwdRequest(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::onFwdRequest(CallHost& h) {
   switch (state) {
     case CC_IDLE:
       h.logLink().printf("CIpTelephony_Idle::onFwdRequest: idle\n");
@@ -279,7 +275,7 @@ int CIpTelephonyState::onFwdRequest(CIpTelephonyStateHdlr& h) {
 
 // ---- call through the server ----
 
-int CIpTelephonyState::onFwdCall(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::onFwdCall(CallHost& h) {
   switch (state) {
     case CC_ACCEPT:
     case CC_ACCEPT_CL:
@@ -317,7 +313,7 @@ int CIpTelephonyState::onFwdCall(CIpTelephonyStateHdlr& h) {
   }
 }
 
-int CIpTelephonyState::srvExpectUserCall(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::srvExpectUserCall(CallHost& h) {
   h.logLink().printf("CIpTelephony_SrvExpectUserRSD::onFwdCall\n");
   FwdAlerting(h);
   h.logLink().printf("CIpTelephony_SrvExpectUserRSD::send FwdAlerting, %.32s \n", peer.name);
@@ -333,13 +329,13 @@ int CIpTelephonyState::srvExpectUserCall(CIpTelephonyStateHdlr& h) {
 }
 
 // As a direct ALERTING: the forwarded CALL goes again on its one-second repeat only.
-int CIpTelephonyState::onFwdAlerting(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::onFwdAlerting(CallHost& h) {
   if (state != CC_SRV_EXPECT_USER_CSD) return -1;
   h.logLink().printf("CIpTelephony_SrvExpectUserCSD::onFwdAlerting\n");
   return 0;
 }
 
-int CIpTelephonyState::onFwdAccept(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::onFwdAccept(CallHost& h) {
   if (state != CC_SRV_EXPECT_USER_CSD) return -1;
   h.logLink().printf("CIpTelephony_SrvExpectUserCSD::onFwdAccept\n");
   punchSetup();
@@ -350,13 +346,13 @@ int CIpTelephonyState::onFwdAccept(CIpTelephonyStateHdlr& h) {
   return 0;
 }
 
-int CIpTelephonyState::onFwdReject(CIpTelephonyStateHdlr& h, uint32_t cause, const char* text) {
+int CIpTelephonyState::onFwdReject(CallHost& h, uint32_t cause, const char* text) {
   h.logLink().printf("CIpTelephonyState::onFwdReject (cause=%d)\n", static_cast<int>(cause));
   endRejected(h, cause, text);
   return -1;
 }
 
-int CIpTelephonyState::onSrvUserAccept(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::onSrvUserAccept(CallHost& h) {
   h.logLink().printf("CIpTelephony_SrvExpectUserRSD::onUserAccept 0x%x\n", peer.publicIp);
   h.logLink().printf("CIpTelephony_SrvExpectUserRSD::onFwdAccept\n");
   FwdAccept(h);
@@ -379,17 +375,17 @@ void CIpTelephonyState::punchSetup() {
   peer.savedPort = peer.publicPort;
 }
 
-int CIpTelephonyState::onStartPunchCSD(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::onStartPunchCSD(CallHost& h) {
   if (state != CC_PUNCH_CSD) return -1;
   return startPunch(h, true);
 }
 
-int CIpTelephonyState::onStartPunch(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::onStartPunch(CallHost& h) {
   if (state != CC_PUNCH_RSD) return -1;
   return startPunch(h, false);
 }
 
-int CIpTelephonyState::startPunch(CIpTelephonyStateHdlr& h, bool calling) {
+int CIpTelephonyState::startPunch(CallHost& h, bool calling) {
   if (peer.punchTries < 1) {
     if (calling) {
       peer.relayMode = kRelayRequested;
@@ -466,8 +462,8 @@ int CIpTelephonyState::startPunch(CIpTelephonyStateHdlr& h, bool calling) {
   return 1;
 }
 
-void CIpTelephonyState::punchDatagram(CIpTelephonyStateHdlr& h, bool calling, uint32_t ssrc,
-                                      uint32_t ip, uint16_t port) {
+void CIpTelephonyState::punchDatagram(CallHost& h, bool calling, uint32_t ssrc, uint32_t ip,
+                                      uint16_t port) {
   if (calling)
     makeContactRequest(h, ssrc, peer.requestId, ip, port);
   else
@@ -495,7 +491,7 @@ void CIpTelephonyState::portReset() {
   processLogLink().printf("Port-reset: %d, %d\n", peer.savedRecentPort, peer.savedPort);
 }
 
-int CIpTelephonyState::onPunchTimedout(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::onPunchTimedout(CallHost& h) {
   const bool calling = state == CC_PUNCH_CSD;
   if (peer.punchTries <= 0 && peer.localPunchTries <= 0) {
     if (calling) return startRelay(h, kRelayAfterPunchUs, true);
@@ -530,7 +526,7 @@ int CIpTelephonyState::onPunchTimedout(CIpTelephonyStateHdlr& h) {
 
 // ---- relay ----
 
-int CIpTelephonyState::startRelay(CIpTelephonyStateHdlr& h, int32_t timeoutUs, bool resetPorts) {
+int CIpTelephonyState::startRelay(CallHost& h, int32_t timeoutUs, bool resetPorts) {
   peer.relayMode = kRelayRequested;
   peer.repeatCount = 0;
   enterState(CC_RELAY_CSD);
@@ -540,7 +536,7 @@ int CIpTelephonyState::startRelay(CIpTelephonyStateHdlr& h, int32_t timeoutUs, b
   return 0;
 }
 
-int CIpTelephonyState::onSrvRelayRequest(CIpTelephonyStateHdlr& h, const CIpClientData& record) {
+int CIpTelephonyState::onSrvRelayRequest(CallHost& h, const CIpClientData& record) {
   if (state != CC_RELAY_RSD) return -1;
   h.logLink().printf("CIpTelephony_RelayRSD::onSrvRelayRequest\n");
   peer = record;
@@ -555,7 +551,7 @@ int CIpTelephonyState::onSrvRelayRequest(CIpTelephonyStateHdlr& h, const CIpClie
   return 0;
 }
 
-int CIpTelephonyState::onSrvRelayRequestOK(CIpTelephonyStateHdlr& h, const CIpClientData& record) {
+int CIpTelephonyState::onSrvRelayRequestOK(CallHost& h, const CIpClientData& record) {
   if (state != CC_RELAY_CSD) return -1;
   h.logLink().printf("CIpTelephony_RelayCSD::onSrvRelayRequestOK (valid=%d, rmod=%d)\n", peer.valid,
                      static_cast<int>(peer.relayMode));
@@ -573,7 +569,7 @@ int CIpTelephonyState::onSrvRelayRequestOK(CIpTelephonyStateHdlr& h, const CIpCl
   return 0;
 }
 
-int CIpTelephonyState::onSrvRelayRequestError(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::onSrvRelayRequestError(CallHost& h) {
   if (state != CC_RELAY_CSD) return -1;
   clearCurrentClient();
   h.connectionStatus(kConnRelayCancelled);
@@ -582,7 +578,7 @@ int CIpTelephonyState::onSrvRelayRequestError(CIpTelephonyStateHdlr& h) {
   return 0;
 }
 
-int CIpTelephonyState::onRelayUserBye(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::onRelayUserBye(CallHost& h) {
   if (state != CC_RELAY_CSD && state != CC_RELAY_RSD) return -1;
   h.logLink().printf(state == CC_RELAY_CSD ? "CIpTelephony_RelayCSD::onUserBye\n"
                                            : "CIpTelephony_RelayRSD::onUserBye\n");
@@ -595,7 +591,7 @@ int CIpTelephonyState::onRelayUserBye(CIpTelephonyStateHdlr& h) {
   return 1;
 }
 
-int CIpTelephonyState::onSrvRelayCancelOK(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::onSrvRelayCancelOK(CallHost& h) {
   if (state != CC_RELAY_CSD && state != CC_RELAY_RSD) return -1;
   h.logLink().printf(state == CC_RELAY_CSD ? "CIpTelephony_RelayCSD::onSrvRelayCancelOK\n"
                                            : "CIpTelephony_RelayRSD::onSrvRelayCancelOK\n");
@@ -605,7 +601,7 @@ int CIpTelephonyState::onSrvRelayCancelOK(CIpTelephonyStateHdlr& h) {
   return 0;
 }
 
-int CIpTelephonyState::onSrvRelayCancel(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::onSrvRelayCancel(CallHost& h) {
   stopMedia(h, peer.relayIp, peer.relayPort);
   if (state != CC_RELAY_CSD && state != CC_RELAY_RSD) return -1;
   h.logLink().printf(state == CC_RELAY_CSD ? "CIpTelephony_RelayCSD::onSrvRelayCancel\n"
@@ -618,7 +614,7 @@ int CIpTelephonyState::onSrvRelayCancel(CIpTelephonyStateHdlr& h) {
   return 0;
 }
 
-int CIpTelephonyState::onSrvRelayCancelError(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::onSrvRelayCancelError(CallHost& h) {
   if (state != CC_RELAY_CSD && state != CC_RELAY_RSD) return -1;
   clearCurrentClient();
   h.connectionStatus(kConnRelayCancelled);
@@ -628,8 +624,8 @@ int CIpTelephonyState::onSrvRelayCancelError(CIpTelephonyStateHdlr& h) {
 
 // ---- push mode ----
 
-int CIpTelephonyState::onUserPush(CIpTelephonyStateHdlr& h, const char* name, const char* group,
-                                  uint32_t ip, uint16_t port) {
+int CIpTelephonyState::onUserPush(CallHost& h, const char* name, const char* group, uint32_t ip,
+                                  uint16_t port) {
   if (state == CC_IDLE) {
     enterState(CC_PUSH);
     peer.valid = 0;
@@ -647,7 +643,7 @@ int CIpTelephonyState::onUserPush(CIpTelephonyStateHdlr& h, const char* name, co
   return 0;
 }
 
-int CIpTelephonyState::onUserPush(CIpTelephonyStateHdlr& h, const char* name, const char* group) {
+int CIpTelephonyState::onUserPush(CallHost& h, const char* name, const char* group) {
   if (state != CC_PUSH || name == nullptr || group == nullptr) return -1;
   if (!beginsField(peer.name, name) || !beginsField(peer.group, group)) return -1;
   peer.valid = 0;
@@ -656,7 +652,7 @@ int CIpTelephonyState::onUserPush(CIpTelephonyStateHdlr& h, const char* name, co
   return 0;
 }
 
-int CIpTelephonyState::onUserPush(CIpTelephonyStateHdlr& h, uint32_t ip, uint16_t port) {
+int CIpTelephonyState::onUserPush(CallHost& h, uint32_t ip, uint16_t port) {
   if (state != CC_PUSH || ip != peer.publicIp || port != peer.publicPort) return -1;
   h.logLink().printf("CIpTelephony_Push::onUserPush:remove push client (%lx, %d)\n",
                      static_cast<unsigned long>(ip), port);
@@ -665,7 +661,7 @@ int CIpTelephonyState::onUserPush(CIpTelephonyStateHdlr& h, uint32_t ip, uint16_
   return 0;
 }
 
-int CIpTelephonyState::onPushRemove(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::onPushRemove(CallHost& h) {
   if (state != CC_PUSH) return -1;
   goIdle();
   h.notifyHost(HostNotification{kNotifyPushStopped, nullptr, 0, 0, 0});
@@ -673,14 +669,14 @@ int CIpTelephonyState::onPushRemove(CIpTelephonyStateHdlr& h) {
   return 0;
 }
 
-int CIpTelephonyState::onAllowPushRequest(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::onAllowPushRequest(CallHost& h) {
   if (state != CC_IDLE) return -1;
   h.notifyHost(HostNotification{kNotifyPushAllowed, nullptr, 0, 0, 0});
   h.logLink().printf("CIpTelephony_Idle::onAllowPushRequest:user accepts push\n");
   return 0;
 }
 
-int CIpTelephonyState::onPushDeny(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::onPushDeny(CallHost& h) {
   setIdle();
   h.notifyHost(HostNotification{kNotifyPushDenied, nullptr, 0, 0, 0});
   h.logLink().printf("CIpTelephony_Idle::onPushDeny:denying push mode\n");
@@ -689,7 +685,7 @@ int CIpTelephonyState::onPushDeny(CIpTelephonyStateHdlr& h) {
 
 // ---- server call log ----
 
-int CIpTelephonyState::BeginCallLog(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::BeginCallLog(CallHost& h) {
   if ((state != CC_ACCEPT && state != CC_ACCEPT_CL) || peer.name[0] == '\0' ||
       peer.group[0] == '\0')
     return -1;
@@ -705,7 +701,7 @@ int CIpTelephonyState::BeginCallLog(CIpTelephonyStateHdlr& h) {
   return sent;
 }
 
-int CIpTelephonyState::SetLogMessage(CIpTelephonyStateHdlr& h, const uint8_t* data, uint32_t length,
+int CIpTelephonyState::SetLogMessage(CallHost& h, const uint8_t* data, uint32_t length,
                                      uint32_t code) {
   if ((state != CC_ACCEPT && state != CC_ACCEPT_CL) || data == nullptr || length >= kLogRecordSize)
     return -1;
@@ -733,7 +729,7 @@ int CIpTelephonyState::CallLogHandling() {
   return 0;
 }
 
-int CIpTelephonyState::WriteServerLog(CIpTelephonyStateHdlr& h, uint32_t code, const char* data,
+int CIpTelephonyState::WriteServerLog(CallHost& h, uint32_t code, const char* data,
                                       uint32_t length) {
   if (length == 0 || data == nullptr) {
     setTimeout(-1);

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/telephony/engine/CIpTelephonyState.h"
-#include "app/telephony/engine/CIpTelephonyStateHdlr.h"
+#include "app/telephony/engine/CallHost.h"
 #include "app/telephony/engine/IpText.h"
 #include "app/telephony/engine/TelephonyClock.h"
 
@@ -26,7 +26,7 @@ constexpr int32_t kOneAndAHalfSeconds = 1'500'000;
 
 }  // namespace
 
-int CIpTelephonyState::onTimeout(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::onTimeout(CallHost& h) {
   if (peer.valid != 0) {
     h.logLink().printf("onTimeout (%d, %d)\n", 0x7FFFFFFF, static_cast<int>(peer.timeout));
     if (peer.timeout == -1) return 0;
@@ -36,7 +36,7 @@ int CIpTelephonyState::onTimeout(CIpTelephonyStateHdlr& h) {
   return onTimedout(h);
 }
 
-int CIpTelephonyState::onTimedout(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::onTimedout(CallHost& h) {
   h.logLink().printf("timedout (%s,s=%d)\n",
                      ipText(forwardTarget != nullptr ? forwardTarget->serverAddress : 0),
                      static_cast<int>(state));
@@ -79,25 +79,25 @@ int CIpTelephonyState::onTimedout(CIpTelephonyStateHdlr& h) {
 
 // ---- give-up sequences ----
 
-void CIpTelephonyState::failCall(CIpTelephonyStateHdlr& h) {
+void CIpTelephonyState::failCall(CallHost& h) {
   h.callSetupFailed();
   priv_timedout(h);
   setIdle();
 }
 
-void CIpTelephonyState::failCallViaServer(CIpTelephonyStateHdlr& h) {
+void CIpTelephonyState::failCallViaServer(CallHost& h) {
   failCall(h);
   h.makeConnectTimeoutErrorMessage();
 }
 
-void CIpTelephonyState::retryViaServer(CIpTelephonyStateHdlr& h) {
+void CIpTelephonyState::retryViaServer(CallHost& h) {
   serverFallback = 1;
   h.queryFailed();
   priv_timedout(h);
   setIdle();
 }
 
-void CIpTelephonyState::failMedia(CIpTelephonyStateHdlr& h) {
+void CIpTelephonyState::failMedia(CallHost& h) {
   failCall(h);
   stopMediaForPeer(h);
 }
@@ -109,13 +109,13 @@ void CIpTelephonyState::clearCall() {
 
 // ---- per-state steps ----
 
-void CIpTelephonyState::contactRequestPair(CIpTelephonyStateHdlr& h) {
+void CIpTelephonyState::contactRequestPair(CallHost& h) {
   const uint32_t own = ownIdentities.empty() ? 0 : ownIdentities.front().ssrc;
   makeContactRequest(h, own, peer.requestId, peer.publicIp, peer.publicPort);
   makeContactRequest(h, own, peer.requestId, peer.publicIp, peer.localPort);
 }
 
-int CIpTelephonyState::contactCsdStep(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::contactCsdStep(CallHost& h) {
   if (++peer.repeatCount <= kContactRepeats) {
     contactRequestPair(h);
     return 0;
@@ -125,7 +125,7 @@ int CIpTelephonyState::contactCsdStep(CIpTelephonyStateHdlr& h) {
   return 0;
 }
 
-int CIpTelephonyState::contactRsdStep(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::contactRsdStep(CallHost& h) {
   if (++peer.repeatCount <= kContactRepeats) {
     makeContactAccept(h, currentClient.ssrc, currentClient.requestId, currentClient.publicIp,
                       currentClient.publicPort);
@@ -145,32 +145,32 @@ namespace {
 struct Repeat {
   uint32_t state;
   const char* line;
-  void (*send)(CIpTelephonyState&, CIpTelephonyStateHdlr&);
+  void (*send)(CIpTelephonyState&, CallHost&);
 };
 
 const Repeat kRepeats[] = {
     {CC_EXPECT_USER_CSD, "CIpTelephony_ExpectUserCSD::timedout: Send Call again: %d %d\n",
-     [](CIpTelephonyState& c, CIpTelephonyStateHdlr& h) { c.makeCall(h); }},
+     [](CIpTelephonyState& c, CallHost& h) { c.makeCall(h); }},
     {CC_EXPECT_USER_RSD, "CIpTelephony_ExpectUserRSD::timedout: Send Alerting again: %d %d\n",
-     [](CIpTelephonyState& c, CIpTelephonyStateHdlr& h) { c.makeAlerting(h); }},
+     [](CIpTelephonyState& c, CallHost& h) { c.makeAlerting(h); }},
     {CC_SRV_EXPECT_USER_CSD, "CIpTelephony_SrvExpectUserCSD::timedout: Send FwdCall again: %d %d\n",
-     [](CIpTelephonyState& c, CIpTelephonyStateHdlr& h) { c.FWDCALL(h); }},
+     [](CIpTelephonyState& c, CallHost& h) { c.FWDCALL(h); }},
     {CC_SRV_EXPECT_USER_RSD,
      "CIpTelephony_SrvExpectUserRSD::timedout: Send FwdAlerting again: %d %d\n",
-     [](CIpTelephonyState& c, CIpTelephonyStateHdlr& h) { c.FwdAlerting(h); }},
+     [](CIpTelephonyState& c, CallHost& h) { c.FwdAlerting(h); }},
     {CC_PREP_CALL_CSD, "CIpTelephony_PrepCallCSD::timedout: Send Query again: %d %d\n",
-     [](CIpTelephonyState& c, CIpTelephonyStateHdlr& h) { c.makeQuery(h); }},
+     [](CIpTelephonyState& c, CallHost& h) { c.makeQuery(h); }},
     {CC_PREP_CALL_RSD, "CIpTelephony_PrepCallRSD::timedout: Send Ready again: %d %d\n",
-     [](CIpTelephonyState& c, CIpTelephonyStateHdlr& h) { c.makeReady(h); }},
+     [](CIpTelephonyState& c, CallHost& h) { c.makeReady(h); }},
     {CC_SRV_PREP_CALL_CSD, "CIpTelephony_SrvPrepCallCSD::timedout: Send FwdQuery again: %d %d\n",
-     [](CIpTelephonyState& c, CIpTelephonyStateHdlr& h) { c.FwdQuery(h); }},
+     [](CIpTelephonyState& c, CallHost& h) { c.FwdQuery(h); }},
     {CC_SRV_PREP_CALL_RSD, "CIpTelephony_SrvPrepCallRSD::timedout: Send FwdReady again: %d %d\n",
-     [](CIpTelephonyState& c, CIpTelephonyStateHdlr& h) { c.FwdReady(h); }},
+     [](CIpTelephonyState& c, CallHost& h) { c.FwdReady(h); }},
 };
 
 }  // namespace
 
-void CIpTelephonyState::sendAgain(CIpTelephonyStateHdlr& h, uint32_t shownLimit) {
+void CIpTelephonyState::sendAgain(CallHost& h, uint32_t shownLimit) {
   for (const Repeat& r : kRepeats) {
     if (r.state != state) continue;
     h.logLink().printf(r.line, static_cast<int>(peer.repeatCount), static_cast<int>(shownLimit));
@@ -180,7 +180,7 @@ void CIpTelephonyState::sendAgain(CIpTelephonyStateHdlr& h, uint32_t shownLimit)
   }
 }
 
-int CIpTelephonyState::expectUserStep(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::expectUserStep(CallHost& h) {
   const int64_t now = secondsSinceStart();
   const uint32_t count = ++peer.repeatCount;
   if (count <= kExpectUserRepeats &&
@@ -219,7 +219,7 @@ int CIpTelephonyState::expectUserStep(CIpTelephonyStateHdlr& h) {
   }
 }
 
-int CIpTelephonyState::prepCallStep(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::prepCallStep(CallHost& h) {
   if (++peer.repeatCount <= kPrepRepeats) {
     sendAgain(h, kPrepLimitShown);
     return 0;
@@ -244,7 +244,7 @@ int CIpTelephonyState::prepCallStep(CIpTelephonyStateHdlr& h) {
   }
 }
 
-int CIpTelephonyState::relayCsdStep(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::relayCsdStep(CallHost& h) {
   const uint32_t count = ++peer.repeatCount;
   if (count > kRelayRepeats) {
     clearCall();
@@ -281,7 +281,7 @@ int CIpTelephonyState::relayCsdStep(CIpTelephonyStateHdlr& h) {
   return 0;
 }
 
-void CIpTelephonyState::relayCancelledStep(CIpTelephonyStateHdlr& h, const char* line) {
+void CIpTelephonyState::relayCancelledStep(CallHost& h, const char* line) {
   clearCall();
   h.connectionStatus(kConnTimeoutPeer);
   h.logLink().printf("%s", line);
@@ -289,7 +289,7 @@ void CIpTelephonyState::relayCancelledStep(CIpTelephonyStateHdlr& h, const char*
   setIdle();
 }
 
-int CIpTelephonyState::relayRsdStep(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::relayRsdStep(CallHost& h) {
   const uint32_t count = ++peer.repeatCount;
   if (count > kRelayRepeats) {
     clearCall();
@@ -332,7 +332,7 @@ int CIpTelephonyState::relayRsdStep(CIpTelephonyStateHdlr& h) {
   return 0;
 }
 
-int CIpTelephonyState::waitMediaStep(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::waitMediaStep(CallHost& h) {
   static const char* const kNames[] = {"WaitRTPCSD", "WaitRTPRSD", "SrvWaitRTPCSD",
                                        "SrvWaitRTPRSD"};
   const int which = state == CC_WAIT_RTP_CSD       ? 0
@@ -380,7 +380,7 @@ int CIpTelephonyState::waitMediaStep(CIpTelephonyStateHdlr& h) {
   return 0;
 }
 
-int CIpTelephonyState::fwdRequestCsdStep(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::fwdRequestCsdStep(CallHost& h) {
   const uint32_t count = ++peer.repeatCount;
   if (count <= kContactRepeats) {
     h.logLink().printf(
@@ -396,7 +396,7 @@ int CIpTelephonyState::fwdRequestCsdStep(CIpTelephonyStateHdlr& h) {
   return 0;
 }
 
-int CIpTelephonyState::byeSentStep(CIpTelephonyStateHdlr& h) {
+int CIpTelephonyState::byeSentStep(CallHost& h) {
   const uint32_t count = ++peer.repeatCount;
   if (count <= kByeRepeats) {
     h.logLink().printf("CIpTelephony_AcceptState::timedout: Send Bye again: %d %d\n",
