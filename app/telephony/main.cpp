@@ -7,9 +7,9 @@
 #include "app/common/MessageCodes.h"
 #include "app/common/MyApplication.h"
 #include "app/common/tracelog/TelephonyLoggerClient.h"
-#include "app/telephony/engine/HandlerEvents.h"
-#include "app/telephony/engine/MyTelephony.h"
-#include "app/telephony/engine/MyUdpClient.h"
+#include "app/telephony/frame/MyTelephony.h"
+#include "app/telephony/frame/MyUdpClient.h"
+#include "app/telephony/handler/HandlerEvents.h"
 
 namespace {
 // Exit status of a run that could not start or lost the core.

@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/telephony/engine/CIpRvcpMessage.h"
-#include "app/telephony/engine/CIpTelephonyState.h"
-#include "app/telephony/engine/CIpTelephonyStateHdlr.h"
-#include "app/telephony/engine/TelephonyClock.h"
+#include "app/telephony/base/CIpRvcpMessage.h"
+#include "app/telephony/base/TelephonyClock.h"
+#include "app/telephony/calls/CIpTelephonyState.h"
+#include "app/telephony/handler/CIpTelephonyStateHdlr.h"
 #include "tests/app/telephony/RecordingHost.h"
 
 namespace calltest {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/common/tracelog/TelephonyLoggerClient.h"
-#include "app/telephony/engine/CIpClientData.h"
-#include "app/telephony/engine/CIpTelephonyStateHdlr.h"
+#include "app/telephony/directory/CIpClientData.h"
+#include "app/telephony/handler/CIpTelephonyStateHdlr.h"
 
 namespace qntest {
 
