@@ -297,16 +297,16 @@ CIpClientData forwardedCallRecord(const ForwardedCall& c, uint32_t requestId, ui
 }  // namespace
 
 bool CIpTelephonyState::ssrcAccepted() {
-  if (messageSsrc == peer.ssrc || messageSsrc == currentClient.ssrc) return true;
-  processLogLink().printf("CIpTelephonyState:SSRC NOT OK (%x != %x != %x)\n", messageSsrc,
+  if (received.messageSsrc == peer.ssrc || received.messageSsrc == currentClient.ssrc) return true;
+  processLogLink().printf("CIpTelephonyState:SSRC NOT OK (%x != %x != %x)\n", received.messageSsrc,
                           currentClient.ssrc, peer.ssrc);
   return false;
 }
 
 int CIpTelephonyState::ProcessMessage(CallHost& handler, const uint8_t* data, int length,
                                       uint32_t ip, uint16_t port, uint16_t receivePort) {
-  sourceIp = ip;
-  sourcePort = port;
+  received.sourceIp = ip;
+  received.sourcePort = port;
   CIpRvcpMessage message;
   if (data == nullptr || length < 1 || !message.load(data, static_cast<size_t>(length))) {
     processLogLink().printf("Fatal error: Parsing failed\n");
@@ -314,15 +314,16 @@ int CIpTelephonyState::ProcessMessage(CallHost& handler, const uint8_t* data, in
   }
   // The events read further fields from receiveBuffer: it holds this datagram even when
   // the caller has not put it there.
-  if (data != receiveBuffer) {
-    receiveLength =
+  if (data != received.receiveBuffer) {
+    received.receiveLength =
         static_cast<uint32_t>(length) < kBufferSize ? static_cast<uint32_t>(length) : kBufferSize;
-    std::memmove(receiveBuffer, data, receiveLength);
+    std::memmove(received.receiveBuffer, data, received.receiveLength);
   }
-  messageSsrc = message.ssrc();
+  received.messageSsrc = message.ssrc();
   processLogLink().printf(
       "--- Client Msg --- (ip=%s,port=%d,ssrc=%x,expssrc=%x,rcv-port=%d,state=%d)\n",
-      ipText(sourceIp), sourcePort, messageSsrc, currentClient.ssrc, ownPort, state);
+      ipText(received.sourceIp), received.sourcePort, received.messageSsrc, currentClient.ssrc,
+      ownPort, state);
   const char* name = typeName(message.type());
   if (name == nullptr) {
     processLogLink().printf("ProcessMessage: did NOT take rcv-port %d\n", ownPort);
@@ -370,7 +371,7 @@ int CIpTelephonyState::parseAndRun(CallHost& handler, CIpRvcpMessage& message,
     case rvcp::kBeginCallLogOk:
     case rvcp::kWriteCallLogOk: {
       FieldReader f(message);
-      if (!f.u16(rvcp::kTagLF, &logFrequency,
+      if (!f.u16(rvcp::kTagLF, &callLog.logFrequency,
                  type == rvcp::kBeginCallLogOk ? err::kSrvLf2 : err::kSrvLf))
         return kNotTaken;
       CallLogHandling();
@@ -383,9 +384,9 @@ int CIpTelephonyState::parseAndRun(CallHost& handler, CIpRvcpMessage& message,
 CIpClientData CIpTelephonyState::senderRecord(uint32_t requestId, uint16_t receivePort) const {
   CIpClientData r = zeroRecord();
   r.connectionType = CIpClientData::kConnectionDirect;
-  r.publicIp = sourceIp;
-  r.publicPort = sourcePort;
-  r.ssrc = messageSsrc;
+  r.publicIp = received.sourceIp;
+  r.publicPort = received.sourcePort;
+  r.ssrc = received.messageSsrc;
   r.requestId = requestId;
   r.receivePort = receivePort;
   return r;
@@ -395,12 +396,14 @@ bool CIpTelephonyState::takeOrRejectSender(CallHost& handler, uint16_t type, uin
                                            const char* name, const char* group,
                                            uint16_t receivePort) {
   if (peer.valid == 0) {
-    StackCreateState(handler, sourceIp, sourcePort, receivePort, 0, 0, messageSsrc, requestId, name,
-                     group, CIpClientData::kConnectionDirect, CC_CONTACT_RSD);
+    StackCreateState(handler, received.sourceIp, received.sourcePort, receivePort, 0, 0,
+                     received.messageSsrc, requestId, name, group, CIpClientData::kConnectionDirect,
+                     CC_CONTACT_RSD);
     return true;
   }
   if (StackGetState(handler, senderRecord(requestId, receivePort), type) != CC_INVALID) return true;
-  setCurrentClient(sourceIp, sourcePort, sourcePort, messageSsrc, 0, name, group);
+  setCurrentClient(received.sourceIp, received.sourcePort, received.sourcePort,
+                   received.messageSsrc, 0, name, group);
   rejectBusy(handler);
   return false;
 }
@@ -418,7 +421,8 @@ int CIpTelephonyState::parseContactRequest(CallHost& handler, CIpRvcpMessage& me
   const bool existing = peer.valid != 0;
   if (!takeOrRejectSender(handler, rvcp::kContactRequest, rq, name, group, receivePort))
     return kNotTaken;
-  setCurrentClient(sourceIp, sourcePort, sourcePort, messageSsrc, existing ? 0 : rq, name, group);
+  setCurrentClient(received.sourceIp, received.sourcePort, received.sourcePort,
+                   received.messageSsrc, existing ? 0 : rq, name, group);
   return onContactRequest(handler);
 }
 
@@ -427,10 +431,12 @@ int CIpTelephonyState::parseContactAccept(CallHost& handler, CIpRvcpMessage& mes
   FieldReader f(message);
   uint32_t rq = 0;
   if (!f.u32(rvcp::kTagRQ, &rq, err::kSrvReqId)) return kNotTaken;
-  StackGetState(handler, sourceIp, sourcePort, receivePort, messageSsrc, rq, rvcp::kContactAccept);
+  StackGetState(handler, received.sourceIp, received.sourcePort, receivePort, received.messageSsrc,
+                rq, rvcp::kContactAccept);
   const bool valid = peer.valid != 0;
   const CIpClientData known = peer;
-  setCurrentClient(sourceIp, sourcePort, sourcePort, messageSsrc, rq, valid ? known.name : nullptr,
+  setCurrentClient(received.sourceIp, received.sourcePort, received.sourcePort,
+                   received.messageSsrc, rq, valid ? known.name : nullptr,
                    valid ? known.group : nullptr);
   return onContactAccept(handler);
 }
@@ -446,10 +452,11 @@ int CIpTelephonyState::parseQuery(CallHost& handler, CIpRvcpMessage& message,
   if (f.text(rvcp::kTagPF, profile, sizeof profile, nullptr))
     processLogLink().printf("CIpTelephonyState::QUERY Profile (p=%s)\n", profile);
   processLogLink().printf("CIpTelephonyState::QUERY (name=%s,grp=%s,ssrc=%x,ip=%s,clients=%d)\n",
-                          name, group, messageSsrc, ipText(sourceIp),
+                          name, group, received.messageSsrc, ipText(received.sourceIp),
                           static_cast<int>(ownIdentities.size()));
   if (!takeOrRejectSender(handler, rvcp::kQuery, 0, name, group, receivePort)) return kNotTaken;
-  setCurrentClient(sourceIp, sourcePort, sourcePort, messageSsrc, 0, name, group);
+  setCurrentClient(received.sourceIp, received.sourcePort, received.sourcePort,
+                   received.messageSsrc, 0, name, group);
   return onQuery(handler);
 }
 
@@ -466,9 +473,10 @@ int CIpTelephonyState::parseReady(CallHost& handler, CIpRvcpMessage& message,
       !f.text(rvcp::kTagDV, version, sizeof version, err::kCliVer))
     return kNotTaken;
   if (!ssrcAccepted()) return kNotTaken;
-  StackGetState(handler, sourceIp, sourcePort, receivePort, messageSsrc, 0, name, group,
-                CIpClientData::kConnectionDirect, rvcp::kReady);
-  setCurrentClient(sourceIp, sourcePort, sourcePort, messageSsrc, 0, name, group);
+  StackGetState(handler, received.sourceIp, received.sourcePort, receivePort, received.messageSsrc,
+                0, name, group, CIpClientData::kConnectionDirect, rvcp::kReady);
+  setCurrentClient(received.sourceIp, received.sourcePort, received.sourcePort,
+                   received.messageSsrc, 0, name, group);
   return onReady(handler);
 }
 
@@ -485,14 +493,15 @@ int CIpTelephonyState::parseCallOrAccept(CallHost& handler, CIpRvcpMessage& mess
   if (call) processLogLink().printf("fmt=%s, l=%d\n", format, static_cast<int>(formatLength));
   // The peer's codec reaches the host only from a datagram of the call.
   if (!ssrcAccepted()) return kNotTaken;
-  readCodecFromMessage(handler, format, formatLength, sourceIp, sourcePort);
+  readCodecFromMessage(handler, format, formatLength, received.sourceIp, received.sourcePort);
   StackGetState(handler, senderRecord(rq, receivePort), message.type());
   if (!call) return onAccept(handler);
   char name[CIpClientData::kNameSize];
   char group[CIpClientData::kNameSize];
   copyField(name, sizeof name, currentClient.name);
   copyField(group, sizeof group, currentClient.group);
-  setCurrentClient(sourceIp, sourcePort, sourcePort, messageSsrc, rq, name, group);
+  setCurrentClient(received.sourceIp, received.sourcePort, received.sourcePort,
+                   received.messageSsrc, rq, name, group);
   return onCall(handler);
 }
 
@@ -508,13 +517,15 @@ int CIpTelephonyState::parseInCall(CallHost& handler, CIpRvcpMessage& message,
     if (!f.u32(rvcp::kTagRQ, &rq, err::kSrvTid) || !f.u32(rvcp::kTagCC, &cause, err::kMsgCc) ||
         !f.text(rvcp::kTagCT, text, sizeof text, err::kMsgCt))
       return kNotTaken;
-    StackGetState(handler, sourceIp, sourcePort, receivePort, messageSsrc, rq, type);
+    StackGetState(handler, received.sourceIp, received.sourcePort, receivePort,
+                  received.messageSsrc, rq, type);
     return onReject(handler, cause, text);
   }
   const bool measurement = type >= rvcp::kMeasureChannel && type <= rvcp::kRoundTripReflect;
   if (!measurement) {
     if (type != rvcp::kAlerting) message.getUlong(rvcp::kTagRQ, &rq);
-    StackGetState(handler, sourceIp, sourcePort, receivePort, messageSsrc, rq, type);
+    StackGetState(handler, received.sourceIp, received.sourcePort, receivePort,
+                  received.messageSsrc, rq, type);
   }
   if (!ssrcAccepted()) {
     if (type == rvcp::kDecInfo) processLogLink().printf("DEC_INFO: ssrc not valid\n");
@@ -551,23 +562,23 @@ int CIpTelephonyState::parseSrvContactRequest(CallHost& handler, CIpRvcpMessage&
       !f.text(rvcp::kTagGN, r.group, sizeof r.group, err::kSrvGrp) ||
       !f.text(rvcp::kTagDN, r.name, sizeof r.name, err::kSrvName))
     return kNotTaken;
-  r.ssrc = messageSsrc;
+  r.ssrc = received.messageSsrc;
   processLogLink().printf(
       "CIpTelephonyState::SRV_CONTACT_REQUEST (name=%s,grp=%s,ssrc=%x,req-id=%x,ip=%s)\n", r.name,
       r.group, r.ssrc, r.requestId, ipText(r.publicIp));
   if (!takesForwardedRequest(peer.callState)) return kNotTaken;
   if (peer.valid != 0) {
     if (StackGetState(handler, r, rvcp::kSrvContactRequest) == CC_INVALID) {
-      setCurrentClient(0, 0, 0, 0, messageSsrc, r.requestId, r.name, r.group,
+      setCurrentClient(0, 0, 0, 0, received.messageSsrc, r.requestId, r.name, r.group,
                        CIpClientData::kConnectionViaServer);
       FwdRejectBusy(handler, nullptr);
       return kNotTaken;
     }
   } else {
-    StackCreateState(handler, 0, 0, receivePort, 0, 0, messageSsrc, r.requestId, r.name, r.group,
-                     CIpClientData::kConnectionViaServer, CC_FWD_REQUEST_RSD);
+    StackCreateState(handler, 0, 0, receivePort, 0, 0, received.messageSsrc, r.requestId, r.name,
+                     r.group, CIpClientData::kConnectionViaServer, CC_FWD_REQUEST_RSD);
   }
-  setCurrentClient(0, 0, 0, 0, messageSsrc, r.requestId, r.name, r.group,
+  setCurrentClient(0, 0, 0, 0, received.messageSsrc, r.requestId, r.name, r.group,
                    CIpClientData::kConnectionViaServer);
   return onFwdRequest(handler);
 }
@@ -582,27 +593,28 @@ int CIpTelephonyState::parseSrvQueryOrReady(CallHost& handler, CIpRvcpMessage& m
   const char* name = q.name;
   const uint32_t server = CIpClientData::kConnectionViaServer;
   if (!query) {
-    StackGetState(handler, 0, 0, receivePort, messageSsrc, 0, name, group, server, rvcp::kSrvReady);
-    setCurrentClient(0, 0, 0, 0, messageSsrc, 0, name, group, server);
+    StackGetState(handler, 0, 0, receivePort, received.messageSsrc, 0, name, group, server,
+                  rvcp::kSrvReady);
+    setCurrentClient(0, 0, 0, 0, received.messageSsrc, 0, name, group, server);
     return onFwdReady(handler);
   }
   processLogLink().printf("CIpTelephonyState::SRV_QUERY (name=%s,grp=%s,ssrc=%x)\n", name, group,
-                          messageSsrc);
+                          received.messageSsrc);
   if (peer.valid != 0) {
     CIpClientData r;
     copyField(r.name, sizeof r.name, name);
     copyField(r.group, sizeof r.group, group);
-    r.ssrc = messageSsrc;
+    r.ssrc = received.messageSsrc;
     if (StackGetState(handler, r, rvcp::kSrvQuery) == CC_INVALID) {
-      setCurrentClient(0, 0, 0, 0, messageSsrc, 0, name, group, server);
+      setCurrentClient(0, 0, 0, 0, received.messageSsrc, 0, name, group, server);
       FwdRejectBusy(handler, nullptr);
       return kNotTaken;
     }
   } else {
-    StackCreateState(handler, 0, 0, receivePort, 0, 0, messageSsrc, 0, name, group, server,
+    StackCreateState(handler, 0, 0, receivePort, 0, 0, received.messageSsrc, 0, name, group, server,
                      CC_CONTACT_RSD);
   }
-  setCurrentClient(0, 0, 0, 0, messageSsrc, 0, name, group, server);
+  setCurrentClient(0, 0, 0, 0, received.messageSsrc, 0, name, group, server);
   return onFwdQuery(handler);
 }
 
@@ -624,7 +636,7 @@ int CIpTelephonyState::parseSrvCall(CallHost& handler, CIpRvcpMessage& message) 
                             c.downCount);
     return onFwdAlerting(handler);
   }
-  CIpClientData r = forwardedCallRecord(c, rq, messageSsrc);
+  CIpClientData r = forwardedCallRecord(c, rq, received.messageSsrc);
   r.publicIp = ip;
   r.publicPort = port;
   // A repeated call or accept that reaches a relayed call leaves it its relay.
@@ -632,8 +644,8 @@ int CIpTelephonyState::parseSrvCall(CallHost& handler, CIpRvcpMessage& message) 
   r.relayPort = peer.relayPort;
   char format[kListSize];
   if (f.text(rvcp::kTagSF, format, sizeof format, nullptr)) {
-    readCodecFromMessage(handler, format, static_cast<uint32_t>(std::strlen(format)), sourceIp,
-                         sourcePort);
+    readCodecFromMessage(handler, format, static_cast<uint32_t>(std::strlen(format)),
+                         received.sourceIp, received.sourcePort);
   } else {
     processLogLink().printf("Warning: Client message corrupted: no formatstring\n");
   }
@@ -650,7 +662,7 @@ int CIpTelephonyState::parseSrvCall(CallHost& handler, CIpRvcpMessage& message) 
         c.internalPort);
   }
   StackGetState(handler, r, type);
-  setCurrentClient(0, 0, 0, 0, messageSsrc, rq, c.name, c.group,
+  setCurrentClient(0, 0, 0, 0, received.messageSsrc, rq, c.name, c.group,
                    CIpClientData::kConnectionViaServer);
   return type == rvcp::kSrvCall ? onFwdCall(handler) : onFwdAccept(handler);
 }
@@ -659,7 +671,7 @@ int CIpTelephonyState::parseSrvRelay(CallHost& handler, CIpRvcpMessage& message)
   const uint16_t type = message.type();
   FieldReader f(message);
   CIpClientData r;
-  r.ssrc = messageSsrc;
+  r.ssrc = received.messageSsrc;
   // Only the relay assignments carry a relay address: matching the others to the call
   // keeps the call's, which stopping the relayed audio names.
   r.relayIp = peer.relayIp;
@@ -698,13 +710,13 @@ int CIpTelephonyState::parseSrvRelay(CallHost& handler, CIpRvcpMessage& message)
         r.ssrc = ssrcField;
         processLogLink().printf(
             "SRV_RELAY_REQUEST: (sz=%d,relay-ip=%s,port=%d,ssrc=0x%x,ip=%s,port=%d)\n",
-            static_cast<int>(receiveLength), ipText(r.relayIp), r.relayPort, r.ssrc,
+            static_cast<int>(received.receiveLength), ipText(r.relayIp), r.relayPort, r.ssrc,
             ipText(r.publicIp), r.publicPort);
         StackGetState(handler, r, type);
         return onSrvRelayRequest(handler, r);
       }
-      processLogLink().printf("CIpTelephonyState::SSRC=%x,%x\n", ssrcField, messageSsrc);
-      r.ssrc = messageSsrc;
+      processLogLink().printf("CIpTelephonyState::SSRC=%x,%x\n", ssrcField, received.messageSsrc);
+      r.ssrc = received.messageSsrc;
       StackGetState(handler, r, type);
       return onSrvRelayRequestOK(handler, r);
     }

@@ -102,48 +102,64 @@ class CIpTelephonyState {
   int ProcessMessage(CallHost& handler, const uint8_t* data, int length, uint32_t ip, uint16_t port,
                      uint16_t receivePort);
 
+  // The datagram being processed: its sender, header SSRC and bytes.
+  struct ReceivedDatagram {
+    uint32_t sourceIp = 0;
+    uint16_t sourcePort = 0;
+    uint32_t messageSsrc = 0;
+    uint8_t receiveBuffer[kBufferSize] = {};
+    uint32_t receiveLength = 0;
+  };
+  // The result of the capability check: the peer can decode what we send, we can decode
+  // what it sends.
+  struct CapabilityResult {
+    uint8_t encoderOk = 0;
+    uint8_t decoderOk = 0;
+  };
+  // The channel estimate and round trip of the in-call measurements.
+  struct Measurement {
+    uint8_t measureStep = 0;
+    uint32_t sendSec1 = 0;
+    uint32_t sendUsec1 = 0;
+    uint32_t sendSec2 = 0;
+    uint32_t sendUsec2 = 0;
+    uint32_t receiveSec1 = 0;
+    uint32_t receiveUsec1 = 0;
+    uint32_t receiveSec2 = 0;
+    uint32_t receiveUsec2 = 0;
+    float rate = 0;
+    float previousRate = 0;
+    float rateMean = 0;
+    uint32_t measureCount = 0;
+    float rateLast = 0;
+    uint32_t rateHistogram[kHistogramBands] = {};
+    uint32_t dispersion = 0;
+    uint32_t previousDispersion = 0;
+    uint32_t roundTripSentSec = 0;
+    uint32_t roundTripSentUsec = 0;
+  };
+  // The server's call log: the punch side, how often and what is logged, the record.
+  struct ServerCallLog {
+    uint8_t punchLocal = 0;
+    uint16_t logFrequency = kNewLogFrequency;
+    uint32_t logCode = 0;
+    uint32_t logLength = 0;
+    char logRecord[kLogRecordSize] = {};
+  };
+
   uint8_t serverFallback = 0;
-  uint32_t sourceIp = 0;
-  uint16_t sourcePort = 0;
-  uint32_t messageSsrc = 0;
+  ReceivedDatagram received;
   uint16_t ownPort = 0;
-  uint8_t encoderOk = 0;
-  uint8_t decoderOk = 0;
+  CapabilityResult capability;
   std::vector<CIpClientData> ownIdentities;
   CIpClientData peer;
   ServerRecord* forwardTarget = nullptr;  // the handler's serverRecord
   CIpClientData currentClient;
   uint32_t state = CC_IDLE;
-  uint8_t receiveBuffer[kBufferSize] = {};
-  uint32_t receiveLength = 0;
   int32_t timeout = kNewTimeout;
   uint32_t lastAlertTime = 0;
-  // Measurement block (channel estimate and round trip).
-  uint8_t measureStep = 0;
-  uint32_t sendSec1 = 0;
-  uint32_t sendUsec1 = 0;
-  uint32_t sendSec2 = 0;
-  uint32_t sendUsec2 = 0;
-  uint32_t receiveSec1 = 0;
-  uint32_t receiveUsec1 = 0;
-  uint32_t receiveSec2 = 0;
-  uint32_t receiveUsec2 = 0;
-  float rate = 0;
-  float previousRate = 0;
-  float rateMean = 0;
-  uint32_t measureCount = 0;
-  float rateLast = 0;
-  uint32_t rateHistogram[kHistogramBands] = {};
-  uint32_t dispersion = 0;
-  uint32_t previousDispersion = 0;
-  uint32_t roundTripSentSec = 0;
-  uint32_t roundTripSentUsec = 0;
-  // Server call log.
-  uint8_t punchLocal = 0;
-  uint16_t logFrequency = kNewLogFrequency;
-  uint32_t logCode = 0;
-  uint32_t logLength = 0;
-  char logRecord[kLogRecordSize] = {};
+  Measurement measure;
+  ServerCallLog callLog;
   char stateName[kStateNameSize] = {};
 
  private:
@@ -281,7 +297,7 @@ class CIpTelephonyState {
   int answerFwdQuery(CallHost& handler);
   int onFwdReady(CallHost& handler);
   // 1 when the datagram in receiveBuffer names a common encoder (SL) and a common decoder
-  // (RL) with the unit's codec texts; sets encoderOk and decoderOk.
+  // (RL) with the unit's codec texts; sets capability.encoderOk and decoderOk.
   uint32_t CheckCodecsOK(CallHost& handler);
   // Writes the unit's codec names (each with its NUL, no name twice, at most
   // kCodecListLimit bytes) into buffer; their length.

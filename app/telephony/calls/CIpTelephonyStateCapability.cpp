@@ -167,13 +167,14 @@ uint32_t CIpTelephonyState::addCodecList(CallHost& handler, char* buffer) {
 }
 
 uint32_t CIpTelephonyState::CheckCodecsOK(CallHost& handler) {
-  encoderOk = 0;
-  decoderOk = 0;
+  capability.encoderOk = 0;
+  capability.decoderOk = 0;
   CIpRvcpMessage message;
-  if (!message.load(receiveBuffer, std::min(receiveLength, kBufferSize))) return 0;
-  encoderOk = matchCodecList(handler, message, kEncoderLines) ? 1 : 0;
-  decoderOk = matchCodecList(handler, message, kDecoderLines) ? 1 : 0;
-  return encoderOk != 0 && decoderOk != 0 ? 1 : 0;
+  if (!message.load(received.receiveBuffer, std::min(received.receiveLength, kBufferSize)))
+    return 0;
+  capability.encoderOk = matchCodecList(handler, message, kEncoderLines) ? 1 : 0;
+  capability.decoderOk = matchCodecList(handler, message, kDecoderLines) ? 1 : 0;
+  return capability.encoderOk != 0 && capability.decoderOk != 0 ? 1 : 0;
 }
 
 // ---- QUERY and READY
@@ -233,7 +234,7 @@ void CIpTelephonyState::makeReady(CallHost& handler) {
 }
 
 int CIpTelephonyState::rejectIncompatible(CallHost& handler, bool forwarded, bool called) {
-  if (encoderOk == 0) {
+  if (capability.encoderOk == 0) {
     if (forwarded) {
       FwdReject(handler, kEncoderNotOk);
     } else {
@@ -241,7 +242,7 @@ int CIpTelephonyState::rejectIncompatible(CallHost& handler, bool forwarded, boo
       handler.logLink().printf("CIpTelephonyState::onInQuery:send reject: Encoder wrong\n");
     }
   }
-  if (decoderOk == 0) {
+  if (capability.decoderOk == 0) {
     if (forwarded) {
       FwdReject(handler, kDecoderNotOk);
     } else {
@@ -249,8 +250,8 @@ int CIpTelephonyState::rejectIncompatible(CallHost& handler, bool forwarded, boo
       handler.logLink().printf("CIpTelephonyState::onInQuery:send reject: Decoder wrong\n");
     }
   }
-  encoderOk = 0;
-  decoderOk = 0;
+  capability.encoderOk = 0;
+  capability.decoderOk = 0;
   if (called) {
     goIdle();
   } else {
@@ -331,10 +332,10 @@ int CIpTelephonyState::onQuery(CallHost& handler) {
       // capability check.
       handler.logLink().printf("CIpTelephony_%s::onQuery: busy, calling %s\n",
                                timeoutLogName(state), IsConnectedClient() ? "it" : "another");
-      const auto encoder = encoderOk, decoder = decoderOk;
+      const auto encoder = capability.encoderOk, decoder = capability.decoderOk;
       rejectBusy(handler);
-      encoderOk = encoder;
-      decoderOk = decoder;
+      capability.encoderOk = encoder;
+      capability.decoderOk = decoder;
       return kNotTaken;
     }
     default: return kNotTaken;
@@ -597,11 +598,11 @@ int CIpTelephonyState::onContactAccept(CallHost& handler) {
 // ---- measurements
 
 void CIpTelephonyState::resetMeasurement() {
-  rate = 0;
-  previousRate = 0;
-  rateMean = 0;
-  measureCount = 1;
-  std::fill(std::begin(rateHistogram), std::end(rateHistogram), 0u);
+  measure.rate = 0;
+  measure.previousRate = 0;
+  measure.rateMean = 0;
+  measure.measureCount = 1;
+  std::fill(std::begin(measure.rateHistogram), std::end(measure.rateHistogram), 0u);
   peer.repeatCount = 0;
 }
 
@@ -613,7 +614,7 @@ uint32_t CIpTelephonyState::roundTripMicros(uint32_t nowSeconds, uint32_t nowMic
 int CIpTelephonyState::onRoundTrip(CallHost& handler) {
   if (!isConnected(state)) return kNotTaken;
   CIpRvcpMessage in;
-  in.load(receiveBuffer, std::min(receiveLength, kBufferSize));
+  in.load(received.receiveBuffer, std::min(received.receiveLength, kBufferSize));
   uint32_t seconds = 0, micros = 0;
   if (!in.getUlong(rvcp::kTagS1, &seconds) || !in.getUlong(rvcp::kTagM1, &micros)) return kNotTaken;
   handler.logLink().printf("* CIpTelephony_AcceptState::Reflecting Roundtrip = %lu us\n",
@@ -631,14 +632,14 @@ int CIpTelephonyState::onRoundTrip(CallHost& handler) {
 int CIpTelephonyState::onRoundTripReflect(CallHost& handler) {
   if (!isConnected(state)) return kNotTaken;
   CIpRvcpMessage in;
-  in.load(receiveBuffer, std::min(receiveLength, kBufferSize));
+  in.load(received.receiveBuffer, std::min(received.receiveLength, kBufferSize));
   uint32_t seconds = 0, micros = 0;
   if (!in.getUlong(rvcp::kTagS1, &seconds) || !in.getUlong(rvcp::kTagM1, &micros)) return 0;
   uint32_t nowSeconds = 0, nowMicros = 0;
   wallClock(nowSeconds, nowMicros);
   handler.logLink().printf(
       "++ CIpTelephony_AcceptState::Rcv Roundtrip time-send=%lu, time-recv=%lu\n",
-      static_cast<unsigned long>(micros32(roundTripSentSec, roundTripSentUsec)),
+      static_cast<unsigned long>(micros32(measure.roundTripSentSec, measure.roundTripSentUsec)),
       static_cast<unsigned long>(micros32(seconds, micros)));
   handler.logLink().printf(
       "++ CIpTelephony_AcceptState::Rcv Roundtrip = %lu us\n",
@@ -651,78 +652,88 @@ int CIpTelephonyState::onMeasureChannel(CallHost& handler) {
   uint32_t nowSeconds = 0, nowMicros = 0;
   wallClock(nowSeconds, nowMicros);
   CIpRvcpMessage in;
-  in.load(receiveBuffer, std::min(receiveLength, kBufferSize));
+  in.load(received.receiveBuffer, std::min(received.receiveLength, kBufferSize));
   int32_t seconds = 0, micros = 0;
-  if (measureStep == 0) {
-    sendSec1 = sendUsec1 = sendSec2 = sendUsec2 = 0;
-    receiveSec1 = nowSeconds;
-    receiveUsec1 = nowMicros;
+  if (measure.measureStep == 0) {
+    measure.sendSec1 = measure.sendUsec1 = measure.sendSec2 = measure.sendUsec2 = 0;
+    measure.receiveSec1 = nowSeconds;
+    measure.receiveUsec1 = nowMicros;
     if (in.hasField(rvcp::kTagP1) && in.getInt(rvcp::kTagS1, &seconds) &&
         in.getInt(rvcp::kTagM1, &micros)) {
-      sendSec1 = static_cast<uint32_t>(seconds);
-      sendUsec1 = static_cast<uint32_t>(micros);
-      handler.logLink().printf("CIpTelephony_AcceptState::Recv: 1. packet: time-send=%lu\n",
-                               static_cast<unsigned long>(micros32(sendSec1, sendUsec1)));
-      measureStep = 1;
+      measure.sendSec1 = static_cast<uint32_t>(seconds);
+      measure.sendUsec1 = static_cast<uint32_t>(micros);
+      handler.logLink().printf(
+          "CIpTelephony_AcceptState::Recv: 1. packet: time-send=%lu\n",
+          static_cast<unsigned long>(micros32(measure.sendSec1, measure.sendUsec1)));
+      measure.measureStep = 1;
     }
     return 0;
   }
-  receiveSec2 = nowSeconds;
-  receiveUsec2 = nowMicros;
+  measure.receiveSec2 = nowSeconds;
+  measure.receiveUsec2 = nowMicros;
   if (!in.hasField(rvcp::kTagP2) || !in.getInt(rvcp::kTagS2, &seconds) ||
       !in.getInt(rvcp::kTagM2, &micros))
     return 0;
-  sendSec2 = static_cast<uint32_t>(seconds);
-  sendUsec2 = static_cast<uint32_t>(micros);
-  handler.logLink().printf("CIpTelephony_AcceptState::Recv: 2. packet: time-send=%lu\n",
-                           static_cast<unsigned long>(micros32(sendSec2, sendUsec2)));
+  measure.sendSec2 = static_cast<uint32_t>(seconds);
+  measure.sendUsec2 = static_cast<uint32_t>(micros);
+  handler.logLink().printf(
+      "CIpTelephony_AcceptState::Recv: 2. packet: time-send=%lu\n",
+      static_cast<unsigned long>(micros32(measure.sendSec2, measure.sendUsec2)));
   estimateChannel(handler);
   return 0;
 }
 
 void CIpTelephonyState::estimateChannel(CallHost& handler) {
-  const int32_t sendDiff = timeDiff(sendSec1, sendUsec1, sendSec2, sendUsec2);
-  const int32_t recvDiff = timeDiff(receiveSec1, receiveUsec1, receiveSec2, receiveUsec2);
-  handler.logLink().printf("CIpTelephony_AcceptState::1. packet: time-read=%lu\n",
-                           static_cast<unsigned long>(micros32(receiveSec1, receiveUsec1)));
-  handler.logLink().printf("CIpTelephony_AcceptState::2. packet: time-read=%lu\n",
-                           static_cast<unsigned long>(micros32(receiveSec2, receiveUsec2)));
+  const int32_t sendDiff =
+      timeDiff(measure.sendSec1, measure.sendUsec1, measure.sendSec2, measure.sendUsec2);
+  const int32_t recvDiff = timeDiff(measure.receiveSec1, measure.receiveUsec1, measure.receiveSec2,
+                                    measure.receiveUsec2);
+  handler.logLink().printf(
+      "CIpTelephony_AcceptState::1. packet: time-read=%lu\n",
+      static_cast<unsigned long>(micros32(measure.receiveSec1, measure.receiveUsec1)));
+  handler.logLink().printf(
+      "CIpTelephony_AcceptState::2. packet: time-read=%lu\n",
+      static_cast<unsigned long>(micros32(measure.receiveSec2, measure.receiveUsec2)));
   handler.logLink().printf("CIpTelephony_AcceptState::send-time-diff=%lu\n",
                            static_cast<unsigned long>(static_cast<uint32_t>(sendDiff)));
   handler.logLink().printf("CIpTelephony_AcceptState::recv-time-diff=%lu\n",
                            static_cast<unsigned long>(static_cast<uint32_t>(recvDiff)));
   handler.logLink().printf("CIpTelephony_AcceptState::length off paket=%d\n",
-                           static_cast<int>(receiveLength));
+                           static_cast<int>(received.receiveLength));
   // A pair that arrived closer together than it left counts its whole receive spacing.
-  dispersion = recvDiff >= sendDiff
-                   ? static_cast<uint32_t>(static_cast<int64_t>(recvDiff) - sendDiff)
-                   : static_cast<uint32_t>(recvDiff);
-  rate = dispersion == 0 ? kSameSpacingRate
-                         : static_cast<float>((receiveLength + kIpUdpHeaderBytes) * 8) /
-                               static_cast<float>(dispersion);
+  measure.dispersion = recvDiff >= sendDiff
+                           ? static_cast<uint32_t>(static_cast<int64_t>(recvDiff) - sendDiff)
+                           : static_cast<uint32_t>(recvDiff);
+  measure.rate = measure.dispersion == 0
+                     ? kSameSpacingRate
+                     : static_cast<float>((received.receiveLength + kIpUdpHeaderBytes) * 8) /
+                           static_cast<float>(measure.dispersion);
   handler.logLink().printf(
       "CIpTelephony_AcceptState::onDecInfo: measure channel: now=%f,  previous=%f\n",
-      static_cast<double>(rate), static_cast<double>(previousRate));
+      static_cast<double>(measure.rate), static_cast<double>(measure.previousRate));
   handler.logLink().printf(
       "                                                   diff=%lu us, previous=%lu\n",
-      static_cast<unsigned long>(dispersion), static_cast<unsigned long>(previousDispersion));
-  const uint32_t band = rateBand(rate);
-  rateHistogram[band] += 1;
-  const float n = static_cast<float>(measureCount + 1);
+      static_cast<unsigned long>(measure.dispersion),
+      static_cast<unsigned long>(measure.previousDispersion));
+  const uint32_t band = rateBand(measure.rate);
+  measure.rateHistogram[band] += 1;
+  const float n = static_cast<float>(measure.measureCount + 1);
   float mean = 0;
   for (int j = 0; j < kHistogramBands; ++j)
-    mean += static_cast<float>(rateHistogram[j]) / n * (static_cast<float>(j) + 0.5f);
-  rateMean = mean;
-  rateLast = rate / 10 * static_cast<float>(rateHistogram[band]) / n +
-             previousRate / 10 * static_cast<float>(rateHistogram[rateBand(previousRate)]) / n;
+    mean += static_cast<float>(measure.rateHistogram[j]) / n * (static_cast<float>(j) + 0.5f);
+  measure.rateMean = mean;
+  measure.rateLast = measure.rate / 10 * static_cast<float>(measure.rateHistogram[band]) / n +
+                     measure.previousRate / 10 *
+                         static_cast<float>(measure.rateHistogram[rateBand(measure.previousRate)]) /
+                         n;
   handler.logLink().printf(
       "CIpTelephony_AcceptState::onDecInfo: median measure : last=%f, overall=%f\n",
-      static_cast<double>(rateLast), static_cast<double>(rateMean));
+      static_cast<double>(measure.rateLast), static_cast<double>(measure.rateMean));
   handler.logLink().printf("CIpTelephony_AcceptState::onDecInfo: median cnt=%lu\n",
-                           static_cast<unsigned long>(measureCount));
-  previousDispersion = dispersion;
-  previousRate = rate;
-  measureCount += 1;
-  rateMean *= static_cast<float>(measureCount);
-  measureStep = 0;
+                           static_cast<unsigned long>(measure.measureCount));
+  measure.previousDispersion = measure.dispersion;
+  measure.previousRate = measure.rate;
+  measure.measureCount += 1;
+  measure.rateMean *= static_cast<float>(measure.measureCount);
+  measure.measureStep = 0;
 }

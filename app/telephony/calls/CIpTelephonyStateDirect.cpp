@@ -323,8 +323,8 @@ int CIpTelephonyState::onBye(CallHost& h) {
 // ---- host events ----
 
 int CIpTelephonyState::onRTP(CallHost& h, uint32_t ip, uint16_t port) {
-  sourceIp = ip;
-  sourcePort = port;
+  received.sourceIp = ip;
+  received.sourcePort = port;
   switch (state) {
     case CC_WAIT_RTP_CSD:
     case CC_WAIT_RTP_RSD:
@@ -504,7 +504,7 @@ void CIpTelephonyState::readCodecFromMessage(CallHost& h, const char* format, ui
 int CIpTelephonyState::readBlockToHost(CallHost& h, uint16_t tag, int32_t notification,
                                        uint32_t maximum, uint32_t& length) {
   CIpRvcpMessage message;
-  if (!message.load(receiveBuffer, receiveLength)) return -1;
+  if (!message.load(received.receiveBuffer, received.receiveLength)) return -1;
   uint8_t block[CallHost::kHostDataSize];
   length = 0;
   if (!message.getField(tag, block, &length, maximum)) return -1;
@@ -531,7 +531,7 @@ int CIpTelephonyState::remoteConnectStartInfo(CallHost& h) {
   uint32_t length = 0;
   if (readBlockToHost(h, rvcp::kTagSI, kNotifyStartInfo, rvcp::kMaxDatagram, length) < 0) return -1;
   h.logLink().printf("CIpTelephony_AcceptState::remoteConnectStartInfo: alllen=%u, len=%u\n",
-                     static_cast<unsigned>(receiveLength), static_cast<unsigned>(length));
+                     static_cast<unsigned>(received.receiveLength), static_cast<unsigned>(length));
   return 0;
 }
 

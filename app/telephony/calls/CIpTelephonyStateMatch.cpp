@@ -331,16 +331,19 @@ void CIpTelephonyState::takeConnectedClient(uint32_t ip, uint16_t port) {
 
 bool CIpTelephonyState::IsConnectedClient() {
   processLogLink().printf(
-      "IsConnectedClient: (in-ip=%x, in-prt=%d, ip=%x, prt=%d, lip=%x, lprt=%d)\n", sourceIp,
-      sourcePort, peer.publicIp, peer.publicPort, peer.localIp, peer.localPort);
-  if (sourceIp == peer.publicIp && sourcePort == peer.publicPort) return true;
-  if (sourceIp == peer.localIp && sourcePort == peer.localPort) return true;
-  return peer.relayed != 0 && sourceIp == peer.relayIp && sourcePort == peer.relayPort;
+      "IsConnectedClient: (in-ip=%x, in-prt=%d, ip=%x, prt=%d, lip=%x, lprt=%d)\n",
+      received.sourceIp, received.sourcePort, peer.publicIp, peer.publicPort, peer.localIp,
+      peer.localPort);
+  if (received.sourceIp == peer.publicIp && received.sourcePort == peer.publicPort) return true;
+  if (received.sourceIp == peer.localIp && received.sourcePort == peer.localPort) return true;
+  return peer.relayed != 0 && received.sourceIp == peer.relayIp &&
+         received.sourcePort == peer.relayPort;
 }
 
 bool CIpTelephonyState::checkLateArrival() {
   processLogLink().printf("CIpTelephonyState::checkLateArrival (ip=%x,port=%d,ssrc=%x,req=%x)\n",
-                          sourceIp, sourcePort, messageSsrc, peer.requestId);
+                          received.sourceIp, received.sourcePort, received.messageSsrc,
+                          peer.requestId);
   if (peer.valid == 0) return false;
   switch (peer.callState) {
     case CC_ACCEPT:
@@ -541,7 +544,7 @@ void CIpTelephonyState::makeBye(CallHost& handler) {
 }
 
 void CIpTelephonyState::makeReject(CallHost& handler, const char* text) {
-  const uint32_t cause = rejectCause(encoderOk, decoderOk);
+  const uint32_t cause = rejectCause(capability.encoderOk, capability.decoderOk);
   processLogLink().printf("CIpTelephonyState: Rejecting: %x, %x, %d, %d\n", currentClient.ssrc,
                           currentClient.requestId, cause, state);
   CIpRvcpMessage m;
@@ -556,14 +559,14 @@ void CIpTelephonyState::makeReject(CallHost& handler, const char* text) {
 }
 
 void CIpTelephonyState::rejectBusy(CallHost& handler) {
-  encoderOk = 0;
-  decoderOk = 0;
+  capability.encoderOk = 0;
+  capability.decoderOk = 0;
   makeReject(handler, kBusy);
   processLogLink().printf("CIpTelephonyState: Rejecting beacuse busy\n");
 }
 
 void CIpTelephonyState::FwdReject(CallHost& handler, const char* text) {
-  const uint32_t cause = rejectCause(encoderOk, decoderOk);
+  const uint32_t cause = rejectCause(capability.encoderOk, capability.decoderOk);
   const uint32_t directory = handler.directorySsrcValue();
   processLogLink().printf("CIpTelephonyState::FwdReject: (%x,%x,%x,%s:%d)\n", directory,
                           currentClient.ssrc, currentClient.requestId,
@@ -583,8 +586,8 @@ void CIpTelephonyState::FwdReject(CallHost& handler, const char* text) {
 
 void CIpTelephonyState::FwdRejectBusy(CallHost& handler, const CIpClientData* record) {
   if (record != nullptr) currentClient = *record;
-  encoderOk = 0;
-  decoderOk = 0;
+  capability.encoderOk = 0;
+  capability.decoderOk = 0;
   FwdReject(handler, kBusy);
   processLogLink().printf("CIpTelephonyState::FwdRejectBusy: Rejecting beacuse busy\n");
 }
@@ -622,16 +625,16 @@ void CIpTelephonyState::makeStartInfo(CallHost& handler, bool /*viaServer*/) {
 }
 
 void CIpTelephonyState::makeRoundTrip(CallHost& handler) {
-  wallClock(roundTripSentSec, roundTripSentUsec);
+  wallClock(measure.roundTripSentSec, measure.roundTripSentUsec);
   CIpRvcpMessage m;
   m.init(rvcp::kRoundTrip, ownIdentity().ssrc, true);
-  addU32(m, rvcp::kTagS1, roundTripSentSec);
-  addU32(m, rvcp::kTagM1, roundTripSentUsec);
+  addU32(m, rvcp::kTagS1, measure.roundTripSentSec);
+  addU32(m, rvcp::kTagM1, measure.roundTripSentUsec);
   sendToPeer(handler, m);
   processLogLink().printf(
       "+ CIpTelephony_AcceptState::Send Roundtrip = %lu us\n",
       // In 32 bits, as the peers compute the round trip.
-      static_cast<unsigned long>(roundTripSentSec * 1000000u + roundTripSentUsec));
+      static_cast<unsigned long>(measure.roundTripSentSec * 1000000u + measure.roundTripSentUsec));
 }
 
 void CIpTelephonyState::makeHostStartConnect(CallHost& handler, uint32_t ip, uint16_t port,

@@ -414,7 +414,7 @@ int CIpTelephonyState::startPunch(CallHost& h, bool calling) {
     peer.punchPorts[1] = portPlus(l, away);
   if (peer.punchPorts[0] == peer.punchPorts[1]) peer.punchPorts[1] = portPlus(l, away);
 
-  punchLocal = 0;
+  callLog.punchLocal = 0;
   if (peer.localIp != 0) {
     const int localAway = direction * kLocalPairDistance;
     if (!calling)
@@ -427,7 +427,7 @@ int CIpTelephonyState::startPunch(CallHost& h, bool calling) {
       peer.localPunchPorts[1] = portPlus(m, localAway);
     if (peer.localPunchPorts[0] != 0 && peer.localPunchPorts[1] != 0) {
       peer.localPunchTries = kPunchSteps;
-      punchLocal = 1;
+      callLog.punchLocal = 1;
       if (calling)
         h.logLink().printf(
             "CIpTelephony_PunchCSD::onStartPunchCSD: additional ContactRequest "
@@ -475,7 +475,7 @@ void CIpTelephonyState::portSearch() {
   uint16_t* ports = nullptr;
   if (peer.punchTries >= 1)
     ports = peer.punchPorts;
-  else if (punchLocal != 0 && peer.localPunchTries >= 1)
+  else if (callLog.punchLocal != 0 && peer.localPunchTries >= 1)
     ports = peer.localPunchPorts;
   if (ports == nullptr) return;
   ports[0] = portPlus(ports[0], step);
@@ -512,7 +512,7 @@ int CIpTelephonyState::onPunchTimedout(CallHost& h) {
     punchDatagram(h, calling, peer.ssrc, peer.publicIp, peer.punchPorts[0]);
     punchDatagram(h, calling, peer.ssrc, peer.publicIp, peer.punchPorts[1]);
     --peer.punchTries;
-  } else if (punchLocal != 0 && peer.localPunchTries > 0) {
+  } else if (callLog.punchLocal != 0 && peer.localPunchTries > 0) {
     h.logLink().printf(calling ? "CIpTelephony_PunchCSD::timedout (2): new port %d, %d\n"
                                : "CIpTelephony_PunchRSD::timedout (2): new port %d, %d\n",
                        peer.localPunchPorts[0], peer.localPunchPorts[1]);
@@ -706,18 +706,19 @@ int CIpTelephonyState::SetLogMessage(CallHost& h, const uint8_t* data, uint32_t 
   if ((state != CC_ACCEPT && state != CC_ACCEPT_CL) || data == nullptr || length >= kLogRecordSize)
     return -1;
   h.logLink().printf("SetLogMessage: log msg of size: %ld \n", static_cast<long>(length));
-  std::memcpy(logRecord, data, length);
-  logLength = length;
-  logCode = code;
-  if (logFrequency == kLogAtOnce) WriteServerLog(h, logCode, logRecord, logLength);
+  std::memcpy(callLog.logRecord, data, length);
+  callLog.logLength = length;
+  callLog.logCode = code;
+  if (callLog.logFrequency == kLogAtOnce)
+    WriteServerLog(h, callLog.logCode, callLog.logRecord, callLog.logLength);
   return 0;
 }
 
 int CIpTelephonyState::CallLogHandling() {
   if (state != CC_ACCEPT && state != CC_ACCEPT_CL) return -1;
-  processLogLink().printf("CIpTelephonyState::CallLogHandling: %d\n", logFrequency);
-  if (logFrequency == kLogAtOnce) return 0;
-  if (logFrequency == kNoLog) {
+  processLogLink().printf("CIpTelephonyState::CallLogHandling: %d\n", callLog.logFrequency);
+  if (callLog.logFrequency == kLogAtOnce) return 0;
+  if (callLog.logFrequency == kNoLog) {
     enterState(CC_ACCEPT);
     setTimeout(-1);
     return 0;
@@ -725,7 +726,7 @@ int CIpTelephonyState::CallLogHandling() {
   enterState(CC_ACCEPT_CL);
   resetMeasurement();
   peer.repeatCount = 0;
-  setTimeout(static_cast<int32_t>(logFrequency) * 1000);
+  setTimeout(static_cast<int32_t>(callLog.logFrequency) * 1000);
   return 0;
 }
 
@@ -735,7 +736,8 @@ int CIpTelephonyState::WriteServerLog(CallHost& h, uint32_t code, const char* da
     setTimeout(-1);
     return -1;
   }
-  setTimeout(logFrequency == kLogAtOnce ? -1 : static_cast<int32_t>(logFrequency) * 1000);
+  setTimeout(
+      callLog.logFrequency == kLogAtOnce ? -1 : static_cast<int32_t>(callLog.logFrequency) * 1000);
   const uint32_t sent = length < kLogRecordSize ? length : kLogRecordSize;
   CIpRvcpMessage message;
   message.init(rvcp::kWriteCallLog, h.directorySsrcValue(), true);

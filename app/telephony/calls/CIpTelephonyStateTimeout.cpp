@@ -69,7 +69,9 @@ int CIpTelephonyState::onTimedout(CallHost& h) {
         setIdle();
       }
       return 0;
-    case CC_ACCEPT_CL: WriteServerLog(h, logCode, logRecord, logLength); return 0;
+    case CC_ACCEPT_CL:
+      WriteServerLog(h, callLog.logCode, callLog.logRecord, callLog.logLength);
+      return 0;
     case CC_BYE: return byeSentStep(h);
     default:  // Idle, Suspended and numbers that are no state
       priv_timedout(h);

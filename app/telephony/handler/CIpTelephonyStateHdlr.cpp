@@ -415,8 +415,8 @@ int CIpTelephonyStateHdlr::routePeerMessage(CIpRvcpMessage& message, const uint8
   const uint32_t copy = static_cast<uint32_t>(length) < CIpTelephonyState::kBufferSize
                             ? static_cast<uint32_t>(length)
                             : CIpTelephonyState::kBufferSize;
-  std::memcpy(state->receiveBuffer, data, copy);
-  state->receiveLength = copy;
+  std::memcpy(state->received.receiveBuffer, data, copy);
+  state->received.receiveLength = copy;
 
   ++processingDatagram_;
   const int result = dispatchPeer(*state, m, data, length, ip, port, localPort);

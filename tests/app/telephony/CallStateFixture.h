@@ -123,8 +123,8 @@ class CallStateFixture : public testing::Test {
     call->currentClient.publicPort = kStrangerPort;
     call->currentClient.localPort = kStrangerPort;
     call->currentClient.ssrc = kStrangerSsrc;
-    call->sourceIp = kStrangerIp;
-    call->sourcePort = kStrangerPort;
+    call->received.sourceIp = kStrangerIp;
+    call->received.sourcePort = kStrangerPort;
   }
 
   qntest::ManualClock clock;

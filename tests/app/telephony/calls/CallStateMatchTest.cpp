@@ -300,8 +300,8 @@ TEST_F(Match, TheConnectedClientAndLateArrivals) {
   call->peer.relayIp = hostIp("10.7.7.7");
   call->peer.relayPort = 40000;
   for (const auto& s : sources) {
-    call->sourceIp = s.ip;
-    call->sourcePort = s.port;
+    call->received.sourceIp = s.ip;
+    call->received.sourcePort = s.port;
     call->peer.relayed = s.relayed ? 1 : 0;
     EXPECT_EQ(s.expected, call->IsConnectedClient()) << s.ip << ":" << s.port;
   }
@@ -389,8 +389,8 @@ TEST_F(Match, StateNames) {
 TEST_F(Match, ANewStateStartsWithItsDefaults) {
   EXPECT_EQ(CC_IDLE, call->state);
   EXPECT_EQ(CIpTelephonyState::kNewTimeout, call->timeout);
-  EXPECT_EQ(0xFFFF, call->logFrequency);
-  EXPECT_EQ(0, call->encoderOk);
+  EXPECT_EQ(0xFFFF, call->callLog.logFrequency);
+  EXPECT_EQ(0, call->capability.encoderOk);
   EXPECT_EQ(2u, call->peer.connectionType);
   EXPECT_EQ(150, call->currentClient.punchTries);
   EXPECT_EQ(&host.serverRecord, call->forwardTarget);
@@ -412,8 +412,8 @@ TEST_F(Match, ExtractCodecSplitsAndSkipsEmptyNames) {
 TEST_F(Match, RejectGoesToTheCurrentClientWithItsCause) {
   holdCall(CC_ACCEPT);
   call->setCurrentClient(kOther, 9170, 9170, 0x99, 0x31, "B", "east");
-  call->encoderOk = 1;
-  call->decoderOk = 0;
+  call->capability.encoderOk = 1;
+  call->capability.decoderOk = 0;
   call->makeReject(host, "Decoder not ok");
   ASSERT_EQ(1u, host.datagrams.size());
   const SentDatagram& d = host.datagrams[0];
@@ -429,7 +429,7 @@ TEST_F(Match, RejectGoesToTheCurrentClientWithItsCause) {
   EXPECT_TRUE(host.logged("CIpTelephonyState: Rejecting: Decoder not ok\n"));
 
   call->peer.valid = 0;
-  call->encoderOk = call->decoderOk = 1;
+  call->capability.encoderOk = call->capability.decoderOk = 1;
   call->makeReject(host, "Reject");
   EXPECT_EQ(0u, host.datagrams[1].u32(rvcp::kTagCC));
   EXPECT_EQ(CC_IDLE, call->state) << "no call: the state goes idle";
@@ -521,7 +521,7 @@ TEST_F(Match, RoundTripCarriesTheWallClock) {
   const uint32_t seconds = static_cast<uint32_t>(1766300000123ull / 1000);
   EXPECT_EQ(seconds, host.datagrams[0].u32(rvcp::kTagS1));
   EXPECT_EQ(123000u, host.datagrams[0].u32(rvcp::kTagM1));
-  EXPECT_EQ(seconds, call->roundTripSentSec);
+  EXPECT_EQ(seconds, call->measure.roundTripSentSec);
   EXPECT_TRUE(host.logged("+ CIpTelephony_AcceptState::Send Roundtrip = " +
                           std::to_string(static_cast<uint32_t>(seconds * 1000000u + 123000u)) +
                           " us\n"))

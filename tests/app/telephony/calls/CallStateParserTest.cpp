@@ -182,8 +182,8 @@ class Parser : public testing::Test {
   // The datagram as the handler hands it over.
   int feed(const std::vector<uint8_t>& d, uint32_t ip = kPeer, uint16_t port = kPeerPort,
            uint16_t receivePort = kReceivePort) {
-    std::memcpy(call->receiveBuffer, d.data(), d.size());
-    call->receiveLength = static_cast<uint32_t>(d.size());
+    std::memcpy(call->received.receiveBuffer, d.data(), d.size());
+    call->received.receiveLength = static_cast<uint32_t>(d.size());
     return call->ProcessMessage(host, d.data(), static_cast<int>(d.size()), ip, port, receivePort);
   }
 
@@ -380,7 +380,7 @@ TEST_F(Parser, AForwardedRequestToAConnectedCallIsNotTaken) {
 
 TEST_F(Parser, CallLogRepliesStoreTheFrequencyAndAreNotTaken) {
   EXPECT_EQ(-1, feed(build(rvcp::kBeginCallLogOk, kD), 0, 0, 0));
-  EXPECT_EQ(500, call->logFrequency);
+  EXPECT_EQ(500, call->callLog.logFrequency);
   EXPECT_TRUE(host.logged("RVCP_BEGIN_CALL_LOG_OK\n"));
   EXPECT_TRUE(host.logged("ProcessMessage: did NOT take rcv-port 9150\n"));
 }
@@ -435,8 +435,8 @@ TEST_F(Parser, TheEventsReadTheDatagramThatWasHandedOver) {
                                  kPeerPort, kReceivePort),
             0)
       << host.logText();
-  EXPECT_EQ(query.size(), call->receiveLength);
-  EXPECT_EQ(0, std::memcmp(query.data(), call->receiveBuffer, query.size()));
+  EXPECT_EQ(query.size(), call->received.receiveLength);
+  EXPECT_EQ(0, std::memcmp(query.data(), call->received.receiveBuffer, query.size()));
   ASSERT_EQ(1u, host.datagrams.size()) << host.logText();
   EXPECT_EQ(rvcp::kReady, host.datagrams[0].type());
   EXPECT_EQ(CC_PREP_CALL_RSD, call->state);

@@ -287,10 +287,10 @@ TEST_F(CallTimeout, NumbersAboveTheLastStateGiveUp) {
 
 TEST_F(CallTimeout, CallLogStateWritesItsRecordOnEveryStep) {
   waiting(CC_ACCEPT_CL);
-  call->logCode = 7;
-  call->logLength = 4;
-  std::memcpy(call->logRecord, "abcd", 4);
-  call->logFrequency = 250;  // the server's pace, in milliseconds
+  call->callLog.logCode = 7;
+  call->callLog.logLength = 4;
+  std::memcpy(call->callLog.logRecord, "abcd", 4);
+  call->callLog.logFrequency = 250;  // the server's pace, in milliseconds
   for (int i = 0; i < 3; ++i) {
     const std::vector<SentDatagram> sent = step();
     ASSERT_EQ(1u, sent.size());
@@ -301,7 +301,7 @@ TEST_F(CallTimeout, CallLogStateWritesItsRecordOnEveryStep) {
     EXPECT_EQ(250'000, call->timeout);
   }
   // Nothing pending: nothing is sent and the wait goes off.
-  call->logLength = 0;
+  call->callLog.logLength = 0;
   EXPECT_TRUE(step().empty());
   EXPECT_EQ(-1, call->timeout);
   EXPECT_EQ(CC_ACCEPT_CL, call->state);
@@ -435,7 +435,7 @@ TEST_F(CallTimeout, PunchStepsSendToTheNextPortPair) {
     call->peer.localPunchPorts[1] = 4000;
     call->peer.punchTries = c.local ? 0 : 3;
     call->peer.localPunchTries = 3;
-    call->punchLocal = 1;
+    call->callLog.punchLocal = 1;
     const std::vector<SentDatagram> sent = step();
     ASSERT_EQ(2u, sent.size());
     for (const SentDatagram& d : sent) {

@@ -78,11 +78,11 @@ class Capability : public testing::Test {
   // sender as the current client.
   void receive(const std::vector<uint8_t>& datagram, uint32_t ip = kPeerIp,
                uint16_t port = kPeerPort, uint32_t ssrc = kPeerSsrc) {
-    std::memcpy(call->receiveBuffer, datagram.data(), datagram.size());
-    call->receiveLength = static_cast<uint32_t>(datagram.size());
-    call->sourceIp = ip;
-    call->sourcePort = port;
-    call->messageSsrc = ssrc;
+    std::memcpy(call->received.receiveBuffer, datagram.data(), datagram.size());
+    call->received.receiveLength = static_cast<uint32_t>(datagram.size());
+    call->received.sourceIp = ip;
+    call->received.sourcePort = port;
+    call->received.messageSsrc = ssrc;
     call->currentClient = CIpClientData();
     call->currentClient.publicIp = ip;
     call->currentClient.publicPort = port;
@@ -215,10 +215,10 @@ TEST_F(Capability, CheckTable) {
     if (c.sl) d.bytes(rvcp::kTagSL, *c.sl);
     if (c.rl) d.bytes(rvcp::kTagRL, *c.rl);
     receive(d.build());
-    call->encoderOk = call->decoderOk = 1;
+    call->capability.encoderOk = call->capability.decoderOk = 1;
     EXPECT_EQ(c.result, call->CheckCodecsOK(host));
-    EXPECT_EQ(c.encoder, call->encoderOk);
-    EXPECT_EQ(c.decoder, call->decoderOk);
+    EXPECT_EQ(c.encoder, call->capability.encoderOk);
+    EXPECT_EQ(c.decoder, call->capability.decoderOk);
   }
 }
 
@@ -408,8 +408,8 @@ TEST_F(Capability, NoCommonCodecRejectsWithTheCausesAndGoesIdle) {
     EXPECT_EQ(CC_IDLE, call->peer.callState);
     EXPECT_EQ(0, call->peer.valid);
     EXPECT_EQ(-1, call->timeout);
-    EXPECT_EQ(0, call->encoderOk);
-    EXPECT_EQ(0, call->decoderOk);
+    EXPECT_EQ(0, call->capability.encoderOk);
+    EXPECT_EQ(0, call->capability.decoderOk);
     ASSERT_EQ(c.rejects.size(), host.datagrams.size());
     for (size_t i = 0; i < c.rejects.size(); ++i) {
       const SentDatagram& r = host.datagrams[i];
@@ -450,7 +450,7 @@ TEST_F(Capability, QueryInACallIsBusyUnlessFromThePeer) {
     SCOPED_TRACE(c.state);
     SCOPED_TRACE(c.ip);
     takeCall(c.state);
-    call->encoderOk = call->decoderOk = 1;
+    call->capability.encoderOk = call->capability.decoderOk = 1;
     host.clearRecords();
     receive(queryDatagram(0x77, names({"G.722"}), names({"G.722"}), "Studio B"), c.ip, c.port,
             0x77);
@@ -458,8 +458,8 @@ TEST_F(Capability, QueryInACallIsBusyUnlessFromThePeer) {
     EXPECT_EQ(c.state, call->state);
     EXPECT_EQ(1, call->peer.valid);
     if (c.state == CC_PREP_CALL_CSD || c.state == CC_EXPECT_USER_CSD) {
-      EXPECT_EQ(1, call->encoderOk) << "the own call keeps its check";
-      EXPECT_EQ(1, call->decoderOk);
+      EXPECT_EQ(1, call->capability.encoderOk) << "the own call keeps its check";
+      EXPECT_EQ(1, call->capability.decoderOk);
     }
     if (c.reply == 0) {
       EXPECT_TRUE(host.datagrams.empty());
@@ -729,8 +729,8 @@ TEST_F(Capability, RoundTripIsReflectedAndEvaluatedWhenConnected) {
 
   // The reflection comes back 32706 us later, past the wrap.
   clock.set(4295, 1);
-  call->roundTripSentSec = 4294;
-  call->roundTripSentUsec = 967295;
+  call->measure.roundTripSentSec = 4294;
+  call->measure.roundTripSentUsec = 967295;
   host.clearRecords();
   EXPECT_EQ(0, call->onRoundTripReflect(host));
   EXPECT_TRUE(host.datagrams.empty());
@@ -780,19 +780,19 @@ class ChannelEstimate : public Capability {
 TEST_F(ChannelEstimate, SameSpacingGivesTheTopBand) {
   clock.set(5000, 100);
   EXPECT_EQ(0, packet(1, 10, 0));
-  EXPECT_EQ(1, call->measureStep);
+  EXPECT_EQ(1, call->measure.measureStep);
   clock.set(5000, 2100);
   EXPECT_EQ(0, packet(2, 10, 2000));
-  EXPECT_EQ(0, call->measureStep);
-  EXPECT_EQ(0u, call->dispersion);
-  EXPECT_FLOAT_EQ(1000000.0f, call->rate);
-  EXPECT_EQ(1u, call->rateHistogram[10]);
-  EXPECT_EQ(2u, call->measureCount);
-  EXPECT_FLOAT_EQ(1000000.0f, call->previousRate);
+  EXPECT_EQ(0, call->measure.measureStep);
+  EXPECT_EQ(0u, call->measure.dispersion);
+  EXPECT_FLOAT_EQ(1000000.0f, call->measure.rate);
+  EXPECT_EQ(1u, call->measure.rateHistogram[10]);
+  EXPECT_EQ(2u, call->measure.measureCount);
+  EXPECT_FLOAT_EQ(1000000.0f, call->measure.previousRate);
   // n = 2: mean = 1/2 * 10.5, then times the new count 2.
-  EXPECT_FLOAT_EQ(10.5f, call->rateMean);
+  EXPECT_FLOAT_EQ(10.5f, call->measure.rateMean);
   // last = rate/10 * 1/2 + previous (0, band 0, empty) / 10 * 0.
-  EXPECT_FLOAT_EQ(50000.0f, call->rateLast);
+  EXPECT_FLOAT_EQ(50000.0f, call->measure.rateLast);
 }
 
 TEST_F(ChannelEstimate, SpreadGivesTheRateOfThePacketSize) {
@@ -802,11 +802,11 @@ TEST_F(ChannelEstimate, SpreadGivesTheRateOfThePacketSize) {
   EXPECT_EQ(0, packet(1, 20, 999999, std::string(100, 'p')));
   clock.set(7001, 500);
   EXPECT_EQ(0, packet(2, 21, 0, std::string(100, 'p')));
-  EXPECT_EQ(999u, call->dispersion);
-  const float expected = static_cast<float>((call->receiveLength + 28) * 8) / 999.0f;
-  EXPECT_FLOAT_EQ(expected, call->rate);
+  EXPECT_EQ(999u, call->measure.dispersion);
+  const float expected = static_cast<float>((call->received.receiveLength + 28) * 8) / 999.0f;
+  EXPECT_FLOAT_EQ(expected, call->measure.rate);
   const uint32_t band = static_cast<uint32_t>(expected) / 10;
-  EXPECT_EQ(1u, call->rateHistogram[band]);
+  EXPECT_EQ(1u, call->measure.rateHistogram[band]);
   EXPECT_TRUE(host.logged("CIpTelephony_AcceptState::send-time-diff=1\n")) << host.logText();
   EXPECT_TRUE(host.logged("CIpTelephony_AcceptState::recv-time-diff=1000\n"));
   EXPECT_TRUE(
@@ -815,28 +815,28 @@ TEST_F(ChannelEstimate, SpreadGivesTheRateOfThePacketSize) {
   EXPECT_TRUE(host.logged("CIpTelephony_AcceptState::onDecInfo: median cnt=1\n"));
 
   // A second pair: both estimates in the histogram, the smoothed value from both.
-  const float first = call->rate;
+  const float first = call->measure.rate;
   clock.set(7002, 0);
   packet(1, 30, 0);
   clock.set(7002, 2000);
   packet(2, 30, 1000);
-  EXPECT_EQ(1000u, call->dispersion);
-  EXPECT_EQ(3u, call->measureCount);
-  EXPECT_EQ(1000u, call->previousDispersion);
+  EXPECT_EQ(1000u, call->measure.dispersion);
+  EXPECT_EQ(3u, call->measure.measureCount);
+  EXPECT_EQ(1000u, call->measure.previousDispersion);
   EXPECT_TRUE(
       host.logged("                                                   diff=1000 us, "
                   "previous=999\n"));
-  const float second = static_cast<float>((call->receiveLength + 28) * 8) / 1000.0f;
-  EXPECT_FLOAT_EQ(second, call->rate);
+  const float second = static_cast<float>((call->received.receiveLength + 28) * 8) / 1000.0f;
+  EXPECT_FLOAT_EQ(second, call->measure.rate);
   const uint32_t secondBand = static_cast<uint32_t>(second) / 10;
   const float n = 3.0f;
   float mean = 0;
   for (int j = 0; j < CIpTelephonyState::kHistogramBands; ++j)
-    mean += static_cast<float>(call->rateHistogram[j]) / n * (static_cast<float>(j) + 0.5f);
-  EXPECT_FLOAT_EQ(mean * 3.0f, call->rateMean);
-  EXPECT_FLOAT_EQ(second / 10 * static_cast<float>(call->rateHistogram[secondBand]) / n +
-                      first / 10 * static_cast<float>(call->rateHistogram[band]) / n,
-                  call->rateLast);
+    mean += static_cast<float>(call->measure.rateHistogram[j]) / n * (static_cast<float>(j) + 0.5f);
+  EXPECT_FLOAT_EQ(mean * 3.0f, call->measure.rateMean);
+  EXPECT_FLOAT_EQ(second / 10 * static_cast<float>(call->measure.rateHistogram[secondBand]) / n +
+                      first / 10 * static_cast<float>(call->measure.rateHistogram[band]) / n,
+                  call->measure.rateLast);
 }
 
 TEST_F(ChannelEstimate, ClosestPairCountsItsReceiveSpacing) {
@@ -844,7 +844,7 @@ TEST_F(ChannelEstimate, ClosestPairCountsItsReceiveSpacing) {
   packet(1, 50, 0);
   clock.set(100, 300);
   packet(2, 50, 900);
-  EXPECT_EQ(300u, call->dispersion);
+  EXPECT_EQ(300u, call->measure.dispersion);
 }
 
 TEST_F(ChannelEstimate, MissingFieldsSkipTheStep) {
@@ -853,21 +853,21 @@ TEST_F(ChannelEstimate, MissingFieldsSkipTheStep) {
   receive(
       Datagram(rvcp::kMeasureChannel, kPeerSsrc).u32(rvcp::kTagS1, 1).u32(rvcp::kTagM1, 2).build());
   EXPECT_EQ(0, call->onMeasureChannel(host));
-  EXPECT_EQ(0, call->measureStep);
+  EXPECT_EQ(0, call->measure.measureStep);
   packet(1, 1, 0);
-  ASSERT_EQ(1, call->measureStep);
+  ASSERT_EQ(1, call->measure.measureStep);
   // A second without M2: the next packet is taken as the second.
   receive(Datagram(rvcp::kMeasureChannel, kPeerSsrc)
               .bytes(rvcp::kTagP2, "")
               .u32(rvcp::kTagS2, 1)
               .build());
   EXPECT_EQ(0, call->onMeasureChannel(host));
-  EXPECT_EQ(1, call->measureStep);
-  EXPECT_EQ(1u, call->measureCount);
+  EXPECT_EQ(1, call->measure.measureStep);
+  EXPECT_EQ(1u, call->measure.measureCount);
   clock.set(100, 10);
   packet(2, 1, 10);
-  EXPECT_EQ(0, call->measureStep);
-  EXPECT_EQ(2u, call->measureCount);
+  EXPECT_EQ(0, call->measure.measureStep);
+  EXPECT_EQ(2u, call->measure.measureCount);
   // Not connected: not taken.
   call->state = CC_WAIT_RTP_RSD;
   EXPECT_EQ(-1, packet(1, 1, 0));
@@ -881,11 +881,11 @@ TEST_F(ChannelEstimate, ResetOnConnecting) {
   packet(2, 1, 0);
   call->peer.repeatCount = 4;
   call->resetMeasurement();
-  EXPECT_EQ(0.0f, call->rate);
-  EXPECT_EQ(0.0f, call->previousRate);
-  EXPECT_EQ(0.0f, call->rateMean);
-  EXPECT_EQ(1u, call->measureCount);
-  for (uint32_t count : call->rateHistogram) EXPECT_EQ(0u, count);
+  EXPECT_EQ(0.0f, call->measure.rate);
+  EXPECT_EQ(0.0f, call->measure.previousRate);
+  EXPECT_EQ(0.0f, call->measure.rateMean);
+  EXPECT_EQ(1u, call->measure.measureCount);
+  for (uint32_t count : call->measure.rateHistogram) EXPECT_EQ(0u, count);
   EXPECT_EQ(0u, call->peer.repeatCount);
 }
 

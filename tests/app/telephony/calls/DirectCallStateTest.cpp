@@ -50,8 +50,8 @@ void stranger(CIpTelephonyState& c) {
   c.currentClient.publicPort = kStrangerPort;
   c.currentClient.localPort = kStrangerPort;
   c.currentClient.ssrc = kStrangerSsrc;
-  c.sourceIp = kStrangerIp;
-  c.sourcePort = kStrangerPort;
+  c.received.sourceIp = kStrangerIp;
+  c.received.sourcePort = kStrangerPort;
 }
 
 Setup peerCallState(uint32_t s) {
@@ -59,8 +59,8 @@ Setup peerCallState(uint32_t s) {
 }
 
 Setup fromPeer = [](CIpTelephonyState& c) {
-  c.sourceIp = kPeerIp;
-  c.sourcePort = kPeerPort;
+  c.received.sourceIp = kPeerIp;
+  c.received.sourcePort = kPeerPort;
 };
 
 Setup relayed = [](CIpTelephonyState& c) {
@@ -488,7 +488,7 @@ TEST_F(DirectCallTable, FirstMediaPacket) {
            {},
            {}},
       });
-  EXPECT_EQ(kPeerIp, call->sourceIp);
+  EXPECT_EQ(kPeerIp, call->received.sourceIp);
 
   run(rtpFrom(kRelayIp, kRelayPort), {
                                          {"srv wait rtp csd, relayed: relay running",
@@ -519,18 +519,18 @@ TEST_F(DirectCallTable, FirstMediaPacket) {
 
 TEST_F(DirectCallTable, ConnectingResetsTheMeasurement) {
   callIn(CC_WAIT_RTP_CSD);
-  call->rate = 5;
-  call->previousRate = 4;
-  call->rateMean = 3;
-  call->measureCount = 9;
-  call->rateHistogram[3] = 2;
+  call->measure.rate = 5;
+  call->measure.previousRate = 4;
+  call->measure.rateMean = 3;
+  call->measure.measureCount = 9;
+  call->measure.rateHistogram[3] = 2;
   call->peer.repeatCount = 12;
   ASSERT_EQ(1, call->onRTP(host, kPeerIp, kPeerPort));
-  EXPECT_EQ(0.0f, call->rate);
-  EXPECT_EQ(0.0f, call->previousRate);
-  EXPECT_EQ(0.0f, call->rateMean);
-  EXPECT_EQ(1u, call->measureCount);
-  EXPECT_EQ(0u, call->rateHistogram[3]);
+  EXPECT_EQ(0.0f, call->measure.rate);
+  EXPECT_EQ(0.0f, call->measure.previousRate);
+  EXPECT_EQ(0.0f, call->measure.rateMean);
+  EXPECT_EQ(1u, call->measure.measureCount);
+  EXPECT_EQ(0u, call->measure.rateHistogram[3]);
   EXPECT_EQ(0u, call->peer.repeatCount);
   EXPECT_EQ(CC_ACCEPT, call->peer.callState);
 }
@@ -956,8 +956,8 @@ class InCallData : public CallStateFixture {
       m.addField(block.data(), static_cast<uint16_t>(block.size()));
     }
     m.scramble();
-    std::memcpy(call->receiveBuffer, m.data(), m.length());
-    call->receiveLength = m.length();
+    std::memcpy(call->received.receiveBuffer, m.data(), m.length());
+    call->received.receiveLength = m.length();
   }
   void hostData(size_t length) {
     for (size_t i = 0; i < length; ++i) host.hostData[i] = static_cast<uint8_t>(i);

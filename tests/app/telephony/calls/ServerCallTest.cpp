@@ -316,7 +316,7 @@ TEST_P(PunchStart, PredictsThePairsFromTheServersReport) {
   EXPECT_EQ(c.ports[1], call->peer.punchPorts[1]);
   EXPECT_EQ(c.searchMode, call->peer.searchMode);
   EXPECT_EQ(c.localTries, call->peer.localPunchTries);
-  EXPECT_EQ(c.localTries > 0 ? 1 : 0, call->punchLocal);
+  EXPECT_EQ(c.localTries > 0 ? 1 : 0, call->callLog.punchLocal);
   if (c.localTries > 0) {
     EXPECT_EQ(c.localPorts[0], call->peer.localPunchPorts[0]);
     EXPECT_EQ(c.localPorts[1], call->peer.localPunchPorts[1]);
@@ -647,7 +647,7 @@ TEST_F(ServerCallTest, CallLogFollowsTheServersFrequency) {
     givePeer(0, 40000, 0, 0, 0, 0);
     enter(CC_ACCEPT);
     ASSERT_GE(call->BeginCallLog(host), 0);
-    call->logFrequency = c.frequency;  // stored by the parser from LF
+    call->callLog.logFrequency = c.frequency;  // stored by the parser from LF
     EXPECT_EQ(0, call->CallLogHandling());
     EXPECT_EQ(c.stateAfterReply, call->state);
     EXPECT_EQ(c.timerAfterReply, call->timeout);
@@ -657,7 +657,8 @@ TEST_F(ServerCallTest, CallLogFollowsTheServersFrequency) {
                                      static_cast<uint32_t>(record.size()), 6000));
     EXPECT_EQ(c.writtenAtOnce ? 1u : 0u, sentOf(rvcp::kWriteCallLog).size());
     // The timeout step writes the pending record.
-    call->WriteServerLog(host, call->logCode, call->logRecord, call->logLength);
+    call->WriteServerLog(host, call->callLog.logCode, call->callLog.logRecord,
+                         call->callLog.logLength);
     const auto writes = sentOf(rvcp::kWriteCallLog);
     ASSERT_FALSE(writes.empty());
     EXPECT_EQ(6000u, writes.back().u32(rvcp::kTagLC));
@@ -673,13 +674,13 @@ TEST_F(ServerCallTest, CallLogRefusesOversizedRecordsAndOtherStates) {
   std::vector<uint8_t> big(1400, 'x');
   EXPECT_EQ(-1, call->SetLogMessage(host, big.data(), 1400, 6000));
   EXPECT_EQ(0, call->SetLogMessage(host, big.data(), 1399, 6000));
-  EXPECT_EQ(1399u, call->logLength);
+  EXPECT_EQ(1399u, call->callLog.logLength);
   enter(CC_RELAY_CSD);
   EXPECT_EQ(-1, call->SetLogMessage(host, big.data(), 10, 6000));
   EXPECT_EQ(-1, call->CallLogHandling());
   enter(CC_ACCEPT_CL);
   call->setTimeout(1000000);
-  EXPECT_EQ(-1, call->WriteServerLog(host, 6000, call->logRecord, 0));
+  EXPECT_EQ(-1, call->WriteServerLog(host, 6000, call->callLog.logRecord, 0));
   EXPECT_EQ(-1, call->timeout);
 }
 
@@ -730,7 +731,7 @@ TEST_F(ServerCallTest, CallLogReplyThroughTheServerPathEndsTheLog) {
   qntest::Datagram ok(rvcp::kBeginCallLogOk, directorySsrc);
   ok.u16(rvcp::kTagLF, 65535);
   host.receive(ok.build(), server, 24308, kOwnPort);
-  EXPECT_EQ(65535, state.logFrequency);
+  EXPECT_EQ(65535, state.callLog.logFrequency);
   EXPECT_EQ(static_cast<uint32_t>(CC_ACCEPT), state.state);
   EXPECT_EQ(-1, state.timeout);
 }

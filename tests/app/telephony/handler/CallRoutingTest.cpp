@@ -315,7 +315,7 @@ TEST_F(Routing, SrvCallWithoutRequestIdLogsTheZero) {
 
 TEST_F(Routing, CreateKeyCopiesTheDefaultStateAndRefusesASecondCall) {
   host.defaultState()->ownPort = 9160;
-  host.defaultState()->logFrequency = 7;
+  host.defaultState()->callLog.logFrequency = 7;
   identityList.front().publicIp = hostIp("10.1.1.1");
   const AddressBlock block = AddressBlock::of(kPeer);
   ASSERT_EQ(0, host.createKey(&block, kPort, kS, kR));
@@ -324,7 +324,7 @@ TEST_F(Routing, CreateKeyCopiesTheDefaultStateAndRefusesASecondCall) {
   ASSERT_NE(nullptr, created);
   EXPECT_NE(host.defaultState(), created);
   EXPECT_EQ(9160, created->ownPort);
-  EXPECT_EQ(7, created->logFrequency);
+  EXPECT_EQ(7, created->callLog.logFrequency);
   ASSERT_EQ(1u, created->ownIdentities.size());
   EXPECT_EQ(hostIp("10.1.1.1"), created->ownIdentities[0].publicIp);
   EXPECT_TRUE(host.logged("CIpTelephonyStateHdlr:createKey: 1 \n"));
@@ -428,8 +428,8 @@ TEST_F(Routing, APeerDatagramReachesItsStateWithTheBufferFilled) {
       "CIpTelephonyStateHdlr (type=6002,ssrc=51515151,ip=10.0.0.2,port=9150, state=1)\n"))
       << host.logText();
   EXPECT_TRUE(host.logged("--- Client Msg --- (ip=10.0.0.2,port=9150,"));
-  EXPECT_EQ(bytes.size(), state.receiveLength);
-  EXPECT_EQ(0, std::memcmp(bytes.data(), state.receiveBuffer, bytes.size()));
+  EXPECT_EQ(bytes.size(), state.received.receiveLength);
+  EXPECT_EQ(0, std::memcmp(bytes.data(), state.received.receiveBuffer, bytes.size()));
 }
 
 TEST_F(Routing, ByeIsDroppedWhileThePanicDialIsArmed) {
