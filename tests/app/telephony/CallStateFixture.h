@@ -40,7 +40,7 @@ using qntest::SentDatagram;
 using qntest::SentNotification;
 
 // The shared recording host, with the views the call-state tables compare.
-class CallHost : public qntest::RecordingHost {
+class RecordingCallHost : public qntest::RecordingHost {
  public:
   static constexpr int32_t kStatusNotification = 36;
 
@@ -128,7 +128,7 @@ class CallStateFixture : public testing::Test {
   }
 
   qntest::ManualClock clock;
-  CallHost host;
+  RecordingCallHost host;
   std::vector<CIpClientData> identities;
   std::unique_ptr<CIpTelephonyState> call;
 };

@@ -456,14 +456,14 @@ TEST_F(CallTimeout, PunchStepsSendToTheNextPortPair) {
 // The same give-ups driven as the process drives them: the handler's next wait, then its
 // timeout processing when that wait ran out, with the seconds counter moved by hand.
 // A host whose engine is started and enabled, its records cleared.
-void startHost(CallHost& host) {
+void startHost(RecordingCallHost& host) {
   host.init();
   host.Event(HdlrEvent::kEnable, nullptr, 0);  // enabled
   host.clearRecords();
 }
 
 // A direct call to the peer by address (event 56).
-void callPeer(CallHost& host) {
+void callPeer(RecordingCallHost& host) {
   uint8_t data[6];
   std::memcpy(data, &kPeerIp, 4);
   std::memcpy(data + 4, &kPeerPort, 2);
@@ -498,7 +498,7 @@ class HandlerDrivenTimeout : public testing::Test {
   }
 
   qntest::ManualClock clock;
-  CallHost host;
+  RecordingCallHost host;
 };
 
 TEST_F(HandlerDrivenTimeout, ASilentPeerIsQueriedOnceASecondThenHandedToTheServer) {
@@ -590,7 +590,7 @@ TEST(HandlerDrivenTimeoutInTicks, QueryRepeatsNeverComeEarlyWhateverTheEventsBet
     SCOPED_TRACE(testing::Message() << "start " << c.start << " events " << c.events);
     TickClock clock;
     clock.tick = c.start;
-    CallHost host;
+    RecordingCallHost host;
     startHost(host);
     callPeer(host);
     std::vector<int64_t> queries;

@@ -28,7 +28,7 @@ struct Nt {
 };
 
 using Setup = std::function<void(CIpTelephonyState&)>;
-using EventFn = std::function<int(CIpTelephonyState&, CallHost&)>;
+using EventFn = std::function<int(CIpTelephonyState&, RecordingCallHost&)>;
 
 struct Row {
   const char* name;
@@ -98,7 +98,8 @@ class DirectCallTable : public CallStateFixture {
       }
       std::vector<Nt> notes;
       for (const SentNotification& n : host.notifications)
-        if (n.number != CallHost::kStatusNotification) notes.push_back(Nt{n.number, n.ip, n.port});
+        if (n.number != RecordingCallHost::kStatusNotification)
+          notes.push_back(Nt{n.number, n.ip, n.port});
       ASSERT_EQ(row.notes.size(), notes.size());
       for (size_t i = 0; i < notes.size(); ++i) {
         SCOPED_TRACE(i);
@@ -127,7 +128,7 @@ const Nt kStopForRelay{6, kRelayIp, kRelayPort};
 const Nt kAlertUser{14, kPeerIp, kPeerPort};
 
 TEST_F(DirectCallTable, ContactRequest) {
-  run([](CIpTelephonyState& c, CallHost& h) { return c.onContactRequest(h); },
+  run([](CIpTelephonyState& c, RecordingCallHost& h) { return c.onContactRequest(h); },
       {
           {"idle, peer still connected: busy",
            CC_IDLE,
@@ -247,7 +248,7 @@ TEST_F(DirectCallTable, ContactRequest) {
 }
 
 TEST_F(DirectCallTable, Call) {
-  run([](CIpTelephonyState& c, CallHost& h) { return c.onCall(h); },
+  run([](CIpTelephonyState& c, RecordingCallHost& h) { return c.onCall(h); },
       {
           {"connected: the peer's repeat is ignored",
            CC_ACCEPT,
@@ -321,7 +322,7 @@ TEST_F(DirectCallTable, Call) {
 }
 
 TEST_F(DirectCallTable, AlertingAndAccept) {
-  run([](CIpTelephonyState& c, CallHost& h) { return c.onAlerting(h); },
+  run([](CIpTelephonyState& c, RecordingCallHost& h) { return c.onAlerting(h); },
       {
           // The CALL goes on its one-second repeat, which the ALERTING leaves as it was.
           {"expect user csd: no call in answer",
@@ -348,7 +349,7 @@ TEST_F(DirectCallTable, AlertingAndAccept) {
       });
   EXPECT_EQ(static_cast<uint32_t>(secondsSinceStart()), call->lastAlertTime);
 
-  run([](CIpTelephonyState& c, CallHost& h) { return c.onAccept(h); },
+  run([](CIpTelephonyState& c, RecordingCallHost& h) { return c.onAccept(h); },
       {
           {"connected, from the peer", CC_ACCEPT, fromPeer, 0, CC_ACCEPT, kOff, {}, {}, {}},
           {"connected, from another unit: busy",
@@ -400,11 +401,11 @@ TEST_F(DirectCallTable, AcceptStartsTheCallingSide) {
   EXPECT_EQ(CC_WAIT_RTP_CSD, call->peer.callState);
   const SentNotification* start = host.find(5);
   ASSERT_NE(nullptr, start);
-  EXPECT_EQ(1, CallHost::firstU32(*start));
+  EXPECT_EQ(1, RecordingCallHost::firstU32(*start));
 }
 
 TEST_F(DirectCallTable, Bye) {
-  const EventFn bye = [](CIpTelephonyState& c, CallHost& h) { return c.onBye(h); };
+  const EventFn bye = [](CIpTelephonyState& c, RecordingCallHost& h) { return c.onBye(h); };
   for (uint32_t s : {CC_ACCEPT, CC_WAIT_RTP_CSD, CC_WAIT_RTP_RSD, CC_SRV_WAIT_RTP_CSD,
                      CC_SRV_WAIT_RTP_RSD, CC_ACCEPT_CL, CC_BYE}) {
     SCOPED_TRACE(s);
@@ -446,7 +447,7 @@ TEST_F(DirectCallTable, Bye) {
 
 TEST_F(DirectCallTable, FirstMediaPacket) {
   const auto rtpFrom = [](uint32_t ip, uint16_t port) {
-    return [ip, port](CIpTelephonyState& c, CallHost& h) { return c.onRTP(h, ip, port); };
+    return [ip, port](CIpTelephonyState& c, RecordingCallHost& h) { return c.onRTP(h, ip, port); };
   };
   run(rtpFrom(kPeerIp, kPeerPort),
       {
@@ -536,7 +537,7 @@ TEST_F(DirectCallTable, ConnectingResetsTheMeasurement) {
 }
 
 TEST_F(DirectCallTable, UserAccept) {
-  run([](CIpTelephonyState& c, CallHost& h) { return c.onUserAccept(h); },
+  run([](CIpTelephonyState& c, RecordingCallHost& h) { return c.onUserAccept(h); },
       {
           {"ringing: accepted, audio started",
            CC_EXPECT_USER_RSD,
@@ -560,11 +561,11 @@ TEST_F(DirectCallTable, UserAccept) {
       });
   callIn(CC_EXPECT_USER_RSD);
   ASSERT_EQ(1, call->onUserAccept(host));
-  EXPECT_EQ(0, CallHost::firstU32(*host.find(5)));
+  EXPECT_EQ(0, RecordingCallHost::firstU32(*host.find(5)));
 }
 
 TEST_F(DirectCallTable, UserHangsUp) {
-  const EventFn bye = [](CIpTelephonyState& c, CallHost& h) { return c.onUserBye(h); };
+  const EventFn bye = [](CIpTelephonyState& c, RecordingCallHost& h) { return c.onUserBye(h); };
   for (uint32_t s : {CC_ACCEPT, CC_WAIT_RTP_CSD, CC_WAIT_RTP_RSD, CC_SRV_WAIT_RTP_CSD,
                      CC_SRV_WAIT_RTP_RSD, CC_ACCEPT_CL}) {
     SCOPED_TRACE(s);
@@ -643,7 +644,7 @@ TEST_F(DirectCallTable, UserHangsUp) {
 }
 
 TEST_F(DirectCallTable, Break) {
-  run([](CIpTelephonyState& c, CallHost& h) { return c.onBreak(h); },
+  run([](CIpTelephonyState& c, RecordingCallHost& h) { return c.onBreak(h); },
       {
           {"connected: stopped",
            CC_ACCEPT,
@@ -695,7 +696,7 @@ TEST_F(DirectCallTable, Break) {
 }
 
 TEST_F(DirectCallTable, UserContactAccept) {
-  run([](CIpTelephonyState& c, CallHost& h) { return c.onUserContactAccept(h); },
+  run([](CIpTelephonyState& c, RecordingCallHost& h) { return c.onUserContactAccept(h); },
       {
           {"contact csd: to the peer and the current client's local port",
            CC_CONTACT_CSD,
@@ -768,35 +769,35 @@ TEST_F(DirectCallTable, EveryOtherStateLeavesTheEventAlone) {
     std::vector<uint32_t> handledIn;
   } cases[] = {
       {"CONTACT_REQUEST",
-       [](CIpTelephonyState& c, CallHost& h) { return c.onContactRequest(h); },
+       [](CIpTelephonyState& c, RecordingCallHost& h) { return c.onContactRequest(h); },
        {CC_IDLE, CC_ACCEPT, CC_ACCEPT_CL, CC_BYE, CC_CONTACT_RSD, CC_PUNCH_RSD, CC_RELAY_RSD,
         CC_RELAY_CSD, CC_WAIT_RTP_RSD, CC_SRV_WAIT_RTP_RSD, CC_FWD_REQUEST_RSD}},
       {"CALL",
-       [](CIpTelephonyState& c, CallHost& h) { return c.onCall(h); },
+       [](CIpTelephonyState& c, RecordingCallHost& h) { return c.onCall(h); },
        {CC_ACCEPT, CC_ACCEPT_CL, CC_BYE, CC_EXPECT_USER_RSD, CC_PREP_CALL_RSD, CC_RELAY_CSD,
         CC_RELAY_RSD, CC_SRV_WAIT_RTP_RSD}},
       {"ALERTING",
-       [](CIpTelephonyState& c, CallHost& h) { return c.onAlerting(h); },
+       [](CIpTelephonyState& c, RecordingCallHost& h) { return c.onAlerting(h); },
        {CC_EXPECT_USER_CSD}},
       {"ACCEPT",
-       [](CIpTelephonyState& c, CallHost& h) { return c.onAccept(h); },
+       [](CIpTelephonyState& c, RecordingCallHost& h) { return c.onAccept(h); },
        {CC_ACCEPT, CC_EXPECT_USER_CSD, CC_RELAY_CSD, CC_RELAY_RSD, CC_ACCEPT_CL}},
       {"BYE",
-       [](CIpTelephonyState& c, CallHost& h) { return c.onBye(h); },
+       [](CIpTelephonyState& c, RecordingCallHost& h) { return c.onBye(h); },
        {CC_ACCEPT, CC_WAIT_RTP_CSD, CC_WAIT_RTP_RSD, CC_SRV_WAIT_RTP_CSD, CC_SRV_WAIT_RTP_RSD,
         CC_ACCEPT_CL, CC_BYE, CC_EXPECT_USER_RSD, CC_PREP_CALL_RSD, CC_SRV_EXPECT_USER_RSD,
         CC_SRV_PREP_CALL_RSD}},
       {"first media",
-       [](CIpTelephonyState& c, CallHost& h) { return c.onRTP(h, kPeerIp, kPeerPort); },
+       [](CIpTelephonyState& c, RecordingCallHost& h) { return c.onRTP(h, kPeerIp, kPeerPort); },
        {CC_WAIT_RTP_CSD, CC_WAIT_RTP_RSD, CC_SRV_WAIT_RTP_CSD, CC_SRV_WAIT_RTP_RSD}},
       {"user accept",
-       [](CIpTelephonyState& c, CallHost& h) { return c.onUserAccept(h); },
+       [](CIpTelephonyState& c, RecordingCallHost& h) { return c.onUserAccept(h); },
        {CC_EXPECT_USER_RSD, CC_SRV_EXPECT_USER_RSD}},
       {"contact-data start",
-       [](CIpTelephonyState& c, CallHost& h) { return c.onUserContactAccept(h); },
+       [](CIpTelephonyState& c, RecordingCallHost& h) { return c.onUserContactAccept(h); },
        {CC_IDLE, CC_CONTACT_CSD}},
       {"break",
-       [](CIpTelephonyState& c, CallHost& h) { return c.onBreak(h); },
+       [](CIpTelephonyState& c, RecordingCallHost& h) { return c.onBreak(h); },
        {CC_ACCEPT,
         CC_CONTACT_CSD,
         CC_CONTACT_RSD,
@@ -847,22 +848,23 @@ TEST_F(DirectCallTable, LogLinesNameTheStateAndTheEvent) {
     EventFn event;
     const char* line;
   } cases[] = {
-      {CC_EXPECT_USER_RSD, [](CIpTelephonyState& c, CallHost& h) { return c.onUserAccept(h); },
+      {CC_EXPECT_USER_RSD,
+       [](CIpTelephonyState& c, RecordingCallHost& h) { return c.onUserAccept(h); },
        "CIpTelephony_ExpectUserRSD::onUserAccept, start connection 0xa000002\n"},
-      {CC_EXPECT_USER_CSD, [](CIpTelephonyState& c, CallHost& h) { return c.onAccept(h); },
+      {CC_EXPECT_USER_CSD, [](CIpTelephonyState& c, RecordingCallHost& h) { return c.onAccept(h); },
        "CIpTelephony_ExpectUserCSD::onAccept, start connection (CC_EXPECT_USER_CSD)\n"},
-      {CC_ACCEPT, [](CIpTelephonyState& c, CallHost& h) { return c.onUserBye(h); },
+      {CC_ACCEPT, [](CIpTelephonyState& c, RecordingCallHost& h) { return c.onUserBye(h); },
        "CIpTelephony_AcceptState::onUserBye\n"},
-      {CC_PREP_CALL_RSD, [](CIpTelephonyState& c, CallHost& h) { return c.onBye(h); },
+      {CC_PREP_CALL_RSD, [](CIpTelephonyState& c, RecordingCallHost& h) { return c.onBye(h); },
        "CIpTelephony_PrepCallRSD::onBye\n"},
-      {CC_ACCEPT, [](CIpTelephonyState& c, CallHost& h) { return c.onReject(h, 2, "x"); },
+      {CC_ACCEPT, [](CIpTelephonyState& c, RecordingCallHost& h) { return c.onReject(h, 2, "x"); },
        "CIpTelephonyState::onReject: (cause=2)\n"},
       {CC_WAIT_RTP_RSD,
-       [](CIpTelephonyState& c, CallHost& h) { return c.onRTP(h, kPeerIp, kPeerPort); },
+       [](CIpTelephonyState& c, RecordingCallHost& h) { return c.onRTP(h, kPeerIp, kPeerPort); },
        "CIpTelephony_WaitRTPRSD::onRTP (state=13,ip=a000002,prt=9150)\n"},
-      {CC_CONTACT_CSD, [](CIpTelephonyState& c, CallHost& h) { return c.onUserBye(h); },
+      {CC_CONTACT_CSD, [](CIpTelephonyState& c, RecordingCallHost& h) { return c.onUserBye(h); },
        "CIpTelephonyState::onUserBye:Default Implementation (2)\n"},
-      {CC_RELAY_RSD, [](CIpTelephonyState& c, CallHost& h) { return c.onBreak(h); },
+      {CC_RELAY_RSD, [](CIpTelephonyState& c, RecordingCallHost& h) { return c.onBreak(h); },
        "CIpTelephony_RelayRSD::onBreak: stopping connection\n"},
   };
   for (const Case& c : cases) {
@@ -971,16 +973,20 @@ TEST_F(InCallData, ReceivedBlocksGoToTheHost) {
     uint16_t type;
     uint16_t tag;
     int32_t notification;
-    std::function<int(CIpTelephonyState&, CallHost&)> event;
+    std::function<int(CIpTelephonyState&, RecordingCallHost&)> event;
   } cases[] = {
       {rvcp::kDecInfo, rvcp::kTagDD, 21,
-       [](CIpTelephonyState& c, CallHost& h) { return c.onDecInfo(h); }},
+       [](CIpTelephonyState& c, RecordingCallHost& h) { return c.onDecInfo(h); }},
       {rvcp::kConnectStartInfo, rvcp::kTagSI, 22,
-       [](CIpTelephonyState& c, CallHost& h) { return c.remoteConnectStartInfo(h); }},
+       [](CIpTelephonyState& c, RecordingCallHost& h) { return c.remoteConnectStartInfo(h); }},
       {rvcp::kRs232Data, rvcp::kTagAD, 37,
-       [](CIpTelephonyState& c, CallHost& h) { return c.onRemoteRS232Data(h, rvcp::kRs232Data); }},
+       [](CIpTelephonyState& c, RecordingCallHost& h) {
+         return c.onRemoteRS232Data(h, rvcp::kRs232Data);
+       }},
       {rvcp::kRs232Bin, rvcp::kTagAD, 38,
-       [](CIpTelephonyState& c, CallHost& h) { return c.onRemoteRS232Data(h, rvcp::kRs232Bin); }},
+       [](CIpTelephonyState& c, RecordingCallHost& h) {
+         return c.onRemoteRS232Data(h, rvcp::kRs232Bin);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
@@ -1018,20 +1024,24 @@ TEST_F(InCallData, HostDataLeavesInOneDatagram) {
     uint32_t state;
     uint16_t type;
     bool viaServer;
-    std::function<int(CIpTelephonyState&, CallHost&)> event;
+    std::function<int(CIpTelephonyState&, RecordingCallHost&)> event;
   } cases[] = {
       {CC_ACCEPT, rvcp::kDecInfo, false,
-       [](CIpTelephonyState& c, CallHost& h) { return c.sendOurDecInfo(h); }},
+       [](CIpTelephonyState& c, RecordingCallHost& h) { return c.sendOurDecInfo(h); }},
       {CC_ACCEPT_CL, rvcp::kDecInfo, false,
-       [](CIpTelephonyState& c, CallHost& h) { return c.sendOurDecInfo(h); }},
+       [](CIpTelephonyState& c, RecordingCallHost& h) { return c.sendOurDecInfo(h); }},
       {CC_RELAY_CSD, rvcp::kDecInfo, true,
-       [](CIpTelephonyState& c, CallHost& h) { return c.sendOurDecInfo(h); }},
+       [](CIpTelephonyState& c, RecordingCallHost& h) { return c.sendOurDecInfo(h); }},
       {CC_ACCEPT, rvcp::kConnectStartInfo, false,
-       [](CIpTelephonyState& c, CallHost& h) { return c.sendStartInfo(h); }},
+       [](CIpTelephonyState& c, RecordingCallHost& h) { return c.sendStartInfo(h); }},
       {CC_ACCEPT, rvcp::kRs232Data, false,
-       [](CIpTelephonyState& c, CallHost& h) { return c.onOwnRS232Data(h, rvcp::kRs232Data); }},
+       [](CIpTelephonyState& c, RecordingCallHost& h) {
+         return c.onOwnRS232Data(h, rvcp::kRs232Data);
+       }},
       {CC_ACCEPT, rvcp::kRs232Bin, false,
-       [](CIpTelephonyState& c, CallHost& h) { return c.onOwnRS232Data(h, rvcp::kRs232Bin); }},
+       [](CIpTelephonyState& c, RecordingCallHost& h) {
+         return c.onOwnRS232Data(h, rvcp::kRs232Bin);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.state) + "/" + std::to_string(c.type));
