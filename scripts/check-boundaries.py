@@ -6,6 +6,9 @@
   lib/widgets/, and lib/graphics/ nothing of lib/widgets/;
 - a program under app/<process>/ includes only its own folder and app/common/, never
   another program's;
+- a program split into parts keeps their order: a part (a folder under app/<process>/,
+  PART_ORDER) includes only its own folder and the parts below it, never one above it,
+  so no include runs back up and the parts make no circle;
 - only platform/ makes the system calls that act on the machine (clock, restart,
   mounts, port I/O, interface and partition changes); the library and the programs
   reach them through the platform layer;
@@ -37,6 +40,11 @@ MACHINE_CALLS = re.compile(
 MACHINE_IOCTLS = re.compile(r"\bioctl\s*\([^;]*\b(SIOCSIF\w+|BLKRRPART|BLKPG)\b")
 # The libraries under lib/, each using only those before it.
 LIBRARY_ORDER = ("QNFTlib", "graphics", "widgets")
+# The parts of the programs that are split, lowest first: each part uses only those before
+# it. The program's own top folder (its main) may use them all.
+PART_ORDER = {
+    "telephony": ("base", "directory", "calls", "handler", "frame"),
+}
 # An integer constant: an enumerator or a constexpr/const definition, "kName = 17".
 CONSTANT = re.compile(r"(?:(?<=[,{(])|^|\b(?:constexpr|const)\s+[\w:]+\s+)\s*(k\w+)\s*=\s*(\d+)\s*(?=[,;}])")
 TABLE_ROW = re.compile(r"^\s*(\w+)\s*=\s*(\d+)\s*,")
@@ -124,6 +132,15 @@ def library_rank(path):
     return None
 
 
+def part_rank(path):
+    """(process, place of the part in PART_ORDER) of an app/ path inside a split
+    program's part, or None."""
+    parts = path.split(os.sep)
+    if parts[0] == "app" and len(parts) > 3 and parts[2] in PART_ORDER.get(parts[1], ()):
+        return parts[1], PART_ORDER[parts[1]].index(parts[2])
+    return None
+
+
 def strip_comment(line):
     return line.split("//", 1)[0]
 
@@ -150,6 +167,11 @@ def check_file(path, problems, table):
             elif kind == "app" and target_kind == "app" and target_process not in (process, "common"):
                 problems.append(f'{where}: app/{process}/ includes another program\'s '
                                 f'"{match.group(1)}" ({target})')
+            elif kind == "app" and part_rank(rel) and part_rank(target) and \
+                    part_rank(rel)[0] == part_rank(target)[0] and \
+                    part_rank(rel)[1] < part_rank(target)[1]:
+                problems.append(f'{where}: app/{process}/{rel.split(os.sep)[2]}/ includes the '
+                                f'higher part\'s "{match.group(1)}" ({target})')
             elif kind == "app" and target_kind == "tests":
                 problems.append(f'{where}: app/{process}/ includes "{match.group(1)}" ({target})')
             elif (kind == "tests" and target_kind == "tests" and

@@ -6,10 +6,10 @@
 #include "app/common/IPClogger.h"
 #include "app/common/MessageCodes.h"
 #include "app/common/MyApplication.h"
-#include "app/telephony/engine/HandlerEvents.h"
-#include "app/telephony/engine/MyTelephony.h"
-#include "app/telephony/engine/MyUdpClient.h"
-#include "app/telephony/engine/TelephonyLoggerClient.h"
+#include "app/common/tracelog/TelephonyLoggerClient.h"
+#include "app/telephony/frame/MyTelephony.h"
+#include "app/telephony/frame/MyUdpClient.h"
+#include "app/telephony/handler/HandlerEvents.h"
 
 namespace {
 // Exit status of a run that could not start or lost the core.

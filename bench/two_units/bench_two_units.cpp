@@ -28,7 +28,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/telephony/engine/RvcpProtocol.h"
+#include "app/telephony/base/RvcpProtocol.h"
 #include "scenarios/TwoUnits.h"
 #include "support/CoreUnit.h"
 

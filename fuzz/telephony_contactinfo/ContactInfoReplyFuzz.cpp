@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/telephony/engine/CIpRvcpMessage.h"
-#include "app/telephony/engine/CIpServComm_ConnectClient.h"
-#include "app/telephony/engine/CIpTelephonyStateHdlr.h"
-#include "app/telephony/engine/DirectoryData.h"
-#include "app/telephony/engine/TelephonyLoggerClient.h"
+#include "app/common/tracelog/TelephonyLoggerClient.h"
+#include "app/telephony/base/CIpRvcpMessage.h"
+#include "app/telephony/directory/CIpServComm_ConnectClient.h"
+#include "app/telephony/directory/DirectoryData.h"
+#include "app/telephony/handler/CIpTelephonyStateHdlr.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/telephony/engine/CIpServComm_GroupClient.h"
-#include "app/telephony/engine/CIpServComm_LocationClient.h"
-#include "app/telephony/engine/CIpServComm_StatusClient.h"
-#include "app/telephony/engine/CIpTelephonyStateHdlr.h"
-#include "app/telephony/engine/TelephonyLoggerClient.h"
+#include "app/common/tracelog/TelephonyLoggerClient.h"
+#include "app/telephony/directory/CIpServComm_GroupClient.h"
+#include "app/telephony/directory/CIpServComm_LocationClient.h"
+#include "app/telephony/directory/CIpServComm_StatusClient.h"
+#include "app/telephony/handler/CIpTelephonyStateHdlr.h"
 
 namespace {
 

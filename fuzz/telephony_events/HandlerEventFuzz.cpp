@@ -4,11 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/telephony/engine/CIpServComm_StatusClient.h"
-#include "app/telephony/engine/CIpTelephonyStateHdlr.h"
-#include "app/telephony/engine/DirectoryData.h"
-#include "app/telephony/engine/HandlerEvents.h"
-#include "app/telephony/engine/TelephonyLoggerClient.h"
+#include "app/common/tracelog/TelephonyLoggerClient.h"
+#include "app/telephony/directory/CIpServComm_StatusClient.h"
+#include "app/telephony/directory/DirectoryData.h"
+#include "app/telephony/handler/CIpTelephonyStateHdlr.h"
+#include "app/telephony/handler/HandlerEvents.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "RecordingHost.h"
-#include "app/telephony/engine/CIpTelephonyState.h"
-#include "app/telephony/engine/DirectoryData.h"
+#include "app/telephony/calls/CIpTelephonyState.h"
+#include "app/telephony/directory/DirectoryData.h"
 
 namespace {
 

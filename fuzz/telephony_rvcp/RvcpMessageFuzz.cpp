@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/telephony/engine/CIpRvcpMessage.h"
+#include "app/telephony/base/CIpRvcpMessage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CIpRvcpMessage message;

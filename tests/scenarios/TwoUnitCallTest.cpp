@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/telephony/engine/RvcpProtocol.h"
+#include "app/telephony/base/RvcpProtocol.h"
 #include "scenarios/TwoUnits.h"
 #include "support/CoreUnit.h"
 

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/common/PublicGroup.h"
-#include "app/telephony/engine/RvcpProtocol.h"
+#include "app/telephony/base/RvcpProtocol.h"
 #include "support/CoreUnit.h"
 #include "support/DirectoryArgs.h"
 #include "support/UnitRoot.h"

@@ -34,6 +34,8 @@ TEST_P(BoundaryCheck, ReportsTheBrokenRuleWithItsInclude) {
   tree.writeFile("/lib/graphics/GRCdisplay.h", "#pragma once\n#include \"QNFTlib/base/Base.h\"\n");
   tree.writeFile("/lib/widgets/WICctrlBase.h",
                  "#pragma once\n#include \"graphics/GRCdisplay.h\"\n");
+  tree.writeFile("/app/telephony/base/Clock.h", "#pragma once\n");
+  tree.writeFile("/app/telephony/handler/Hdlr.h", "#pragma once\n");
   tree.writeFile("/tests/support/Helper.h", "#pragma once\n");
   tree.writeFile("/tests/app/storage/StoreFixture.h", "#pragma once\n");
   tree.writeFile("/tests/app/telephony/LogCollector.h", "#pragma once\n");
@@ -102,6 +104,15 @@ INSTANTIATE_TEST_SUITE_P(
              "tests/app/storage/StoreTest.cpp:1: tests/app/storage/ includes the fixture "
              "\"../telephony/LogCollector.h\" of another test folder "
              "(tests/app/telephony/LogCollector.h)"},
+        Case{"APartIncludesThePartsBelowIt", "/app/telephony/frame/Frame.cpp",
+             "#include \"app/telephony/handler/Hdlr.h\"\n#include \"app/telephony/base/Clock.h\"\n",
+             ""},
+        Case{"APartIncludesAPartAboveIt", "/app/telephony/base/Timer.cpp",
+             "#include \"app/telephony/handler/Hdlr.h\"\n",
+             "app/telephony/base/Timer.cpp:1: app/telephony/base/ includes the higher part's "
+             "\"app/telephony/handler/Hdlr.h\" (app/telephony/handler/Hdlr.h)"},
+        Case{"TheProgramsMainIncludesEveryPart", "/app/telephony/main.cpp",
+             "#include \"app/telephony/handler/Hdlr.h\"\n", ""},
         Case{"ProgramRestatesAVariableId", "/app/telephony/engine/Client.cpp",
              "constexpr int32_t kAutoAnswer = 17;\n",
              "app/telephony/engine/Client.cpp:1: kAutoAnswer = 17 restates a "

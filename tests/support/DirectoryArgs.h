@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/telephony/engine/DirectoryPassword.h"
-#include "app/telephony/engine/PasswordDigest.h"
-#include "app/telephony/engine/RvcpProtocol.h"
+#include "app/telephony/base/RvcpProtocol.h"
+#include "app/telephony/directory/DirectoryPassword.h"
+#include "app/telephony/directory/PasswordDigest.h"
 
 namespace qntest {
 

@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/telephony/engine/CIpRvcpMessage.h"
-#include "app/telephony/engine/CIpTelephonyState.h"
-#include "app/telephony/engine/CIpTelephonyStateHdlr.h"
-#include "app/telephony/engine/TelephonyClock.h"
+#include "app/telephony/base/CIpRvcpMessage.h"
+#include "app/telephony/base/TelephonyClock.h"
+#include "app/telephony/calls/CIpTelephonyState.h"
+#include "app/telephony/handler/CIpTelephonyStateHdlr.h"
 #include "tests/app/telephony/RecordingHost.h"
 
 namespace calltest {
@@ -40,7 +40,7 @@ using qntest::SentDatagram;
 using qntest::SentNotification;
 
 // The shared recording host, with the views the call-state tables compare.
-class CallHost : public qntest::RecordingHost {
+class RecordingCallHost : public qntest::RecordingHost {
  public:
   static constexpr int32_t kStatusNotification = 36;
 
@@ -123,12 +123,12 @@ class CallStateFixture : public testing::Test {
     call->currentClient.publicPort = kStrangerPort;
     call->currentClient.localPort = kStrangerPort;
     call->currentClient.ssrc = kStrangerSsrc;
-    call->sourceIp = kStrangerIp;
-    call->sourcePort = kStrangerPort;
+    call->received.sourceIp = kStrangerIp;
+    call->received.sourcePort = kStrangerPort;
   }
 
   qntest::ManualClock clock;
-  CallHost host;
+  RecordingCallHost host;
   std::vector<CIpClientData> identities;
   std::unique_ptr<CIpTelephonyState> call;
 };

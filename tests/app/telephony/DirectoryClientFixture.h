@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "RecordingHost.h"
-#include "app/telephony/engine/DirectoryData.h"
+#include "app/telephony/directory/DirectoryData.h"
 
 namespace qntest {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/telephony/engine/CIpClientData.h"
-#include "app/telephony/engine/CIpTelephonyStateHdlr.h"
-#include "app/telephony/engine/TelephonyLoggerClient.h"
+#include "app/common/tracelog/TelephonyLoggerClient.h"
+#include "app/telephony/directory/CIpClientData.h"
+#include "app/telephony/handler/CIpTelephonyStateHdlr.h"
 
 namespace qntest {
 

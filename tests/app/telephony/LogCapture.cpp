@@ -1,6 +1,6 @@
 #include "LogCapture.h"
 
-#include "app/telephony/engine/TelephonyLoggerClient.h"
+#include "app/common/tracelog/TelephonyLoggerClient.h"
 
 namespace qntest {
 

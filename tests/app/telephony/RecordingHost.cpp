@@ -3,7 +3,7 @@
 #include <arpa/inet.h>
 #include <cstring>
 
-#include "app/telephony/engine/TelephonyLoggerClient.h"
+#include "app/common/tracelog/TelephonyLoggerClient.h"
 
 namespace qntest {
 

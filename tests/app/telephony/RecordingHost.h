@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/telephony/engine/CIpRvcpMessage.h"
-#include "app/telephony/engine/CIpTelephonyStateHdlr.h"
-#include "app/telephony/engine/TelephonyClock.h"
+#include "app/telephony/base/CIpRvcpMessage.h"
+#include "app/telephony/base/TelephonyClock.h"
+#include "app/telephony/handler/CIpTelephonyStateHdlr.h"
 
 namespace qntest {
 

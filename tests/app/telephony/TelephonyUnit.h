@@ -1,7 +1,7 @@
-// Helpers of the call engine's tests: the log-server stand-in started with its input
-// from the null device, the built telephony program, and waiting for lines in a
-// program's output file. Only inside a test's private network (port 9111 and 7999
-// belong to the test there).
+// Helpers of the call engine's tests: the built telephony program started with its input
+// from the null device and the lines of a program's output file (the log-server stand-in
+// and waiting for text come from support/LogServerPeer.h). Only inside a test's private network
+// (port 9111 and 7999 belong to the test there).
 #pragma once
 
 #include <chrono>
@@ -12,33 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include "support/LogServerPeer.h"
+
 namespace qntest {
-
-class LogServerPeer {
- public:
-  explicit LogServerPeer(const std::string& outputFile, int verbosity = 0);
-  ~LogServerPeer();
-  pid_t pid() const { return pid_; }
-  // The CPU time (user + system clock ticks) the server has used.
-  long cpuTicks() const;
-  // Stops it; its exit status.
-  int stop();
-
- private:
-  pid_t pid_ = -1;
-  std::string output_;
-};
 
 // Brings the private network's loopback up (the core unit does so itself).
 void loopbackUp();
 
 pid_t spawnWithNullInput(const std::vector<std::string>& argv, const std::string& outputFile);
 int waitExit(pid_t pid, std::chrono::milliseconds deadline);
-std::string readAll(const std::string& path);
-// Until the file holds text, or the deadline passes (the failure names both).
-::testing::AssertionResult waitForText(
-    const std::string& path, const std::string& text,
-    std::chrono::milliseconds deadline = std::chrono::seconds(10));
 // The lines of the file that hold text after the time stamp and channel.
 std::vector<std::string> linesOf(const std::string& path);
 

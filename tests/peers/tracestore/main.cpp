@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/telephony/engine/TelephonyLoggerServer.h"
+#include "app/common/tracelog/TelephonyLoggerServer.h"
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);

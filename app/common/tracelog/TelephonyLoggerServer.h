@@ -1,0 +1,77 @@
+// The server half of the call-control log link, the body of the log-server program:
+// registers writers and readers, keeps their lines in the store, forwards new lines to
+// the readers, sends the store on request and writes it as a gzip file on request.
+// Listens on 127.0.0.1 only. Not a general file writer: a file request names a unit
+// path inside the unit's /tmp or /flash/conf.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <termios.h>
+#include <vector>
+
+#include "app/common/tracelog/TelephonyLogLink.h"
+#include "app/common/tracelog/TelephonyLogStore.h"
+
+class TelephonyLoggerServer : public TelephonyLogLink {
+ public:
+  static constexpr int kWaitFailed = -1;
+  static constexpr int kReceiveFailed = -4;
+  static constexpr int kMaxFileName = 1023;
+  static constexpr int kKeyboardSize = 1024;
+  static constexpr int kWaitMs = 20000;
+
+  struct ClientRecord {
+    uint32_t id;
+    uint32_t ip;  // host order
+    uint16_t port;
+  };
+
+  TelephonyLoggerServer();
+  ~TelephonyLoggerServer() override;
+
+  // Opens the log port on the loopback address.
+  int openPort(uint16_t port = kServerPort) { return open(port, INADDR_LOOPBACK); }
+  // For the request in the datagram buffer from the sender in the address member:
+  // index 0 writer, 1 reader. 0, or -1 (already registered from that port, or the OK
+  // could not be sent).
+  int registerClient(int index);
+  bool isKnownClient(uint32_t id) const;
+  // 0 ended by key, kWaitFailed, kReceiveFailed.
+  int run();
+  // One received datagram, as the loop handles it (tests drive the server with it).
+  void handleDatagram(const uint8_t* bytes, int length);
+  // Gives the standard input its saved settings back.
+  void restoreTerminal();
+
+  // The real path for a requested file name, or "" when the name is refused: an
+  // absolute unit path inside /tmp or /flash/conf, no "." or ".." component, its
+  // folder inside that one after links are resolved, and no link or non-file there.
+  static std::string resolveTarget(const char* name);
+
+  const TelephonyLogStore& store() const { return store_; }
+  const std::vector<ClientRecord>& writers() const { return writers_; }
+  const std::vector<ClientRecord>& readers() const { return readers_; }
+
+ private:
+  void removeClient();
+  void distribute();
+  void sendAll(bool asFile);
+  void writeFile();
+  // name: the file as the client asked for it; target: its real path.
+  bool writeGzipOver(const std::string& name, const std::string& target);
+  bool handleKeyboard();
+  void sendReplyTo(int index, const ClientRecord& to, const uint8_t* data, int length);
+  const ClientRecord* findReader(uint32_t id) const;
+
+  TelephonyLogStore store_;
+  std::vector<ClientRecord> writers_;
+  std::vector<ClientRecord> readers_;
+  char keyboard_[kKeyboardSize]{};
+  int keyboardCount_ = 0;
+  termios savedTerminal_{};
+  termios workingTerminal_{};
+  bool terminalSaved_ = false;
+  bool watchStdin_ = true;
+  bool quit_ = false;
+};

@@ -1,0 +1,46 @@
+// What the directory clients need of the call handler, and nothing more: sending a
+// datagram, notifying the host, the connection status, the connect paths the connect
+// client chooses, our own identities, the NAT detection's results and the server list.
+// The call handler implements it; the clients' tests use a stand-in.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "app/telephony/directory/CIpClientData.h"
+#include "app/telephony/directory/HostNotification.h"
+
+class DirectoryHost {
+ public:
+  virtual ~DirectoryHost() = default;
+
+  // ---- datagrams and the host ----
+  virtual int sendDatagram(const uint8_t* data, int length, uint32_t ip, uint16_t port) = 0;
+  virtual int notifyHost(const HostNotification& notification) = 0;
+  // notifyHost with the notification's parts.
+  int notify(int32_t number, const void* data, int32_t length, uint32_t ip, uint32_t port) {
+    return notifyHost(HostNotification{number, data, length, ip, port});
+  }
+  virtual int connectionStatus(uint32_t status) = 0;
+
+  // ---- the connect client's paths ----
+  virtual uint32_t connectClientTimedout() = 0;
+  virtual int connectIp(const char* name, const char* group, uint32_t address, uint16_t port,
+                        uint32_t localAddress, uint16_t localPort) = 0;
+  virtual uint32_t send_fwd_request(const CIpClientData& contact) = 0;
+  virtual int connect_by_server(const char* name, const char* group, uint32_t address,
+                                uint16_t port, uint32_t localAddress, uint16_t localPort,
+                                uint32_t ssrc) = 0;
+  virtual int receivedContactData(const char* name, const char* group, uint32_t address,
+                                  uint16_t port) = 0;
+  virtual uint32_t sendSsrc() = 0;
+
+  // ---- our identities, the NAT detection, the server list ----
+  virtual void setSelf(const std::vector<CIpClientData>& identities) = 0;
+  virtual int startNatDetection() = 0;
+  virtual void setNatDetected() = 0;
+  virtual void setOwnNatType(uint32_t type) = 0;
+  virtual void logServerList() = 0;
+  virtual void clearServerList() = 0;
+  virtual int addServer(const char* address, const char* name) = 0;
+};

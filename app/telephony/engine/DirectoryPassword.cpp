@@ -1,7 +1,0 @@
-#include "app/telephony/engine/DirectoryPassword.h"
-
-#ifndef QN_DIRECTORY_PASSWORD
-#error "QN_DIRECTORY_PASSWORD is set by the build"
-#endif
-
-const char* directoryPassword() { return QN_DIRECTORY_PASSWORD; }

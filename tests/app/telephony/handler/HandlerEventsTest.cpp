@@ -1,0 +1,738 @@
+// The call-state handler as its host sees it, with a recording host and a hand-driven
+// seconds counter: the two gates of the events in the disabled, enabled and registered
+// unit, the mode table of the connection status, the choice of the next wait, the
+// panic dial's redials and their cancellation, the length checks of the event data and
+// the log link that is tried again without stalling the loop.
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/telephony/base/RvcpProtocol.h"
+#include "app/telephony/base/TelephonyClock.h"
+#include "app/telephony/calls/CIpTelephonyState.h"
+#include "app/telephony/directory/CIpServComm_ConnectClient.h"
+#include "app/telephony/directory/CIpServComm_GroupClient.h"
+#include "app/telephony/directory/CIpServComm_LocationClient.h"
+#include "app/telephony/directory/CIpServComm_NatDetect.h"
+#include "app/telephony/directory/CIpServComm_StatusClient.h"
+#include "app/telephony/directory/DirectoryData.h"
+#include "app/telephony/handler/CIpTelephonyStateHdlr.h"
+#include "app/telephony/handler/HandlerEvents.h"
+#include "support/CoreUnit.h"
+#include "tests/app/telephony/RecordingHost.h"
+#include "tests/app/telephony/TelephonyUnit.h"
+
+namespace {
+
+std::string u32(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+std::string u16(uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); }
+std::string text(const std::string& s) { return s + std::string(1, '\0'); }
+
+class HandClock : public TelephonyClock::Source {
+ public:
+  int64_t ticks() override { return tick; }
+  int64_t ticksPerSecond() override { return 100; }
+  uint64_t wallMs() override { return static_cast<uint64_t>(tick) * 10; }
+  int64_t tick = 0;
+};
+
+// The shared recording host with the eth0 part of the request id under the test's
+// control; its log link counts as connected unless a test is about the link.
+class EventHost : public qntest::RecordingHost {
+ public:
+  explicit EventHost(bool pretendLogLink = true) {
+    if (pretendLogLink) logConnected_ = 1;
+  }
+  uint32_t readHardwareRequestId() override {
+    ++requestIdReads;
+    return hardwareRequestId;
+  }
+
+  int event(int e, const std::string& data = {}) {
+    return Event(e, data.empty() ? nullptr : data.data(), static_cast<int>(data.size()));
+  }
+  std::vector<int32_t> numbers() const {
+    std::vector<int32_t> out;
+    for (const qntest::SentNotification& n : notifications) out.push_back(n.number);
+    return out;
+  }
+  // The reported connection statuses in order.
+  std::vector<uint32_t> statuses() const {
+    std::vector<uint32_t> out;
+    for (const qntest::SentNotification& n : notificationsOf(36)) {
+      if (n.data.size() < 4) continue;
+      uint32_t s = 0;
+      std::memcpy(&s, n.data.data(), 4);
+      out.push_back(s);
+    }
+    return out;
+  }
+  // The events refused for missing data, in order.
+  std::vector<int> refused() const {
+    std::vector<int> out;
+    for (const std::string& line : lines) {
+      const std::string head = "CIpTelephonyStateHdlr::Event (";
+      const size_t end = line.find("): data missing");
+      if (line.compare(0, head.size(), head) == 0 && end != std::string::npos)
+        out.push_back(std::atoi(line.c_str() + head.size()));
+    }
+    return out;
+  }
+  void clear() { clearRecords(); }
+
+  uint32_t hardwareRequestId = 0x01990000;
+  int requestIdReads = 0;
+};
+
+class Handler : public testing::Test {
+ protected:
+  void SetUp() override {
+    TelephonyClock::setSource(&clock);
+    secondsSinceStart();
+    resetDirectoryData();
+    host = std::make_unique<EventHost>();
+    host->init();
+  }
+  void TearDown() override {
+    host.reset();
+    resetDirectoryData();
+    TelephonyClock::setSource(nullptr);
+  }
+  void at(int64_t seconds) { clock.tick = seconds * 100; }
+  int64_t seconds() const { return clock.tick / 100; }
+  void enable() {
+    host->event(HdlrEvent::kEnable);
+    host->clear();
+  }
+  void registerUnit() {
+    ASSERT_NE(nullptr, host->statusClient());
+    host->statusClient()->registered = 1;
+  }
+  // Drives the handler as the select loop does, with no core message arriving, until
+  // the counter reaches the end: sleep for the chosen wait, then the timeout processing.
+  // Calls step after every timeout processing.
+  template <class Step>
+  void runUntil(int64_t endSeconds, Step step) {
+    while (seconds() < endSeconds) {
+      const int32_t w = host->nextWait();
+      if (w < 0) break;
+      clock.tick += w / 10000 > 0 ? w / 10000 : 1;
+      if (seconds() > endSeconds) clock.tick = endSeconds * 100;
+      host->timeout();
+      step();
+    }
+  }
+
+  HandClock clock;
+  std::unique_ptr<EventHost> host;
+};
+
+const std::string kRegisterRequired = u32(1006) + text("Register required");
+
+// ---- the gates ----
+
+TEST_F(Handler, DisabledUnitStoresStageOneEventsAndAnswersEveryEventDisabled) {
+  EXPECT_EQ(0, host->mode);
+  EXPECT_EQ(-1, host->event(HdlrEvent::kVersion, text("4.5.6")));
+  EXPECT_STREQ("4.5.6", host->version);
+  ASSERT_EQ(1u, host->notifications.size());
+  EXPECT_EQ(18, host->notifications[0].number);
+  EXPECT_EQ(kRegisterRequired, host->notifications[0].dataText());
+  EXPECT_EQ(22u, host->notifications[0].data.size());
+
+  host->clear();
+  EXPECT_EQ(-1, host->event(HdlrEvent::kConnectDirect,
+                            u32(0x0A000002) + u16(9150)));  // stage 2: not acted on
+  EXPECT_EQ(std::vector<int32_t>{18}, host->numbers());
+  EXPECT_EQ(0, host->mode);
+  EXPECT_EQ(1u, host->stateCount());
+
+  host->clear();
+  host->event(HdlrEvent::kEnable);  // enables; the unit is not registered yet
+  EXPECT_EQ(1, host->mode);
+  EXPECT_EQ(std::vector<int32_t>{18}, host->numbers());
+  EXPECT_EQ(kRegisterRequired, host->notifications[0].dataText());
+}
+
+struct GateCase {
+  const char* what;
+  bool registered;
+  int event;
+  std::string data;
+  std::vector<int32_t> notifications;  // numbers, in order
+  int32_t modeAfter;
+};
+
+TEST_F(Handler, EnabledUnitActsOnStagesOneAndTwoAndAsksForRegistrationUntilRegistered) {
+  const std::string direct = u32(0x0A000002) + u16(9150);
+  const GateCase cases[] = {
+      {"version, unregistered", false, 84, text("7.1"), {18}, 1},
+      {"reset, unregistered", false, 50, "", {18}, 1},
+      {"unknown, unregistered", false, 88, u32(3), {18}, 1},
+      {"direct connect, unregistered", false, 56, direct, {7, 18}, 5},
+      {"name connect, unregistered", false, 57, text("studio2") + text("radio"), {18}, 1},
+      {"version, registered", true, 84, text("7.1"), {}, 1},
+      {"reset, registered", true, 50, "", {}, 1},
+      {"unknown, registered", true, 88, u32(3), {}, 1},
+      {"direct connect, registered", true, 56, direct, {7}, 5},
+  };
+  for (const GateCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    enable();
+    if (c.registered) registerUnit();
+    host->event(c.event, c.data);
+    std::vector<int32_t> seen;
+    for (int32_t n : host->numbers())
+      if (n == 7 || n == 18) seen.push_back(n);
+    EXPECT_EQ(c.notifications, seen);
+    EXPECT_EQ(c.modeAfter, host->mode);
+    for (const qntest::SentNotification& n : host->notificationsOf(18))
+      EXPECT_EQ(kRegisterRequired, n.dataText());
+  }
+}
+
+TEST_F(Handler, ConnectByNameWhileUnregisteredReportsIdleAndDoesNotConnect) {
+  enable();
+  host->event(HdlrEvent::kConnectByName, text("studio2") + text("radio"));
+  EXPECT_EQ(std::vector<uint32_t>{0}, host->statuses());
+  EXPECT_EQ(0, host->callMade);
+  EXPECT_TRUE(host->datagrams.empty());
+}
+
+TEST_F(Handler, DirectConnectMakesACallStateUnderThePeerAndTheDirectorySsrc) {
+  enable();
+  registerUnit();
+  host->event(HdlrEvent::kConnectDirect, u32(0x0A000002) + u16(9150));
+  EXPECT_EQ(5, host->mode);
+  EXPECT_EQ(1, host->callMade);
+  ASSERT_EQ(2u, host->stateCount());
+  const CallKey expected = CallKey::make(nullptr, 0, 0, 0);
+  EXPECT_FALSE(expected == host->currentKey);
+  EXPECT_EQ(0x0A000002u, host->currentKey.peerIp());
+  EXPECT_EQ(directorySsrc, host->currentKey.ssrc());
+  EXPECT_EQ(1, host->requestIdReads);
+  ASSERT_FALSE(identityList.empty());
+  EXPECT_EQ(0x01990000u, identityList.front().requestId);
+  // The call state asks the peer first, then connection statuses move the mode.
+  ASSERT_FALSE(host->datagrams.empty());
+  EXPECT_EQ(rvcp::kQuery, host->datagrams.back().type());
+  EXPECT_EQ(0x0A000002u, host->datagrams.back().ip);
+  EXPECT_EQ(9150, host->datagrams.back().port);
+  host->connectionStatus(kConnConnectServer);
+  EXPECT_EQ(kModeConnectedByUnit, host->mode);
+  host->mode = kModeDirect;
+  // A second direct connect while a call exists prepares nothing and keeps the mode.
+  host->clear();
+  host->event(HdlrEvent::kConnectDirect, u32(0x0A000003) + u16(9150));
+  EXPECT_EQ(std::vector<int32_t>{}, [&] {
+    std::vector<int32_t> seven;
+    for (int32_t n : host->numbers())
+      if (n == 7) seven.push_back(n);
+    return seven;
+  }());
+  EXPECT_EQ(2u, host->stateCount());
+}
+
+TEST_F(Handler, RequestIdFallsBackToThePublicAddressWithoutAHardwareAddress) {
+  enable();
+  registerUnit();
+  host->hardwareRequestId = 0;
+  ASSERT_FALSE(identityList.empty());
+  identityList.front().publicIp = 0xC0A80005;
+  host->event(HdlrEvent::kConnectDirect, u32(0x0A000002) + u16(9150));
+  EXPECT_EQ(0xC0A80005u, identityList.front().requestId);
+}
+
+// ---- connection status ----
+
+struct StatusCase {
+  int32_t mode;
+  int32_t priorContacts;
+  bool connectClientBusy;
+  uint32_t status;
+  int32_t modeAfter;
+  std::vector<uint32_t> reported;
+};
+
+TEST_F(Handler, ConnectionStatusMovesTheModeAndReports) {
+  const StatusCase cases[] = {
+      {4, 0, false, 17, 4, {3}},    {8, 0, false, 17, 8, {3}},  {2, 0, false, 17, 2, {3}},
+      {1, 0, false, 17, 1, {17}},   {5, 0, false, 17, 5, {17}}, {8, 1, false, 14, 4, {}},
+      {9, 2, false, 7, 5, {}},      {8, 0, false, 14, 8, {14}}, {9, 0, false, 16, 9, {16}},
+      {8, 0, true, 14, 1, {14, 0}}, {6, 0, false, 16, 1, {16}}, {7, 0, false, 11, 1, {11}},
+      {5, 3, false, 13, 1, {13}},   {1, 0, false, 5, 7, {5}},   {2, 0, false, 5, 6, {5}},
+      {4, 0, false, 5, 6, {5}},     {5, 0, false, 5, 6, {5}},   {9, 0, false, 5, 6, {5}},
+      {3, 0, false, 5, 3, {5}},     {1, 0, false, 4, 7, {4}},   {5, 0, false, 4, 5, {4}},
+      {6, 0, true, 15, 1, {15, 0}}, {6, 0, false, 15, 6, {15}}, {5, 0, false, 9, 5, {9}},
+      {10, 0, false, 2, 10, {2}},
+  };
+  CIpServComm_ConnectClient* connect = host->connectClient();
+  ASSERT_NE(nullptr, connect);
+  for (const StatusCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " status " << c.status);
+    host->clear();
+    host->mode = c.mode;
+    connect->priorContactCount = c.priorContacts;
+    connect->state = c.connectClientBusy ? CIpServComm_ConnectClient::CONTACT_INFO_WAIT_STATE
+                                         : CIpServComm_Client::IDLE;
+    host->callMade = 1;
+    host->panicArmed = 1;
+    host->connectionStatus(c.status);
+    EXPECT_EQ(c.modeAfter, host->mode);
+    EXPECT_EQ(c.reported, host->statuses());
+    EXPECT_EQ(c.connectClientBusy ? 0 : 1, host->panicArmed);
+    EXPECT_EQ(c.connectClientBusy ? 0 : 1, host->callMade);
+  }
+}
+
+TEST_F(Handler, FailureReportsGiveTheirStatusesAndTheRejectBlock) {
+  enable();
+  host->mode = 5;
+  EXPECT_EQ(-1, host->queryFailed());
+  EXPECT_EQ(-1, host->callSetupFailed());
+  EXPECT_EQ(0u, host->connectFailed());
+  EXPECT_EQ((std::vector<uint32_t>{9, 9, 9}), host->statuses());
+  host->clear();
+  host->makeConnectTimeoutErrorMessage();
+  ASSERT_EQ((std::vector<int32_t>{17, 36}), host->numbers());
+  EXPECT_EQ(u32(6) + u32(0) + u32(0), host->notifications[0].dataText());
+  EXPECT_EQ(std::vector<uint32_t>{8}, host->statuses());
+  host->clear();
+  host->reportPeerRejected(4, 0, 77);
+  ASSERT_EQ(std::vector<int32_t>{17}, host->numbers());
+  EXPECT_EQ(u32(4) + u32(0) + u32(77), host->notifications[0].dataText());
+  host->clear();
+  host->mode = 4;
+  host->connectClientTimedout();
+  EXPECT_EQ(std::vector<uint32_t>{8}, host->statuses());
+  EXPECT_EQ(1, host->mode);
+}
+
+// ---- registration and the server-call block ----
+
+TEST_F(Handler, ARegistrationDuringACallWaitsForTheIdleUnit) {
+  enable();
+  host->event(HdlrEvent::kServerAvailable, u32(0x0A630064));  // a directory server is known
+  EXPECT_EQ(1, host->serverAvailable);
+  host->mode = 6;  // connected after a connect by the unit
+  const std::string reg =
+      text("studio1") + text("radio") + text("pw") + u32(1) + u32(1) + std::string(1, '\0');
+  host->clear();
+  host->event(HdlrEvent::kRegister, reg);
+  EXPECT_EQ(1, host->postponeRegister);
+  EXPECT_TRUE(host->datagrams.empty());
+  host->timeout();  // still connected: still waiting
+  EXPECT_EQ(1, host->postponeRegister);
+  EXPECT_TRUE(host->datagrams.empty());
+  host->mode = 1;
+  host->timeout();
+  EXPECT_EQ(0, host->postponeRegister);
+  ASSERT_FALSE(host->datagrams.empty());
+  EXPECT_EQ(0, host->datagrams.front().port);  // to the directory server
+}
+
+TEST_F(Handler, ServerCallsStayBlockedForTenSecondsAfterARegistration) {
+  enable();
+  at(100);
+  host->mode = 10;
+  host->blockStart = 100;
+  for (int t : {101, 105, 110}) {
+    at(t);
+    host->timeout();
+    EXPECT_EQ(10, host->mode) << t;
+  }
+  at(111);
+  host->timeout();
+  EXPECT_EQ(1, host->mode);
+}
+
+// ---- the next wait ----
+
+struct WaitCase {
+  const char* what;
+  std::vector<int32_t> callWaits;  // besides the default state's
+  int32_t status, connect, group, location, nat;
+  int32_t expected;
+};
+
+TEST_F(Handler, NextWaitIsTheSmallestAsUnsignedWithAFloorOfOneSecond) {
+  const WaitCase cases[] = {
+      {"nothing waits", {}, -1, -1, -1, -1, -1, -1},
+      {"one call", {2500000}, -1, -1, -1, -1, -1, 2500000},
+      {"a client first", {2500000}, -1, 300000, -1, -1, -1, 300000},
+      {"nat detector", {}, -1, -1, -1, -1, 700000, 700000},
+      {"status and group", {}, 15000000, -1, 2000000, -1, -1, 2000000},
+      {"location", {4000000}, -1, -1, -1, 1200000, -1, 1200000},
+      {"zero is a second", {0, 5000000}, -1, -1, -1, -1, -1, 1000000},
+      {"status at zero", {}, 0, -1, -1, -1, -1, 1000000},
+      {"negative counts as large", {-5}, -1, -1, -1, -1, -1, 0x7FFFFFFF},
+      {"negative beside a wait", {-5, 3000000}, -1, -1, -1, -1, -1, 3000000},
+  };
+  for (const WaitCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    for (size_t i = 0; i < c.callWaits.size(); ++i) {
+      auto state =
+          std::make_unique<CIpTelephonyState>(host->serverRecord, std::vector<CIpClientData>{});
+      state->state = CC_PREP_CALL_CSD;  // not idle, so not purged
+      state->peer.valid = 1;
+      state->peer.timeout = c.callWaits[i];
+      state->timeout = c.callWaits[i];
+      host->states.emplace(CallKey::make(nullptr, 0, static_cast<uint32_t>(i + 1), 0),
+                           std::move(state));
+    }
+    host->statusClient()->wait = c.status;
+    host->connectClient()->wait = c.connect;
+    host->groupClient()->wait = c.group;
+    host->locationClient()->wait = c.location;
+    host->natDetector()->wait = c.nat;
+    host->wait = 1234;
+    EXPECT_EQ(c.expected, host->computeWait());
+    EXPECT_EQ(c.expected == -1 ? 1234 : c.expected, host->wait);
+  }
+}
+
+// ---- panic dial ----
+
+class PanicDial : public Handler {
+ protected:
+  // A direct call made by the unit, then the panic dial armed with redials.
+  void armAfterACall(uint32_t redials) {
+    enable();
+    registerUnit();
+    host->event(HdlrEvent::kConnectDirect, u32(0x0A000002) + u16(9150));
+    ASSERT_EQ(1, host->callMade);
+    ASSERT_NE(nullptr, host->currentState());
+    host->currentState()->peer.valid = 1;
+    host->currentState()->peer.publicIp = 0x0A000002;
+    host->currentState()->peer.publicPort = 9150;
+    host->requestIdReads = 0;
+    host->event(HdlrEvent::kPanicDial, u32(redials));
+    ASSERT_EQ(1, host->panicArmed);
+    ASSERT_TRUE(host->panicTimer.running());
+    EXPECT_EQ(1, host->mode);  // the redial preparation
+  }
+  // The seconds at which the handler redialled.
+  std::vector<int64_t> redialsUntil(int64_t end) {
+    std::vector<int64_t> at;
+    int reads = host->requestIdReads;
+    runUntil(end, [&] {
+      if (host->requestIdReads != reads) at.push_back(seconds());
+      reads = host->requestIdReads;
+    });
+    return at;
+  }
+};
+
+TEST_F(PanicDial, RedialsEvery45SecondsUpToItsCountThenStops) {
+  armAfterACall(3);
+  EXPECT_EQ((std::vector<int64_t>{45, 90, 135}), redialsUntil(200));
+  EXPECT_EQ(0, host->panicArmed);
+  EXPECT_FALSE(host->panicTimer.running());
+  EXPECT_EQ(3u, host->panicAttempts);
+}
+
+TEST_F(PanicDial, AUserRejectOrACancelEndsTheRedials) {
+  armAfterACall(5);
+  EXPECT_EQ((std::vector<int64_t>{45}), redialsUntil(60));
+  host->event(HdlrEvent::kUserReject);
+  EXPECT_EQ(0, host->panicArmed);
+  EXPECT_EQ(std::vector<int64_t>{}, redialsUntil(300));
+  EXPECT_FALSE(host->panicTimer.running());
+
+  TearDown();
+  SetUp();
+  armAfterACall(5);
+  EXPECT_EQ(1u, host->cancelPanicDial());
+  EXPECT_FALSE(host->panicTimer.running());
+  EXPECT_EQ(5u, host->panicAttempts);
+  EXPECT_EQ(std::vector<int64_t>{}, redialsUntil(200));
+  EXPECT_EQ(0u, host->cancelPanicDial());
+}
+
+TEST_F(PanicDial, WithoutACallMadeItDisconnectsInstead) {
+  enable();
+  registerUnit();
+  host->event(HdlrEvent::kPanicDial, u32(3));
+  EXPECT_EQ(0, host->panicArmed);
+  EXPECT_FALSE(host->panicTimer.running());
+  EXPECT_EQ(std::vector<uint32_t>{0}, host->statuses());
+}
+
+// ---- the end of a call by the user ----
+
+// The call state reports the end of its call itself; an idle report behind it could
+// reach the core after the user's next call had begun and end that call too. Only
+// without a call to end does the hang-up report idle.
+struct UserEndCase {
+  const char* name;
+  int event;
+  bool withCall;
+  std::vector<uint32_t> statuses;
+};
+
+TEST_F(Handler, AHangUpOrBreakReportsTheCallsEndOnceAndNoIdleBehindIt) {
+  const UserEndCase cases[] = {
+      {"hang-up of a connected call", 58, true, {kConnDiscWait, kConnBye}},
+      {"break of a connected call", 59, true, {kConnTimeoutDisc}},
+      {"hang-up without a call", 58, false, {kConnIdle}},
+      {"break without a call", 59, false, {kConnIdle}},
+  };
+  enable();
+  registerUnit();
+  for (const UserEndCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.withCall) {
+      host->event(HdlrEvent::kConnectDirect, u32(0x0A000002) + u16(9150));
+      CIpTelephonyState* call = host->currentState();
+      ASSERT_NE(nullptr, call);
+      call->state = CC_ACCEPT;
+      call->peer.callState = CC_ACCEPT;
+      call->peer.valid = 1;
+    }
+    host->clear();
+    host->event(c.event);
+    EXPECT_EQ(c.statuses, host->statuses());
+    EXPECT_EQ(kModeIdle, host->mode);
+    host->nextWait();
+    // The hang-up leaves the state waiting for the peer's BYE; drop it for the next case.
+    while (host->stateCount() > 1) {
+      if (CIpTelephonyState* call = host->currentState()) call->reset();
+      host->nextWait();
+    }
+  }
+}
+
+// ---- length checks of the event data ----
+
+struct LengthCase {
+  int event;
+  std::string data;     // complete
+  size_t firstMissing;  // cut at or below this and the event is refused for missing data
+};
+
+TEST_F(Handler, IntegersBehindTextsAndInEntriesAreCheckedBeforeTheyAreRead) {
+  const std::string reg = text("studio1") + text("radio") + text("pw");
+  const std::string browse = text("st*") + text("radio") + text("pw");
+  const std::string push = text("studio2") + text("radio");
+  const LengthCase cases[] = {
+      {52, reg + u32(1) + u32(1) + std::string(1, '\0'), reg.size() + 8},
+      {55, browse + u32(0), browse.size() + 3},
+      {70, text("gr*") + u32(0), 4 + 3},
+      {71, u32(1) + push, 3},
+      {72, u32(1) + u32(0x0A000002) + u16(9150), 9},
+      {83, u32(0), 3},
+      {85, u32(2), 3},
+      {56, u32(0x0A000002) + u16(9150), 5},
+      {67, u32(0x0A000002) + u16(9150), 5},
+      {64, u32(0x0A000002), 3},
+  };
+  for (const LengthCase& c : cases) {
+    for (size_t cut = 1; cut <= c.data.size(); ++cut) {
+      SCOPED_TRACE(testing::Message() << "event " << c.event << " cut at " << cut);
+      TearDown();
+      SetUp();
+      enable();
+      registerUnit();
+      host->event(c.event, c.data.substr(0, cut));
+      const bool refused = cut <= c.firstMissing;
+      EXPECT_EQ(refused ? std::vector<int>{c.event} : std::vector<int>{}, host->refused());
+    }
+  }
+}
+
+TEST_F(Handler, ARegistrationWithoutItsNumbersIsNotTaken) {
+  enable();
+  const std::string reg = text("studio1") + text("radio") + text("pw");
+  host->event(HdlrEvent::kRegister, reg + u32(3));
+  EXPECT_STREQ("", host->regName);
+  host->event(HdlrEvent::kRegister, reg + u32(3) + u32(1) + std::string(1, '\1'));
+  EXPECT_STREQ("studio1", host->regName);
+  EXPECT_STREQ("radio", host->regGroup);
+  EXPECT_EQ(3u, host->regStatus);
+  EXPECT_EQ(1u, host->regPublish);
+  EXPECT_EQ(1, host->regSteal);
+}
+
+TEST_F(Handler, ServerListScanSkipsOtherWordsAndEndsAtAnIncompleteEntry) {
+  enable();
+  const std::string list = u32(7) + u32(2) + u32(0x0A000010) + text("one.example") + u32(2) +
+                           u32(0x0A000011) + text("two.example") + u32(2) + u16(5);
+  host->event(HdlrEvent::kServerList, list);
+  ASSERT_EQ(2u, directoryServers.size());
+  EXPECT_EQ("10.0.0.16", directoryServers[0].address);
+  EXPECT_EQ("one.example", directoryServers[0].name);
+  EXPECT_EQ("10.0.0.17", directoryServers[1].address);
+  EXPECT_EQ("two.example", directoryServers[1].name);
+  EXPECT_EQ(std::vector<int>{}, host->refused());
+}
+
+TEST_F(Handler, CodecNamesMoveToTheEndWithoutRepeats) {
+  host->event(HdlrEvent::kCodecNames, text("G.722") + text("PCM") + text("G.722"));
+  EXPECT_EQ((std::vector<std::string>{"PCM", "G.722"}), host->codecNames);
+  host->event(HdlrEvent::kCodecNames, text("AAC") + "PC");
+  EXPECT_EQ((std::vector<std::string>{"PCM", "G.722", "AAC", "PC"}), host->codecNames);
+  host->event(HdlrEvent::kCodecNames, text(std::string(80, 'x')));
+  EXPECT_EQ(std::string(63, 'x'), host->codecNames.back());
+}
+
+// ---- the actions of the events ----
+
+struct ActionCase {
+  const char* what;
+  bool registered;
+  std::function<void(EventHost&)> run;
+  std::function<void(EventHost&)> check;
+};
+
+TEST_F(Handler, EventActionsReachTheCallStateAndTheDirectoryClients) {
+  const std::string longName(40, 'n');
+  const ActionCase cases[] = {
+      {"buddies of an unregistered unit are kept, each name cut to 31 characters", false,
+       [&](EventHost& h) {
+         h.event(HdlrEvent::kBuddyList, text(longName) + text("radio") + text("secretpw") +
+                                            text("b2") + text("g2") + text("p2"));
+       },
+       [&](EventHost& h) {
+         ASSERT_EQ(2u, buddyList.size());
+         EXPECT_EQ(std::string(31, 'n'), buddyList.front().name);
+         EXPECT_STREQ("b2", buddyList.back().name);
+         EXPECT_TRUE(h.logged("CIpTelephonyStateHdlr::Save a buddy: len=2\n"));
+         EXPECT_EQ(0, h.countLogged("secretpw"));
+       }},
+      {"buddies of a registered unit are taken with a peer update", true,
+       [](EventHost& h) { h.event(HdlrEvent::kBuddyList, text("b1") + text("g1") + text("p1")); },
+       [](EventHost& h) {
+         EXPECT_EQ(1u, buddyList.size());
+         EXPECT_TRUE(h.logged("CIpTelephonyStateHdlr::Get a buddy: len=1\n"));
+       }},
+      {"the version keeps 31 characters", false,
+       [&](EventHost& h) { h.event(HdlrEvent::kVersion, text(longName)); },
+       [](EventHost& h) { EXPECT_EQ(std::string(31, 'n'), h.version); }},
+      {"re-registrations are reported", true,
+       [](EventHost& h) {
+         h.reRegisterCount = 3;
+         h.event(HdlrEvent::kReRegisterCount, u32(1));
+       },
+       [](EventHost& h) {
+         ASSERT_EQ(1u, h.notificationsOf(34).size());
+         EXPECT_EQ(u32(3), h.notificationsOf(34)[0].dataText());
+       }},
+      {"suspend and resume move the idle call state", true,
+       [](EventHost& h) { EXPECT_EQ(1, h.event(HdlrEvent::kSuspendResume, u32(1))); },
+       [](EventHost& h) {
+         EXPECT_EQ(uint32_t{CC_SUSPEND}, h.currentState()->state);
+         EXPECT_EQ(1, h.event(HdlrEvent::kSuspendResume, u32(0)));
+         EXPECT_EQ(uint32_t{CC_IDLE}, h.currentState()->state);
+       }},
+      {"a user reject reports idle", true,
+       [](EventHost& h) { EXPECT_EQ(0, h.event(HdlrEvent::kUserReject)); },
+       [](EventHost& h) {
+         EXPECT_EQ(std::vector<uint32_t>{kConnIdle}, h.statuses());
+         EXPECT_EQ(0, h.callMade);
+       }},
+      {"a failed codec connection reports timeout peer", true,
+       [](EventHost& h) { h.event(HdlrEvent::kConnectFailed); },
+       [](EventHost& h) { EXPECT_EQ(std::vector<uint32_t>{kConnTimeoutPeer}, h.statuses()); }},
+      {"a public-address request keeps the asked low half of the request id", true,
+       [](EventHost& h) { h.event(HdlrEvent::kPublicAddress, u32(0x1234)); },
+       [](EventHost& h) {
+         CIpServComm_NatDetect* nat = h.natDetector();
+         EXPECT_EQ(0x1234u, nat->requestId & 0xFFFF);
+         EXPECT_EQ(nat->requestId, nat->publicRequestId);
+         EXPECT_TRUE(h.logged("CIpTelephonyStateHdlr:: get public addr: "));
+       }},
+      {"a server list starts the server timing", false,
+       [](EventHost& h) {
+         h.event(HdlrEvent::kServerList,
+                 u32(2) + u32(0x0A000010) + text("one") + u32(2) + u32(0x0A000011) + text("two"));
+       },
+       [](EventHost& h) {
+         EXPECT_EQ(2u, directoryServers.size());
+         EXPECT_EQ(CIpServComm_NatDetect::NAT_STATE_SERVER_TIMING, h.natDetector()->state);
+       }},
+      {"a changed network is logged and taken", false,
+       [](EventHost& h) { h.event(HdlrEvent::kNetworkChanged, u32(0x0A000005)); },
+       [](EventHost& h) {
+         EXPECT_TRUE(h.logged("CIpTelephonyStateHdlr::Network setup changed\n"));
+       }},
+  };
+  for (const ActionCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    enable();
+    if (c.registered) registerUnit();
+    c.run(*host);
+    c.check(*host);
+  }
+}
+
+// ---- the log link ----
+
+TEST(HandlerLogLink, IsTriedAgainEveryFewSecondsWithoutWaitingForTheAnswer) {
+  QN_IN_PRIVATE_NETWORK();
+  qntest::loopbackUp();
+  HandClock clock;
+  TelephonyClock::setSource(&clock);
+  secondsSinceStart();
+  resetDirectoryData();
+  {
+    EventHost host(false);
+    host.init();
+    // Nobody listens: every pass returns at once, and only every few seconds sends.
+    const int server = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(9111);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address));
+    int requests = 0;
+    sockaddr_in from{};
+    const auto drain = [&] {
+      uint8_t buffer[512];
+      socklen_t size = sizeof from;
+      int n = 0;
+      while ((n = static_cast<int>(recvfrom(server, buffer, sizeof buffer, MSG_DONTWAIT,
+                                            reinterpret_cast<sockaddr*>(&from), &size))) > 0)
+        if (n >= 14 && std::memcmp(buffer + 8, "CLIENT", 6) == 0) ++requests;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    for (int64_t t = 1; t <= 12; ++t) {
+      clock.tick = t * 100;
+      for (int pass = 0; pass < 3; ++pass) host.timeout();
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::milliseconds(1000));  // a blocking connect takes 2 s
+    usleep(20000);  // the datagrams of the last pass reach the socket
+    drain();
+    EXPECT_EQ(2, requests);  // at 5 s and 10 s
+    EXPECT_FALSE(host.logConnected());
+
+    // An answer to the last request connects the link at the next pass.
+    const std::string ok = u32(0x1234) + u32(0) + "OK";
+    ASSERT_GT(
+        sendto(server, ok.data(), ok.size(), 0, reinterpret_cast<sockaddr*>(&from), sizeof from),
+        0);
+    usleep(20000);
+    host.timeout();
+    EXPECT_TRUE(host.logConnected());
+    close(server);
+  }
+  TelephonyClock::setSource(nullptr);
+}
+
+}  // namespace

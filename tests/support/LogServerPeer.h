@@ -1,0 +1,39 @@
+// The call-control log server started as a program for a test, with its input from the
+// null device and its output in a file, and reading such output files. Only inside a
+// test's private network (the log port belongs to the test there).
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <sys/types.h>
+
+#include <gtest/gtest.h>
+
+namespace qntest {
+
+class LogServerPeer {
+ public:
+  // Starts program (a log server that prints "ready" once its port is open) at the
+  // verbosity and waits for the "ready".
+  LogServerPeer(const std::string& program, const std::string& outputFile, int verbosity = 0);
+  ~LogServerPeer();
+  LogServerPeer(const LogServerPeer&) = delete;
+  LogServerPeer& operator=(const LogServerPeer&) = delete;
+  pid_t pid() const { return pid_; }
+  // The CPU time (user + system clock ticks) the server has used.
+  long cpuTicks() const;
+  // Stops it; its exit status.
+  int stop();
+
+ private:
+  pid_t pid_ = -1;
+  std::string output_;
+};
+
+std::string readAll(const std::string& path);
+// Until the file holds text, or the deadline passes (the failure names both).
+::testing::AssertionResult waitForText(
+    const std::string& path, const std::string& text,
+    std::chrono::milliseconds deadline = std::chrono::seconds(10));
+
+}  // namespace qntest
