@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "QNFTlib/drivers/CHmainCPLD.h"
+#include "QNFTlib/drivers/MymainCPLD_fake.h"
 #include "QNFTlib/http/QNThttpPostMem.h"
 #include "QNFTlib/http/QNThttpRequest.h"
 #include "QNFTlib/http/QNThttpRfile.h"
@@ -80,8 +81,8 @@ ORVANEserver::~ORVANEserver() = default;
 
 void ORVANEserver::detectHardware() {
   CHmainCPLD cpld;
-  // A probe that finds no known CPLD leaves the fake one at port 0.
-  if (cpld.probe() != 0 || cpld.port == 0) {
+  // A probe that finds no known CPLD leaves the fake one in its place.
+  if (cpld.probe() != 0 || dynamic_cast<MymainCPLD_fake*>(cpld.cpld()) != nullptr) {
     log_->logLine(kLevelError, "ERROR: Cannot detect motherboard CPLD!");
   } else {
     hasAesEbu_ = cpld.type == kAesEbuCpldType ? 1 : 0;
