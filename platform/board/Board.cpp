@@ -186,6 +186,20 @@ int openUnitFile(std::string_view path, int flags, mode_t mode) {
   return static_cast<int>(syscall(SYS_openat2, rootFd.get(), inside.c_str(), &how, sizeof how));
 }
 
+int openBeneath(std::string_view directory, std::string_view relative, int flags) {
+  if ((flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_TMPFILE)) != 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  const UniqueFd dirFd(open(unitPath(directory).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!dirFd) return -1;
+  const std::string inside(relative);
+  open_how how{};
+  how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  return static_cast<int>(syscall(SYS_openat2, dirFd.get(), inside.c_str(), &how, sizeof how));
+}
+
 std::string actionLogPath() { return unitPath("/var/log/platform.log"); }
 
 void recordAction(std::string_view line) {

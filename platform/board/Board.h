@@ -48,6 +48,11 @@ std::string unitPath(std::string_view path);
 // pass-through system files open as themselves. -1 with errno on failure.
 [[nodiscard]] int openUnitFile(std::string_view path, int flags, mode_t mode = 0600);
 
+// Opens relative below directory (a unit path, or relative to the working directory) so
+// that nothing of it, "..", an absolute start or a symbolic link, resolves to a place
+// outside directory. Opens nothing for writing. -1 with errno on failure.
+[[nodiscard]] int openBeneath(std::string_view directory, std::string_view relative, int flags);
+
 // Appends one line to <root>/var/log/platform.log: what the simulated board did
 // instead of acting. One write per line, so lines of several processes never mix.
 // Backslashes and control characters are written escaped (\\, \n, \r, \t, \xNN), so

@@ -91,6 +91,29 @@ TEST(PlatformBoardDeathTest, TheMachinesRootIsRefusedFromTheEnvironment) {
   }
 }
 
+TEST(PlatformBoard, OpenBeneathStaysInsideItsDirectory) {
+  qntest::UnitRoot root;
+  root.writeFile("/web/a/file.txt", "inside");
+  root.writeFile("/secret.txt", "outside");
+  ASSERT_EQ(0, symlink(root.real("/secret.txt").c_str(), root.real("/web/a/out").c_str()));
+  ASSERT_EQ(0, symlink("file.txt", root.real("/web/a/in").c_str()));
+  const struct {
+    const char* path;
+    int flags;
+    bool opens;
+  } cases[] = {
+      {"a/file.txt", O_RDONLY, true},      {"a/in", O_RDONLY, true},
+      {"a/../a/file.txt", O_RDONLY, true}, {"a/../../secret.txt", O_RDONLY, false},
+      {"/secret.txt", O_RDONLY, false},    {"a/out", O_RDONLY, false},
+      {"a/file.txt", O_WRONLY, false},     {"a/new.txt", O_RDONLY | O_CREAT, false},
+  };
+  for (const auto& c : cases) {
+    const int fd = platform::openBeneath("/web", c.path, c.flags);
+    EXPECT_EQ(c.opens, fd >= 0) << c.path;
+    if (fd >= 0) close(fd);
+  }
+}
+
 TEST(PlatformBoard, ActionLogLinesAreEscaped) {
   qntest::UnitRoot root;
   platform::recordAction("umount /flash/a\nb\\x");

@@ -1,45 +1,149 @@
-// The web server of the web process: listens on the port of HTTPPORT and, for now,
-// answers every request with a short "not found" page and closes. It carries the stop
-// flag that /stop raises and the pointers to the process's other objects that the
-// request handlers use. Not the request dispatch (which replaces onRequest), and not
+// The HTTP application of the web process: an HTTP server on the port of HTTPPORT that
+// decides what every request gets (static web content, a page of the page table, an
+// error page, a redirect, the Basic challenge, or nothing yet), checks the credentials
+// against PASSWD, draws the framed pages and holds what outlives a request (the reboot
+// bank, the reboot timer, the hardware features found at start, the stop flag). Not
 // thread-safe: the select loop's thread owns it.
 #pragma once
 #include <cstdint>
 
-#include "QNFTlib/net/QNTtcpServer.h"
+#include "QNFTlib/alias/QNTuniqueFiles.h"
+#include "QNFTlib/http/QNThttpServer.h"
+#include "QNFTlib/net/QNTsockAddr.h"
+#include "QNFTlib/select/QNTselTim.h"
+#include "QNFTlib/tessline/QNTtlClockQuery.h"
+#include "QNFTlib/text/QNTansiToXml.h"
+#include "QNFTlib/text/QNTurlToExtChars.h"
+#include "html/server/HtmlPage.h"
 
 class HVmanager;
 class IPClogger;
 class MyHtmlClient;
+class QNThtmlGen;
+class QNThttpPostMem;
+class QNThttpRhtml;
 class QNTvknFlashLayout;
 
-class ORVANEserver : public QNTtcpServer {
+class ORVANEserver;
+
+// Switches the boot bank and reboots once its delay has passed, leaving time to deliver
+// the reboot page.
+class TimerReboot : public QNTselTim {
+ public:
+  // Ignored unless 0 <= bank < 2 and the server listens on a loop.
+  void start(ORVANEserver& server, int32_t bank, int64_t delayUs);
+  int64_t onTimer(int64_t now) override;
+  int32_t bank() const { return bank_; }
+
+ private:
+  ORVANEserver* server_ = nullptr;
+  int32_t bank_ = 0;
+};
+
+class ORVANEserver : public QNThttpServer {
  public:
   static constexpr int kBacklog = 5;
   static constexpr int kDualStack = 3;
-  // The answer to every request until the pages exist.
-  static constexpr const char* kNotFound =
-      "HTTP/1.0 404 Not Found\r\nContent-Type: text/plain\r\nContent-Length: 10\r\n"
-      "Connection: close\r\n\r\nNot found\n";
+  static constexpr const char* kRealm = "Orvane Configuration";
+  static constexpr const char* kWebRoot = "htdocs";
+  static constexpr const char* kAppletPath = "/DoVuvezAutoMenu.jar";
+  static constexpr const char* kScreenshotPath = "/tmp/screenshot.png";
+  static constexpr int64_t kRebootDelayUs = 2'000'000;
+  static constexpr int kPageBufferBytes = 10240;
+  static constexpr int kAuthBufferBytes = 1000;
 
-  ORVANEserver(HVmanager& vars, IPClogger& log) : vars_(&vars), log_(&log) {}
-  QNTtcpClient* createConnection(const QNTsockAddr& peer) override;
+  // Detects the hardware (logged) on the way.
+  ORVANEserver(HVmanager& vars, IPClogger& log);
+  ~ORVANEserver() override;
+
+  QNThttpResponse* getResponse(QNThttpRequest& request) override;
+  QNThttpPostBase* getPostTarget(QNThttpRequest& request) override;
+  // True when the request's Basic password equals PASSWD byte for byte; the user name is
+  // not looked at.
+  bool checkAccess(QNThttpRequest& request);
+
   // A configuration file that storage prepared (message 172); kept for the download.
   void configReady(const char* file, uint32_t operation);
+  void releaseFileTarget(const QNThttpPostBase* target);
+  void releaseFieldTarget(const QNThttpPostBase* target);
 
-  bool stopRequested() const { return stop_; }
-  void requestStop() { stop_ = true; }
+  // The page framework.
+  QNThttpRhtml* newHtmlResponse();
+  void writePageHead(QNThtmlGen& gen, const char* title, int refreshSeconds, const char* refreshUrl,
+                     bool withDeviceBlock);
+  void writePageFrame(QNThtmlGen& gen, const char* heading);
+  void startFramedPage(QNThtmlGen& gen, const HtmlPage& page, int refreshSeconds,
+                       const char* refreshUrl, bool withDeviceBlock);
+  QNThttpRhtml* messagePage(const char* title, const char* text, int refreshSeconds);
+  void appendDeviceManagementBlock(QNTastr& text);
+  // The GET form processing of a checked request with query arguments.
+  void processGetForm(GetFormResult& form);
+
+  // The page handlers of the page table.
+  QNThttpRhtml* connectPage(const HtmlPage& page, GetFormResult& form);
+  QNThttpRhtml* statusPage(const HtmlPage& page, GetFormResult& form);
+  QNThttpRhtml* audioPage(const HtmlPage& page, GetFormResult& form);
+  QNThttpRhtml* codecPage(const HtmlPage& page, GetFormResult& form);
+  QNThttpRhtml* streamingPage(const HtmlPage& page, GetFormResult& form);
+  QNThttpRhtml* networkPage(const HtmlPage& page, GetFormResult& form);
+  QNThttpRhtml* gpioPage(const HtmlPage& page, GetFormResult& form);
+  QNThttpRhtml* systemPage(const HtmlPage& page, GetFormResult& form);
+  QNThttpRhtml* softwarePage(const HtmlPage& page, GetFormResult& form);
+  QNThttpRhtml* logsPage(const HtmlPage& page, GetFormResult& form);
+  QNThttpRhtml* macPage(const HtmlPage& page, GetFormResult& form);
+  QNThttpRhtml* metersPage(const HtmlPage& page, GetFormResult& form);
+  QNThttpRhtml* classicConnectPage(const HtmlPage& page, GetFormResult& form);
+  QNThttpRhtml* rebootPage(const HtmlPage& page, GetFormResult& form);
+
+  bool stopRequested() const { return stopRequested_ != 0; }
+  void requestStop() { stopRequested_ = 1; }
   void setClient(MyHtmlClient* client) { htmlClient_ = client; }
   void setFlashLayout(QNTvknFlashLayout* layout) { flashLayout_ = layout; }
   void setMeterBlock(const void* block) { meterBlock_ = block; }
   HVmanager* vars() const { return vars_; }
   IPClogger* log() const { return log_; }
+  MyHtmlClient* htmlClient() const { return htmlClient_; }
+  int32_t rebootBank() const { return rebootBank_; }
+  const TimerReboot& rebootTimer() const { return rebootTimer_; }
+  bool hasAesEbu() const { return hasAesEbu_ != 0; }
+  bool hasNewOled() const { return hasNewOled_ != 0; }
+  bool hasNewCpu() const { return hasNewCpu_ != 0; }
+  QNTansiToXml& escaper() { return escaper_; }
+  QNTurlToExtChars& urlDecoder() { return urlDecoder_; }
+  QNTuniqueFiles& uniqueFiles() { return uniqueFiles_; }
 
  private:
+  void detectHardware();
+  QNThttpResponse* postResponse(GetFormResult& form, const char* path, bool& goOn);
+  QNThttpResponse* queryResponse(GetFormResult& form, const char*& path, bool& goOn);
+  QNThttpResponse* checkedResponse(GetFormResult& form, const char* path);
+  QNThttpRhtml* errorPage(const char* text);
+  QNThttpRhtml* notFoundPage(const char* path);
+  QNThttpRhtml* placeholderPage(const HtmlPage& page, int refreshSeconds, const char* refreshUrl,
+                                bool withDeviceBlock);
+  bool bankHoldsSoftware(int32_t bank) const;
+  void startReboot(int32_t bank);
+  QNTastr runningVersion() const;
+
+  uint8_t stopRequested_ = 0;
+  int32_t rebootBank_ = -1;
   HVmanager* vars_;
-  IPClogger* log_;
+  QNThttpPostBase* pendingFile_ = nullptr;
+  QNThttpPostMem* pendingField_ = nullptr;
   MyHtmlClient* htmlClient_ = nullptr;
+  IPClogger* log_;
+  TimerReboot rebootTimer_;
   QNTvknFlashLayout* flashLayout_ = nullptr;
   const void* meterBlock_ = nullptr;
-  bool stop_ = false;
+  QNTurlToExtChars urlDecoder_;
+  QNTansiToXml escaper_;
+  uint64_t macWritten_ = 0;
+  QNTsockAddr downloadPeer_;
+  uint32_t putSettingsBits_ = 0;
+  uint8_t hasAesEbu_ = 0;
+  uint8_t hasNewOled_ = 0;
+  uint8_t hasNewCpu_ = 0;
+  QNTtlClockQuery clockQuery_;
+  QNTuniqueFiles uniqueFiles_;
+  const char* resultText_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/board/Board.h"
@@ -13,6 +14,20 @@ QNThttpRfile::QNThttpRfile(const char* path, const char* attachmentName) {
   if (fd_ < 0) return;
   path_ = path;
   if (setFileHeader(path, attachmentName) < 0 || !hasHeader()) closeFile();
+}
+
+QNThttpRfile::QNThttpRfile(int fd, const char* typeName, const char* attachmentName) : fd_(fd) {
+  if (fd_ < 0) return;
+  setOpenFileHeader(typeName, attachmentName);
+  if (!hasHeader()) closeFile();
+}
+
+void QNThttpRfile::setOpenFileHeader(const char* typeName, const char* attachmentName) {
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return;
+  const int mime = mimeIndexOfFile(typeName);
+  setHeader(kStatusOk, mime == kMimeUnknown ? kMimeOctetStream : mime, info.st_size,
+            attachmentName);
 }
 
 QNThttpRfile::~QNThttpRfile() {

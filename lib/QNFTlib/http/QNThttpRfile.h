@@ -18,6 +18,9 @@ class QNThttpRfile : public QNThttpResponse {
 
   // Without a usable regular file the response has no header (and is never sent).
   QNThttpRfile(const char* path, const char* attachmentName);
+  // Sends a file that is already open (the response owns fd from now, also when it has
+  // no header): only a regular file, its content type taken from typeName's extension.
+  QNThttpRfile(int fd, const char* typeName, const char* attachmentName);
   ~QNThttpRfile() override;
 
   // The file is deleted from disk once the response goes.
@@ -30,6 +33,7 @@ class QNThttpRfile : public QNThttpResponse {
 
  private:
   void closeFile();
+  void setOpenFileHeader(const char* typeName, const char* attachmentName);
 
   int fd_ = -1;
   // Body bytes consumed so far: the file offset of the next one.

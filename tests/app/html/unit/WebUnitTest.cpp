@@ -59,7 +59,7 @@ bool listensOn(int port) {
   return out.find("LISTEN") != std::string::npos;
 }
 
-TEST(WebUnit, StartsServesNotFoundMovesWithHttpPortAndAnswersTheShell) {
+TEST(WebUnit, StartsServesTheStatusPageMovesWithHttpPortAndAnswersTheShell) {
   QN_IN_PRIVATE_NETWORK();
   WebUnit unit;
   const std::string out = unit.htmlOut();
@@ -72,14 +72,14 @@ TEST(WebUnit, StartsServesNotFoundMovesWithHttpPortAndAnswersTheShell) {
     at = found;
   }
   EXPECT_NE(std::string::npos, out.find(CoreUnit::kVersion)) << out;
-  EXPECT_NE(std::string::npos, fetch("http://127.0.0.1:80/").find("Not found"));
+  EXPECT_NE(std::string::npos, fetch("http://127.0.0.1:80/").find(" - Status</title>"));
 
   UnitDriver& shell = unit.driver();
   ASSERT_TRUE(shell.attached());
   ASSERT_TRUE(shell.send(kSysvarUpdate, signedItem(kHttpPort, 8080)));
   EXPECT_TRUE(unit.log().waitFor("HTML-1: Web server started on port 8080", 10s)) << unit.htmlOut();
-  EXPECT_NE(std::string::npos, fetch("http://127.0.0.1:8080/x").find("Not found"));
-  EXPECT_NE(std::string::npos, fetch("http://[::1]:8080/x").find("Not found"));
+  EXPECT_NE(std::string::npos, fetch("http://127.0.0.1:8080/status").find(" - Status</title>"));
+  EXPECT_NE(std::string::npos, fetch("http://[::1]:8080/status").find(" - Status</title>"));
   EXPECT_EQ("", fetch("http://127.0.0.1:80/"));
 
   ASSERT_TRUE(shell.send(kMakeUpdate, "", kHTML));
@@ -129,7 +129,7 @@ TEST(WebUnit, ABusyPortIsReportedAndTheUnitComesBackOnItsPort) {
   }
   WebUnit unit;
   EXPECT_EQ(80, unit.webPort());
-  EXPECT_NE(std::string::npos, fetch("http://127.0.0.1:80/").find("Not found"));
+  EXPECT_NE(std::string::npos, fetch("http://127.0.0.1:80/").find(" - Status</title>"));
   unit.restart();
   EXPECT_EQ(80, unit.webPort()) << unit.htmlOut();
   EXPECT_TRUE(listensOn(80));

@@ -1,0 +1,296 @@
+// The web application of a running web unit, asked by curl and by headless Chromium
+// inside the test's private network: every rule with open and checked paths, GET and
+// POST, with and without a query; the challenge; the credentials; the static content
+// and its refusals; the hardware found at start; pictures for a person to look at.
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/portio/sim/SimPanel.h"
+#include "support/CoreUnit.h"
+#include "support/UnitDriver.h"
+#include "support/UnitRoot.h"
+#include "support/Wait.h"
+#include "support/WebUnit.h"
+
+namespace qntest {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr uint32_t kSysvarUpdate = 15;
+constexpr const char* kBase = "http://127.0.0.1:80";
+
+std::string textItem(int32_t id, const std::string& text) {
+  return u32(static_cast<uint32_t>(id)) + u32('s') + text + '\0';
+}
+
+struct Reply {
+  std::string code;  // "000": closed without an answer
+  std::string header;
+  std::string body;
+};
+
+// One request through curl as it stands (--path-as-is), extra arguments before the URL.
+Reply curl(const std::string& path, std::vector<std::string> extra = {}) {
+  std::vector<std::string> argv{"curl", "-s", "-g", "--path-as-is", "--max-time",
+                                "5",    "-D", "-",  "-w",           "\n%{http_code}"};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  argv.push_back(std::string(kBase) + path);
+  const std::string out = commandOutput(argv);
+  Reply reply;
+  const size_t codeAt = out.rfind('\n');
+  reply.code = codeAt == std::string::npos ? out : out.substr(codeAt + 1);
+  const std::string all = codeAt == std::string::npos ? "" : out.substr(0, codeAt);
+  const size_t split = all.find("\r\n\r\n");
+  reply.header = split == std::string::npos ? all : all.substr(0, split + 4);
+  reply.body = split == std::string::npos ? "" : all.substr(split + 4);
+  return reply;
+}
+
+const std::vector<std::string> kAuth{"-u", "admin:s3cret"};
+
+class WebApp : public ::testing::Test {
+ protected:
+  void start() {
+    unit_ = std::make_unique<WebUnit>();
+    UnitDriver& shell = unit_->driver();
+    ASSERT_TRUE(shell.attached());
+    ASSERT_TRUE(shell.send(kSysvarUpdate, textItem(0, "s3cret") + textItem(2, "Studio_A")));
+    ASSERT_TRUE(waitUntil(
+        "the password in html", [] { return curl("/system", kAuth).code == "200"; }, 10s));
+  }
+  std::unique_ptr<WebUnit> unit_;
+};
+
+struct RuleCase {
+  const char* path;
+  std::vector<std::string> extra;
+  const char* code;
+  const char* inBody;  // null: not checked
+};
+
+TEST_F(WebApp, AnswersEveryRuleThroughCurl) {
+  QN_IN_PRIVATE_NETWORK();
+  start();
+  const std::vector<std::string> post{"-X", "POST", "-d", ""};
+  const std::vector<std::string> authPost{"-u", "admin:s3cret", "-X", "POST", "-d", ""};
+  const std::vector<std::string> bank{"-u", "admin:s3cret", "-F", "FIRMWARE_BANK=1"};
+  const std::vector<std::string> reboot{"-u", "admin:s3cret", "-F", "REBOOT=1"};
+  const RuleCase cases[] = {
+      {"/tlr/mtr", {}, "200", "Page not found: /tlr/mtr"},
+      {"/json/status?x=1", {}, "200", "Page not found: /json/status"},
+      {"/cmd/call", {}, "200", "Page not found: /cmd/call"},
+      {"/css/common.css", {}, "200", "body {"},
+      {"/css/common.css?v=2", {}, "200", "body {"},
+      {"/images/r7logo.png", {}, "200", "PNG"},
+      {"/images/none.png", {}, "000", nullptr},
+      {"/doc/R7QuickStart.pdf", {}, "000", nullptr},
+      {"/", {}, "200", "Studio_A  :  Status"},
+      {"/status?DEVNAME=zzz", {}, "200", "Studio_A  :  Status"},
+      {"/favicon.ico", {}, "200", nullptr},
+      {"/Status", {}, "401", nullptr},
+      {"/Status", kAuth, "200", "Page not found: /Status"},
+      {"/system", {}, "401", nullptr},
+      {"/system", kAuth, "200", "Studio_A  :  System"},
+      {"/system?DEVNAME=abc", kAuth, "303", nullptr},
+      {"/network?sUPDATE=wifi", kAuth, "200", "Studio_A  :  Network"},
+      {"/meters", kAuth, "200", "Studio_A  :  Audio Meters"},
+      {"/configuremac", kAuth, "200", "Configure MAC &amp; S/N"},
+      {"/ping", kAuth, "200", "Page not found: /ping"},
+      {"/ping?sPING=10.0.0.1", kAuth, "200", "<span class='wrapper bold red'>"},
+      {"/reboot", kAuth, "200", "Studio_A  :  Rebooting ..."},
+      {"/reboot?sREBOOT=1", kAuth, "303", nullptr},
+      {"/putSettings", kAuth, "303", nullptr},
+      {"/logzip", kAuth, "200", "Page not found: /logzip"},
+      {"/config.xml", kAuth, "200", "Page not found: /config.xml"},
+      {"/getSettings", kAuth, "200", "Page not found: /getSettings"},
+      {"/nothing?a=1", kAuth, "303", nullptr},
+      {"/nothing", kAuth, "200", "Page not found: /nothing"},
+      {"/update", post, "000", nullptr},
+      {"/system", authPost, "000", nullptr},
+      {"/update", reboot, "200", "POST with no or invalid content."},
+      {"/update", bank, "200", "Studio_A  :  Rebooting ..."},
+      {"/update", {"-F", "REBOOT=1"}, "401", nullptr},
+  };
+  for (const RuleCase& c : cases) {
+    const Reply reply = curl(c.path, c.extra);
+    EXPECT_EQ(c.code, reply.code) << c.path << "\n" << reply.header;
+    if (c.inBody != nullptr) {
+      EXPECT_NE(std::string::npos, reply.body.find(c.inBody)) << c.path << "\n" << reply.body;
+    }
+  }
+  EXPECT_NE(std::string::npos,
+            curl("/system?DEVNAME=abc", kAuth).header.find("Location: /system\r\n"));
+  EXPECT_NE(std::string::npos,
+            curl("/reboot?sREBOOT=1", kAuth).header.find("Location: /update\r\n"));
+  // The stop: refused without credentials, then the process ends.
+  EXPECT_EQ("401", curl("/stop").code);
+  EXPECT_TRUE(unit_->html()->running());
+  EXPECT_EQ("000", curl("/stop", kAuth).code);
+  EXPECT_EQ(0, unit_->html()->wait(10s)) << unit_->htmlOut();
+}
+
+TEST_F(WebApp, TheChallengeAndTheCredentials) {
+  QN_IN_PRIVATE_NETWORK();
+  start();
+  const Reply challenge = curl("/system");
+  EXPECT_EQ(0u, challenge.header.find("HTTP/1.0 401 Authorization Required\r\n"));
+  EXPECT_NE(
+      std::string::npos,
+      challenge.header.find("\r\nWWW-Authenticate: Basic realm=\"Orvane Configuration\"\r\n"));
+  EXPECT_NE(std::string::npos, challenge.header.find("\r\nContent-Type: text/html\r\n"));
+  const auto header = [](const std::string& value) {
+    return std::vector<std::string>{"-H", "Authorization: " + value};
+  };
+  const struct {
+    const char* what;
+    std::vector<std::string> extra;
+    const char* code;
+  } cases[] = {
+      {"right", {"-u", "admin:s3cret"}, "200"},
+      {"any user name", {"-u", "nobody:s3cret"}, "200"},
+      {"wrong password", {"-u", "admin:secret"}, "401"},
+      {"lower-case basic", header("basic YWRtaW46czNjcmV0"), "401"},
+      {"no colon", header("Basic YWRtaW5zM2NyZXQ="), "401"},
+      {"bad Base64", header("Basic ***"), "401"},
+      {"empty password", {"-u", "admin:"}, "401"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.code, curl("/system", c.extra).code) << c.what;
+  // An empty PASSWD takes an empty password, but only when credentials come.
+  ASSERT_TRUE(unit_->driver().send(kSysvarUpdate, textItem(0, "")));
+  ASSERT_TRUE(waitUntil(
+      "the empty password",
+      [] {
+        return curl("/system", {"-u", "admin:"}).code == "200";
+      },
+      10s));
+  EXPECT_EQ("401", curl("/system").code);
+  // The password never shows in the web process's output.
+  EXPECT_EQ(std::string::npos, unit_->htmlOut().find("s3cret"));
+}
+
+TEST_F(WebApp, StaticContentStaysBelowHtdocs) {
+  QN_IN_PRIVATE_NETWORK();
+  start();
+  UnitRoot& root = unit_->root();
+  root.writeFile("/etc/shadow", "root:hidden:1:0:99999:7:::\n");
+  const std::string htdocs = root.real(std::string(WebUnit::kWebDir) + "/htdocs");
+  ASSERT_EQ(0, symlink(root.real("/etc/shadow").c_str(), (htdocs + "/images/shadow.png").c_str()));
+  ASSERT_EQ(0, symlink("/etc", (htdocs + "/css/etc").c_str()));
+  for (const char* path : {"/images/../../../../../etc/shadow", "/images/../../../etc/shadow",
+                           "/css/../../html/htdocs/css/common.css", "/images/shadow.png",
+                           "/css/etc/shadow", "/images//r7logo.png", "/images/./r7logo.png",
+                           "/images/..%2f..%2fetc%2fshadow", "/images/..\\..\\x"}) {
+    const Reply reply = curl(path);
+    EXPECT_EQ("000", reply.code) << path;
+    EXPECT_EQ(std::string::npos, reply.body.find("hidden")) << path;
+  }
+  const struct {
+    const char* path;
+    const char* type;
+  } types[] = {{"/css/common.css", "text/css"},
+               {"/images/r7logo.png", "image/png"},
+               {"/images/orvane.png", "image/png"},
+               {"/favicon.ico", "application/octet-stream"},
+               {"/", "text/html"}};
+  for (const auto& t : types) {
+    EXPECT_NE(std::string::npos,
+              curl(t.path).header.find(std::string("\r\nContent-Type: ") + t.type + "\r\n"))
+        << t.path;
+  }
+  EXPECT_EQ(root.readFile(std::string(WebUnit::kWebDir) + "/htdocs/css/common.css"),
+            curl("/css/common.css").body);
+}
+
+TEST_F(WebApp, HardwareFoundAtStartIsLogged) {
+  QN_IN_PRIVATE_NETWORK();
+  unit_ = std::make_unique<WebUnit>();
+  EXPECT_NE(std::string::npos, unit_->htmlOut().find("AES/EBU:1 NewOLED:1")) << unit_->htmlOut();
+  EXPECT_NE(std::string::npos, unit_->htmlOut().find("New CPU SOM:0"));
+  platform::SimPanelConfig older;
+  older.controllerId = 0x3C;
+  platform::SimPanel::configure(older);
+  unit_->restart();
+  EXPECT_NE(std::string::npos, unit_->htmlOut().find("AES/EBU:1 NewOLED:0")) << unit_->htmlOut();
+  platform::SimPanelConfig none;
+  none.typeAtD000 = 0xFF;
+  none.versionAtD000 = 0xFF;
+  platform::SimPanel::configure(none);
+  unit_->restart();
+  EXPECT_NE(std::string::npos, unit_->htmlOut().find("ERROR: Cannot detect motherboard CPLD!"))
+      << unit_->htmlOut();
+}
+
+// A real browser: an error page and a framed page as pictures in the build tree, and the
+// menu links of the DOM in the menu's order.
+TEST_F(WebApp, HeadlessChromiumShowsThePages) {
+  QN_IN_PRIVATE_NETWORK();
+  start();
+  UnitRoot& root = unit_->root();
+  // The hub's harness writes a short version file of its own; the menu shows a record's.
+  root.writeFile("/flash/dovuvez/version.txt", std::string("SoftwareUpdateArchive V1\nOrvane\n") +
+                                                   CoreUnit::kVersion +
+                                                   "\n2026-12-01\npartition\n");
+  unit_->restart();
+  ASSERT_TRUE(unit_->driver().send(kSysvarUpdate, textItem(0, "s3cret") + textItem(2, "Studio A")));
+  ASSERT_TRUE(waitUntil(
+      "the password in html", [] { return curl("/system", kAuth).code == "200"; }, 10s));
+  const std::string home = root.real("/tmp");
+  const auto browser = [&](std::vector<std::string> what, const std::string& path) {
+    std::vector<std::string> argv{"env",
+                                  "HOME=" + home,
+                                  "TMPDIR=" + home,
+                                  "XDG_CONFIG_HOME=" + home,
+                                  "XDG_CACHE_HOME=" + home,
+                                  "timeout",
+                                  "90",
+                                  "chromium",
+                                  "--headless",
+                                  "--disable-gpu",
+                                  "--no-first-run",
+                                  "--disable-extensions",
+                                  "--disable-background-networking",
+                                  "--disable-component-update",
+                                  "--disable-sync",
+                                  "--disable-quic",
+                                  "--user-data-dir=" + root.real("/tmp/chromium-profile"),
+                                  "--window-size=1024,768"};
+    if (geteuid() == 0) argv.push_back("--no-sandbox");
+    argv.insert(argv.end(), what.begin(), what.end());
+    argv.push_back("http://admin:s3cret@127.0.0.1:80" + path);
+    return commandOutput(argv);
+  };
+  const std::string pictures = QN_BINARY_DIR "/tests/html-pictures";
+  (void)mkdir(pictures.c_str(), 0755);
+  for (const auto& [path, name] : {std::pair<std::string, std::string>{"/nothing", "error-page"},
+                                   {"/system", "framed-page"}}) {
+    const std::string file = pictures + "/" + name + ".png";
+    (void)unlink(file.c_str());
+    (void)browser({"--screenshot=" + file}, path);
+    int status = -1;
+    const std::string check = commandOutput({"pngcheck", file}, &status);
+    EXPECT_EQ(0, status) << name << " " << check;
+  }
+  const std::string dom = browser({"--dump-dom"}, "/system");
+  size_t at = 0;
+  for (const char* link :
+       {"/connect", "/status", "/audio", "/codec", "/streaming", "/network", "/gpio", "/system",
+        "/update", "/doc/R7QuickStart.pdf", "/doc/R7UserManual.pdf", "/logs",
+        "https://www.example.com/register", "https://www.example.com/contact"}) {
+    const size_t found = dom.find(std::string("href=\"") + link + "\" class=\"menulink\"", at);
+    ASSERT_NE(std::string::npos, found) << link << "\n" << dom;
+    at = found;
+  }
+  EXPECT_EQ(std::string::npos, dom.find("href=\"/configuremac\"")) << dom;
+  EXPECT_NE(std::string::npos, dom.find("<title>Studio_A - System</title>"));
+  // The running version closes the menu.
+  EXPECT_NE(std::string::npos, dom.find(std::string("<br><br><span class=\"menulink\">") +
+                                        CoreUnit::kVersion + " 2026-12-01<"))
+      << dom;
+}
+
+}  // namespace
+}  // namespace qntest
