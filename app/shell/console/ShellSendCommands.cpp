@@ -18,6 +18,7 @@
 #include "app/shell/console/MyClientShell.h"
 #include "app/shell/console/ShellState.h"
 #include "app/shell/console/ShellTestSetup.h"
+#include "app/shell/console/ShellTx.h"
 
 namespace {
 using QNNclientType::kCodec;
@@ -48,28 +49,11 @@ constexpr uint16_t kDirectoryPort = 24308;
 constexpr int32_t kDnsServerVar = 6;  // Ethernet port 0's DNS server
 constexpr int32_t kCodecVar29 = 29;
 
-// The running shell's transmit message, emptied, holding the code. Without a link the
-// fields go into a spare message that is never sent.
-QNTudpcommMsg& start(uint32_t code) {
-  static QNTudpcommMsg spare(0, 4000);
-  QNTudpcommMsg& msg = shellClient != nullptr ? shellClient->tx() : spare;
-  if (shellClient == nullptr) (void)msg.setLength(0);
-  msg.putU32(code);
-  return msg;
-}
-
-// Sending errors are not reported: a shell without a core stays quiet.
-void sendTo(int destination) {
-  if (shellClient != nullptr) (void)shellClient->sendTx(destination);
-}
-
-// A text cut to the receiver's buffer.
-void putCut(QNTudpcommMsg& msg, const QNTstr& text, int limit) {
-  msg.putString(text.left(limit).cstr());
-}
-void putText(QNTudpcommMsg& msg, const QNTstr& text) { msg.putString(text.cstr()); }
-// The low 32 bits of a word's value.
-void putWord(QNTudpcommMsg& msg, int64_t value) { msg.putU32(static_cast<uint32_t>(value)); }
+using ShellTx::putCut;
+using ShellTx::putText;
+using ShellTx::putWord;
+using ShellTx::start;
+void sendTo(int destination) { ShellTx::send(destination); }
 
 // A message with no fields.
 int sendBare(uint32_t code, int destination) {

@@ -21,24 +21,16 @@ using namespace std::chrono_literals;
 
 using shelltest::fileText;
 
-// Runs a scenario of the table: its exit status, its output in the failure message.
+// Runs a scenario of a script: its exit status, its output in the failure message.
 // The core's log lines are taken in meanwhile, so that none is lost to a full socket.
-void runScenario(const std::string& name, std::chrono::seconds deadline,
-                 qntest::LogCollector* log = nullptr) {
-  const std::string output = ::testing::TempDir() + "shell_commands_" + name + ".txt";
-  const std::vector<std::string> argv = {"python3",
-                                         QN_SOURCE_DIR "/tests/app/shell/shell_commands.py",
-                                         name,
-                                         qntest::programPath("shell"),
-                                         QN_SOURCE_DIR "/tests/peers/standins",
-                                         publicGroupPassword(),
-                                         ShellTestSetup::dnsServer(),
-                                         ShellTestSetup::directoryHost(),
-                                         ShellTestSetup::publicDevices(),
-                                         ShellTestSetup::groupName(),
-                                         ShellTestSetup::groupPassword(),
-                                         ShellTestSetup::groupDevices(),
-                                         ShellTestSetup::usbDevice()};
+void runScript(const std::string& script, const std::string& name,
+               const std::vector<std::string>& extra, std::chrono::seconds deadline,
+               qntest::LogCollector* log = nullptr) {
+  const std::string output = ::testing::TempDir() + script + "_" + name + ".txt";
+  std::vector<std::string> argv = {"python3", QN_SOURCE_DIR "/tests/app/shell/" + script, name,
+                                   qntest::programPath("shell"),
+                                   QN_SOURCE_DIR "/tests/peers/standins"};
+  argv.insert(argv.end(), extra.begin(), extra.end());
   const pid_t pid = qntest::spawn(argv, output.c_str(), true);
   ASSERT_GT(pid, 0);
   int status = -1;
@@ -54,6 +46,16 @@ void runScenario(const std::string& name, std::chrono::seconds deadline,
     (void)waitpid(pid, &status, 0);
   }
   EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << fileText(output);
+}
+
+void runScenario(const std::string& name, std::chrono::seconds deadline,
+                 qntest::LogCollector* log = nullptr) {
+  runScript("shell_commands.py", name,
+            {publicGroupPassword(), ShellTestSetup::dnsServer(), ShellTestSetup::directoryHost(),
+             ShellTestSetup::publicDevices(), ShellTestSetup::groupName(),
+             ShellTestSetup::groupPassword(), ShellTestSetup::groupDevices(),
+             ShellTestSetup::usbDevice()},
+            deadline, log);
 }
 }  // namespace
 
@@ -74,4 +76,27 @@ TEST(ShellCommands, WithoutACoreEverySendingRowPrintsItsLinesAndGivesZero) {
   QN_IN_PRIVATE_NETWORK();
   ASSERT_TRUE(qntest::bringLoopbackUp());
   runScenario("no_core", 110s);
+}
+
+// The queries and settings against the core, the login from a second address, and the
+// updater modes that the core logs.
+TEST(ShellQueries, AnswersVariablesLoginAndSettingsThroughTheCore) {
+  if (!qntest::insidePrivateNetwork()) {
+    ASSERT_EQ(0, qntest::rerunInPrivateNetwork(std::chrono::seconds(280)));
+    return;
+  }
+  qntest::CoreUnit unit;
+  runScript("shell_queries.py", "queries", {ShellTestSetup::ntpServer(0)}, 240s, &unit.log());
+  std::vector<std::string> modes;
+  for (const std::string& line : unit.log().drain()) {
+    const size_t at = line.find("System update mode set to ");
+    if (at != std::string::npos) modes.push_back(line.substr(at + 26, 3));
+  }
+  EXPECT_EQ((std::vector<std::string>{"006", "007", "002"}), modes);
+}
+
+TEST(ShellQueries, LogbufWithoutASegmentAndWithOneOfAWriter) {
+  QN_IN_PRIVATE_NETWORK();
+  ASSERT_TRUE(qntest::bringLoopbackUp());
+  runScript("shell_queries.py", "logbuf", {ShellTestSetup::ntpServer(0)}, 60s);
 }

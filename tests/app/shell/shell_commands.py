@@ -68,6 +68,7 @@ class Peers:
         for t, link in list(self.links.items()) + [(SHELL, self.marker)]:
             check(link.connect(), "the client of type %d is not admitted" % t)
         self.got = {t: [] for t in TYPES + (SHELL,)}
+        self.answerers = {}
         self.closed = set()
         self.lock = threading.Condition()
         self.marks = 0
@@ -93,6 +94,25 @@ class Peers:
                     with self.lock:
                         self.got[t].append(got)
                         self.lock.notify_all()
+                    self.maybe_answer(t, link, got)
+
+    def maybe_answer(self, t, link, got):
+        """A client with an answerer replies on the asking connection: to the negative
+        serial that the relayed message names as its source. The answerer returns the
+        payload, (delay, payload), or None for no answer."""
+        answerer = self.answerers.get(t)
+        code, source, body = got
+        if answerer is None or code == MARK or source == FROM_CORE:
+            return
+        reply = answerer(code, body)
+        if reply is None:
+            return
+        delay, payload = reply if isinstance(reply, tuple) else (0, reply)
+        back = (-source) & 0xFFFF
+        if delay:
+            threading.Timer(delay, link._send, (self.corelink.DATA, back, payload)).start()
+        else:
+            link._send(self.corelink.DATA, back, payload)
 
     def receive(self, link):
         """(code, source type, fields) of a data message; keep-alives are answered.
