@@ -15,6 +15,7 @@
 #include "app/common/MessageCodes.h"
 #include "app/common/PublicGroup.h"
 #include "app/common/SharedNames.h"
+#include "app/common/SysvarTable.h"
 #include "app/shell/console/MyClientShell.h"
 #include "app/shell/console/ShellState.h"
 #include "app/shell/console/ShellTestSetup.h"
@@ -46,8 +47,6 @@ constexpr const char* kDefaultMelody = "a1b2c3d4e5f6g7h8j9";
 constexpr int kMaxBuddiesPerGroup = 14;
 constexpr int kBuddyGroups = 2;
 constexpr uint16_t kDirectoryPort = 24308;
-constexpr int32_t kDnsServerVar = 6;  // Ethernet port 0's DNS server
-constexpr int32_t kCodecVar29 = 29;
 
 using ShellTx::putCut;
 using ShellTx::putText;
@@ -325,11 +324,11 @@ int regdef(QNTcommand& shell, QNTcmdArgs& args) {
 
   uint32_t dns = 0;
   (void)QNThostToIPv4(ShellTestSetup::dnsServer(), &dns);  // a dotted quad: no look-up
-  leanstr::QNTsvarUlong dnsServer(nullptr, kDnsServerVar);
+  leanstr::QNTsvarUlong dnsServer(nullptr, QNNsysvar::ETH0DNS);
   dnsServer.set(dns);
   dnsServer.encode(start(ipd_core_sysvarUpdate));
   sendTo(kCore);
-  leanstr::QNTsvarSlong codecVar(nullptr, kCodecVar29);
+  leanstr::QNTsvarSlong codecVar(nullptr, QNNsysvar::TAVIXLISTEN);
   codecVar.set(0);
   codecVar.encode(start(ipd_core_sysvarUpdate));
   sendTo(kCodec);

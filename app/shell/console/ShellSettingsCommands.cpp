@@ -11,6 +11,7 @@
 #include "QNFTlib/sysvar/lean/QNTsvarLeanStr.h"
 #include "app/common/MessageCodes.h"
 #include "app/common/SharedNames.h"
+#include "app/common/SysvarTable.h"
 #include "app/shell/console/ShellState.h"
 #include "app/shell/console/ShellTestSetup.h"
 #include "app/shell/console/ShellTx.h"
@@ -27,32 +28,14 @@ constexpr int kOk = 1;
 constexpr int kBad = 2;
 constexpr int kFailed = 3;
 
-// The variables the shell writes.
-enum : int32_t {
-  kPasswd = 0,
-  kEth0Ip = 3,  // then netmask, gateway, DNS server, DHCP; port 1 from 8
-  kNtpServer = 14,
-  kAutoAnswer = 17,
-  kPushPort = 24,
-  kStreamIfc = 28,
-  kSipUser = 33,
-  kSipPasswd = 34,
-  kSipServer = 36,
-  kLoopMode = 40,
-  kTlXmt = 46,
-  kTlRcv = 47,
-  kDropRate = 65,
-  kMinDecBuf = 66,
-  kMaxDecBuf = 68,
-  kAesMode = 85,
-};
+using namespace QNNsysvar;
 constexpr int32_t kPortVars = 5;  // IP, netmask, gateway, DNS server, DHCP
-constexpr int32_t kPort1First = 8;
 constexpr uint32_t kMaxTlStream = 30000;
 constexpr int64_t kMaxDecoderBufferMs = 20000;
 constexpr int kRoutingWord = 31;
 
-int32_t firstVarOfPort(int port) { return port == 0 ? kEth0Ip : kPort1First; }
+// IP address, netmask, gateway, DNS server and DHCP of a port follow each other.
+int32_t firstVarOfPort(int port) { return port == 0 ? ETH0IP : ETH1IP; }
 
 // Items of one message 15 to a process type.
 class Update {
@@ -134,14 +117,14 @@ namespace ShellSettings {
 
 int passwd(QNTcommand& /*shell*/, QNTcmdArgs& args) {
   if (args.count() != 2) return kBad;
-  Update(kCore).s(kPasswd, args.arg(1)).send();
+  Update(kCore).s(PASSWD, args.arg(1)).send();
   return kOk;
 }
 
 int cloop(QNTcommand& /*shell*/, QNTcmdArgs& args) {
   const int on = args.count() == 2 ? onOff(args, 1) : -1;
   if (on < 0) return kBad;
-  Update(kCore).l(kLoopMode, on == 1 ? 2 : 0).send();
+  Update(kCore).l(LOOPMODE, on == 1 ? 2 : 0).send();
   return kDone;
 }
 
@@ -149,7 +132,7 @@ int autoans(QNTcommand& shell, QNTcmdArgs& args) {
   const int on = args.count() == 2 ? onOff(args, 1) : -1;
   if (on < 0) return kBad;
   shell << "Autoanswer is " << (on == 1 ? "on" : "off") << QNmNl;
-  Update(kCore).u(kAutoAnswer, static_cast<uint32_t>(on)).send();
+  Update(kCore).u(AUTOANSWER, static_cast<uint32_t>(on)).send();
   return kDone;
 }
 
@@ -157,7 +140,7 @@ int port(QNTcommand& shell, QNTcmdArgs& args) {
   if (args.count() != 2) return kBad;
   args.setBase(10);
   const auto value = static_cast<uint32_t>(args.toInt(1));
-  Update(kCore).u(kPushPort, value).send();
+  Update(kCore).u(PUSHPORT, value).send();
   shell << "Setting port: " << value << QNmNl;
   return kDone;
 }
@@ -166,7 +149,7 @@ int streamifc(QNTcommand& shell, QNTcmdArgs& args) {
   if (args.count() != 2) return kBad;
   const auto value = static_cast<int32_t>(args.toInt(1));
   shell << "Switching to stream ifc=" << value << QNmNl;
-  Update(kCore).l(kStreamIfc, value).send();
+  Update(kCore).l(STREAMIFC, value).send();
   return kDone;
 }
 
@@ -174,7 +157,7 @@ int aessr(QNTcommand& shell, QNTcmdArgs& args) {
   if (args.count() != 2) return kBad;
   const auto value = static_cast<uint32_t>(args.toInt(1));
   shell << "AES samplerate=" << value << QNmNl;
-  Update(kCodec).u(kAesMode, value).send();
+  Update(kCodec).u(AESMODE, value).send();
   return kDone;
 }
 
@@ -187,8 +170,8 @@ int tl(QNTcommand& /*shell*/, QNTcmdArgs& args) {
     return kBad;
   // Signed items: the core's variables of the two streams are signed and refuse others.
   Update(kCore)
-      .l(kTlXmt, static_cast<int32_t>(transmit))
-      .l(kTlRcv, static_cast<int32_t>(receive))
+      .l(TLXMT, static_cast<int32_t>(transmit))
+      .l(TLRCV, static_cast<int32_t>(receive))
       .send();
   return kDone;
 }
@@ -199,7 +182,7 @@ int droprate(QNTcommand& shell, QNTcmdArgs& args) {
     shell << "Invalid drop rate: " << static_cast<int32_t>(rate) << QNmNl;
     return kFailed;
   }
-  Update(kCore).u(kDropRate, static_cast<uint32_t>(rate)).send();
+  Update(kCore).u(kProfileWord7, static_cast<uint32_t>(rate)).send();
   shell << "Decoder drop rate set to " << static_cast<int32_t>(rate) << QNmNl;
   return kDone;
 }
@@ -211,8 +194,8 @@ int bufminmax(QNTcommand& shell, QNTcmdArgs& args) {
   const int64_t high = args.toInt(2);
   if (args.takeError() != 0 || low < 0 || low > high || high > kMaxDecoderBufferMs) return kBad;
   Update(kCore)
-      .u(kMinDecBuf, static_cast<uint32_t>(low))
-      .u(kMaxDecBuf, static_cast<uint32_t>(high))
+      .u(sMINDECBUF, static_cast<uint32_t>(low))
+      .u(sMAXDECBUF, static_cast<uint32_t>(high))
       .send();
   shell << "Decoder buffering: min=" << static_cast<int32_t>(low)
         << "ms, max=" << static_cast<int32_t>(high) << "ms" << QNmNl;
@@ -223,9 +206,9 @@ int sipsrv(QNTcommand& /*shell*/, QNTcmdArgs& args) {
   const bool clear = args.argEquals(1, "-", 1);
   if (!clear && args.count() != 4) return kBad;
   Update(kCore)
-      .s(kSipServer, clear ? QNTstr() : args.arg(1))
-      .s(kSipUser, clear ? QNTstr() : args.arg(2))
-      .s(kSipPasswd, clear ? QNTstr() : args.arg(3))
+      .s(SIPSERVER, clear ? QNTstr() : args.arg(1))
+      .s(SIPUSER, clear ? QNTstr() : args.arg(2))
+      .s(SIPPASSWD, clear ? QNTstr() : args.arg(3))
       .send();
   return kDone;
 }
@@ -250,7 +233,7 @@ int eth(QNTcommand& shell, QNTcmdArgs& args) {
     enum { kNoDhcp, kDhcp, kRestart };
     const int word = args.matchWord(2, ":nodhcp:dhcp:restart", 0, -1);
     if (word == kNoDhcp || word == kDhcp) {
-      Update(kCore).l(first + 4, word == kDhcp ? 1 : 0).send();
+      Update(kCore).l(first + (ETH0DHCP - ETH0IP), word == kDhcp ? 1 : 0).send();
       return kDone;
     }
     if (word != kRestart) return kBad;
@@ -268,7 +251,7 @@ int eth(QNTcommand& shell, QNTcmdArgs& args) {
   }
   Update update(kCore);
   for (int i = 0; i < 4; ++i) update.u(first + i, p.address[i]);
-  update.l(first + 4, 0).send();
+  update.l(first + (ETH0DHCP - ETH0IP), 0).send();
   printPort(shell, static_cast<int>(port), p, false);
   return kDone;
 }
@@ -279,11 +262,11 @@ int ntp(QNTcommand& shell, QNTcmdArgs& args) {
     const QNTstr name = word == "1"   ? QNTstr(ShellTestSetup::ntpServer(0))
                         : word == "2" ? QNTstr(ShellTestSetup::ntpServer(1))
                                       : word;
-    Update(kCore).s(kNtpServer, name).send();
+    Update(kCore).s(NTPSERVER, name).send();
     return kDone;
   }
   if (args.count() != 1) return kBad;
-  ShellTx::startQuery(ipd_core_sysvarRequest).putI32(kNtpServer);
+  ShellTx::startQuery(ipd_core_sysvarRequest).putI32(NTPSERVER);
   QNTudpcommMsg* answer = ShellTx::ask(shell, kCore);
   if (answer == nullptr) return kDone;
   uint32_t code = 0, id = 0;
@@ -293,11 +276,11 @@ int ntp(QNTcommand& shell, QNTcmdArgs& args) {
     return kDone;
   }
   const bool gotId = answer->getU32(id);
-  if (!gotId || id != static_cast<uint32_t>(kNtpServer)) {
+  if (!gotId || id != static_cast<uint32_t>(NTPSERVER)) {
     shell << "Invalid variable ID: " << (gotId ? static_cast<int64_t>(id) : -1) << QNmNl;
     return kDone;
   }
-  leanstr::QNTsvarString server(nullptr, kNtpServer);
+  leanstr::QNTsvarString server(nullptr, NTPSERVER);
   if (!server.decode(*answer)) {
     shell.printLine("Cannot extract string from response message!");
     return kDone;
