@@ -100,3 +100,23 @@ TEST(ShellQueries, LogbufWithoutASegmentAndWithOneOfAWriter) {
   ASSERT_TRUE(qntest::bringLoopbackUp());
   runScript("shell_queries.py", "logbuf", {ShellTestSetup::ntpServer(0)}, 60s);
 }
+
+// "ntp" reads the server back from the core after the real storage sent its set and
+// took the new name.
+TEST(ShellQueries, NtpReadBackThroughTheRealStorage) {
+  QN_IN_PRIVATE_NETWORK();
+  qntest::CoreUnit unit;
+  qntest::Program storage(qntest::programPath("storage"), {},
+                          ::testing::TempDir() + "shell_ntp_storage.txt");
+  ASSERT_TRUE(unit.log().waitFor("Initial set of system variables received from 'storage'",
+                                 std::chrono::seconds(20)));
+  const std::string before = shelltest::shellOutput("ntp");
+  EXPECT_EQ(0u, before.find("NTP server: [")) << before;
+  EXPECT_EQ("", shelltest::shellOutput("ntp 2"));
+  EXPECT_TRUE(qntest::waitUntil("the new server read back", [] {
+    return shelltest::shellOutput("ntp") ==
+           std::string("NTP server: [") + ShellTestSetup::ntpServer(1) + "]\r\n";
+  }));
+  EXPECT_EQ("", shelltest::shellOutput("ntp my-time.example.org"));
+  EXPECT_EQ("NTP server: [my-time.example.org]\r\n", shelltest::shellOutput("ntp"));
+}

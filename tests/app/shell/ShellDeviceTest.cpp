@@ -20,22 +20,6 @@ using namespace std::chrono_literals;
 
 constexpr const char* kEeprom = "/dev/eeprom/usb0";
 
-// What one `shell -cmd` printed after its connect line, without the result line.
-std::string shellOutput(const std::string& line) {
-  const std::string output = ::testing::TempDir() + "shell_device.txt";
-  const pid_t pid =
-      qntest::spawn({qntest::programPath("shell"), "-cmd", line}, output.c_str(), true);
-  EXPECT_EQ(0, qntest::waitChild(pid, 30s));
-  std::string text = shelltest::fileText(output);
-  const std::string head = "Shell connected to server.\n";
-  const size_t at = text.find(head);
-  EXPECT_NE(std::string::npos, at) << text;
-  text = at == std::string::npos ? text : text.substr(at + head.size());
-  const std::string tail = "Command '" + line + "' executed with result 0\r\n";
-  EXPECT_TRUE(text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail) << text;
-  return text.size() >= tail.size() ? text.substr(0, text.size() - tail.size()) : text;
-}
-
 // 256 bytes: the MAC 00:50:C2:12:34:56 at offset 1, the identity string "SN4711" as
 // three words at word 0x20 (pointer at word 8), the rest a pattern.
 std::string eepromImage() {
@@ -85,7 +69,7 @@ struct DeviceUnit {
 TEST(ShellDevice, EepromDumpIsTheFileAndTheSerialNumberLine) {
   QN_IN_PRIVATE_NETWORK();
   DeviceUnit d;
-  const std::string text = shellOutput("eeprom");
+  const std::string text = shelltest::shellOutput("eeprom");
   ASSERT_EQ(0u, text.find("256 bytes in EEPROM:\r\n")) << text;
   std::string xxd = qntest::commandOutput({"xxd", "-p", d.file()});
   std::erase(xxd, '\n');
@@ -113,7 +97,7 @@ TEST(ShellDevice, WanmacRefusesGroupLocalAndBadAddressesWithoutWriting) {
        "WAN eth chip EEPROM size is 256 bytes\r\nCannot convert MAC address, error -1\r\n"},
       {"wanmac", "WAN eth chip EEPROM size is 256 bytes\r\nMAC address is 00.50.C2.12.34.56\r\n"},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.printed, shellOutput(c.line)) << c.line;
+  for (const auto& c : cases) EXPECT_EQ(c.printed, shelltest::shellOutput(c.line)) << c.line;
   EXPECT_EQ(before, d.sha());
   EXPECT_EQ(0, eepromWrites(d.unit.root()));
 }
@@ -122,7 +106,7 @@ TEST(ShellDevice, WanmacWritesBytesOneToSixAndReadsThemBack) {
   QN_IN_PRIVATE_NETWORK();
   DeviceUnit d;
   EXPECT_EQ("WAN eth chip EEPROM size is 256 bytes\r\nMAC address is 00.50.C2.AB.CD.EF\r\n",
-            shellOutput("wanmac 00:50:c2:ab:cd:ef"));
+            shelltest::shellOutput("wanmac 00:50:c2:ab:cd:ef"));
   const std::string image = d.unit.root().readFile(kEeprom);
   ASSERT_EQ(256u, image.size());
   EXPECT_EQ(std::string("\x00\x50\xC2\xAB\xCD\xEF", 6), image.substr(1, 6));
@@ -139,15 +123,15 @@ TEST(ShellDevice, WanmacWritesBytesOneToSixAndReadsThemBack) {
 TEST(ShellDevice, WithoutTheEepromFileTheErrorCodes) {
   QN_IN_PRIVATE_NETWORK();
   qntest::CoreUnit unit;
-  const std::string eeprom = shellOutput("eeprom");
+  const std::string eeprom = shelltest::shellOutput("eeprom");
   EXPECT_TRUE(std::regex_match(eeprom, std::regex("Cannot get EEPROM size, error -[23]\r\n"
                                                   "Serial number \\[\\]\r\n")))
       << eeprom;
-  const std::string wanmac = shellOutput("wanmac 00:50:C2:00:00:01");
+  const std::string wanmac = shelltest::shellOutput("wanmac 00:50:C2:00:00:01");
   EXPECT_TRUE(std::regex_match(wanmac, std::regex("WAN eth chip EEPROM size is -[23] bytes\r\n"
                                                   "Cannot write MAC address, error -1\r\n")))
       << wanmac;
-  EXPECT_TRUE(std::regex_match(shellOutput("wanmac"),
+  EXPECT_TRUE(std::regex_match(shelltest::shellOutput("wanmac"),
                                std::regex("WAN eth chip EEPROM size is -[23] bytes\r\n"
                                           "Cannot read MAC address, error -1\r\n")));
 }
@@ -170,8 +154,8 @@ TEST(ShellDevice, BindportSeesHeldPortsAndTheCoresUdpPort) {
       {"bindport 8000", "Bad parameter\r\n"},
       {"bindport x", "Bad parameter\r\n"},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.printed, shellOutput(c.line)) << c.line;
-  const std::string table = shellOutput("bindport");
+  for (const auto& c : cases) EXPECT_EQ(c.printed, shelltest::shellOutput(c.line)) << c.line;
+  const std::string table = shelltest::shellOutput("bindport");
   EXPECT_EQ(0u, table.find("Bindable ports:\r\n    22: TCP UDP    SSH\r\n")) << table;
   EXPECT_NE(std::string::npos, table.find("\r\n  7999: TCP        CoreMessaging\r\n")) << table;
   EXPECT_NE(std::string::npos, table.find("\r\n  9153: TCP UDP    RTP/Codec3\r\n")) << table;
