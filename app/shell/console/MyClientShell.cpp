@@ -31,10 +31,17 @@ int MyClientShell::waitReply(QNTprint& out, int64_t timeoutUs) {
   }
   QNTudpcommMsg& msg = rxMsg();
   uint32_t code = 0;
-  if (msg.getU32(code) && code == ipd_core_loginRequired) {
+  // Only the hub asks for the login: a process's answer starting with 3 is its data
+  // (a mismatch count of "ppcheck", for one).
+  const bool fromHub = headerOf(msg).source == QNNclientType::kCore;
+  if (fromHub && msg.getU32(code) && code == ipd_core_loginRequired) {
     out << "Login required!" << QNmNl;
     return -1;
   }
   msg.skip(-msg.readPos());
   return msg.length();
+}
+
+void MyClientShell::dropPending() {
+  while (isConnected() && waitMsg(0) >= 0) {}
 }

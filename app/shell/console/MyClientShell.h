@@ -28,8 +28,11 @@ class MyClientShell : public HubClient, public QNTselectable {
   // -1 when the transmit message is empty, else the send result.
   int sendTx(int destination);
   // The payload length of the next data packet (read position at its start), or the
-  // receive error (printed as "Receive error code <n>"); -1 after "Login required!".
+  // receive error (printed as "Receive error code <n>"); -1 after "Login required!"
+  // (message 3 from the hub itself).
   int waitReply(QNTprint& out, int64_t timeoutUs);
+  // Reads and drops the datagrams that are already waiting.
+  void dropPending();
 
  private:
   bool dataReady_ = false;

@@ -7,6 +7,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "QNFTlib/files/QNThexDump.h"
+#include "QNFTlib/print/QNTmanipulators.h"
+#include "QNFTlib/print/QNTprint.h"
 #include "platform/netif/NetControl.h"
 
 namespace {
@@ -127,4 +130,20 @@ int QNTethEeprom::readIdString(char* buffer) {
   }
   buffer[n] = '\0';
   return static_cast<int>(std::strlen(buffer));
+}
+
+int QNTethEeprom::dump(QNTprint& out) {
+  if (size_ < 1) {
+    out << "Cannot get EEPROM size, error " << size_ << QNmNl;
+    return size_;
+  }
+  std::vector<uint8_t> bytes(static_cast<size_t>(size_));
+  const int result = readBytes(0, size_, bytes.data());
+  if (result < 0) {
+    out << "Cannot read EEPROM data, error " << result << QNmNl;
+    return result;
+  }
+  out << size_ << " bytes in EEPROM:" << QNmNl;
+  QNThexDump(bytes.data(), 0).print(out, size_, 0);
+  return size_;
 }

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <net/if.h>
 
+class QNTprint;
+
 namespace platform {
 class NetControl;
 }
@@ -44,6 +46,10 @@ class QNTethEeprom {
   // Into a buffer of kIdBufferSize bytes: the text's length, or a negative code (-9 for
   // a string area longer than 8 words).
   int readIdString(char* buffer);
+  // The whole EEPROM as a hex dump (display addresses from 0) after the line "<size>
+  // bytes in EEPROM:"; the size or read error as a line of its own instead. The size,
+  // or the negative code that was printed.
+  int dump(QNTprint& out);
 
   int size() const { return size_; }
   int descriptor() const { return descriptor_; }

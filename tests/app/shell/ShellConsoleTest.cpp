@@ -1,25 +1,19 @@
 // The built shell on a pseudo-terminal of its own (tests/app/shell/shell_console.py runs
 // each scenario), with the built core in a private network where a scenario needs one.
 #include <chrono>
-#include <fstream>
 #include <signal.h>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "ShellScenario.h"
 #include "support/CoreUnit.h"
 #include "support/Wait.h"
 
 namespace {
 using namespace std::chrono_literals;
 
-std::string fileText(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using shelltest::fileText;
 
 struct Scenario {
   std::string output;

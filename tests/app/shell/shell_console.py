@@ -120,8 +120,8 @@ def keys(shell, _peers):
         c.send("\x1b[A")
         c.wait_for("\r\n>>test", start=at)
         c.send("\r")
-        c.send("ver\r")
-        c.wait_for("ERROR: Not implemented: ver\r\n>>")
+        c.send("nope\r")
+        c.wait_for("ERROR: Unknown command: nope\r\n>>")
         c.send("\x1b\x1bquit\r")
         c.wait_for("Bye!")
         check(c.end() == 0, "exit status")
@@ -159,19 +159,22 @@ def no_core(shell, _peers):
 
 def one_shot(shell, _peers):
     cases = [
-        (["-cmd", "test::verbose on"], "verbose: 1\r\nCommand 'test::verbose on' executed with result 0\r\n"),
-        (["-cmd", "\"ver::ps\""], "ERROR: Not implemented: ver\r\nERROR: Not implemented: ps\r\nCommand 'ver::ps' executed with result 0\r\n"),
-        (["-cmd", "nope"], "ERROR: Unknown command: nope\r\nCommand 'nope' executed with result 0\r\n"),
-        (["-cmd", "exit"], "Bye!\r\nCommand 'exit' executed with result -1\r\n"),
-        (["-cmd", "end"], "Bye!\r\nCommand 'end' executed with result -1\r\n"),
-        (["-cmd", "verbose maybe"], "Bad parameter\r\nCommand 'verbose maybe' executed with result 0\r\n"),
+        (["-cmd", "test::verbose on"], "", "verbose: 1\r\nCommand 'test::verbose on' executed with result 0\r\n"),
+        # no web process answers "ver"; the core answers "ps" with its client list
+        (["-cmd", "\"ver::ps\""], "Receive error code -8390\r\n| messages", "Command 'ver::ps' executed with result 0\r\n"),
+        (["-cmd", "nope"], "", "ERROR: Unknown command: nope\r\nCommand 'nope' executed with result 0\r\n"),
+        (["-cmd", "exit"], "", "Bye!\r\nCommand 'exit' executed with result -1\r\n"),
+        (["-cmd", "end"], "", "Bye!\r\nCommand 'end' executed with result -1\r\n"),
+        (["-cmd", "verbose maybe"], "", "Bad parameter\r\nCommand 'verbose maybe' executed with result 0\r\n"),
     ]
-    for args, tail in cases:
+    for args, inside, tail in cases:
         out = subprocess.run([shell] + args, stdin=subprocess.DEVNULL, capture_output=True,
                              timeout=20)
         check(out.returncode == 0, "%s: status %d" % (args, out.returncode))
         check(b"Shell connected to server.\n" in out.stdout, "%s: not connected: %r" % (args, out.stdout))
         check(out.stdout.endswith(tail.encode()), "%s: %r" % (args, out.stdout[-300:]))
+        for part in inside.split("|"):
+            check(part.encode() in out.stdout, "%s: no %r in %r" % (args, part, out.stdout[-300:]))
         check(b">>" not in out.stdout, "%s: a prompt in one-shot mode" % args)
 
 
