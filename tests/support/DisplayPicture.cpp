@@ -11,8 +11,13 @@
 namespace qntest {
 
 std::string writeDisplayPng(const GRCdisplay& display, const std::string& name) {
+  return writeDisplayPngIn(display, "test-pictures", name);
+}
+
+std::string writeDisplayPngIn(const GRCdisplay& display, const std::string& folderName,
+                              const std::string& name) {
   if (!display.hasPixels()) return {};
-  const std::string folder = std::string(QN_BINARY_DIR) + "/test-pictures";
+  const std::string folder = std::string(QN_BINARY_DIR) + "/" + folderName;
   ::mkdir(folder.c_str(), 0755);
   QNTpicture picture;
   uint32_t* grey = picture.create(display.width(), display.height());

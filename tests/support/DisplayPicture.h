@@ -17,6 +17,9 @@ namespace qntest {
 // Writes the display as <build>/test-pictures/<name>.png and returns that path ("" when
 // it could not be written).
 std::string writeDisplayPng(const GRCdisplay& display, const std::string& name);
+// The same into <build>/<folder>/<name>.png.
+std::string writeDisplayPngIn(const GRCdisplay& display, const std::string& folder,
+                              const std::string& name);
 
 // The rows of a text picture ("..##.. / .#..#.").
 std::vector<std::string> pictureRows(const std::string& picture);
