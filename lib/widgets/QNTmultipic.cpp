@@ -62,9 +62,9 @@ int QNTmultipic::select(int32_t column, int32_t row) {
   const int32_t h = rowStarts_[row + 1] - rowStarts_[row];
   if (w > 0 && h > 0) {
     const int32_t stride = source_->stride();
-    view.set(source_->pixels() + columnStarts_[column] +
-                 static_cast<int64_t>(stride) * rowStarts_[row],
-             w, h, std::max(w, stride));
+    view.set(
+        source_->pixels() + columnStarts_[column] + static_cast<int64_t>(stride) * rowStarts_[row],
+        w, h, std::max(w, stride));
     return 0;
   }
   view.set(nullptr, 0, 0, 0);

@@ -59,8 +59,8 @@ class QNTmultipic {
   bool differs(uint32_t pixel, bool exact) const;
   // Scans one ruler of length pixels, step apart, into starts and count; false when it
   // holds too many marks (count then tells how far the scan got).
-  bool scanRuler(const uint32_t* first, int32_t length, int32_t step, bool exact,
-                    int32_t* starts, int32_t& count) const;
+  bool scanRuler(const uint32_t* first, int32_t length, int32_t step, bool exact, int32_t* starts,
+                 int32_t& count) const;
 
   const QNTpicCbase* source_ = nullptr;
   int32_t columns_ = 0;

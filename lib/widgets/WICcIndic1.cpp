@@ -21,14 +21,10 @@ void WICcIndic1::onExpiry() {
 int64_t WICcIndic1::dotColour() const {
   if (!shown_) return 0;
   switch (state_) {
-    case kOff:
-      return 0;
-    case kOn:
-      return 15;
-    case kDimmed:
-      return 7;
-    default:
-      return -1;
+    case kOff: return 0;
+    case kOn: return 15;
+    case kDimmed: return 7;
+    default: return -1;
   }
 }
 

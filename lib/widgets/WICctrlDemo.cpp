@@ -58,17 +58,10 @@ void WICctrlDemo::onKey(WICkeyMsg& message, bool toAgent) {
       notify(kWicGone, this);
       if (deleteOnClose_) delete this;
       return;
-    case kRecolour:
-      newColour();
-      return;
-    case kHide:
-      notify(kWicHide, this);
-      return;
-    case kShow:
-      notify(kWicShow, this);
-      return;
-    default:
-      moveTo(position() + GRCpoint(kSteps[code - kLeft][0], kSteps[code - kLeft][1]));
+    case kRecolour: newColour(); return;
+    case kHide: notify(kWicHide, this); return;
+    case kShow: notify(kWicShow, this); return;
+    default: moveTo(position() + GRCpoint(kSteps[code - kLeft][0], kSteps[code - kLeft][1]));
   }
 }
 

@@ -105,9 +105,9 @@ struct DotCase {
 
 TEST_F(Blinking, DotColoursByStateAndPhase) {
   const DotCase cases[] = {
-      {WICcIndic1::kOff, false, 0, 0},   {WICcIndic1::kOn, false, 15, 15},
+      {WICcIndic1::kOff, false, 0, 0},    {WICcIndic1::kOn, false, 15, 15},
       {WICcIndic1::kDimmed, false, 7, 7}, {5, false, -1, 5},
-      {WICcIndic1::kOn, true, 0, 0},     {WICcIndic1::kDimmed, true, 0, 0},
+      {WICcIndic1::kOn, true, 0, 0},      {WICcIndic1::kDimmed, true, 0, 0},
   };
   for (const DotCase& c : cases) {
     SCOPED_TRACE("state " + std::to_string(c.state) + (c.dark ? " dark" : " shown"));
@@ -122,7 +122,7 @@ TEST_F(Blinking, DotColoursByStateAndPhase) {
     display.clear(1);
     dot.draw(display, {2, 2});
     EXPECT_EQ(c.centre, display.getPixel({2 + 6, 2 + 6}));
-    EXPECT_EQ(15u, display.getPixel({2, 2 + 6}));  // the ring's left edge
+    EXPECT_EQ(15u, display.getPixel({2, 2 + 6}));      // the ring's left edge
     EXPECT_EQ(5u, display.getPixel({2 + 45, 2 + 6}));  // the body beyond the label
     const std::string state = c.dark ? "dark" : "state" + std::to_string(c.state);
     EXPECT_FALSE(qntest::saveGallery(display, "WICcIndic1", state).empty());
@@ -138,7 +138,7 @@ TEST_F(Blinking, RedrawPaintsOnlyTheDot) {
   display.clear(3);
   dot.redraw(display, {0, 0});
   EXPECT_EQ(15u, display.getPixel({35, 5}));  // the dot at the right end
-  EXPECT_EQ(3u, display.getPixel({30, 0}));    // nothing else painted
+  EXPECT_EQ(3u, display.getPixel({30, 0}));   // nothing else painted
   EXPECT_EQ(3u, display.getPixel({30, 5}));
 }
 

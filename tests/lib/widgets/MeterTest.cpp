@@ -45,8 +45,8 @@ TEST(Meter, UpFromHalfToThreeQuartersWritesTwelveRows) {
   EXPECT_EQ(grown, bench.display.dirty().bounds());
   for (int32_t py = 0; py < 70; ++py) {
     for (int32_t px = 0; px < 40; ++px) {
-      const uint32_t expected = grown.contains({px, py}) ? kPattern[px - grown.x]
-                                                         : before[py * 40 + px];
+      const uint32_t expected =
+          grown.contains({px, py}) ? kPattern[px - grown.x] : before[py * 40 + px];
       ASSERT_EQ(expected, bench.at(px, py)) << "at " << px << ", " << py;
     }
   }
@@ -72,22 +72,30 @@ struct StyleCase {
 };
 
 const StyleCase kStyles[] = {
-    {WICcMeter::kUpwards, {10, 20}, "up",
+    {WICcMeter::kUpwards,
+     {10, 20},
+     "up",
      "...cccc... / ..c3333c.. / .c333333c. / c33333333c / c33333333c / c33333333c / "
      "c33333333c / c33333333c / c33333333c / c33333333c / c39abcde3c / c39abcde3c / "
      "c39abcde3c / c39abcde3c / c39abcde3c / c33333333c / c33333333c / .c333333c. / "
      "..c3333c.. / ...cccc..."},
-    {WICcMeter::kDownwards, {10, 20}, "down",
+    {WICcMeter::kDownwards,
+     {10, 20},
+     "down",
      "...cccc... / ..c3333c.. / .c333333c. / c33333333c / c33333333c / c39abcde3c / "
      "c39abcde3c / c39abcde3c / c39abcde3c / c39abcde3c / c33333333c / c33333333c / "
      "c33333333c / c33333333c / c33333333c / c33333333c / c33333333c / .c333333c. / "
      "..c3333c.. / ...cccc..."},
-    {WICcMeter::kRightwards, {20, 10}, "right",
+    {WICcMeter::kRightwards,
+     {20, 10},
+     "right",
      "...cccccccccccccc... / ..c33333333333333c.. / .c3339999933333333c. / "
      "c3333aaaaa333333333c / c3333bbbbb333333333c / c3333ccccc333333333c / "
      "c3333ddddd333333333c / .c333eeeee33333333c. / ..c33333333333333c.. / "
      "...cccccccccccccc..."},
-    {WICcMeter::kLeftwards, {20, 10}, "left",
+    {WICcMeter::kLeftwards,
+     {20, 10},
+     "left",
      "...cccccccccccccc... / ..c33333333333333c.. / .c3333333399999333c. / "
      "c333333333aaaaa3333c / c333333333bbbbb3333c / c333333333ccccc3333c / "
      "c333333333ddddd3333c / .c33333333eeeee333c. / ..c33333333333333c.. / "
@@ -121,8 +129,8 @@ TEST(Meter, InactiveDrawsNoBarAndAReactivatedMeterIsDrawnWhole) {
   EXPECT_FALSE(qntest::saveGallery(bench.display, "WICcMeter", "inactive").empty());
   bench.meter.setInactive(false);
   bench.meter.redraw(bench.display, bench.meter.position());
-  EXPECT_EQ(12u, bench.at(4, 3 + 30));             // the frame is back
-  EXPECT_EQ(3u, bench.at(4 + 5, 3 + 5));           // above the bar: background
+  EXPECT_EQ(12u, bench.at(4, 3 + 30));              // the frame is back
+  EXPECT_EQ(3u, bench.at(4 + 5, 3 + 5));            // above the bar: background
   EXPECT_EQ(kPattern[3], bench.at(4 + 5, 3 + 50));  // the bar at 0.9
 }
 
@@ -151,8 +159,10 @@ TEST(Meter, NeverWritesOutsideTheDisplay) {
     GRCpoint size;
     int32_t style;
   } meters[] = {
-      {{-3, -20}, {10, 60}, WICcMeter::kUpwards},    {{10, -20}, {10, 60}, WICcMeter::kDownwards},
-      {{-30, 4}, {60, 10}, WICcMeter::kRightwards}, {{-4, 10}, {60, 10}, WICcMeter::kLeftwards},
+      {{-3, -20}, {10, 60}, WICcMeter::kUpwards},
+      {{10, -20}, {10, 60}, WICcMeter::kDownwards},
+      {{-30, 4}, {60, 10}, WICcMeter::kRightwards},
+      {{-4, 10}, {60, 10}, WICcMeter::kLeftwards},
   };
   for (const auto& m : meters) {
     WICcMeter meter;

@@ -104,12 +104,12 @@ TEST(Sheet, LooseAndExactRulerComparison) {
   };
   const uint32_t marker = 0x808080;
   const Case cases[] = {
-      {0xA8A8A8, true, true},      // +40 in each: 120
-      {0x585858, true, true},      // -40 in each
-      {0x80E480, false, true},     // +100 in green alone: exactly 100
-      {0x80E580, true, true},      // +101
-      {0x22808080, false, true},   // byte 3 only
-      {0x808080, false, false},    // the marker itself
+      {0xA8A8A8, true, true},     // +40 in each: 120
+      {0x585858, true, true},     // -40 in each
+      {0x80E480, false, true},    // +100 in green alone: exactly 100
+      {0x80E580, true, true},     // +101
+      {0x22808080, false, true},  // byte 3 only
+      {0x808080, false, false},   // the marker itself
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.pixel);
@@ -182,8 +182,8 @@ TEST(Sheet, IsValidByCellAndByNumber) {
   const struct {
     int32_t a, b;
     bool valid;
-  } cases[] = {{5, -1, true}, {6, -1, false}, {-1, 0, false}, {-1, -1, false}, {2, 1, true},
-               {3, 0, false}, {0, 2, false},  {0, 0, true}};
+  } cases[] = {{5, -1, true}, {6, -1, false}, {-1, 0, false}, {-1, -1, false},
+               {2, 1, true},  {3, 0, false},  {0, 2, false},  {0, 0, true}};
   for (const auto& c : cases) EXPECT_EQ(c.valid, sheet.isValid(c.a, c.b)) << c.a << ", " << c.b;
 }
 
