@@ -1,16 +1,17 @@
-// The widget gallery: pictures of the toolkit's controls in each of their states, kept as
+// The widget gallery: every control drawn in each of its states, kept as
 // <build>/widget-gallery/<control>-<state>.png for review.
 #pragma once
 
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "graphics/GRCdisplay.h"
 
-namespace qntest {
+namespace widgettest {
 
-// Writes the display as the gallery picture of control in state; its path, "" when it
-// could not be written.
-std::string saveGallery(const GRCdisplay& display, const std::string& control,
-                        const std::string& state);
+// Writes the display as the gallery's picture name ("selector-editing") and has
+// pngcheck read it.
+::testing::AssertionResult saveGallery(const GRCdisplay& display, const std::string& name);
 
-}  // namespace qntest
+}  // namespace widgettest

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Gallery.h"
+#include "lib/widgets/Gallery.h"
 #include "QNFTlib/base/QNFtickUs.h"
 #include "graphics/GRCdisplay.h"
 #include "support/HandTicks.h"
@@ -125,7 +125,7 @@ TEST_F(Blinking, DotColoursByStateAndPhase) {
     EXPECT_EQ(15u, display.getPixel({2, 2 + 6}));      // the ring's left edge
     EXPECT_EQ(5u, display.getPixel({2 + 45, 2 + 6}));  // the body beyond the label
     const std::string state = c.dark ? "dark" : "state" + std::to_string(c.state);
-    EXPECT_FALSE(qntest::saveGallery(display, "WICcIndic1", state).empty());
+    EXPECT_TRUE(widgettest::saveGallery(display, "WICcIndic1-" + state));
   }
 }
 
@@ -209,7 +209,7 @@ TEST_F(Blinking, TheLedDrawsItsColoursAndLevel) {
     for (int px = 15; px < 30; ++px)
       for (int py = 1; py < 13; ++py) labelInk |= display.getPixel({px, py}) == 13;
     EXPECT_TRUE(labelInk);
-    EXPECT_FALSE(qntest::saveGallery(display, "WICcLED1", "level" + std::to_string(level)).empty());
+    EXPECT_TRUE(widgettest::saveGallery(display, "WICcLED1-level" + std::to_string(level)));
   }
 }
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Gallery.h"
+#include "lib/widgets/Gallery.h"
 #include "graphics/GRCdisplay.h"
 #include "support/DisplayPicture.h"
 #include "widgets/WICcMeter.h"
@@ -50,7 +50,7 @@ TEST(Meter, UpFromHalfToThreeQuartersWritesTwelveRows) {
       ASSERT_EQ(expected, bench.at(px, py)) << "at " << px << ", " << py;
     }
   }
-  EXPECT_FALSE(qntest::saveGallery(bench.display, "WICcMeter", "up-0.75").empty());
+  EXPECT_TRUE(widgettest::saveGallery(bench.display, "WICcMeter-up-0.75"));
 
   bench.display.dirty().clear();
   bench.meter.setLevel(0.5);
@@ -108,7 +108,7 @@ TEST(Meter, EveryStyleGrowsFromItsOwnEnd) {
     Bench bench({24, 24});
     bench.drawAt(2, 2, c.size, c.style, 0.5);
     EXPECT_TRUE(qntest::displayShows(bench.display, 2, 2, c.picture));
-    EXPECT_FALSE(qntest::saveGallery(bench.display, "WICcMeter", c.name).empty());
+    EXPECT_TRUE(widgettest::saveGallery(bench.display, std::string("WICcMeter-") + c.name));
   }
 }
 
@@ -126,7 +126,7 @@ TEST(Meter, InactiveDrawsNoBarAndAReactivatedMeterIsDrawnWhole) {
   bench.drawAt(4, 3, {10, 60}, WICcMeter::kUpwards, 0.9);
   EXPECT_EQ(0u, bench.at(4 + 5, 3 + 50));  // no bar, black inside
   EXPECT_EQ(3u, bench.at(4, 3 + 30));      // the outline in the background colour
-  EXPECT_FALSE(qntest::saveGallery(bench.display, "WICcMeter", "inactive").empty());
+  EXPECT_TRUE(widgettest::saveGallery(bench.display, "WICcMeter-inactive"));
   bench.meter.setInactive(false);
   bench.meter.redraw(bench.display, bench.meter.position());
   EXPECT_EQ(12u, bench.at(4, 3 + 30));              // the frame is back

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Gallery.h"
+#include "lib/widgets/Gallery.h"
 #include "QNFTlib/picture/QNTpicture.h"
 #include "SheetPictures.h"
 #include "graphics/GRCdisplay.h"
@@ -108,7 +108,7 @@ TEST(PictureControls, BitmapDrawsItsDataThroughTheMap) {
       EXPECT_EQ(expected[py][px], display.getPixel({2 + px, 1 + py}));
   EXPECT_EQ(1u, display.getPixel({1, 1}));
   EXPECT_EQ(GRCrect(2, 1, 4, 2), display.dirty().bounds());
-  EXPECT_FALSE(qntest::saveGallery(display, "WICcBitmap", "shown").empty());
+  EXPECT_TRUE(widgettest::saveGallery(display, "WICcBitmap-shown"));
 }
 
 TEST(PictureControls, BmpShapeTakesOnlyAnImageItsCheckAccepts) {
@@ -124,7 +124,7 @@ TEST(PictureControls, BmpShapeTakesOnlyAnImageItsCheckAccepts) {
   // The shape takes a pixel's first stored byte as the top one.
   EXPECT_EQ(0x0A0000u, display.getPixel({1, 1}));
   EXPECT_EQ(0x0F0000u, display.getPixel({3, 2}));
-  EXPECT_FALSE(qntest::saveGallery(display, "WICcBMPshape", "shown").empty());
+  EXPECT_TRUE(widgettest::saveGallery(display, "WICcBMPshape-shown"));
   qntest::Bytes broken = bmp;
   broken[0] = 'X';
   EXPECT_EQ(-2, shape.setImage(broken.data(), nullptr));

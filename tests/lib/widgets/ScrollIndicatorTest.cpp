@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Gallery.h"
+#include "lib/widgets/Gallery.h"
 #include "graphics/GRCdisplay.h"
 #include "widgets/WICcScollIndic2.h"
 
@@ -27,7 +27,7 @@ TEST(ScrollIndicator, UnsetDrawsTrackAndFrameOnly) {
   EXPECT_EQ(std::string(64, '.'), thumbRows(display, 3, 64));
   EXPECT_EQ(10u, display.getPixel({0, 32}));  // frame
   EXPECT_EQ(0u, display.getPixel({3, 32}));   // track
-  EXPECT_FALSE(qntest::saveGallery(display, "WICcScollIndic2", "unset").empty());
+  EXPECT_TRUE(widgettest::saveGallery(display, "WICcScollIndic2-unset"));
 }
 
 TEST(ScrollIndicator, TheThumbOfTheLastOfTenLines) {
@@ -42,7 +42,7 @@ TEST(ScrollIndicator, TheThumbOfTheLastOfTenLines) {
   EXPECT_EQ(15u, display.getPixel({2, 50}));
   EXPECT_EQ(15u, display.getPixel({3, 50}));
   EXPECT_EQ(10u, display.getPixel({0, 50}));
-  EXPECT_FALSE(qntest::saveGallery(display, "WICcScollIndic2", "last-of-ten").empty());
+  EXPECT_TRUE(widgettest::saveGallery(display, "WICcScollIndic2-last-of-ten"));
 }
 
 TEST(ScrollIndicator, ThumbPositionsAndShortTracks) {
