@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/widgets/Gallery.h"
 #include "QNFTlib/base/QNFtickUs.h"
 #include "graphics/GRCdisplay.h"
+#include "lib/widgets/Gallery.h"
 #include "support/HandTicks.h"
 #include "widgets/GRCfontlibM.h"
 #include "widgets/GRCuiFonts.h"

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/widgets/Gallery.h"
 #include "graphics/GRCdisplay.h"
+#include "lib/widgets/Gallery.h"
 #include "support/DisplayPicture.h"
 #include "widgets/WICcMeter.h"
 

@@ -11,18 +11,32 @@
 
 #include "QNFTlib/base/QNFtickUs.h"
 #include "QNFTlib/picture/QNTpicture.h"
+#include "QNFTlib/sysvar/QNTsvarManager.h"
 #include "SheetPictures.h"
 #include "graphics/GRCdisplay.h"
 #include "support/HandTicks.h"
+#include "support/UnitRoot.h"
 #include "widgets/GRCfontlibM.h"
 #include "widgets/GRCuiFonts.h"
 #include "widgets/WICcBMPshape.h"
 #include "widgets/WICcBitmap.h"
+#include "widgets/WICcButton.h"
+#include "widgets/WICcCombined1.h"
+#include "widgets/WICcGridText.h"
+#include "widgets/WICcIPnumber2sv.h"
 #include "widgets/WICcIndic1.h"
+#include "widgets/WICcInfo1.h"
 #include "widgets/WICcLED1.h"
+#include "widgets/WICcLabel.h"
 #include "widgets/WICcMeter.h"
+#include "widgets/WICcMultiPict.h"
+#include "widgets/WICcMultiText1sv.h"
 #include "widgets/WICcPicshow.h"
+#include "widgets/WICcProgress.h"
 #include "widgets/WICcScollIndic2.h"
+#include "widgets/WICcScrolltext.h"
+#include "widgets/WICcSlider1sv.h"
+#include "widgets/WICcTextbox2sv.h"
 #include "widgets/WICcontainer.h"
 #include "widgets/WICctrlDemo.h"
 #include "widgets/WICtimer.h"
@@ -61,7 +75,14 @@ struct Borrowed {
     if (sheet.loadMemory(image.data(), static_cast<int>(image.size()),
                          QNTpicDec::Readers::kBmpOnly) != 0)
       ADD_FAILURE() << "sheet";
+    root.writeFile("/tmp/looks.bmp", std::string(bmp.begin(), bmp.end()));
+    font.setData(uiFont());
   }
+  qntest::UnitRoot root;
+  GRCfont font;
+  // One manager for each bound control: a manager must not outlive its variables in
+  // use, and each of these is used by nobody once its control is gone.
+  std::vector<std::unique_ptr<QNTsvarManager>> managers;
   QNTpicture sheet;
   qntest::Bytes image;
   const uint8_t bits[2] = {0x1B, 0xE4};
@@ -76,9 +97,145 @@ struct Kind {
   Maker make;
 };
 
-// Each control set up as a window would, running timers included.
+// Attaches a bound control to a manager of its own.
+template <class C>
+C* bound(C* control, Borrowed& b, int32_t id) {
+  b.managers.push_back(std::make_unique<QNTsvarManager>());
+  control->attach(b.managers.back().get(), id, nullptr);
+  return control;
+}
+
+// Each control set up as a window would, running timers included: every control of the
+// toolkit, and containers holding children of their own.
 std::vector<Kind> kinds() {
   return {
+      {"WICcButton1",
+       [](int* d, Borrowed& b) {
+         auto* c = new Counted<WICcButton1>(d, "Call");
+         c->setFont(b.font);
+         c->setText("Dial");
+         return c;
+       }},
+      {"WICcButton2", [](int* d, Borrowed&) { return new Counted<WICcButton2>(d, "OK"); }},
+      {"WICcInfo1",
+       [](int* d, Borrowed& b) {
+         auto* c = new Counted<WICcInfo1>(d, "i");
+         c->setFont(0, b.font);
+         c->setText("Information");
+         return c;
+       }},
+      {"WICcLabel",
+       [](int* d, Borrowed& b) {
+         auto* c = new Counted<WICcLabel>(d, "Label");
+         c->setFont(b.font);
+         c->setText("Another label, longer");
+         return c;
+       }},
+      {"WICcCombined1",
+       [](int* d, Borrowed& b) {
+         auto* inner = new WICcTextbox2();
+         inner->setText("inner");
+         auto* c = new Counted<WICcCombined1>(d, inner, 30);
+         c->setFont(b.font);
+         c->setLabel("Name");
+         return c;
+       }},
+      {"WICcScrolltext",
+       [](int* d, Borrowed& b) {
+         auto* c = new Counted<WICcScrolltext>(d);
+         c->setFont(b.font);
+         if (c->puts("first line\nsecond line\nthird\n") < 0) ADD_FAILURE();
+         return c;
+       }},
+      {"WICcSlider1", [](int* d, Borrowed&) { return new Counted<WICcSlider1>(d); }},
+      {"WICcSlider1sv",
+       [](int* d, Borrowed& b) {
+         auto* c = bound(new Counted<WICcSlider1sv>(d), b, 39);
+         c->setLive(true);
+         c->set(6);
+         c->markChanged();
+         return c;
+       }},
+      {"WICcMultiText1",
+       [](int* d, Borrowed& b) {
+         auto* c = new Counted<WICcMultiText1>(d);
+         c->setFont(&b.font);
+         c->setItems(":one:two:three", nullptr);
+         c->emptyText = "none";
+         return c;
+       }},
+      {"WICcMultiText1svS",
+       [](int* d, Borrowed& b) {
+         auto* c = bound(new Counted<WICcMultiText1svS>(d), b, 1);
+         c->setItems(":UTC:CET", nullptr);
+         c->selectAndStore(1);
+         return c;
+       }},
+      {"WICcMultiText1svU",
+       [](int* d, Borrowed& b) {
+         auto* c = bound(new Counted<WICcMultiText1svU>(d), b, 17);
+         c->setItems(":Off:On", nullptr);
+         c->set(1);
+         return c;
+       }},
+      {"WICcTextbox2", [](int* d, Borrowed&) { return new Counted<WICcTextbox2>(d); }},
+      {"WICcTextbox2sv",
+       [](int* d, Borrowed& b) {
+         auto* c = bound(new Counted<WICcTextbox2sv>(d), b, 2);
+         c->setFont(b.font);
+         c->set(QNTastr("unit name"));
+         c->setFocus(true);
+         WICkeyMsg press(14);
+         c->onKey(press, false);  // editing, its blink timer running
+         return c;
+       }},
+      {"WICcTextbox2svS",
+       [](int* d, Borrowed& b) {
+         auto* c = bound(new Counted<WICcTextbox2svS>(d), b, 84);
+         c->set(8080);
+         return c;
+       }},
+      {"WICcTextbox2svU",
+       [](int* d, Borrowed& b) {
+         auto* c = bound(new Counted<WICcTextbox2svU>(d), b, 15);
+         c->setEmptyValue(true, 0);
+         c->set(300);
+         return c;
+       }},
+      {"WICcIPnumber2", [](int* d, Borrowed&) { return new Counted<WICcIPnumber2>(d); }},
+      {"WICcIPnumber2sv",
+       [](int* d, Borrowed& b) {
+         auto* c = bound(new Counted<WICcIPnumber2sv>(d), b, 3);
+         c->set(0xC0A80101);
+         return c;
+       }},
+      {"WICcGridText",
+       [](int* d, Borrowed& b) {
+         auto* c = new Counted<WICcGridText>(d);
+         c->setFont(b.font);
+         c->setGrid(2, 2);
+         for (const char* text : {"a", "b", "c"}) c->add({0, QNTastr(text)});
+         return c;
+       }},
+      {"WICcMultiPict",
+       [](int* d, Borrowed&) {
+         auto* c = new Counted<WICcMultiPict>(d);
+         if (c->loadPictures("/tmp/looks.bmp") != 0) ADD_FAILURE() << "looks";
+         return c;
+       }},
+      {"WICcProgress",
+       [](int* d, Borrowed&) {
+         auto* c = new Counted<WICcProgress>(d);
+         c->setValue(0.4);
+         return c;
+       }},
+      {"WICwinSimple",
+       [](int* d, Borrowed&) {
+         auto* c = new Counted<WICwinSimple>(d, 2u);
+         c->add(new WICcLED1(), true, true);
+         c->add(new WICcMultiText1svS(), true, true);
+         return c;
+       }},
       {"WICcIndic1",
        [](int* d, Borrowed&) {
          auto* c = new Counted<WICcIndic1>(d);

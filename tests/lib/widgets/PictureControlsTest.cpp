@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/widgets/Gallery.h"
 #include "QNFTlib/picture/QNTpicture.h"
 #include "SheetPictures.h"
 #include "graphics/GRCdisplay.h"
+#include "lib/widgets/Gallery.h"
 #include "widgets/WICcBMPshape.h"
 #include "widgets/WICcBitmap.h"
 #include "widgets/WICcPicshow.h"

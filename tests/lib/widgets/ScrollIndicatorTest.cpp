@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/widgets/Gallery.h"
 #include "graphics/GRCdisplay.h"
+#include "lib/widgets/Gallery.h"
 #include "widgets/WICcScollIndic2.h"
 
 namespace {
