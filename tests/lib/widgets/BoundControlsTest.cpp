@@ -1,6 +1,7 @@
 // Controls bound to system variables, against a real variable manager: what the user's
 // keys mark for sending, what the program and the network set without marking, and the
 // items the manager writes, read back item by item with python3's struct module.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <iomanip>
@@ -12,7 +13,11 @@
 
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
 #include "QNFTlib/sysvar/QNTsvarManager.h"
+#include "graphics/GRCdisplay.h"
+#include "lib/widgets/Gallery.h"
 #include "support/UnitRoot.h"
+#include "widgets/GRCfontlibM.h"
+#include "widgets/GRCuiFonts.h"
 #include "widgets/WICcIPnumber2sv.h"
 #include "widgets/WICcMultiText1sv.h"
 #include "widgets/WICcSlider1sv.h"
@@ -364,6 +369,68 @@ TEST_F(Bound, ADecodeFromTheNetworkIsNeverQueuedBack) {
                                                             &port, &seconds, &gateway})
     v->markChanged();
   EXPECT_EQ("40 l 30; 45 u 40; 39 l 7; 2 s desk; 84 l 8080; 15 u 300; 5 u 167772161", sent());
+}
+
+// A bound control looks exactly like its plain control in each state.
+template <class Plain, class BoundControl, class Setup>
+void sameLook(const std::string& name, const WICkeyxltBase& translator, Setup setup) {
+  Plain plain;
+  BoundControl bound;
+  for (WICctrlBase* c : std::initializer_list<WICctrlBase*>{&plain, &bound}) {
+    c->keyTranslator = &translator;
+    c->setSize({60, 14});
+  }
+  setup(plain);
+  setup(bound);
+  for (const char* state : {"idle", "focused", "editing"}) {
+    SCOPED_TRACE(name + " " + state);
+    if (std::string(state) == "focused") {
+      plain.setFocus(true);
+      bound.setFocus(true);
+    } else if (std::string(state) == "editing") {
+      keys(plain, {kPress});
+      keys(bound, {kPress});
+    }
+    GRCdisplay shown({64, 18});
+    GRCdisplay expected({64, 18});
+    shown.clear(0);
+    expected.clear(0);
+    bound.draw(shown, {2, 2});
+    plain.draw(expected, {2, 2});
+    EXPECT_TRUE(std::equal(shown.pixels(), shown.pixels() + 64 * 18, expected.pixels()));
+    EXPECT_TRUE(widgettest::saveGallery(shown, name + "-" + state));
+  }
+}
+
+TEST(BoundLooks, EachBoundControlDrawsAsItsControl) {
+  static GRCfontlibM library;
+  library.setTable(grcUiFontTable());
+  GRCfont font;
+  font.setData(library.findByName("F9x5p"));
+  const auto selector = [&](WICcMultiText1& c) {
+    c.setFont(&font);
+    c.setTextColours(15, 15, 0);
+    c.setFrameShades(2, 6, 12);
+    c.setItems(":Off:On:Auto", nullptr);
+  };
+  sameLook<WICcMultiText1, WICcMultiText1svS>("WICcMultiText1svS", WICxltSelector, selector);
+  sameLook<WICcMultiText1, WICcMultiText1svU>("WICcMultiText1svU", WICxltSelector, selector);
+  sameLook<WICcSlider1, WICcSlider1sv>("WICcSlider1sv", WICxltSelector, [&](WICcSlider1& c) {
+    c.setFont(font);
+    c.setSelection(6);
+  });
+  const auto entry = [&](WICcTextbox2& c) {
+    c.setFont(font);
+    c.setFrameShades(2, 6, 12);
+    c.setText("5004");
+  };
+  sameLook<WICcTextbox2, WICcTextbox2sv>("WICcTextbox2sv", WICxltTextEntry, entry);
+  sameLook<WICcTextbox2, WICcTextbox2svS>("WICcTextbox2svS", WICxltNumberEntry, entry);
+  sameLook<WICcTextbox2, WICcTextbox2svU>("WICcTextbox2svU", WICxltNumberEntry, entry);
+  sameLook<WICcIPnumber2, WICcIPnumber2sv>("WICcIPnumber2sv", WICxltIPentry, [&](WICcIPnumber2& c) {
+    c.setFont(font, 1);
+    c.setValue(0xC0A80001);
+  });
 }
 
 }  // namespace

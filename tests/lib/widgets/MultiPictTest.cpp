@@ -24,11 +24,14 @@ class MultiPict : public ::testing::Test {
     const qntest::Bytes bmp = qntest::sheetBmp(spec);
     root.writeFile(unitPath, std::string(bmp.begin(), bmp.end()));
   }
-  // The colour at the top-left of what the list draws.
-  uint32_t drawn() {
-    GRCdisplay display({16, 12});
+  // The colour at the top-left of what the list draws; kept in the gallery as look.
+  uint32_t drawn(const char* look = nullptr) {
+    GRCdisplay display({12, 8});
     display.clear(0);
     list.draw(display, {1, 1});
+    if (look != nullptr) {
+      EXPECT_TRUE(widgettest::saveGallery(display, std::string("WICcMultiPict-") + look));
+    }
     return display.getPixel({1, 1});
   }
 
@@ -45,17 +48,13 @@ TEST_F(MultiPict, EachLineShowsTheLookOfTheListsState) {
   EXPECT_EQ(5, list.count());
   list.keyTranslator = &WICxltList;
   list.setSelection(2);
-  EXPECT_EQ(cellColour(1, 13), drawn());  // idle: column 0
+  EXPECT_EQ(cellColour(1, 13), drawn("idle"));  // column 0
   list.setFocus(true);
-  EXPECT_EQ(cellColour(11, 13), drawn());  // focused: column 1
+  EXPECT_EQ(cellColour(11, 13), drawn("focused"));  // column 1
   WICkeyMsg press(14);
   list.onKey(press, false);
   ASSERT_TRUE(list.isEditing());
-  EXPECT_EQ(cellColour(21, 13), drawn());  // editing: cell (2, 2)
-  GRCdisplay display({12, 8});
-  display.clear(0);
-  list.draw(display, {1, 1});
-  EXPECT_TRUE(widgettest::saveGallery(display, "WICcMultiPict-editing"));
+  EXPECT_EQ(cellColour(21, 13), drawn("editing"));  // cell (2, 2)
 }
 
 TEST_F(MultiPict, OnlySheetsOfThreeColumnsLoad) {

@@ -58,6 +58,7 @@ TEST_F(Picshow, LoadingShowsCellZeroAtItsSize) {
   EXPECT_EQ(cellColour(1, 1), display.getPixel({2, 2}));
   EXPECT_EQ(cellColour(1, 1), display.getPixel({9, 9}));
   EXPECT_EQ(0u, display.getPixel({10, 10}));
+  EXPECT_TRUE(widgettest::saveGallery(display, "WICcPicshow-cell0"));
 }
 
 TEST_F(Picshow, SetPictureSwitchesOnlyToAnotherExistingCell) {
@@ -76,6 +77,7 @@ TEST_F(Picshow, SetPictureSwitchesOnlyToAnotherExistingCell) {
   display.clear(0);
   show.draw(display, {0, 0});
   EXPECT_EQ(cellColour(9, 9), display.getPixel({0, 0}));
+  EXPECT_TRUE(widgettest::saveGallery(display, "WICcPicshow-cell4"));
 }
 
 TEST_F(Picshow, AFailedLoadOrAnUnloadedSheet) {
@@ -247,6 +249,8 @@ TEST_F(Demo, DrawsAFilledOrAnOutlinedEllipse) {
     EXPECT_EQ(colour, display.getPixel({2, 2 + 8}));
     EXPECT_EQ(filled ? colour : 0u, display.getPixel({2 + 12, 2 + 8}));
     EXPECT_EQ(0u, display.getPixel({2, 2}));
+    EXPECT_TRUE(
+        widgettest::saveGallery(display, filled ? "WICctrlDemo-filled" : "WICctrlDemo-outline"));
   }
 }
 
