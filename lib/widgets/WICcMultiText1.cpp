@@ -72,13 +72,14 @@ QNTastr WICcMultiText1::decorated(const Rec& item, int flags, bool& highlight) c
 
 void WICcMultiText1::drawItem(GRCdisplay& display, const GRCpoint& linePosition,
                               const GRCpoint& lineSize, const Rec& item, int flags) {
+  // Without a font a line has nothing to show, not even its highlight.
+  if (!font_.isValid()) return;
   bool highlight = false;
   QNTastr shown = decorated(item, flags, highlight);
   if (highlight) {
     GRCroundrectF box(linePosition, lineSize, highlight_, 0);
     display.draw(box);
   }
-  if (!font_.isValid()) return;
   GRCpoint boxPosition = linePosition;
   GRCpoint boxSize = lineSize;
   if (textInset_ >= 0) {

@@ -90,8 +90,8 @@ TEST(Grid, TheCellSizeWithMarginsAndGaps) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
-    Boxes grid;
     ChangeCounter parent;
+    Boxes grid;
     grid.parent = &parent;
     grid.setSpacing(c.vMargin, c.hMargin, c.columnGap, c.rowGap);
     grid.setSize({c.w, c.h});

@@ -554,11 +554,11 @@ TEST(ListBase, AStepOfAPageShowsTheNextPageFromTheLastLine) {
 }
 
 TEST(ListBase, TheIndicatorFollows) {
-  Scene s(0, 20, 4, false, 0);
+  ChangeCounter indicatorParent;
   struct Indicator : WICcPositionAgent {
     void draw(GRCdisplay& /*display*/, const GRCpoint& /*origin*/) override {}
   } indicator;
-  ChangeCounter indicatorParent;
+  Scene s(0, 20, 4, false, 0);
   indicator.parent = &indicatorParent;
   s.list.indicator = &indicator;
   s.list.updateIndicator();

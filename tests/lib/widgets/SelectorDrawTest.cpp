@@ -2,6 +2,7 @@
 // with items cut to the line, the empty text, and the lists that cannot show a line.
 // Each state is kept in the widget gallery.
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include "graphics/GRCdisplay.h"
 #include "graphics/GRCerrors.h"
 #include "graphics/GRCfont.h"
-#include "lib/graphics/TinyFont.h"
 #include "lib/widgets/Gallery.h"
 #include "lib/widgets/ListProbes.h"
 #include "support/DisplayPicture.h"
@@ -226,29 +226,36 @@ TEST(SelectorDraw, ListsThatCannotShowALineDrawNothing) {
   low.paint();
   EXPECT_EQ(0, low.list.visibleLines());
   EXPECT_EQ(0, inkOf(low.display, 0, {0, 0, 88, 18}).pixels - 88 * 18);
-  // Without a font: the frame, no text, no line.
+  // Without a font and with as many lines as the font allows: no line until filled again.
   WICcMultiText1 bare;
   bare.setVisibleLines(0);
   bare.setSize({80, 30});
   bare.setItemList({"Anna"});
+  bare.setVisibleLines(-1);
+  EXPECT_EQ(0, bare.count());
   bare.setFocus(true);
-  press(bare, {kKnobPress});
   GRCdisplay display(GRCpoint(90, 40));
   display.clear(0);
   bare.draw(display, {2, 2});
   bare.setText("Some text to wrap");
   bare.draw(display, {2, 2});
   EXPECT_EQ(0, bare.lineHeight());
-  // The list would draw lines with a font: the lines' texts stay empty without one.
+  // One line laid out, but nothing to show in it: no text and no highlight.
   WICcMultiText1 noFont;
+  noFont.keyTranslator = &kAllCodes;
   noFont.setSize({80, 17});
   noFont.setItemList({"Anna"});
-  noFont.setHighlightColour(kHighlight);
+  noFont.setHighlightColour(0x55);  // a value the frame never has
   noFont.setFocus(true);
   press(noFont, {kKnobPress});
+  ASSERT_EQ(1, noFont.visibleLines());
+  ASSERT_TRUE(noFont.isEditing());
   display.clear(0);
   noFont.draw(display, {0, 0});
-  EXPECT_EQ(0, inkOf(display, 0, {0, 0, 1, 1}).pixels - 1);
+  EXPECT_EQ(0, inkOf(display, 0x55, {0, 0, 90, 40}).pixels);
+  noFont.setFontData(kGrcFontTah08p);
+  noFont.draw(display, {0, 0});
+  EXPECT_GT(inkOf(display, 0x55, {0, 0, 90, 40}).pixels, 0);
 }
 
 TEST(SelectorDraw, SetTextWrapsWithTheListsFont) {
@@ -263,12 +270,32 @@ TEST(SelectorDraw, SetTextWrapsWithTheListsFont) {
   EXPECT_TRUE(widgettest::saveGallery(d.display, "list-wrapped-text"));
 }
 
-// A selector of the tiny font, drawn without a frame: the item between its arrows over a
-// rounded highlight, as the pixels must come out.
+// A hand-made font of 5 rows (descent 1), 3 pixels wide, codes 32 to 'B': "<", ">" and
+// "B" have ink, every other glyph is blank.
+std::array<uint8_t, 5 + ('B' - 31) * 5> arrowFont() {
+  std::array<uint8_t, 5 + ('B' - 31) * 5> data{};
+  data = {5, 1, 3, 1, 'B'};
+  const struct {
+    char code;
+    uint8_t rows[5];
+  } glyphs[] = {
+      {'<', {0x20, 0x40, 0x80, 0x40, 0x20}},  // ..# / .#. / #.. / .#. / ..#
+      {'>', {0x80, 0x40, 0x20, 0x40, 0x80}},  // #.. / .#. / ..# / .#. / #..
+      {'B', {0xC0, 0xA0, 0xC0, 0xA0, 0xC0}},  // ##. / #.# / ##. / #.# / ##.
+  };
+  for (const auto& g : glyphs) {
+    for (int r = 0; r < 5; ++r) data[5 + (g.code - 32) * 5 + r] = g.rows[r];
+  }
+  return data;
+}
+
+// A selector of the hand-made font, drawn without a frame: the item between its arrows
+// over a rounded highlight, as the pixels must come out.
 TEST(SelectorDraw, TheEditingSelectorPixelByPixel) {
-  auto tiny = grctest::tinyFont();
+  const auto data = arrowFont();
   GRCfont font;
-  font.setData(tiny.data());
+  font.setData(data.data());
+  ASSERT_TRUE(font.isValid());
   WICpalette clear;
   for (int i = 0; i < WICpalette::kEntries; ++i) clear.set(i, kGrcNoColour);
   WICcMultiText1 list;
@@ -276,39 +303,42 @@ TEST(SelectorDraw, TheEditingSelectorPixelByPixel) {
   list.setFont(&font);
   list.setTextColours(1, 1, 1);
   list.setHighlightColour(3);
-  list.setArrows("A", "C");
+  list.setArrows("<", ">");
   list.keyTranslator = &kAllCodes;
-  list.setSize({23, 9});
+  list.setSize({19, 9});
   list.setItemList({"B"});
   list.setFocus(true);
   press(list, {kKnobPress});
-  GRCdisplay display(GRCpoint(23, 9));
+  GRCdisplay display(GRCpoint(19, 9));
   display.clear(0);
   list.draw(display, {0, 0});
   EXPECT_TRUE(widgettest::saveGallery(display, "selector-tiny-editing"));
-  // The line box is (2, 2) 19 x 5; "ABC" is 17 pixels wide, centred on column 11.
+  // The line box is (2, 2) 15 x 5; "<B>" is 11 pixels wide, centred on column 9.
   EXPECT_TRUE(qntest::displayShows(display, 0, 0,
-                                   "....................... / "
-                                   "....................... / "
-                                   "...3###33####333####... / "
-                                   "..3#333#3#333#3#33333.. / "
-                                   "..3#####3####33#33333.. / "
-                                   "..3#333#3#333#3#33333.. / "
-                                   "...333333####333####... / "
-                                   "....................... / "
-                                   ".......................",
+                                   "................... / "
+                                   "................... / "
+                                   "...333#3##33#333... / "
+                                   "..333#33#3#33#333.. / "
+                                   "..33#333##3333#33.. / "
+                                   "..333#33#3#33#333.. / "
+                                   "...333#3##33#333... / "
+                                   "................... / "
+                                   "...................",
                                    1));
   // Focused only: the plain item, no highlight.
   press(list, {kKnobPress});
   display.clear(0);
   list.draw(display, {0, 0});
-  EXPECT_TRUE(qntest::displayShows(display, 6, 2,
-                                   "...####.. / "
-                                   "...#...#. / "
-                                   "...####.. / "
-                                   "...#...#. / "
-                                   "...####.. / "
-                                   ".........",
+  EXPECT_TRUE(qntest::displayShows(display, 0, 0,
+                                   "................... / "
+                                   "................... / "
+                                   "........##......... / "
+                                   "........#.#........ / "
+                                   "........##......... / "
+                                   "........#.#........ / "
+                                   "........##......... / "
+                                   "................... / "
+                                   "...................",
                                    1));
 }
 

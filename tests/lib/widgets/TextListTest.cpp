@@ -186,8 +186,8 @@ TEST(TextList, ClearRemoveAndSetText) {
 }
 
 TEST(TextList, SelectingByValue) {
-  Probe list;
   ChangeCounter parent;
+  Probe list;
   list.parent = &parent;
   const int32_t values[] = {0, 1, 3};
   list.setItems(":a:b:c", values);
@@ -352,8 +352,8 @@ struct ByText : QNTcompare2<WICcMultiTxtBase::Rec> {
 
 TEST(TextList, SortingKeepsTheChoiceAndEqualKeysComeOutTheSameWay) {
   const auto sortedValues = [] {
-    Probe list;
     ChangeCounter parent;
+    Probe list;
     list.parent = &parent;
     const int32_t values[] = {0, 1, 2, 3, 4, 5, 6, 7};
     list.setItems(":m:b:m:a:m:z:b:m", values);
