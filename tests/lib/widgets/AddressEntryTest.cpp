@@ -82,6 +82,10 @@ TEST_F(Address, ACommitAboveTwoFiftyFiveFailsOnItsOctet) {
   EXPECT_EQ(WICcIPnumBase::kEditing, ip.state());
   EXPECT_EQ(0, ip.cursor());
   EXPECT_TRUE(reports.seen.empty());
+  key(ip, 13);
+  EXPECT_EQ(1, ip.commitEdit());
+  EXPECT_EQ(0, ip.cursor());
+  EXPECT_EQ("256.000.000.001", text());
   // The second octet: the answer names it and the cursor goes to its first digit.
   key(ip, 1);
   key(ip, 13);
