@@ -355,8 +355,9 @@ TEST_F(Scroll, CarriageReturnsAndTheTrailingLineFeed) {
   log.flush(false);
   EXPECT_EQ((std::vector<std::string>{"ab", ""}), lines());
   // A long line is wrapped to the width inside the margins.
-  print << "alpha beta gamma delta epsilon zeta eta";
+  print << "alpha beta gamma delta epsilon";
   log.flush(false);
+  ASSERT_EQ(1u, lines().size());  // two lines of 11: the older lines no longer fit
   const std::string wrapped = lines().back();
   EXPECT_NE(std::string::npos, wrapped.find('\r'));
   QNTlistIterC2<WICcScrolltext::TI> last(log.lines());
