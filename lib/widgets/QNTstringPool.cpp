@@ -63,8 +63,8 @@ int32_t QNTtextList::find(const char* text, bool ignoreCase) const {
   const QNTastrc wanted(text);
   for (int32_t i = 0; i < count_; ++i) {
     const QNTastrc candidate(items_[i]);
-    const bool same = ignoreCase ? candidate.compare(wanted, false) == 0
-                                 : std::strcmp(items_[i], text) == 0;
+    const bool same =
+        ignoreCase ? candidate.compare(wanted, false) == 0 : std::strcmp(items_[i], text) == 0;
     if (same) return i;
   }
   return -1;

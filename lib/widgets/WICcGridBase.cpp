@@ -47,8 +47,8 @@ void WICcGridSizedBase::computeCells() {
     cellWidth_ = cellHeight_ = 0;
     return;
   }
-  const int64_t w = (int64_t{width} - 2 * int64_t{hMargin_} - (columns() - 1) * int64_t{columnGap_}) /
-                    columns();
+  const int64_t w =
+      (int64_t{width} - 2 * int64_t{hMargin_} - (columns() - 1) * int64_t{columnGap_}) / columns();
   const int64_t h =
       (int64_t{height} - 2 * int64_t{vMargin_} - (rows() - 1) * int64_t{rowGap_}) / rows();
   cellWidth_ = static_cast<int32_t>(std::clamp<int64_t>(w, 0, INT32_MAX));
@@ -57,8 +57,7 @@ void WICcGridSizedBase::computeCells() {
 
 void WICcGridSizedBase::drawCell(GRCdisplay& display, const GRCpoint& origin, int32_t item,
                                  int32_t column, int32_t row, int flags) {
-  const GRCpoint position =
-      origin + GRCpoint(hMargin_ + column * (cellWidth_ + columnGap_),
-                        vMargin_ + row * (cellHeight_ + rowGap_));
+  const GRCpoint position = origin + GRCpoint(hMargin_ + column * (cellWidth_ + columnGap_),
+                                              vMargin_ + row * (cellHeight_ + rowGap_));
   drawItem(display, item, GRCrect(position, GRCpoint(cellWidth_, cellHeight_)), flags);
 }

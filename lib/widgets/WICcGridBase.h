@@ -24,8 +24,8 @@ class WICcGridBase : public WICcMultilineBase {
   // Negative values become 0. The page is columns x rows, the scroll step one cell
   // less (at least 1); selects item 0 and leaves the editing state.
   virtual void setGrid(int32_t newColumns, int32_t newRows);
-  virtual void drawCell(GRCdisplay& display, const GRCpoint& origin, int32_t item,
-                        int32_t column, int32_t row, int flags) = 0;
+  virtual void drawCell(GRCdisplay& display, const GRCpoint& origin, int32_t item, int32_t column,
+                        int32_t row, int flags) = 0;
 
   int32_t columns() const { return columns_; }
   int32_t rows() const { return rows_; }

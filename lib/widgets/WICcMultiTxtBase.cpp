@@ -91,7 +91,7 @@ void WICcMultiTxtBase::onKey(WICkeyMsg& message, bool toAgent) {
 }
 
 int32_t WICcMultiTxtBase::SkipAgentASCII::find(const WICkeyMsg& message,
-                                                const WICcMultiTxtBase& list) {
+                                               const WICcMultiTxtBase& list) {
   if (list.keyTranslator == nullptr) return -1;
   int c = list.keyTranslator->translate(message);
   if (c < 0) return -1;

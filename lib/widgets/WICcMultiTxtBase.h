@@ -67,8 +67,8 @@ class WICcMultiTxtBase : public WICcMultilineBase {
   // The height of one line of text; below 1 when there is no font.
   virtual int32_t lineHeight() const = 0;
   virtual void drawFrame(GRCdisplay& display, const GRCpoint& origin) = 0;
-  virtual void drawItem(GRCdisplay& display, const GRCpoint& linePosition,
-                        const GRCpoint& lineSize, const Rec& item, int flags) = 0;
+  virtual void drawItem(GRCdisplay& display, const GRCpoint& linePosition, const GRCpoint& lineSize,
+                        const Rec& item, int flags) = 0;
   // Asks the jump agent; -1 without one.
   virtual int32_t findByKey(const WICkeyMsg& message);
 

@@ -119,12 +119,8 @@ bool WICcMultilineBase::moveTarget(int code, int32_t& target) const {
       }
       target = last;
       return wrap_;
-    case kLast:
-      target = last;
-      return selection_ != last;
-    case kFirst:
-      target = 0;
-      return selection_ != 0;
+    case kLast: target = last; return selection_ != last;
+    case kFirst: target = 0; return selection_ != 0;
     case kPageDown:
       if (selection_ < last) {
         target = std::min(selection_ + visible_ - 1, last);
@@ -238,7 +234,6 @@ void WICcMultilineBase::onKey(WICkeyMsg& message, bool toAgent) {
       finishKey(message, code, target);
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "EntryFixtures.h"
-#include "Gallery.h"
+#include "lib/widgets/Gallery.h"
 #include "widgets/WICcIPnum.h"
 #include "widgets/WICkeyxlt.h"
 
@@ -217,7 +217,7 @@ TEST_F(Address, LooksInEachState) {
   const auto paint = [&](const char* state) {
     display.clear(0);
     ip.draw(display, {2, 1});
-    wictest::saveGallery(display, "ipentry", state);
+    EXPECT_TRUE(widgettest::saveGallery(display, std::string("ipentry-") + state));
   };
   paint("focused");
   // Idle and centred: the ink spans about the middle of the 96-pixel box.

@@ -1,15 +1,17 @@
-// The widget gallery: every control in each of its states as a PNG for review, under
-// <build>/widget-gallery/<control>-<state>.png.
+// The widget gallery: every control drawn in each of its states, kept as
+// <build>/widget-gallery/<control>-<state>.png for review.
 #pragma once
 
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "graphics/GRCdisplay.h"
 
-namespace wictest {
+namespace widgettest {
 
-// Writes the display; the file's path, "" when it could not be written.
-std::string saveGallery(const GRCdisplay& display, const std::string& control,
-                        const std::string& state);
+// Writes the display as the gallery's picture name ("selector-editing") and has
+// pngcheck read it.
+::testing::AssertionResult saveGallery(const GRCdisplay& display, const std::string& name);
 
-}  // namespace wictest
+}  // namespace widgettest

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "EntryFixtures.h"
-#include "Gallery.h"
 #include "QNFTlib/containers/QNTlistIterC2.h"
 #include "QNFTlib/print/QNTprint.h"
 #include "graphics/GRCboxF.h"
+#include "lib/widgets/Gallery.h"
 #include "widgets/WICcCombined1.h"
 #include "widgets/WICcInfo1.h"
 #include "widgets/WICcLabel.h"
@@ -152,7 +152,7 @@ TEST(Combined, LooksWithATextEntry) {
   const auto paint = [&](const char* state) {
     display.clear(0);
     row.draw(display, {0, 0});
-    wictest::saveGallery(display, "combined", state);
+    EXPECT_TRUE(widgettest::saveGallery(display, std::string("combined-") + state));
   };
   paint("idle");
   // The label in its column, the entry's frame at the inner control's place.
@@ -229,12 +229,12 @@ TEST(Label, SecondPrintAndAutomaticSpacing) {
   GRCdisplay display({64, 24});
   display.clear(0);
   label.draw(display, {0, 0});
-  wictest::saveGallery(display, "label", "second-print");
+  EXPECT_TRUE(widgettest::saveGallery(display, "label-second-print"));
   GRCdisplay single({64, 24});
   single.clear(0);
   label.setSecondPrint(7, -1, 0);
   label.draw(single, {0, 0});
-  wictest::saveGallery(single, "label", "plain");
+  EXPECT_TRUE(widgettest::saveGallery(single, "label-plain"));
   int checked = 0;
   for (int y = 0; y + 1 < 24; ++y) {
     for (int x = 0; x + 2 < 64; ++x) {
@@ -275,7 +275,7 @@ TEST(Info, GapAndLook) {
   GRCdisplay display({124, 15});
   display.clear(0);
   info.draw(display, {2, 1});
-  wictest::saveGallery(display, "info", "long-text");
+  EXPECT_TRUE(widgettest::saveGallery(display, "info-long-text"));
   // The text (15) is cut to the field: nothing of it after the end.
   const auto text = wictest::inkColumns(display, 7, 0, 124, 0);
   EXPECT_LE(text.second, 2 + 119);
@@ -336,7 +336,7 @@ TEST_F(Scroll, KeepsTheNewestLinesThatFit) {
   GRCdisplay display({124, 44});
   display.clear(3);
   log.draw(display, {2, 2});
-  wictest::saveGallery(display, "scrolltext", "two-lines");
+  EXPECT_TRUE(widgettest::saveGallery(display, "scrolltext-two-lines"));
   EXPECT_EQ(0u, display.getPixel({2, 2}));  // the background over the whole control
 }
 
