@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "EntryFixtures.h"
-#include "Gallery.h"
+#include "lib/widgets/Gallery.h"
 #include "widgets/WICcIPnum.h"
 #include "widgets/WICkeyxlt.h"
 
@@ -82,6 +82,10 @@ TEST_F(Address, ACommitAboveTwoFiftyFiveFailsOnItsOctet) {
   EXPECT_EQ(WICcIPnumBase::kEditing, ip.state());
   EXPECT_EQ(0, ip.cursor());
   EXPECT_TRUE(reports.seen.empty());
+  key(ip, 13);
+  EXPECT_EQ(1, ip.commitEdit());
+  EXPECT_EQ(0, ip.cursor());
+  EXPECT_EQ("256.000.000.001", text());
   // The second octet: the answer names it and the cursor goes to its first digit.
   key(ip, 1);
   key(ip, 13);
@@ -213,7 +217,7 @@ TEST_F(Address, LooksInEachState) {
   const auto paint = [&](const char* state) {
     display.clear(0);
     ip.draw(display, {2, 1});
-    wictest::saveGallery(display, "ipentry", state);
+    EXPECT_TRUE(widgettest::saveGallery(display, std::string("ipentry-") + state));
   };
   paint("focused");
   // Idle and centred: the ink spans about the middle of the 96-pixel box.

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "EntryFixtures.h"
-#include "Gallery.h"
+#include "lib/widgets/Gallery.h"
 #include "widgets/WICcButton.h"
 #include "widgets/WICcontainer.h"
 #include "widgets/WICkeyxlt.h"
@@ -147,7 +147,7 @@ TEST_F(Buttons, CaptionsAndLooks) {
   const auto paint = [&](WICctrlBase& b, const char* control, const char* state) {
     display.clear(0);
     b.draw(display, {2, 1});
-    wictest::saveGallery(display, control, state);
+    EXPECT_TRUE(widgettest::saveGallery(display, std::string(control) + "-" + state));
   };
   paint(button, "button2", "normal");
   button.setFocus(true);
@@ -191,13 +191,13 @@ TEST_F(Buttons, CaptionsAndLooks) {
       last = std::max(last, x);
     }
   }
-  wictest::saveGallery(display, "button2", "long-caption");
+  EXPECT_TRUE(widgettest::saveGallery(display, "button2-long-caption"));
   // Two buttons side by side on a wide display: WICcButton1's caption runs past its edges.
   GRCdisplay wide({160, 16});
   wide.clear(0);
   plain.draw(wide, {50, 1});
   const auto uncut = wictest::inkSpan(wide, GRCrect(0, 1, 160, 14), 0);
-  wictest::saveGallery(wide, "button1", "long-caption");
+  EXPECT_TRUE(widgettest::saveGallery(wide, "button1-long-caption"));
   EXPECT_LT(uncut.first, 50);
   EXPECT_GE(uncut.second, 110);
   EXPECT_GT(plain.textWidth(), 60);

@@ -21,14 +21,3 @@ namespace widgettest {
 }
 
 }  // namespace widgettest
-
-namespace wictest {
-
-std::string saveGallery(const GRCdisplay& display, const std::string& control,
-                        const std::string& state) {
-  const std::string name = control + "-" + state;
-  if (!widgettest::saveGallery(display, name)) return {};
-  return std::string(QN_BINARY_DIR) + "/widget-gallery/" + name + ".png";
-}
-
-}  // namespace wictest

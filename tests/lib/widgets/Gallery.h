@@ -15,11 +15,3 @@ namespace widgettest {
 ::testing::AssertionResult saveGallery(const GRCdisplay& display, const std::string& name);
 
 }  // namespace widgettest
-
-namespace wictest {
-
-// The same picture named <control>-<state>: its path, "" when it could not be written.
-std::string saveGallery(const GRCdisplay& display, const std::string& control,
-                        const std::string& state);
-
-}  // namespace wictest

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "EntryFixtures.h"
-#include "Gallery.h"
+#include "lib/widgets/Gallery.h"
 #include "widgets/WICcSlider1.h"
 #include "widgets/WICkeyxlt.h"
 
@@ -66,7 +66,7 @@ TEST_F(Slider, GrowingBarLengths) {
     slider.setSelection(c.step);
     EXPECT_EQ(std::make_pair(0, c.last), bar()) << c.step;
   }
-  wictest::saveGallery(paint(), "slider", "style0-full");
+  EXPECT_TRUE(widgettest::saveGallery(paint(), "slider-style0-full"));
 }
 
 TEST_F(Slider, ThumbAndShrinkingBar) {
@@ -74,14 +74,14 @@ TEST_F(Slider, ThumbAndShrinkingBar) {
   slider.setStyle(WICcSlider1::kThumb, 11);
   slider.setSelection(5);
   EXPECT_EQ(std::make_pair(44, 55), bar());  // 88 x 5 / 10
-  wictest::saveGallery(paint(), "slider", "style1");
+  EXPECT_TRUE(widgettest::saveGallery(paint(), "slider-style1"));
   slider.setStyle(WICcSlider1::kShrinkingBar, 11);
   EXPECT_EQ(std::make_pair(0, 99), bar());
   slider.setSelection(10);
   EXPECT_EQ(std::make_pair(86, 99), bar());
   slider.setSelection(5);
   EXPECT_EQ(std::make_pair(43, 99), bar());
-  wictest::saveGallery(paint(), "slider", "style2");
+  EXPECT_TRUE(widgettest::saveGallery(paint(), "slider-style2"));
 }
 
 TEST_F(Slider, OneStep) {
@@ -130,7 +130,7 @@ TEST_F(Slider, FixedStyleCentresTheLabel) {
   }
   EXPECT_NEAR(50, (left + right + 1) / 2, 2);
   EXPECT_GT(left, 30);
-  wictest::saveGallery(display, "slider", "fixed-label");
+  EXPECT_TRUE(widgettest::saveGallery(display, "slider-fixed-label"));
   // Moving the step moves nothing but the text.
   slider.setSelection(9);
   paint();
@@ -151,7 +151,7 @@ TEST_F(Slider, KnobColourFollowsTheFrameShade) {
     paint();
     // Diameter 8 at x = 100 - 4 - 8, y = 4: its centre.
     EXPECT_EQ(c.knob, display.getPixel({92, 8})) << c.shade;
-    wictest::saveGallery(display, "slider", "knob-shade" + std::to_string(c.shade));
+    EXPECT_TRUE(widgettest::saveGallery(display, "slider-knob-shade" + std::to_string(c.shade)));
   }
 }
 
@@ -195,8 +195,8 @@ TEST_F(Slider, LabelKeepsAwayFromTheMovingEnd) {
       EXPECT_GE(left, 50);
       EXPECT_LE(right, 96);
     }
-    wictest::saveGallery(display, "slider",
-                         "style" + std::to_string(c.style) + "-step" + std::to_string(c.step));
+    EXPECT_TRUE(widgettest::saveGallery(
+        display, "slider-style" + std::to_string(c.style) + "-step" + std::to_string(c.step)));
   }
 }
 
@@ -231,9 +231,9 @@ TEST_F(Slider, KeysAreTheListsOnes) {
   slider.setFont(font);
   slider.setTextColors(15, 15, 15, 15);
   slider.setLabeller(&gain);
-  wictest::saveGallery(paint(), "slider", "focused-gain");
+  EXPECT_TRUE(widgettest::saveGallery(paint(), "slider-focused-gain"));
   key(slider, 14);
-  wictest::saveGallery(paint(), "slider", "editing-gain");
+  EXPECT_TRUE(widgettest::saveGallery(paint(), "slider-editing-gain"));
 }
 
 }  // namespace

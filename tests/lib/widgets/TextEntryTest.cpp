@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "EntryFixtures.h"
-#include "Gallery.h"
 #include "QNFTlib/base/QNFtickUs.h"
+#include "lib/widgets/Gallery.h"
 #include "support/HandTicks.h"
 #include "widgets/WICcTextbox.h"
 #include "widgets/WICkeyxlt.h"
@@ -455,7 +455,7 @@ TEST_F(Drawn, EditingWindowAndMarks) {
         EXPECT_EQ(inCell, display.getPixel({x, row}) == 15u) << x << "," << row;
       }
     }
-    wictest::saveGallery(display, "textbox", c.state);
+    EXPECT_TRUE(widgettest::saveGallery(display, std::string("textbox-") + c.state));
   }
 }
 
@@ -467,9 +467,9 @@ TEST_F(Drawn, IdleTextIsCentredAndFitted) {
   // Three 6-pixel cells (the last spacing blank) centred in the 60-pixel area.
   const auto span = wictest::inkSpan(display, GRCrect(6, 2, 60, 11), 0);
   EXPECT_NEAR(6 + 30, (span.first + span.second + 1) / 2, 3);
-  wictest::saveGallery(display, "textbox", "idle");
+  EXPECT_TRUE(widgettest::saveGallery(display, "textbox-idle"));
   box.setFocus(true);
-  wictest::saveGallery(paint(), "textbox", "focused");
+  EXPECT_TRUE(widgettest::saveGallery(paint(), "textbox-focused"));
   box.setText("ABCDEFGHIJKLMNOP");
   EXPECT_EQ("ABCDEFG...@0", shown());
   box.setPrefix("[");
@@ -481,7 +481,7 @@ TEST_F(Drawn, IdleTextIsCentredAndFitted) {
 TEST_F(Drawn, HintWhileEmpty) {
   box.setHint("name");
   EXPECT_EQ("name@0", shown());
-  wictest::saveGallery(paint(), "textbox", "hint");
+  EXPECT_TRUE(widgettest::saveGallery(paint(), "textbox-hint"));
   edit();
   EXPECT_EQ("@0", shown());
   key(box, 14);
@@ -498,7 +498,7 @@ TEST_F(Drawn, MaskedShowsStarsButThePendingCharacter) {
   key(box, 2);
   key(box, 2);
   EXPECT_EQ("***A@3", shown());
-  wictest::saveGallery(paint(), "textbox", "masked-pending");
+  EXPECT_TRUE(widgettest::saveGallery(paint(), "textbox-masked-pending"));
   advance(1000);
   EXPECT_EQ("****@4", shown());
   key(box, 14);
@@ -506,7 +506,7 @@ TEST_F(Drawn, MaskedShowsStarsButThePendingCharacter) {
   EXPECT_EQ("****@0", shown());
   box.setPrefix("PIN ");
   EXPECT_EQ("PIN ****@0", shown());
-  wictest::saveGallery(paint(), "textbox", "masked");
+  EXPECT_TRUE(widgettest::saveGallery(paint(), "textbox-masked"));
 }
 
 }  // namespace
