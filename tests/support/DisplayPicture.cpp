@@ -14,9 +14,15 @@ std::string writeDisplayPng(const GRCdisplay& display, const std::string& name) 
   if (!display.hasPixels()) return {};
   const std::string folder = std::string(QN_BINARY_DIR) + "/test-pictures";
   ::mkdir(folder.c_str(), 0755);
+  const std::string path = folder + "/" + name + ".png";
+  return writeDisplayPngFile(display, path) ? path : std::string();
+}
+
+bool writeDisplayPngFile(const GRCdisplay& display, const std::string& path) {
+  if (!display.hasPixels()) return false;
   QNTpicture picture;
   uint32_t* grey = picture.create(display.width(), display.height());
-  if (grey == nullptr) return {};
+  if (grey == nullptr) return false;
   const int count = display.width() * display.height();
   for (int i = 0; i < count; ++i) {
     const uint32_t level = (display.pixels()[i] & 0xF) * 17;
@@ -26,12 +32,11 @@ std::string writeDisplayPng(const GRCdisplay& display, const std::string& name) 
   QNTpicEncPNG encoder(6);
   encoder.setPicture(picture.pixels(), picture.width(), picture.height(), picture.stride());
   QNTpicDstMem bytes;
-  if (encoder.encode(bytes) != 0) return {};
-  const std::string path = folder + "/" + name + ".png";
+  if (encoder.encode(bytes) != 0) return false;
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(reinterpret_cast<const char*>(bytes.data()), bytes.length());
   file.close();
-  return file ? path : std::string();
+  return static_cast<bool>(file);
 }
 
 std::vector<std::string> pictureRows(const std::string& picture) {

@@ -17,6 +17,8 @@ namespace qntest {
 // Writes the display as <build>/test-pictures/<name>.png and returns that path ("" when
 // it could not be written).
 std::string writeDisplayPng(const GRCdisplay& display, const std::string& name);
+// Writes the display as a grey PNG at path; false when it could not be written.
+bool writeDisplayPngFile(const GRCdisplay& display, const std::string& path);
 
 // The rows of a text picture ("..##.. / .#..#.").
 std::vector<std::string> pictureRows(const std::string& picture);

@@ -126,25 +126,25 @@ int QNTpicture::takeFrom(QNTpicDecbase& decoder) {
   return 0;
 }
 
-int QNTpicture::load(QNTpicSrcBase& source) {
-  QNTpicDec decoder;
+int QNTpicture::load(QNTpicSrcBase& source, QNTpicDec::Readers readers) {
+  QNTpicDec decoder(readers);
   const int result = decoder.decode(source);
   if (result != 0) return result;
   takeFrom(decoder);
   return 0;
 }
 
-int QNTpicture::loadFile(const char* fileName) {
+int QNTpicture::loadFile(const char* fileName, QNTpicDec::Readers readers) {
   release();
   QNTpicSrcFilnam source(fileName);
   if (!source.isOpen()) return QNNpicError::kFileNotFound;
-  return load(source);
+  return load(source, readers);
 }
 
-int QNTpicture::loadMemory(const void* data, int size) {
+int QNTpicture::loadMemory(const void* data, int size, QNTpicDec::Readers readers) {
   release();
   QNTpicSrcMem source(data, size);
-  return load(source);
+  return load(source, readers);
 }
 
 void QNTpicture::fromRGB24(const uint8_t* bytes, int width, int height, int rowLength) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "QNFTlib/picture/QNTpicDec.h"
 #include "QNFTlib/picture/QNTpicVbase.h"
 
 class QNTpicDecbase;
@@ -27,9 +28,12 @@ class QNTpicture : public QNTpicVbase {
   // Takes ownership of pixels (new[]).
   bool adopt(uint32_t* pixels, int width, int height);
   // Decode a named file (kFileNotFound when it does not open) or a memory block with
-  // QNTpicDec; a decode without pixels leaves an empty picture and still gives 0.
-  [[nodiscard]] int loadFile(const char* fileName);
-  [[nodiscard]] int loadMemory(const void* data, int size);
+  // QNTpicDec of those readers; a decode without pixels leaves an empty picture and
+  // still gives 0.
+  [[nodiscard]] int loadFile(const char* fileName,
+                             QNTpicDec::Readers readers = QNTpicDec::Readers::kPngAndBmp);
+  [[nodiscard]] int loadMemory(const void* data, int size,
+                               QNTpicDec::Readers readers = QNTpicDec::Readers::kPngAndBmp);
   // 0 when the decoder's pixels became a valid picture, else 1.
   int takeFrom(QNTpicDecbase& decoder);
   // 3-byte pixels R, G, B in this order; a row length below the width counts as 3 x width.
@@ -43,7 +47,7 @@ class QNTpicture : public QNTpicVbase {
 
  private:
   bool reserveFor(int width, int height);
-  int load(QNTpicSrcBase& source);
+  int load(QNTpicSrcBase& source, QNTpicDec::Readers readers);
   void release();
 
   int capacity_ = 0;
