@@ -4,7 +4,9 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <netinet/in.h>
+#include <stdlib.h>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -279,6 +281,32 @@ TEST_F(StatusServer, TheTokenStopsTheLoopOnlyFromTheLoopbackAddress) {
   QNTvknSwWebthread third(nullptr, "Orvane", &steps);
   EXPECT_EQ(third.start(80, 5, 0), QNNnetError::kBindFailed);
   web.reset();
+}
+
+TEST_F(StatusServer, ABrowserShowsThePage) {
+  QN_IN_PRIVATE_NETWORK();
+  ASSERT_TRUE(qntest::bringLoopbackUp());
+  if (access("/usr/bin/chromium", X_OK) != 0) GTEST_SKIP() << "no chromium";
+  steps.addStep("Initialize Webserver:", "Done.");
+  steps.addStep("Simulate flash programming:", "In Progress...");
+  steps.setPercent(42);
+  steps.setRefresh(2);
+  start("Studio 1");
+  const std::string picture = std::string(QN_BINARY_DIR) + "/test-pictures/renewer-status.png";
+  std::filesystem::create_directories(std::string(QN_BINARY_DIR) + "/test-pictures");
+  std::filesystem::remove(picture);
+  const std::string profile = std::filesystem::temp_directory_path() / "renewer-chromium-XXXXXX";
+  std::string folder = profile;
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  int status = -1;
+  const std::string output = qntest::commandOutput(
+      {"chromium", "--headless", "--no-sandbox", "--disable-gpu", "--user-data-dir=" + folder,
+       "--window-size=800,600", "--screenshot=" + picture, "http://127.0.0.1/"},
+      &status, {}, true);
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(status, 0) << output;
+  ASSERT_TRUE(std::filesystem::exists(picture)) << output;
+  EXPECT_GT(std::filesystem::file_size(picture), 1000u);
 }
 
 TEST(StatusServerIdle, ANeverStartedServerIsJoinedAndDestroyedAtOnce) {
