@@ -1,10 +1,21 @@
 #include "renewer/update/QNTselTerminator.h"
 
-#include <cstring>
-
 #include "QNFTlib/net/QNTinetAddr.h"
 #include "QNFTlib/select/QNTselFDSET.h"
 #include "QNFTlib/selterm/QNTselTermToken.h"
+
+namespace {
+
+// Every byte is compared, so the time taken does not tell how much of a guess was right.
+bool isToken(const char* datagram, int length) {
+  if (length != static_cast<int>(QNVselTermTokenLength)) return false;
+  unsigned char differ = 0;
+  for (size_t i = 0; i < QNVselTermTokenLength; ++i)
+    differ |= static_cast<unsigned char>(datagram[i] ^ kSelTermToken[i]);
+  return differ == 0;
+}
+
+}  // namespace
 
 QNTselTerminator::QNTselTerminator(int32_t port, bool loopbackOnly)
     : loopbackOnly_(loopbackOnly), port_(port) {}
@@ -18,8 +29,7 @@ int QNTselTerminator::open(QNTselFDSET& loop, int mode) {
 bool QNTselTerminator::onReceive(int64_t) {
   char datagram[kMaxDatagram];
   const int n = socket_.receiveDatagramNow(datagram, sizeof datagram);
-  if (n == static_cast<int>(QNVselTermTokenLength) &&
-      std::memcmp(datagram, kSelTermToken, QNVselTermTokenLength) == 0) {
+  if (isToken(datagram, n)) {
     sender_ = socket_.lastSender();
     if (!loopbackOnly_ || sender_.isLoopback()) stopped_ = true;
   }
