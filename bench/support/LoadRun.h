@@ -83,6 +83,25 @@ inline double ownCpuSeconds() {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// The SYNs and handshakes the kernel has dropped so far because a listening socket's
+// queue was full (TcpExt ListenDrops of the caller's network namespace); -1 when unknown.
+inline double listenDrops() {
+  std::ifstream netstat("/proc/net/netstat");
+  std::string names;
+  std::string values;
+  while (std::getline(netstat, names) && std::getline(netstat, values)) {
+    if (names.rfind("TcpExt:", 0) != 0) continue;
+    std::istringstream n(names);
+    std::istringstream v(values);
+    std::string name;
+    std::string value;
+    while (n >> name && v >> value) {
+      if (name == "ListenDrops") return std::stod(value);
+    }
+  }
+  return -1;
+}
+
 // nginx, one worker without a master, serving root from 127.0.0.1:port and closing
 // every connection after its answer. dir holds its configuration, pid and error log and
 // is its prefix; serverExtra goes into the server block as it stands (locations, types).

@@ -6,7 +6,8 @@
 // connection closed after its answer on both sides (html answers one request per
 // connection, nginx runs without keep-alive). Figures: requests per second, p50 and p99
 // latency, and the server process's CPU time per request; for html the hub's CPU time
-// per request too (it receives html's request log lines). nginx is skipped with a message
+// per request too (it receives html's log lines), and the handshakes the kernel dropped
+// because the server's listen queue was full. nginx is skipped with a message
 // when it is not installed.
 #include <chrono>
 #include <cstdio>
@@ -117,6 +118,7 @@ void measure(benchmark::State& state, const std::string& base, pid_t server, pid
              const std::string& path, int connections) {
   const double cpuBefore = loadrun::processCpuSeconds(server);
   const double hubBefore = hub > 0 ? loadrun::processCpuSeconds(hub) : 0;
+  const double dropsBefore = loadrun::listenDrops();
   const loadrun::WrkRound round = loadrun::wrk(base + path, connections, kSecondsPerRound);
   const double cpu = loadrun::processCpuSeconds(server) - cpuBefore;
   if (!round.ok) {
@@ -127,6 +129,7 @@ void measure(benchmark::State& state, const std::string& base, pid_t server, pid
   state.counters["p50 us"] = round.p50Microseconds;
   state.counters["p99 us"] = round.p99Microseconds;
   state.counters["CPU us/request"] = cpu * 1e6 / round.requests;
+  state.counters["listen drops"] = loadrun::listenDrops() - dropsBefore;
   if (hub > 0)
     state.counters["hub CPU us/request"] =
         (loadrun::processCpuSeconds(hub) - hubBefore) * 1e6 / round.requests;
