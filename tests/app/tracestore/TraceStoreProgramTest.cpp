@@ -27,15 +27,6 @@ using namespace std::chrono_literals;
 
 const std::string kProgram = qntest::programPath("tracestore");
 
-// True while a UDP socket of the namespace is bound to the log port.
-bool portHeld() {
-  std::ifstream in("/proc/net/udp");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.find(":2397 ") != std::string::npos && line.find(":2397 ") < 30) return true;
-  return false;
-}
-
 // The children of this process (the daemon is reparented here as to a subreaper).
 std::vector<pid_t> children() {
   std::vector<pid_t> pids;
@@ -58,7 +49,7 @@ TEST(TraceStoreProgram, ASecondInstanceCannotStart) {
   const std::string first = root.real("/var/log/first.out");
   qntest::Program server(kProgram, {"-v", "1"}, first);
   ASSERT_TRUE(qntest::waitForText(first, "Initialize server with verbosity: 1\n"));
-  ASSERT_TRUE(qntest::waitUntil("port 9111 held", portHeld, 10s));
+  ASSERT_TRUE(qntest::waitForLogPort());
   const std::string second = root.real("/var/log/second.out");
   qntest::Program again(kProgram, {}, second);
   EXPECT_EQ(1, again.wait(10s));
@@ -76,7 +67,7 @@ TEST(TraceStoreProgram, ADaemonStartReturnsAtOnceWhileTheChildServes) {
   const pid_t starter = qntest::spawn({kProgram, "-d", "-v", "1"}, out.c_str(), true);
   EXPECT_EQ(0, qntest::waitChild(starter, 10s));
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-  ASSERT_TRUE(qntest::waitUntil("port 9111 held", portHeld, 10s));
+  ASSERT_TRUE(qntest::waitForLogPort());
   const std::vector<pid_t> daemon = children();
   ASSERT_EQ(1u, daemon.size());
   // The daemon watches no keys: its input at the end does not stop it.
@@ -94,7 +85,7 @@ TEST(TraceStoreProgram, TheForegroundServerWithItsInputAtTheEndStaysIdle) {
   const std::string out = root.real("/var/log/tracestore.out");
   // spawn's null input: the end of input at the first read.
   const pid_t pid = qntest::spawn({kProgram}, out.c_str(), true);
-  ASSERT_TRUE(qntest::waitUntil("port 9111 held", portHeld, 10s));
+  ASSERT_TRUE(qntest::waitForLogPort());
   auto ticks = [&] {
     const std::string stat = qntest::readAll("/proc/" + std::to_string(pid) + "/stat");
     std::istringstream rest(stat.substr(stat.rfind(')') + 2));
