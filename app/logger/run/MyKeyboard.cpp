@@ -88,7 +88,7 @@ void MyKeyboard::onKey(int key) {
     case '+': store_.setAllChannels(true); break;
     case '!': store_.clear(); break;
     case 'f':
-      (void)store_.dumpCompressed(kDumpName, true, 0);
+      (void)store_.dumpCompressed(kDumpPath, true, 0);
       out << "------ " << kDumpName << " created" << QNmNl;
       break;
     default: out << "------" << QNmNl;

@@ -18,10 +18,13 @@ class MyKeyboard : public QNTkeyboard, public QNTselectHolder {
   static constexpr int kInterrupt = 3;
   static constexpr int kReturn = 13;
   static constexpr int kScreenful = 25;
-  // The file of the f key, in the working folder (compressed: "logger.txt.gz").
+  // The file of the f key, in the working folder (compressed: "logger.txt.gz"), and the
+  // name its confirmation shows.
+  static constexpr const char* kDumpPath = "./logger.txt";
   static constexpr const char* kDumpName = "logger.txt";
 
-  explicit MyKeyboard(QNTlogger& store) : store_(store) {}
+  // Raw mode on a terminal (the saved settings come back with the destructor).
+  explicit MyKeyboard(QNTlogger& store) : store_(store) { setMode(true); }
 
   void addToSelect(QNTselectSet& set, int64_t nowUs) override;
   void onSelect(int event, uint32_t userWord, int64_t nowUs) override;

@@ -523,3 +523,15 @@ TEST_F(LoggerProgramTest, TheHelpTextNamesTheStoreAndTheLevel) {
                 helpText(0, every.substr(5), 3) + "Logger exited.\r\n",
             out());
 }
+
+TEST_F(LoggerProgramTest, TheKeysActOnStoredLinesUnderATerminal) {
+  QN_IN_PRIVATE_NETWORK();
+  const std::string work = root_->real("/var/log");
+  const std::string out = root_->real("/var/log/keys.out");
+  const pid_t pid =
+      qntest::spawn({"python3", std::string(QN_SOURCE_DIR) + "/tests/app/logger/logger_keys.py",
+                     qntest::programPath("logger"), work},
+                    out.c_str(), true);
+  EXPECT_EQ(0, qntest::waitChild(pid, 60s)) << readFile(out);
+  EXPECT_NE(std::string::npos, readFile(out).find("ok\n")) << readFile(out);
+}
