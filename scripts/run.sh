@@ -12,10 +12,12 @@ cd "$top"
 
 # The programs of the unit in their start order, each with what shows it is up: the port
 # it listens on ("listen udp|tcp PORT") or a line of its log ("log TEXT").
-# The log collector comes first, so that every later program's lines reach it.
-programs=(logger core storage html hardware telephony)
+# The log collector comes first, so that every later program's lines reach it; the
+# call-control log server next, before the call engine that writes to it.
+programs=(logger tracestore core storage html hardware telephony)
 declare -A ready_when=(
   [logger]="listen udp 7997"
+  [tracestore]="listen udp 9111"
   [core]="listen udp 7999"
   [storage]="log Connected to server"
   [html]="log Started up."
@@ -24,6 +26,7 @@ declare -A ready_when=(
 )
 declare -A describe=(
   [logger]="log collector: lines on UDP 127.0.0.1:7997, served on TCP port 7996"
+  [tracestore]="call-control log server on UDP 127.0.0.1:9111, in the foreground"
   [core]="core link on UDP port 7999 of every interface"
   [storage]="settings in flash/conf/dovuvez.conf"
   [html]="web interface, pages from flash/dovuvez/current/html"
@@ -31,10 +34,11 @@ declare -A describe=(
   [telephony]="call engine, debug lines to UDP 127.0.0.1:9111"
 )
 
-# The words each program starts with: the collector in server mode, every other program
-# logging to it.
+# The words each program starts with: the collector in server mode, the call-control log
+# server with none (quiet, in the foreground), every other program logging to the collector.
 declare -A arguments=(
   [logger]="server"
+  [tracestore]=""
 )
 default_arguments="-logudp 127.0.0.1"
 
@@ -105,8 +109,8 @@ is_ready() {  # pid, log file, "listen udp|tcp PORT" or "log TEXT"
 # Stops the unit as it stops itself: SIGTERM to the hub, which shuts down as on a client's
 # request and tells its clients that the server closed, so they end by themselves (the
 # store writes its pending changes first). A program still running 10 s later gets
-# SIGTERM too; the collector, which never ends by itself, goes last, so that it hears
-# every line until then. Waits for all of them.
+# SIGTERM too; the two log servers, which never end by themselves, go last, so that they
+# hear every line until then. Waits for all of them.
 stop_unit() {
   trap - INT TERM
   local i status deadline
@@ -115,7 +119,7 @@ stop_unit() {
   done
   deadline=$((SECONDS + 10))
   for i in "${!pids[@]}"; do
-    [ "${started[$i]}" = logger ] && continue
+    case ${started[$i]} in logger | tracestore) continue ;; esac
     while kill -0 "${pids[$i]}" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
     kill -TERM "${pids[$i]}" 2>/dev/null || true
     status=0
@@ -123,10 +127,10 @@ stop_unit() {
     echo "stopped: ${started[$i]} (exit status $status)"
   done
   for i in "${!pids[@]}"; do
-    [ "${started[$i]}" = logger ] || continue
+    case ${started[$i]} in logger | tracestore) ;; *) continue ;; esac
     kill -TERM "${pids[$i]}" 2>/dev/null || true
     wait "${pids[$i]}" 2>/dev/null || true
-    echo "stopped: logger"
+    echo "stopped: ${started[$i]}"
   done
 }
 
@@ -164,11 +168,12 @@ for program in "${programs[@]}"; do
   [ -s "$log" ] && mv -f "$log" "$log.1"
   # From the software folder, as on the unit: the hub finds bin/renewer there, and each
   # program's executable is its installed copy; html serves its pages from its own folder.
-  read -r -a words <<<"${arguments[$program]:-$default_arguments}"
+  read -r -a words <<<"${arguments[$program]-$default_arguments}"
   if [ "$program" = html ]; then
     (cd "$web_dir" && exec "$software/bin/$program" "${words[@]}") >"$log" 2>&1 &
   else
-    (cd "$software" && exec "bin/$program" "${words[@]}") >"$log" 2>&1 &
+    # Standard input at its end: the log server then stops watching its keys.
+    (cd "$software" && exec "bin/$program" "${words[@]}") </dev/null >"$log" 2>&1 &
   fi
   pid=$!
   deadline=$((SECONDS + 10))

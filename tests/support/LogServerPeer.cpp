@@ -23,12 +23,27 @@ std::string readAll(const std::string& path) {
       [&] { return readAll(path).find(text) != std::string::npos; }, deadline);
 }
 
+bool logPortHeld() {
+  // /proc/net/udp: "  sl: 0100007F:2397 ..." with the local port in hexadecimal.
+  std::ifstream in("/proc/net/udp");
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t colon = line.find(':', line.find(':') + 1);
+    if (colon != std::string::npos && line.compare(colon, 6, ":2397 ") == 0) return true;
+  }
+  return false;
+}
+
+::testing::AssertionResult waitForLogPort(std::chrono::milliseconds deadline) {
+  return qntest::waitUntil("UDP port 9111 held", logPortHeld, deadline);
+}
+
 LogServerPeer::LogServerPeer(const std::string& program, const std::string& outputFile,
                              int verbosity)
     : output_(outputFile) {
   bringLoopbackUp();
   pid_ = spawn({program, "-v", std::to_string(verbosity)}, outputFile.c_str(), true);
-  waitForText(outputFile, "ready", std::chrono::seconds(5));
+  waitForLogPort(std::chrono::seconds(5));
 }
 
 LogServerPeer::~LogServerPeer() { stop(); }

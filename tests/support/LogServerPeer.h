@@ -13,8 +13,7 @@ namespace qntest {
 
 class LogServerPeer {
  public:
-  // Starts program (a log server that prints "ready" once its port is open) at the
-  // verbosity and waits for the "ready".
+  // Starts program (the log server) at the verbosity and waits until it holds its port.
   LogServerPeer(const std::string& program, const std::string& outputFile, int verbosity = 0);
   ~LogServerPeer();
   LogServerPeer(const LogServerPeer&) = delete;
@@ -29,6 +28,13 @@ class LogServerPeer {
   pid_t pid_ = -1;
   std::string output_;
 };
+
+// True while a UDP socket of the calling process's network is bound to the call-control
+// log port 9111.
+bool logPortHeld();
+// Until the log port is held, or the deadline passes.
+::testing::AssertionResult waitForLogPort(
+    std::chrono::milliseconds deadline = std::chrono::seconds(10));
 
 std::string readAll(const std::string& path);
 // Until the file holds text, or the deadline passes (the failure names both).

@@ -1,7 +1,8 @@
 #include "support/NetUnit.h"
 
 #include <cstdio>
-#include <thread>
+
+#include "support/LogServerPeer.h"
 
 namespace qntest {
 
@@ -65,17 +66,12 @@ pid_t NetUnit::pidOf(const std::string& program) const {
 }
 
 bool NetUnit::startLogServer() {
-  const std::string output = core_->root().real("/var/log/tracestore.out");
-  engine_.push_back(
-      std::make_unique<Program>(std::string(QN_PROGRAM_DIR) + "/../tests/tracestore_peer",
-                                std::vector<std::string>{}, output));
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (core_->root().readFile("/var/log/tracestore.out").find("ready") == std::string::npos) {
-    if (std::chrono::steady_clock::now() > limit) {
-      failure_ = "log server: " + core_->root().readFile("/var/log/tracestore.out");
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));  // polling the server's ready line
+  // The real log server, quiet, in the foreground with its input at the end.
+  engine_.push_back(std::make_unique<Program>(programPath("tracestore"), std::vector<std::string>{},
+                                              core_->root().real("/var/log/tracestore.out")));
+  if (!waitForLogPort(std::chrono::seconds(10))) {
+    failure_ = "log server: " + core_->root().readFile("/var/log/tracestore.out");
+    return false;
   }
   return true;
 }

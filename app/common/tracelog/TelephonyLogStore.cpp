@@ -12,6 +12,12 @@ void TelephonyLogStore::reset() {
   lock_.unlock();
 }
 
+void TelephonyLogStore::release() {
+  lock_.destroy();
+  data_.reset();
+  writePos_ = readPos_ = fill_ = 0;
+}
+
 void TelephonyLogStore::append(const uint8_t* data, int n) {
   if (!data_ || data == nullptr || n <= 0) return;
   if (n > kSize) {

@@ -19,6 +19,8 @@ class TelephonyLogStore {
   TelephonyLogStore();
   // Allocates the ring, or empties it when it exists.
   void reset();
+  // Destroys the lock and frees the ring (at the end of the server's life).
+  void release();
   void append(const uint8_t* data, int n);
   // Calls piece(bytes, length, last) for every piece; nothing for an empty store.
   // The number of pieces.
@@ -35,5 +37,5 @@ class TelephonyLogStore {
   int writePos_ = 0;
   int readPos_ = 0;
   int fill_ = 0;
-  CSemaphore lock_{"TelephonyLogStore"};
+  CSemaphore lock_;
 };

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <limits.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -14,25 +13,11 @@
 #include <zlib.h>
 
 #include "platform/base/UniqueFd.h"
-#include "platform/board/Board.h"
 
 namespace {
 
 constexpr int kPieceOfLog =
     TelephonyLogLink::kDatagramSize - TelephonyLogLink::kHeaderSize - 3;  // after "LOG"
-constexpr const char* kAllowedFolders[] = {"/tmp", "/flash/conf"};
-
-std::string realFolder(const std::string& path) {
-  char resolved[PATH_MAX];
-  if (realpath(path.c_str(), resolved) == nullptr) return "";
-  return resolved;
-}
-
-bool inside(const std::string& path, const std::string& folder) {
-  return !folder.empty() && path.size() >= folder.size() &&
-         path.compare(0, folder.size(), folder) == 0 &&
-         (path.size() == folder.size() || path[folder.size()] == '/' || folder == "/");
-}
 
 }  // namespace
 
@@ -42,6 +27,15 @@ TelephonyLoggerServer::~TelephonyLoggerServer() { restoreTerminal(); }
 
 void TelephonyLoggerServer::restoreTerminal() {
   if (terminalSaved_) tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal_);
+}
+
+void TelephonyLoggerServer::tearDown() {
+  restoreTerminal();
+  terminalSaved_ = false;
+  writers_.clear();
+  readers_.clear();
+  store_.release();
+  closeSocket();
 }
 
 int TelephonyLoggerServer::registerClient(int index) {
@@ -148,34 +142,6 @@ void TelephonyLoggerServer::sendAll(bool asFile) {
   });
 }
 
-std::string TelephonyLoggerServer::resolveTarget(const char* name) {
-  if (name == nullptr || name[0] != '/') return "";
-  const std::string unit(name);
-  if (unit.empty() || unit.size() > kMaxFileName || unit.back() == '/') return "";
-  // Every component must be a plain name.
-  for (size_t start = 1; start <= unit.size();) {
-    const size_t end = unit.find('/', start);
-    const std::string part =
-        unit.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (part.empty() || part == "." || part == "..") return "";
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  const char* folder = nullptr;
-  for (const char* allowed : kAllowedFolders) {
-    const size_t n = std::strlen(allowed);
-    if (unit.size() > n + 1 && unit.compare(0, n, allowed) == 0 && unit[n] == '/') folder = allowed;
-  }
-  if (folder == nullptr) return "";
-  const std::string real = platform::unitPath(unit);
-  const std::string allowedReal = realFolder(platform::unitPath(folder));
-  const std::string parentReal = realFolder(real.substr(0, real.rfind('/')));
-  if (!inside(parentReal, allowedReal)) return "";
-  struct stat st {};
-  if (lstat(real.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return "";
-  return parentReal + real.substr(real.rfind('/'));
-}
-
 bool TelephonyLoggerServer::writeGzipOver(const std::string& name, const std::string& target) {
   const size_t slash = target.rfind('/');
   std::string temp = target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".XXXXXX";
@@ -222,8 +188,7 @@ void TelephonyLoggerServer::writeFile() {
   const ClientRecord requester{receivedId_, ntohl(address_.sin_addr.s_addr),
                                ntohs(address_.sin_port)};
   fileState_ = 1;
-  const std::string target =
-      name.find('\0') == std::string::npos ? resolveTarget(name.c_str()) : "";
+  const std::string target = resolveTarget(name);
   if (target.empty()) {
     if (verbosity_ > 0) std::fprintf(stderr, "Refused to write file %s\n", name.c_str());
   } else if (writeGzipOver(name, target)) {

@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <termios.h>
 #include <vector>
 
+#include "QNFTlib/files/QNFdumpTarget.h"
 #include "app/common/tracelog/TelephonyLogLink.h"
 #include "app/common/tracelog/TelephonyLogStore.h"
 
@@ -43,11 +45,14 @@ class TelephonyLoggerServer : public TelephonyLogLink {
   void handleDatagram(const uint8_t* bytes, int length);
   // Gives the standard input its saved settings back.
   void restoreTerminal();
+  // The end of the server: the terminal as it was, the client lists emptied, the store's
+  // lock destroyed and its ring freed, the socket closed; in that order.
+  void tearDown();
+  bool terminalSwitched() const { return terminalSaved_; }
 
-  // The real path for a requested file name, or "" when the name is refused: an
-  // absolute unit path inside /tmp or /flash/conf, no "." or ".." component, its
-  // folder inside that one after links are resolved, and no link or non-file there.
-  static std::string resolveTarget(const char* name);
+  // The real path for a requested file name, or "" when the name is refused (the
+  // collectors' dump-target rule: inside /tmp or /flash/conf, plain names, no NUL byte).
+  static std::string resolveTarget(std::string_view name) { return QNFresolveDumpTarget(name); }
 
   const TelephonyLogStore& store() const { return store_; }
   const std::vector<ClientRecord>& writers() const { return writers_; }

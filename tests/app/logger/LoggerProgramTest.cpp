@@ -451,3 +451,87 @@ TEST_F(LoggerProgramTest, ACoreShutdownLeavesItsDumpWithTheRealCollector) {
 }
 
 }  // namespace
+
+namespace {
+
+const std::string kBanner =
+    "***** Orvane Logger 7.8.9 *****\r\nPress '?' to get help, 'q' to quit...\r\n";
+
+std::string helpText(int stored, const std::string& channels, int level) {
+  std::string text =
+      "Key commands:\r\n"
+      "  q   : Quit program\r\n"
+      "  d/D : Enable/disable 'core' (dispatcher) logs.\r\n"
+      "  h/H : Enable/disable 'hardware' logs.\r\n"
+      "  e/E : Enable/disable 'codec' (encoder) logs.\r\n"
+      "  u/U : Enable/disable 'ui' logs.\r\n"
+      "  v/V : Enable/disable 'storage' (variables) logs.\r\n"
+      "  r/R : Enable/disable 'shell' (remote) logs.\r\n"
+      "  c/C : Enable/disable 'telephony' (telephone) logs.\r\n"
+      "  w/W : Enable/disable 'html' (web) logs.\r\n"
+      "  s/S : Enable/disable 'sip' logs.\r\n"
+      "  i/I : Enable/disable 'netkeeper' logs.\r\n"
+      "  x/X : Enable/disable 'tickmate' logs.\r\n"
+      "  n/N : Enable/disable 'portman' (network cmd shell) logs.\r\n"
+      "  g/G : Enable/disable 'get' (CGI processor) logs.\r\n"
+      "  0-9 : Enable printout of meesages with security level higher than the\r\n"
+      "        specified number (0 prints everything).\r\n"
+      "  RET : Print a screenful of the most recent messages.\r\n"
+      "  a   : Reprint all messages of the currently selected channel(s).\r\n"
+      "  A   : Reprint all messages.\r\n"
+      "  -   : Disable all channels.\r\n"
+      "  +   : Enabled all channels.\r\n"
+      "  !   : Delete all messages.\r\n"
+      "  f   : Write all messages to file './logger.txt'\r\n"
+      "Number of log messages in storage:\r\n"
+      "  ";
+  return text + std::to_string(stored) + ", accumulating\r\nCurrently enabled channels:\r\n  " +
+         channels + "\r\nLog level: " + std::to_string(level) + "\r\n";
+}
+
+}  // namespace
+
+TEST_F(LoggerProgramTest, TheKeysWithoutStoredLines) {
+  QN_IN_PRIVATE_NETWORK();
+  struct Case {
+    std::string keys;
+    std::string expected;
+  } cases[] = {
+      {"x", "------\r\n"},
+      {"X\x1b[A", "------\r\n------\r\n------\r\n------\r\n"},
+      {"5", "------ Display from log level 5\r\n"},
+      {std::string("!\0", 2), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    EXPECT_EQ(0, runOnce({"interact"}, c.keys + "q"));
+    EXPECT_EQ(kBanner + c.expected + "Logger exited.\r\n", out());
+  }
+}
+
+TEST_F(LoggerProgramTest, TheHelpTextNamesTheStoreAndTheLevel) {
+  QN_IN_PRIVATE_NETWORK();
+  EXPECT_EQ(0, runOnce({"interact"}, "?q"));
+  const std::string all = out();
+  ASSERT_EQ(0u, all.find(kBanner)) << all;
+  const std::string every =
+      "Core Hardware Codec UI Storage Shell Telephony HTML SIP Netkeeper Portman CGI ";
+  EXPECT_EQ(helpText(0, every, 0) + "Logger exited.\r\n", all.substr(kBanner.size()));
+  // Core off and level 3: the help names both.
+  EXPECT_EQ(0, runOnce({"interact"}, "D3?q"));
+  EXPECT_EQ(kBanner + "------ Core disabled\r\n------ Display from log level 3\r\n" +
+                helpText(0, every.substr(5), 3) + "Logger exited.\r\n",
+            out());
+}
+
+TEST_F(LoggerProgramTest, TheKeysActOnStoredLinesUnderATerminal) {
+  QN_IN_PRIVATE_NETWORK();
+  const std::string work = root_->real("/var/log");
+  const std::string out = root_->real("/var/log/keys.out");
+  const pid_t pid =
+      qntest::spawn({"python3", std::string(QN_SOURCE_DIR) + "/tests/app/logger/logger_keys.py",
+                     qntest::programPath("logger"), work},
+                    out.c_str(), true);
+  EXPECT_EQ(0, qntest::waitChild(pid, 60s)) << readFile(out);
+  EXPECT_NE(std::string::npos, readFile(out).find("ok\n")) << readFile(out);
+}

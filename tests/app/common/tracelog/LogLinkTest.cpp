@@ -170,7 +170,7 @@ TEST(LogLinkServer, WritesTheStoreAsGzipInsideTheUnitOnly) {
   const pid_t server = qntest::spawn({"strace", "-f", "-qq", "-o", trace, "-e",
                                       "trace=openat,rename,unlink", QN_TRACESTORE_PROGRAM},
                                      out.c_str(), true);
-  ASSERT_TRUE(qntest::waitForText(out, "ready"));
+  ASSERT_TRUE(qntest::waitForLogPort());
   root.writeFile("/flash/conf/telephonyCrash.log.gz", std::string(100000, 'o'));
   symlink("/etc/passwd", root.real("/tmp/link.gz").c_str());
   mkdir(root.real("/tmp/dir.gz").c_str(), 0755);
