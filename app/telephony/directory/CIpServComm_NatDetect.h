@@ -89,6 +89,8 @@ class CIpServComm_NatDetect {
   static const char* natTypeName(uint32_t type);
 
   DirectoryHost* handlerData;
+  // The handler's directory data (the server list).
+  DirectoryData& directory;
   uint32_t state = NAT_STATE_IDLE;
   uint32_t firstIp = 0;
   uint16_t firstPort = 0;
