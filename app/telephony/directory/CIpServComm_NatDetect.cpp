@@ -24,7 +24,7 @@ uint32_t addressOf(const std::string& text) {
 
 TelephonyLoggerClient& log() { return processLogLink(); }
 
-// The first server of the global list, where the detection's requests go.
+// The first server of the handler's list, where the detection's requests go.
 uint32_t firstServer(const DirectoryData& directory) {
   return directory.directoryServers.empty() ? 0
                                             : addressOf(directory.directoryServers.front().address);

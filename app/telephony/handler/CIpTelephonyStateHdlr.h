@@ -352,7 +352,7 @@ class CIpTelephonyStateHdlr : public CallHost {
   uint32_t sendSsrc() override;
   // The directory server in use (host order), 0 without a status client.
   uint32_t serverAddress(uint32_t value = 0) override;
-  // The unit's own identities (the process-wide identity list).
+  // The unit's own identities (the identity list of the directory data).
   const std::vector<CIpClientData>& ownIdentityList() const;
   // The unit's SSRC at the directory server.
   uint32_t directorySsrcValue() const override;
