@@ -54,7 +54,6 @@ void prepare(uint8_t selector, CIpTelephonyStateHdlr* h, CIpServComm_StatusClien
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  resetDirectoryData();
   QuietHandler handler;
   CIpServComm_StatusClient status(&handler, 0x1234);
   CIpServComm_GroupClient group(&handler, 0x1234);
@@ -68,12 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   location.ProcessMessage(&handler, reply, length);
   if (status.receivedLength >= sizeof status.statusBytes) __builtin_trap();
   if (strnlen(status.listText, sizeof status.listText) == sizeof status.listText) __builtin_trap();
-  for (const DirectoryServerEntry& e : directoryServers)
+  for (const DirectoryServerEntry& e : handler.directory.directoryServers)
     if (e.address.empty() || e.address.size() > CIpServComm_StatusClient::kMaxServerAddress)
       __builtin_trap();
   status.onTimedout(&handler);
   group.onTimedout(&handler);
   location.onTimedout(&handler);
-  resetDirectoryData();
   return 0;
 }

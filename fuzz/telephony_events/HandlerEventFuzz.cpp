@@ -25,7 +25,6 @@ class SilentHost : public CIpTelephonyStateHdlr {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  resetDirectoryData();
   {
     SilentHost host;
     host.init();
@@ -35,6 +34,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host.Event(event, data + 2, static_cast<int>(size - 2));
     host.nextWait();
   }
-  resetDirectoryData();
   return 0;
 }

@@ -25,17 +25,16 @@ constexpr uint32_t kPeerSsrc = 0x11223344;
 constexpr uint32_t kDirectorySsrc = 0xD1D2D3D4;
 
 void prepare(qntest::RecordingHost& host, uint8_t situation) {
-  resetDirectoryData();
   host.init();
-  directorySsrc = kDirectorySsrc;
-  directoryServers.push_back({"10.9.9.9", ""});
+  host.directory.directorySsrc = kDirectorySsrc;
+  host.directory.directoryServers.push_back({"10.9.9.9", ""});
   host.codecNames = {"AAC-LD/48000/2", "G.722/16000/1"};
   host.mode = situation & 0x10 ? kModeServerBlocked : kModeIdle;
   const uint32_t kind = situation % 4;
   if (kind == 0) return;
   const AddressBlock block = AddressBlock::of(kind == 3 ? 0 : kPeer);
   CallKey key = CallKey::make(&block, kind == 3 ? 0 : kPeerPort, kPeerSsrc, kind == 3 ? 0x42 : 0);
-  auto state = std::make_unique<CIpTelephonyState>(host.serverRecord, identityList);
+  auto state = std::make_unique<CIpTelephonyState>(host.serverRecord, host.directory.identityList);
   CIpClientData& p = state->peer;
   p.valid = 1;
   p.publicIp = kPeer;
@@ -92,6 +91,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const qntest::SentDatagram& sent : host->datagrams)
     if (!sent.bytes.empty() && !sent.loaded()) __builtin_trap();
   host.reset();
-  resetDirectoryData();
   return 0;
 }

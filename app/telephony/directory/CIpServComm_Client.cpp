@@ -46,12 +46,12 @@ void appendField(std::vector<uint8_t>& block, const char* field) {
 }  // namespace
 
 CIpServComm_Client::CIpServComm_Client(DirectoryHost* handler, uint32_t ssrc)
-    : handlerData(handler) {
-  directorySsrc = ssrc;
+    : handlerData(handler), directory(handler->directoryData()) {
+  directory.directorySsrc = ssrc;
   CIpClientData& own = ownIdentity();  // the default own identity when there is none
-  own.ssrc = directorySsrc;
+  own.ssrc = directory.directorySsrc;
   requestList.push_back(GroupRequestRecord::publicGroup());
-  cursor = activePeerList->begin();
+  cursor = directory.activePeerList->begin();
   startCursor = cursor;
   processLogLink().printf(
       "CIpServComm_Client(%x): name=%.32s, group=%.32s, id=%llu, status=%d, ip=%s, port=%u",
@@ -60,15 +60,16 @@ CIpServComm_Client::CIpServComm_Client(DirectoryHost* handler, uint32_t ssrc)
 }
 
 CIpClientData& CIpServComm_Client::ownIdentity() {
-  if (identityList.empty()) identityList.push_back(CIpClientData::defaultOwnIdentity());
-  return identityList.front();
+  if (directory.identityList.empty())
+    directory.identityList.push_back(CIpClientData::defaultOwnIdentity());
+  return directory.identityList.front();
 }
 
 void CIpServComm_Client::replaceOwnIdentity(const CIpClientData& record) {
-  if (identityList.empty()) {
-    identityList.push_back(record);
+  if (directory.identityList.empty()) {
+    directory.identityList.push_back(record);
   } else {
-    identityList.front() = record;
+    directory.identityList.front() = record;
   }
 }
 
@@ -93,7 +94,7 @@ int CIpServComm_Client::identity(DirectoryHost*, const char* name, const char* g
   repeat = 0;
   listIndex = 0;
   state = IDLE;
-  directorySsrc = ssrc;
+  directory.directorySsrc = ssrc;
   processLogLink().printf(
       "CIpServComm_Client(%x)::identity: name=%.32s,group=%.32s,id=%llu,status=%d,ip=%s,port=%u,"
       "publish=%d",
@@ -105,29 +106,30 @@ int CIpServComm_Client::identity(DirectoryHost*, const char* name, const char* g
 void CIpServComm_Client::setOwnNatType(uint32_t natType) { ownIdentity().natType = natType; }
 
 void CIpServComm_Client::removeIdentity(const CIpClientData& record) {
-  for (auto it = identityList.begin(); it != identityList.end(); ++it) {
+  for (auto it = directory.identityList.begin(); it != directory.identityList.end(); ++it) {
     if (it->publicIp == record.publicIp && it->publicPort == record.publicPort &&
         std::memcmp(it->name, record.name, sizeof record.name) == 0) {
-      identityList.erase(it);
+      directory.identityList.erase(it);
       return;
     }
   }
 }
 
-uint32_t CIpServComm_Client::serverAddress() {
-  if (directoryServers.empty()) return 0;
+uint32_t CIpServComm_Client::serverAddress() const {
+  if (directory.directoryServers.empty()) return 0;
   in_addr address{};
-  if (inet_pton(AF_INET, directoryServers.front().address.c_str(), &address) != 1) return 0;
+  if (inet_pton(AF_INET, directory.directoryServers.front().address.c_str(), &address) != 1)
+    return 0;
   return ntohl(address.s_addr);
 }
 
 uint64_t CIpServComm_Client::hardwareId() { return ::hardwareId(); }
 
 int CIpServComm_Client::addPeer(const CIpClientData& record) {
-  for (const CIpClientData& peer : *activePeerList) {
+  for (const CIpClientData& peer : *directory.activePeerList) {
     if (sameName(peer.name, record.name) && sameName(peer.group, record.group)) return -1;
   }
-  activePeerList->push_back(record);
+  directory.activePeerList->push_back(record);
   return 0;
 }
 
@@ -143,7 +145,7 @@ int CIpServComm_Client::addGroup(const GroupRequestRecord& record) {
 }
 
 int CIpServComm_Client::saveContact(CIpClientData& record) {
-  for (CIpClientData& buddy : buddyList) {
+  for (CIpClientData& buddy : directory.buddyList) {
     if (sameName(buddy.name, record.name) && beginsWith(record.group, buddy.group)) {
       std::memcpy(record.grp_pwd, buddy.grp_pwd, sizeof record.grp_pwd);
       buddy = record;
@@ -158,7 +160,7 @@ int CIpServComm_Client::saveContact(CIpClientData& record) {
 }
 
 void CIpServComm_Client::removePeer(const char* name, const char* group) {
-  CIpClientDataList& peers = *activePeerList;
+  CIpClientDataList& peers = *directory.activePeerList;
   for (auto it = peers.begin(); it != peers.end(); ++it) {
     if (sameName(it->name, name) && sameName(it->group, group)) {
       if (cursor == it) ++cursor;
@@ -171,7 +173,7 @@ void CIpServComm_Client::removePeer(const char* name, const char* group) {
 }
 
 void CIpServComm_Client::removeGroupPeer(const char* group) {
-  CIpClientDataList& peers = *activePeerList;
+  CIpClientDataList& peers = *directory.activePeerList;
   for (auto it = peers.begin(); it != peers.end(); ++it) {
     if (beginsWith(it->group, group)) {
       processLogLink().printf("Removing name %.32s for group %.32s", it->name, it->group);
@@ -214,7 +216,7 @@ int CIpServComm_Client::buildPeerList(char* buffer, int limit) {
   int length = static_cast<int>(strnlen(buffer, kListTextSize));
   std::string group;  // of the previous piece
   bool first = true;
-  CIpClientDataList& peers = *activePeerList;
+  CIpClientDataList& peers = *directory.activePeerList;
   // Peers without a group are never sent: they are passed over and not counted.
   auto skipUngrouped = [&] {
     while (cursor != peers.end() && cursor->group[0] == '\0') ++cursor;
@@ -228,7 +230,7 @@ int CIpServComm_Client::buildPeerList(char* buffer, int limit) {
     if (first || peerGroup != group) {
       dropComma = length > 0 && buffer[length - 1] == ',';
       const std::string password(peer.grp_pwd, fieldLength(peer.grp_pwd));
-      piece = "+" + peerGroup + "|" + digestText(password.c_str(), directorySsrc) + ",";
+      piece = "+" + peerGroup + "|" + digestText(password.c_str(), directory.directorySsrc) + ",";
     }
     piece.append(peer.name, fieldLength(peer.name));
     piece += ',';
@@ -249,11 +251,11 @@ int CIpServComm_Client::buildPeerList(char* buffer, int limit) {
 
 std::vector<uint8_t> CIpServComm_Client::peerReport(bool perEntryLines) {
   std::vector<uint8_t> block;
-  block.reserve(activePeerList->size() * 67 + 16);
+  block.reserve(directory.activePeerList->size() * 67 + 16);
   const CIpClientData& own = ownIdentity();
   std::string line;
   int index = 0;
-  for (CIpClientData& peer : *activePeerList) {
+  for (CIpClientData& peer : *directory.activePeerList) {
     ++index;
     if (sameName(peer.name, own.name)) continue;
     const bool noGroup = peer.group[0] == '\0';
@@ -290,7 +292,7 @@ std::vector<uint8_t> CIpServComm_Client::peerReport(bool perEntryLines) {
 void CIpServComm_Client::notifyPeerList(DirectoryHost* handler) {
   const std::vector<uint8_t> block = peerReport(false);
   HostNotification note;
-  note.number = browseList.empty() ? kNotifyPeerStatus : kNotifyClientList;
+  note.number = directory.browseList.empty() ? kNotifyPeerStatus : kNotifyClientList;
   note.data = block.data();
   note.length = static_cast<int32_t>(block.size());
   handler->notifyHost(note);
@@ -298,7 +300,7 @@ void CIpServComm_Client::notifyPeerList(DirectoryHost* handler) {
 
 void CIpServComm_Client::notifyPartialList(DirectoryHost* handler) {
   const std::vector<uint8_t> block = peerReport(true);
-  if (browseList.empty()) return;
+  if (directory.browseList.empty()) return;
   HostNotification note;
   note.number = kNotifyPartialList;
   note.data = block.data();
@@ -350,10 +352,10 @@ std::string CIpServComm_Client::digestText(const char* password, uint32_t ssrc) 
 }
 
 int CIpServComm_Client::addDigest(CIpRvcpMessage& message, uint16_t tag, const char* password,
-                                  size_t size) {
+                                  size_t size) const {
   const std::string clear(password != nullptr ? password : "",
                           password != nullptr ? strnlen(password, size) : 0);
-  const std::string text = digestText(clear.c_str(), directorySsrc);
+  const std::string text = digestText(clear.c_str(), directory.directorySsrc);
   message.setTag(tag);
   return message.addField(text.c_str(), PasswordDigest::kTextLength + 1);
 }
@@ -373,9 +375,10 @@ bool CIpServComm_Client::loadReply(CIpRvcpMessage& message, const uint8_t* data,
   return true;
 }
 
-void CIpServComm_Client::checkSsrc(const CIpRvcpMessage& message) {
-  if (message.ssrc() != directorySsrc)
-    processLogLink().printf("Client: SSRC not valid: %x!=%x", message.ssrc(), directorySsrc);
+void CIpServComm_Client::checkSsrc(const CIpRvcpMessage& message) const {
+  if (message.ssrc() != directory.directorySsrc)
+    processLogLink().printf("Client: SSRC not valid: %x!=%x", message.ssrc(),
+                            directory.directorySsrc);
 }
 
 int CIpServComm_Client::reportServerError(DirectoryHost* handler, CIpRvcpMessage& message,

@@ -45,8 +45,8 @@ class CIpServComm_Client {
   static constexpr int kNotifyPartialList = 10;
   static constexpr int kNotifyServerError = 18;
 
-  // ssrc: the handler's SSRC, which becomes directorySsrc. Makes the default own
-  // identity when there is none yet.
+  // ssrc: the handler's SSRC, which becomes directorySsrc. The client works on the
+  // handler's directory data. Makes the default own identity when there is none yet.
   CIpServComm_Client(DirectoryHost* handler, uint32_t ssrc);
   ~CIpServComm_Client() = default;
   CIpServComm_Client(const CIpServComm_Client&) = delete;
@@ -66,7 +66,7 @@ class CIpServComm_Client {
   // Removes the first identity with the record's publicIp, publicPort and name.
   void removeIdentity(const CIpClientData& record);
   // The host-order address of the first directory server; 0 without servers.
-  static uint32_t serverAddress();
+  uint32_t serverAddress() const;
   static uint64_t hardwareId();
 
   // ---- peer lists ----
@@ -103,14 +103,14 @@ class CIpServComm_Client {
   static std::string digestText(const char* password, uint32_t ssrc);
   // Adds the 11-byte digest (rendering and NUL) of a password with directorySsrc; the
   // password is read up to its NUL, at most size bytes (a full field has no NUL).
-  static int addDigest(CIpRvcpMessage& message, uint16_t tag, const char* password, size_t size);
+  int addDigest(CIpRvcpMessage& message, uint16_t tag, const char* password, size_t size) const;
   // Scrambles the finished datagram and hands it to the handler for the first
   // directory server (port 0); the handler's result, or -1 for a refused datagram.
   int sendToServer(DirectoryHost* handler, CIpRvcpMessage& message);
   // Loads a reply; logs "Fatal error: Parsing failed" when it is refused.
   static bool loadReply(CIpRvcpMessage& message, const uint8_t* data, int length);
   // Logs a header SSRC other than directorySsrc (the reply is taken all the same).
-  static void checkSsrc(const CIpRvcpMessage& message);
+  void checkSsrc(const CIpRvcpMessage& message) const;
   // An error reply (RC, MS) to the host as notification 18: the u32 code and the text,
   // handed over with the length of the MS field. -1 (with reportError) when RC or MS is
   // missing, else 1.
@@ -135,6 +135,8 @@ class CIpServComm_Client {
 
   // ---- fields ----
   DirectoryHost* handlerData;
+  // The handler's directory data (identities, peer lists, servers, SSRC).
+  DirectoryData& directory;
   std::vector<GroupRequestRecord> requestList;
   int32_t wait = kNoWait;
   int32_t repeat = 0;

@@ -130,11 +130,11 @@ void CIpServComm_ConnectClient::reset() {
 
 int CIpServComm_ConnectClient::GetConnectInfo(DirectoryHost* handler) {
   CIpRvcpMessage message;
-  message.init(rvcp::kDirGetConnectInfo, directorySsrc, true);
+  message.init(rvcp::kDirGetConnectInfo, directory.directorySsrc, true);
   addText(message, rvcp::kTagGN, requestedGroup, kNameSize);
   addText(message, rvcp::kTagDN, requestedName, kNameSize);
   processLogLink().printf("CIpServComm_ConnectClient::GetConnectInfo: (%x,%.32s,%.32s) ",
-                          directorySsrc, requestedName, requestedGroup);
+                          directory.directorySsrc, requestedName, requestedGroup);
   return sendToServer(handler, message);
 }
 
@@ -278,10 +278,10 @@ int CIpServComm_ConnectClient::onContactInfo(DirectoryHost* handler) {
     case CON_WAIT_CON_DATA_STATE: return chooseMethod(handler, contact);
     default:  // CON_WAIT_CON_DATA_SRV_STATE
       processLogLink().printf("onContactInfo: CON_WAIT_CON_DATA_SRV_STATE");
-      processLogLink().printf("onContactInfo: ssrc = %x", directorySsrc);
+      processLogLink().printf("onContactInfo: ssrc = %x", directory.directorySsrc);
       toIdle();
       handler->connect_by_server(contact.name, contact.group, contact.publicIp, contact.publicPort,
-                                 contact.localIp, contact.localPort, directorySsrc);
+                                 contact.localIp, contact.localPort, directory.directorySsrc);
       return 0;
   }
 }
@@ -306,7 +306,7 @@ int CIpServComm_ConnectClient::chooseMethod(DirectoryHost* handler, const CIpCli
     if (symmetric(ownNat)) {
       processLogLink().printf("onContactInfo: CON_WAIT_CON_DATA_STATE: nat-type=%d (== SYMMETRIC)",
                               contact.natType);
-      processLogLink().printf("onContactInfo: ssrc = %x", directorySsrc);
+      processLogLink().printf("onContactInfo: ssrc = %x", directory.directorySsrc);
     } else {
       processLogLink().printf(
           "onContactInfo: CON_WAIT_CON_DATA_STATE: own_nat=%d "
@@ -315,7 +315,7 @@ int CIpServComm_ConnectClient::chooseMethod(DirectoryHost* handler, const CIpCli
     }
     return handler->connect_by_server(contact.name, contact.group, contact.publicIp,
                                       contact.publicPort, contact.localIp, contact.localPort,
-                                      directorySsrc);
+                                      directory.directorySsrc);
   }
   if (symmetric(contact.natType)) {
     processLogLink().printf("onContactInfo: CON_WAIT_CON_DATA_STATE: nat-type=%d (ONE SYMMETRIC)",

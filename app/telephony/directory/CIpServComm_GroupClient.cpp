@@ -108,7 +108,7 @@ int CIpServComm_GroupClient::onCreateGroup(DirectoryHost* handler) {
   if (requestList.empty()) return -1;
   const GroupRequestRecord& record = requestList.front();
   CIpRvcpMessage message;
-  message.init(kCreateGroup, directorySsrc, true);
+  message.init(kCreateGroup, directory.directorySsrc, true);
   addText(message, rvcp::kTagGN, record.name, kNameSize);
   addHash(message, kTagJP, record.password);
   addHash(message, kTagAP, record.adminPassword);
@@ -120,7 +120,7 @@ int CIpServComm_GroupClient::onGroupPasswd(DirectoryHost* handler) {
   if (requestList.empty()) return -1;
   const GroupRequestRecord& record = requestList.front();
   CIpRvcpMessage message;
-  message.init(kGroupPassword, directorySsrc, true);
+  message.init(kGroupPassword, directory.directorySsrc, true);
   addText(message, rvcp::kTagGN, record.name, kNameSize);
   addDigest(message, kTagOP, oldAdminPassword, sizeof oldAdminPassword);
   addHash(message, kTagJP, record.password);
@@ -133,7 +133,7 @@ int CIpServComm_GroupClient::RenameGroup(DirectoryHost* handler) {
   if (requestList.empty()) return -1;
   const GroupRequestRecord& record = requestList.front();
   CIpRvcpMessage message;
-  message.init(kRenameGroup, directorySsrc, true);
+  message.init(kRenameGroup, directory.directorySsrc, true);
   addText(message, kTagON, oldGroupName, kNameSize);
   addText(message, rvcp::kTagGN, record.name, kNameSize);
   addDigest(message, kTagOP, record.adminPassword, sizeof record.adminPassword);
@@ -157,7 +157,7 @@ int CIpServComm_GroupClient::GetGroupList(DirectoryHost* handler, const char* pa
                           listPattern, static_cast<int>(listStartIndex),
                           static_cast<int>(requestList.size()));
   CIpRvcpMessage message;
-  message.init(kGroupList, directorySsrc, true);
+  message.init(kGroupList, directory.directorySsrc, true);
   addText(message, kTagGW, listPattern, kNameSize);
   message.setTag(kTagIX);
   message.addUlong(listStartIndex);
@@ -189,7 +189,7 @@ int CIpServComm_GroupClient::Deletename(DirectoryHost* handler, const char* name
                                         const char* group) {
   if (name == nullptr || group == nullptr || name[0] == '\0' || group[0] == '\0') return -1;
   bool browsed = false;
-  for (const CIpClientData& peer : browseList) {
+  for (const CIpClientData& peer : directory.browseList) {
     if (storedMatches(peer.name, sizeof peer.name, name) &&
         storedMatches(peer.group, sizeof peer.group, group)) {
       browsed = true;
@@ -205,9 +205,9 @@ int CIpServComm_GroupClient::Deletename(DirectoryHost* handler, const char* name
   }
   if (!browsed || request == nullptr) return -1;
   processLogLink().printf("CIpServComm_GroupClient(%x)::Deletename: %.32s @ %.32s (ssrc=%x)",
-                          self(), name, group, directorySsrc);
+                          self(), name, group, directory.directorySsrc);
   CIpRvcpMessage message;
-  message.init(kDeleteName, directorySsrc, true);
+  message.init(kDeleteName, directory.directorySsrc, true);
   addPlainDigest(message, kTagPW, request->password);
   addText(message, rvcp::kTagDN, name, kNameSize);
   addText(message, rvcp::kTagGN, group, kNameSize);

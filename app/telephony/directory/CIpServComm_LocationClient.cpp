@@ -28,7 +28,7 @@ CIpServComm_LocationClient::CIpServComm_LocationClient(DirectoryHost* handler, u
 
 int CIpServComm_LocationClient::sendRequest(DirectoryHost* handler) {
   CIpRvcpMessage message;
-  message.init(kLocation, directorySsrc, true);
+  message.init(kLocation, directory.directorySsrc, true);
   message.setTag(rvcp::kTagIP);
   message.addUlong(requestedAddress);
   processLogLink().printf("CIpServComm_LocationClient(%x)::onLocation: %s", logId(),

@@ -24,15 +24,16 @@ uint32_t addressOf(const std::string& text) {
 
 TelephonyLoggerClient& log() { return processLogLink(); }
 
-// The first server of the global list, where the detection's requests go.
-uint32_t firstServer() {
-  return directoryServers.empty() ? 0 : addressOf(directoryServers.front().address);
+// The first server of the handler's list, where the detection's requests go.
+uint32_t firstServer(const DirectoryData& directory) {
+  return directory.directoryServers.empty() ? 0
+                                            : addressOf(directory.directoryServers.front().address);
 }
 
 }  // namespace
 
 CIpServComm_NatDetect::CIpServComm_NatDetect(DirectoryHost* handler, uint32_t ssrc)
-    : handlerData(handler), ssrc(ssrc) {
+    : handlerData(handler), directory(handler->directoryData()), ssrc(ssrc) {
   timerArgument = {this, handler};
 }
 
@@ -128,7 +129,7 @@ int CIpServComm_NatDetect::sendRequest(DirectoryHost* handler, uint16_t type, ui
 
 int CIpServComm_NatDetect::sendTestAddressRequest(DirectoryHost* handler) {
   ssrc = handler->sendSsrc();
-  return sendRequest(handler, rvcp::kDirTestAddresses, firstServer(), 0, false);
+  return sendRequest(handler, rvcp::kDirTestAddresses, firstServer(directory), 0, false);
 }
 
 int CIpServComm_NatDetect::GetPublicAdress(DirectoryHost* handler) {
@@ -139,16 +140,16 @@ int CIpServComm_NatDetect::GetPublicAdress(DirectoryHost* handler) {
     return sendRequest(handler, rvcp::kDirPublicAddress, addressOf(currentServer.address), 0, true);
   }
   if (state == NAT_STATE_PUBLIC_ADDRESS_QUERY)
-    return sendRequest(handler, rvcp::kDirPublicAddress, firstServer(), 0, true);
+    return sendRequest(handler, rvcp::kDirPublicAddress, firstServer(directory), 0, true);
   return sendRequest(handler, rvcp::kDirPublicAddress, destinationIp, destinationPort, true);
 }
 
 int CIpServComm_NatDetect::sendPing1(DirectoryHost* handler) {
-  return sendRequest(handler, rvcp::kDirPing1, firstServer(), 0, true);
+  return sendRequest(handler, rvcp::kDirPing1, firstServer(directory), 0, true);
 }
 
 int CIpServComm_NatDetect::sendPing2(DirectoryHost* handler) {
-  return sendRequest(handler, rvcp::kDirPing2, firstServer(), 0, true);
+  return sendRequest(handler, rvcp::kDirPing2, firstServer(directory), 0, true);
 }
 
 int CIpServComm_NatDetect::sendNatReport(DirectoryHost* handler) {
@@ -157,8 +158,8 @@ int CIpServComm_NatDetect::sendNatReport(DirectoryHost* handler) {
   message.setTag(rvcp::kTagNT);
   message.addUlong(natType);
   message.scramble();
-  return handler->sendDatagram(message.data(), static_cast<int>(message.length()), firstServer(),
-                               0);
+  return handler->sendDatagram(message.data(), static_cast<int>(message.length()),
+                               firstServer(directory), 0);
 }
 
 int CIpServComm_NatDetect::ProcessMessage(DirectoryHost* handler, const uint8_t* data, int length) {

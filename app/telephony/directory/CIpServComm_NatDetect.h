@@ -2,7 +2,7 @@
 // and the internet (one of seven types), reports it to the server (13102), the host
 // (notification 13), the own identity and the status client, re-runs the detection
 // every 30 s while idle, and times the directory servers to put the fastest first in
-// the global server list. Owned and driven by the call handler (start after each
+// the handler's server list. Owned and driven by the call handler (start after each
 // registration, server timing on a new server list, replies 3000 and 3100 to 3103,
 // timeouts). Not a client of the common base: it has its own waits and tries.
 #pragma once
@@ -89,6 +89,8 @@ class CIpServComm_NatDetect {
   static const char* natTypeName(uint32_t type);
 
   DirectoryHost* handlerData;
+  // The handler's directory data (the server list).
+  DirectoryData& directory;
   uint32_t state = NAT_STATE_IDLE;
   uint32_t firstIp = 0;
   uint16_t firstPort = 0;

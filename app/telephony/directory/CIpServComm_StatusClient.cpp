@@ -87,7 +87,7 @@ CIpServComm_StatusClient::CIpServComm_StatusClient(DirectoryHost* handler, uint3
   registered = 0;
   serverTries = 0;
   natDetected = 0;
-  directoryServers.clear();
+  directory.directoryServers.clear();
 }
 
 CIpServComm_StatusClient::~CIpServComm_StatusClient() { lock.destroy(); }
@@ -126,7 +126,7 @@ void CIpServComm_StatusClient::setLocalName(DirectoryHost* handler, uint32_t ip,
   replaceOwnIdentity(own);
   processLogLink().printf("CIpServComm_StatusClient(%x)::setLocalName: name=%s,ip=%s,port=%u",
                           self(), nameText(own.name).c_str(), ipText(own.localIp), own.localPort);
-  handler->setSelf(identityList);
+  handler->setSelf(directory.identityList);
 }
 
 int CIpServComm_StatusClient::setBuddyList(const char (*names)[kNameSize],
@@ -134,9 +134,9 @@ int CIpServComm_StatusClient::setBuddyList(const char (*names)[kNameSize],
                                            const char (*passwords)[kNameSize], int count) {
   processLogLink().printf("CIpServComm_StatusClient(%p)::setBuddyList:(st=%x, reg=%d)",
                           static_cast<void*>(this), state, registered);
-  activePeerList = &buddyList;
+  directory.activePeerList = &directory.buddyList;
   browseMode = 0;
-  buddyList.clear();
+  directory.buddyList.clear();
   const int taken = std::min(count, kMaxBuddies);
   for (int i = 0; i < taken; ++i) {
     CIpClientData buddy;
@@ -147,16 +147,16 @@ int CIpServComm_StatusClient::setBuddyList(const char (*names)[kNameSize],
   }
   processLogLink().printf("CIpServComm_StatusClient(%p)::setBuddyList:(st=%x, reg=%d)",
                           static_cast<void*>(this), state, registered);
-  if (static_cast<int>(buddyList.size()) != count) {
+  if (static_cast<int>(directory.buddyList.size()) != count) {
     processLogLink().printf(
         "CIpServComm_StatusClient(%x)::setBuddyList: Some buddies got lost: %d != %d", self(),
-        count, static_cast<int>(buddyList.size()));
-    buddyList.clear();
+        count, static_cast<int>(directory.buddyList.size()));
+    directory.buddyList.clear();
     return -1;
   }
-  cursor = buddyList.begin();
+  cursor = directory.buddyList.begin();
   startCursor = cursor;
-  perRequestLimit = static_cast<uint32_t>(buddyList.size());
+  perRequestLimit = static_cast<uint32_t>(directory.buddyList.size());
   // A pending registration goes on (its REGISTER_OK starts the buddy update); an exchange
   // that is cut short leaves the new list to the next Status tick.
   if (registered != 0 && state == IDLE) {
@@ -181,9 +181,9 @@ int CIpServComm_StatusClient::setBrowseData(DirectoryHost* handler, const char* 
   }
   browseMode = 1;
   state = GET_DEVICE_LIST_STATE;
-  browseList.clear();
-  activePeerList = &browseList;
-  cursor = browseList.begin();
+  directory.browseList.clear();
+  directory.activePeerList = &directory.browseList;
+  cursor = directory.browseList.begin();
   startCursor = cursor;
   copyName(browsePattern, pattern != nullptr ? pattern : "");
   CIpClientData own = ownIdentity();
@@ -221,7 +221,7 @@ int CIpServComm_StatusClient::onRegister(DirectoryHost* handler) {
     processLogLink().printf(
         "CIpServComm_StatusClient(%x)::onRegister: no registration without name, group and "
         "password (name=%.32s, group=%.32s, ssrc=%x)",
-        self(), own.name, own.group, directorySsrc);
+        self(), own.name, own.group, directory.directorySsrc);
     std::string block;
     putU32(block, kRegisterRequiredCode);
     block.append(kRegisterRequiredText, std::strlen(kRegisterRequiredText) + 1);
@@ -239,7 +239,7 @@ int CIpServComm_StatusClient::onRegister(DirectoryHost* handler) {
   timer.setArgument(&timerArgument);
   timer.setCallback(&CIpServComm_StatusClient::onStatusTimer);
   timer.start(kStatusIntervalUs, "Status");
-  if (buddyList.empty()) {
+  if (directory.buddyList.empty()) {
     state = IDLE;
     wait = kIdleWaitUs;
     repeat = 0;
@@ -249,14 +249,14 @@ int CIpServComm_StatusClient::onRegister(DirectoryHost* handler) {
 }
 
 void CIpServComm_StatusClient::backToBuddies() {
-  browseList.clear();
+  directory.browseList.clear();
   listIndex = 0;
   allPages = 1;
   morePages = 0;
   firstUpdate = 1;
-  activePeerList = &buddyList;
+  directory.activePeerList = &directory.buddyList;
   browseMode = 0;
-  perRequestLimit = static_cast<uint32_t>(buddyList.size());
+  perRequestLimit = static_cast<uint32_t>(directory.buddyList.size());
   continuing_ = 0;
 }
 
@@ -277,7 +277,7 @@ int CIpServComm_StatusClient::SendRegister(DirectoryHost* handler, int mode) {
   transactionId = 0;
   const CIpClientData& own = ownIdentity();
   CIpRvcpMessage msg;
-  msg.init(kRegister, directorySsrc, true);
+  msg.init(kRegister, directory.directorySsrc, true);
   addU64(msg, rvcp::tag('I', 'D'), own.id);
   msg.setTag(rvcp::tag('V', 'R'));
   msg.addUlong(own.version);
@@ -294,9 +294,9 @@ int CIpServComm_StatusClient::SendRegister(DirectoryHost* handler, int mode) {
   processLogLink().printf(
       "CIpServComm_StatusClient(%x)::SendRegister: server=%s, ssrc=%x, tries=%u, state=%u "
       "(name=%.32s, group=%.32s, id=%llu, status=%d, ip=%s, port=%u, publish=%d)",
-      self(), ipText(serverAddress()), directorySsrc, serverTries, state, own.name, own.group,
-      static_cast<unsigned long long>(own.id), own.status, ipText(own.localIp), own.localPort,
-      own.publish);
+      self(), ipText(serverAddress()), directory.directorySsrc, serverTries, state, own.name,
+      own.group, static_cast<unsigned long long>(own.id), own.status, ipText(own.localIp),
+      own.localPort, own.publish);
   sendMessage(handler, msg);
   return 0;
 }
@@ -304,7 +304,7 @@ int CIpServComm_StatusClient::SendRegister(DirectoryHost* handler, int mode) {
 int CIpServComm_StatusClient::sendDeviceListRequest(DirectoryHost* handler, const char* pattern) {
   const CIpClientData& own = ownIdentity();
   CIpRvcpMessage msg;
-  msg.init(kDeviceList, directorySsrc, true);
+  msg.init(kDeviceList, directory.directorySsrc, true);
   addText(msg, rvcp::kTagGN, own.group, kNameSize);
   addText(msg, rvcp::tag('D', 'W'), pattern, kNameSize);
   addDigest(msg, rvcp::tag('P', 'H'), own.grp_pwd, sizeof own.grp_pwd);
@@ -319,7 +319,7 @@ int CIpServComm_StatusClient::UpdatePeers(DirectoryHost* handler, uint32_t ti, c
   processLogLink().printf("UpdatePeers: sending peerslist, message: %d,  length: %d ", kUpdatePeers,
                           length);
   CIpRvcpMessage msg;
-  msg.init(kUpdatePeers, directorySsrc, true);
+  msg.init(kUpdatePeers, directory.directorySsrc, true);
   msg.setTag(rvcp::tag('T', 'I'));
   msg.addUlong(ti);
   msg.setTag(rvcp::tag('P', 'L'));
@@ -331,7 +331,7 @@ int CIpServComm_StatusClient::UpdatePeers(DirectoryHost* handler, uint32_t ti, c
 
 int CIpServComm_StatusClient::sendStatus(DirectoryHost* handler) {
   CIpRvcpMessage msg;
-  msg.init(kStatus, directorySsrc, true);
+  msg.init(kStatus, directory.directorySsrc, true);
   addU8(msg, rvcp::tag('S', 'T'), ownIdentity().status);
   sendMessage(handler, msg);
   return 0;
@@ -345,7 +345,7 @@ int CIpServComm_StatusClient::onUpdatePeers(DirectoryHost* handler) {
         self(), transactionId);
     if (continuing_ == 0) {
       if (listIndex == 0) ++transactionId;
-      cursor = activePeerList->begin();
+      cursor = directory.activePeerList->begin();
     }
     listTextLength = 0;
     std::memset(listText, 0, sizeof listText);
@@ -358,10 +358,10 @@ int CIpServComm_StatusClient::onUpdatePeers(DirectoryHost* handler) {
   }
   if (state == UPDATE_PEERS_STATE) {
     firstUpdate = 0;
-    if (cursor != activePeerList->end()) {
+    if (cursor != directory.activePeerList->end()) {
       // The list did not fit one text: the next text goes on behind the last entry sent.
       processLogLink().printf("+++ CIpServComm_StatusClient(%x)::onUpdatePeers: %.32s, %.32s ",
-                              self(), cursor->name, activePeerList->back().name);
+                              self(), cursor->name, directory.activePeerList->back().name);
       processLogLink().printf(
           "CIpServComm_StatusClient(%x)::onUpdatePeers: Repeat update-peers because list was too "
           "large ",
@@ -385,7 +385,7 @@ int CIpServComm_StatusClient::onUpdatePeers(DirectoryHost* handler) {
 
 void CIpServComm_StatusClient::statusRequest(DirectoryHost* handler) {
   if (clearBrowseOnStatus != 0) {
-    browseList.clear();
+    directory.browseList.clear();
     clearBrowseOnStatus = 0;
   }
   state = DEVICE_STATUS_STATE;
@@ -394,14 +394,15 @@ void CIpServComm_StatusClient::statusRequest(DirectoryHost* handler) {
 
 int CIpServComm_StatusClient::onDeviceStatus(DirectoryHost* handler) {
   uint32_t index = 0;
-  for (auto it = activePeerList->begin(); it != activePeerList->end() && index < receivedLength;
-       ++it, ++index)
+  for (auto it = directory.activePeerList->begin();
+       it != directory.activePeerList->end() && index < receivedLength; ++it, ++index)
     if (it->group[0] != 0) it->status = statusBytes[index];
-  if (!browseList.empty()) {
+  if (!directory.browseList.empty()) {
     processLogLink().printf("CIpServComm_StatusClient(%p)::onDeviceStatus: partial client list %d",
-                            static_cast<void*>(this), static_cast<int>(browseList.size()));
+                            static_cast<void*>(this),
+                            static_cast<int>(directory.browseList.size()));
     notifyPartialList(handler);
-    browseList.clear();
+    directory.browseList.clear();
     watchListReplaced = 1;
   }
   if (morePages != 0 && allPages != 0) {
@@ -439,8 +440,8 @@ int CIpServComm_StatusClient::onDeviceList(DirectoryHost* handler) {
   if (state != DEVICE_LIST_STATE) return -1;
   processLogLink().printf(
       "CIpServComm_StatusClient(%x)::onDeviceList: DEVICE_LIST_STATE: %u ?=? %u (%u) ", self(),
-      maxRecords, recordCount, static_cast<unsigned>(activePeerList->size()));
-  if (recordCount == 0 && activePeerList->empty()) {
+      maxRecords, recordCount, static_cast<unsigned>(directory.activePeerList->size()));
+  if (recordCount == 0 && directory.activePeerList->empty()) {
     state = IDLE;
     wait = kIdleWaitUs;
     repeat = 0;
@@ -463,7 +464,7 @@ int CIpServComm_StatusClient::onDeviceList(DirectoryHost* handler) {
       addPeer(device);
       processLogLink().printf("onDeviceList: Name has length: %d", length);
     }
-    processLogLink().printf("Peer list: %d", static_cast<int>(activePeerList->size()));
+    processLogLink().printf("Peer list: %d", static_cast<int>(directory.activePeerList->size()));
   }
   if (maxRecords == recordCount && allPages != 0) {
     morePages = 1;
@@ -486,18 +487,19 @@ void CIpServComm_StatusClient::onStatusTimer(void* argument) {
   TimerArgument* timerArgument = static_cast<TimerArgument*>(argument);
   CIpServComm_StatusClient& client = *timerArgument->client;
   DirectoryHost* handler = timerArgument->handler;
+  DirectoryData& directory = client.directory;
   client.lock.lock();
   if (client.state == IDLE) {
     client.allPages = 1;
-    activePeerList = &buddyList;
-    if (browseList.empty() && client.watchListReplaced == 0) {
+    directory.activePeerList = &directory.buddyList;
+    if (directory.browseList.empty() && client.watchListReplaced == 0) {
       client.state = GET_DEVICE_STATUS_STATE;
       client.wait = kReplyWaitUs;
       client.repeat = 0;
       client.statusRequest(handler);
     } else {
       client.watchListReplaced = 0;
-      browseList.clear();
+      directory.browseList.clear();
       client.startBuddyUpdate(handler);
     }
   } else {
@@ -521,12 +523,15 @@ void CIpServComm_StatusClient::onTimedout(DirectoryHost* handler) {
     onRegister(handler);
     ++serverTries;
     if (serverTries > kMaxServerTries) {
-      if (!directoryServers.empty())
-        std::rotate(directoryServers.begin(), directoryServers.begin() + 1, directoryServers.end());
+      if (!directory.directoryServers.empty())
+        std::rotate(directory.directoryServers.begin(), directory.directoryServers.begin() + 1,
+                    directory.directoryServers.end());
       processLogLink().printf(
           "CIpServComm_StatusClient(%x, %d)::onTimedout, using new server ip (ip=%s,no=%d)", self(),
-          state, directoryServers.empty() ? "" : directoryServers.front().address.c_str(),
-          static_cast<int>(directoryServers.size()));
+          state,
+          directory.directoryServers.empty() ? ""
+                                             : directory.directoryServers.front().address.c_str(),
+          static_cast<int>(directory.directoryServers.size()));
       serverTries = 0;
     }
   } else if (++repeat > maxRepeats) {
@@ -560,7 +565,7 @@ void CIpServComm_StatusClient::onTimedout(DirectoryHost* handler) {
       case DEVICE_STATUS_STATE:
         wait = repeatWait();
         if (clearBrowseOnStatus != 0) {
-          browseList.clear();
+          directory.browseList.clear();
           clearBrowseOnStatus = 0;
         }
         sendStatus(handler);
@@ -678,12 +683,12 @@ int CIpServComm_StatusClient::onRegisterOk(DirectoryHost* handler, CIpRvcpMessag
   replaceOwnIdentity(own);
   processLogLink().printf("Saved ip/port %s / %d", ipText(publicIp), publicPort);
   onRegister(handler);
-  handler->setSelf(identityList);
+  handler->setSelf(directory.identityList);
   std::string block;
   putU32(block, publicIp);
   putU16(block, publicPort);
   putU32(block, serverAddress());
-  if (!directoryServers.empty()) block += directoryServers.front().name;
+  if (!directory.directoryServers.empty()) block += directory.directoryServers.front().name;
   block.push_back('\0');
   notify(handler, kNotifyRegistered, block.data(), block.size());
   return 1;
@@ -782,24 +787,25 @@ int CIpServComm_StatusClient::onStatusReply(DirectoryHost* handler, CIpRvcpMessa
   return 1;
 }
 
-void CIpServComm_StatusClient::clearServerList() { directoryServers.clear(); }
+void CIpServComm_StatusClient::clearServerList() { directory.directoryServers.clear(); }
 
 void CIpServComm_StatusClient::serverList() {
-  for (size_t i = 0; i < directoryServers.size(); ++i)
+  for (size_t i = 0; i < directory.directoryServers.size(); ++i)
     processLogLink().printf("CIpServComm_StatusClient(%p)::serverList(%d,name=%s)",
                             static_cast<void*>(this), static_cast<int>(i),
-                            directoryServers[i].address.c_str());
+                            directory.directoryServers[i].address.c_str());
 }
 
 int CIpServComm_StatusClient::addServer(const char* address, const char* name) {
   std::string text;
   for (const char* c = address; c != nullptr && *c != 0 && text.size() <= kMaxServerAddress; ++c)
     if (*c != ' ') text.push_back(*c);
-  const bool known = std::any_of(directoryServers.begin(), directoryServers.end(),
-                                 [&](const DirectoryServerEntry& e) { return e.address == text; });
+  const bool known =
+      std::any_of(directory.directoryServers.begin(), directory.directoryServers.end(),
+                  [&](const DirectoryServerEntry& e) { return e.address == text; });
   if (!text.empty() && text.size() <= kMaxServerAddress && !known)
-    directoryServers.push_back({text, name != nullptr ? name : ""});
-  return static_cast<int>(directoryServers.size());
+    directory.directoryServers.push_back({text, name != nullptr ? name : ""});
+  return static_cast<int>(directory.directoryServers.size());
 }
 
 int CIpServComm_StatusClient::addServerList(const char* text, int length) {

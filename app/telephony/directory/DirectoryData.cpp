@@ -2,13 +2,6 @@
 
 #include "app/common/PublicGroup.h"
 
-uint32_t directorySsrc = 0;
-std::vector<CIpClientData> identityList;
-CIpClientDataList buddyList;
-CIpClientDataList browseList;
-CIpClientDataList* activePeerList = &buddyList;
-std::vector<DirectoryServerEntry> directoryServers;
-
 GroupRequestRecord GroupRequestRecord::make(const char* name, const char* password,
                                             const char* adminPassword) {
   GroupRequestRecord record;
@@ -22,7 +15,7 @@ GroupRequestRecord GroupRequestRecord::publicGroup() {
   return make(kPublicGroupName, publicGroupPassword(), "");
 }
 
-void resetDirectoryData() {
+void DirectoryData::reset() {
   directorySsrc = 0;
   identityList.clear();
   buddyList.clear();

@@ -1,8 +1,8 @@
-// The directory data that the whole process shares: the SSRC of every directory
+// The directory data of a call handler and its clients: the SSRC of every directory
 // datagram, the unit's own identities, the watched peers (buddies), the devices of a
-// browsed group and the directory servers in order of use. One instance per process,
-// read and written by the directory clients and the call handler on the process's one
-// thread; no lock. Not persistent: it lives as long as the process.
+// browsed group and the directory servers in order of use. Read and written by the
+// directory clients and the call handler on the process's one thread; no lock. Not
+// persistent: it lives as long as its handler.
 #pragma once
 
 #include <cstdint>
@@ -38,21 +38,29 @@ struct DirectoryServerEntry {
   std::string name;
 };
 
-// The SSRC in the header of every directory datagram, and the SSRC replies must carry.
-extern uint32_t directorySsrc;
-// The unit's own identities; the first is the one registration sends and every client
-// reads. Never empty once the first client exists.
-extern std::vector<CIpClientData> identityList;
-// The peers whose status the unit watches.
-extern CIpClientDataList buddyList;
-// The devices of a browsed group.
-extern CIpClientDataList browseList;
-// The list that peer updates, device lists and peer reports work on: buddyList, or
-// browseList while a browse runs.
-extern CIpClientDataList* activePeerList;
-// The directory servers in order of use; the first is the server in use.
-extern std::vector<DirectoryServerEntry> directoryServers;
+// The directory data of one call handler: it owns one and hands it to each of its
+// directory clients; a test builds its own.
+struct DirectoryData {
+  DirectoryData() = default;
+  // activePeerList points into the object itself.
+  DirectoryData(const DirectoryData&) = delete;
+  DirectoryData& operator=(const DirectoryData&) = delete;
 
-// Empties every list, points activePeerList at buddyList and clears directorySsrc (at
-// process exit, and between tests).
-void resetDirectoryData();
+  // Empties every list, points activePeerList at buddyList and clears directorySsrc.
+  void reset();
+
+  // The SSRC in the header of every directory datagram, and the SSRC replies must carry.
+  uint32_t directorySsrc = 0;
+  // The unit's own identities; the first is the one registration sends and every client
+  // reads. Never empty once the first client exists.
+  std::vector<CIpClientData> identityList;
+  // The peers whose status the unit watches.
+  CIpClientDataList buddyList;
+  // The devices of a browsed group.
+  CIpClientDataList browseList;
+  // The list that peer updates, device lists and peer reports work on: buddyList, or
+  // browseList while a browse runs.
+  CIpClientDataList* activePeerList = &buddyList;
+  // The directory servers in order of use; the first is the server in use.
+  std::vector<DirectoryServerEntry> directoryServers;
+};

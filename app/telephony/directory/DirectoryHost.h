@@ -1,13 +1,15 @@
 // What the directory clients need of the call handler, and nothing more: sending a
 // datagram, notifying the host, the connection status, the connect paths the connect
-// client chooses, our own identities, the NAT detection's results and the server list.
-// The call handler implements it; the clients' tests use a stand-in.
+// client chooses, our own identities, the NAT detection's results, the server list and
+// the directory data it owns. The call handler implements it; the clients' tests use a
+// stand-in.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "app/telephony/directory/CIpClientData.h"
+#include "app/telephony/directory/DirectoryData.h"
 #include "app/telephony/directory/HostNotification.h"
 
 class DirectoryHost {
@@ -43,4 +45,6 @@ class DirectoryHost {
   virtual void logServerList() = 0;
   virtual void clearServerList() = 0;
   virtual int addServer(const char* address, const char* name) = 0;
+  // The directory data the host owns and its clients work on.
+  virtual DirectoryData& directoryData() = 0;
 };

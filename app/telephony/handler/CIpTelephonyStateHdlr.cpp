@@ -352,7 +352,7 @@ int CIpTelephonyStateHdlr::rekeyToRelay(AddressBlock& block, uint16_t port, uint
 
 bool CIpTelephonyStateHdlr::fromDirectoryServer(uint32_t ip) const {
   if (ip == 0) return false;
-  for (const DirectoryServerEntry& server : directoryServers) {
+  for (const DirectoryServerEntry& server : directory.directoryServers) {
     in_addr a{};
     if (inet_pton(AF_INET, server.address.c_str(), &a) == 1 && ntohl(a.s_addr) == ip) return true;
   }
@@ -557,7 +557,8 @@ int CIpTelephonyStateHdlr::onRegisterOk(CIpRvcpMessage& message, const uint8_t* 
     if (nat->start(this) == -1) natStartPending = 1;
   }
   if (CIpServComm_LocationClient* location = locationClients.empty() ? nullptr : locationClients[0])
-    location->onLocation(this, identityList.empty() ? 0 : identityList.front().publicIp);
+    location->onLocation(
+        this, directory.identityList.empty() ? 0 : directory.identityList.front().publicIp);
   if (status != nullptr && status->registered != 0) {
     mode = kModeServerBlocked;
     blockStart = secondsSinceStart();

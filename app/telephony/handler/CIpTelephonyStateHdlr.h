@@ -25,6 +25,7 @@
 #include "app/telephony/calls/CIpTelephonyState.h"
 #include "app/telephony/calls/CallHost.h"
 #include "app/telephony/directory/CIpClientData.h"
+#include "app/telephony/directory/DirectoryData.h"
 #include "app/telephony/directory/DirectoryHost.h"
 #include "app/telephony/directory/HostNotification.h"
 #include "app/telephony/handler/CallKey.h"
@@ -115,7 +116,11 @@ class CIpTelephonyStateHdlr : public CallHost {
   void removeSelf(const CIpClientData& record);
   void addSelf(const CIpClientData& record);
   void setCallInfo(const uint32_t values[kCallInfoCount]);
+  DirectoryData& directoryData() override { return directory; }
 
+  // The directory data of this handler and its clients (made before the clients and
+  // outliving them).
+  DirectoryData directory;
   uint32_t ssrc = 0;
   CallKey currentKey;
   uint32_t connectIndex = 0;
@@ -347,7 +352,7 @@ class CIpTelephonyStateHdlr : public CallHost {
   uint32_t sendSsrc() override;
   // The directory server in use (host order), 0 without a status client.
   uint32_t serverAddress(uint32_t value = 0) override;
-  // The unit's own identities (the process-wide identity list).
+  // The unit's own identities (the identity list of the directory data).
   const std::vector<CIpClientData>& ownIdentityList() const;
   // The unit's SSRC at the directory server.
   uint32_t directorySsrcValue() const override;

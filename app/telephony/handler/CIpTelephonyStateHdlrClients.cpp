@@ -36,8 +36,8 @@ int CIpTelephonyStateHdlr::createClients(bool rebuild) {
     natDetectors.push_back(nullptr);
   }
   const size_t index = statusClients.size() - 1;
-  auto idle = std::unique_ptr<CIpTelephonyState>(new (std::nothrow)
-                                                     CIpTelephonyState(serverRecord, identityList));
+  auto idle = std::unique_ptr<CIpTelephonyState>(
+      new (std::nothrow) CIpTelephonyState(serverRecord, directory.identityList));
   if (!idle) return -1;
   states[CallKey()] = std::move(idle);
 
@@ -81,17 +81,17 @@ uint32_t CIpTelephonyStateHdlr::getSsrc(bool renew) {
 }
 
 uint32_t CIpTelephonyStateHdlr::sendSsrc() {
-  return statusClients[0] != nullptr ? directorySsrc : newSsrc();
+  return statusClients[0] != nullptr ? directory.directorySsrc : newSsrc();
 }
 
 uint32_t CIpTelephonyStateHdlr::serverAddress(uint32_t /*value*/) {
-  return statusClients[0] != nullptr ? CIpServComm_Client::serverAddress() : 0;
+  return statusClients[0] != nullptr ? statusClients[0]->serverAddress() : 0;
 }
 
 const std::vector<CIpClientData>& CIpTelephonyStateHdlr::ownIdentityList() const {
-  return identityList;
+  return directory.identityList;
 }
 
-uint32_t CIpTelephonyStateHdlr::directorySsrcValue() const { return directorySsrc; }
+uint32_t CIpTelephonyStateHdlr::directorySsrcValue() const { return directory.directorySsrc; }
 
 CIpClientData CIpTelephonyStateHdlr::templateRecord() const { return CIpClientData(); }

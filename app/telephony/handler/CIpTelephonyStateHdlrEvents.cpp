@@ -400,8 +400,9 @@ int CIpTelephonyStateHdlr::onServerAvailable(EventData& in) {
   if (!in.u32(&address)) return refusedData(HdlrEvent::kServerAvailable);
   CIpServComm_StatusClient* status = statusClient();
   if (status != nullptr) status->addServer(ipText(address), "");
-  logLink_.printf("CIpTelephonyStateHdlr::Tavix server available: %s\n",
-                  directoryServers.empty() ? "" : directoryServers.front().address.c_str());
+  logLink_.printf(
+      "CIpTelephonyStateHdlr::Tavix server available: %s\n",
+      directory.directoryServers.empty() ? "" : directory.directoryServers.front().address.c_str());
   if (status != nullptr) status->serverList();
   serverAvailable = 1;
   return 0;
@@ -472,7 +473,7 @@ int CIpTelephonyStateHdlr::onServerList(EventData& in) {
   if (status != nullptr) status->serverList();
   if (CIpServComm_NatDetect* nat = natDetector()) {
     nat->stopToIdle();
-    nat->copyServerList(directoryServers);
+    nat->copyServerList(directory.directoryServers);
     nat->startServerTimeDetect(this);
   }
   return 0;
@@ -485,7 +486,7 @@ int CIpTelephonyStateHdlr::onDirectConnect(EventData& in) {
   uint16_t port = 0;
   if (!in.u32(&address) || !in.u16(&port)) return refusedData(HdlrEvent::kConnectDirect);
   if (!isConnecting(mode)) notify(kNotifyPrepareConnection, nullptr, 0, 0, 0);
-  mode = identityList.size() >= 2 ? kModeDirectMulti : kModeDirect;
+  mode = directory.identityList.size() >= 2 ? kModeDirectMulti : kModeDirect;
   logLink_.printf("CIpTelephonyStateHdlr::Connect (ip=%s, prt=%u, state=%d)\n", ipText(address),
                   static_cast<unsigned>(port), mode);
   return connectIp(nullptr, nullptr, address, port, 0, 0);
@@ -500,7 +501,7 @@ int CIpTelephonyStateHdlr::onConnectByName(EventData& in) {
     return -1;
   }
   if (!isConnecting(mode)) notify(kNotifyPrepareConnection, nullptr, 0, 0, 0);
-  mode = identityList.size() >= 2 ? kModeByNameMulti : kModeByName;
+  mode = directory.identityList.size() >= 2 ? kModeByNameMulti : kModeByName;
   connect(name.c_str(), group.c_str());
   return -1;
 }
@@ -791,7 +792,7 @@ void CIpTelephonyStateHdlr::setOwnNatType(uint32_t type) {
 }
 
 void CIpTelephonyStateHdlr::logServerList() {
-  for (const DirectoryServerEntry& server : directoryServers)
+  for (const DirectoryServerEntry& server : directory.directoryServers)
     logLink_.printf("CIpTelephonyStateHdlr::server: %s (%s)\n", server.address.c_str(),
                     server.name.c_str());
 }
@@ -819,9 +820,9 @@ int CIpTelephonyStateHdlr::connect(const char* name, const char* group) {
 
 uint32_t CIpTelephonyStateHdlr::outgoingRequestId() {
   uint32_t id = readHardwareRequestId();
-  if (id == 0 && statusClient() != nullptr && !identityList.empty())
-    id = identityList.front().publicIp;
-  if (!identityList.empty()) identityList.front().requestId = id;
+  if (id == 0 && statusClient() != nullptr && !directory.identityList.empty())
+    id = directory.identityList.front().publicIp;
+  if (!directory.identityList.empty()) directory.identityList.front().requestId = id;
   if (CIpTelephonyState* state = currentState()) state->setReqId(*this, id);
   return id;
 }
@@ -830,10 +831,10 @@ int CIpTelephonyStateHdlr::connectIp(const char* name, const char* group, uint32
                                      uint16_t port, uint32_t localIp, uint16_t localPort) {
   if (currentState() == nullptr) return 0;
   const AddressBlock block = AddressBlock::of(address);
-  if (createKey(&block, 0, directorySsrc, 0) == 0) {
+  if (createKey(&block, 0, directory.directorySsrc, 0) == 0) {
     CIpTelephonyState* created = currentState();
     if (created != nullptr && !created->ownIdentities.empty())
-      created->ownIdentities.front().ssrc = directorySsrc;
+      created->ownIdentities.front().ssrc = directory.directorySsrc;
   }
   CIpTelephonyState* state = currentState();
   if (mode == kModeNameAgain) mode = kModeByName;
@@ -854,7 +855,7 @@ int CIpTelephonyStateHdlr::connectIp(const char* name, const char* group, uint32
 }
 
 uint32_t CIpTelephonyStateHdlr::send_fwd_request(const CIpClientData& contact) {
-  createKey(nullptr, 0, directorySsrc, 0);
+  createKey(nullptr, 0, directory.directorySsrc, 0);
   CIpTelephonyState* state = currentState();
   if (state == nullptr) return 0;
   CIpClientData record = contact;
@@ -863,7 +864,7 @@ uint32_t CIpTelephonyStateHdlr::send_fwd_request(const CIpClientData& contact) {
       "*** CIpTelephonyStateHdlr::send_fwd_request: Connect to user: (ip=%s,prt=%d,ssrc=%x)\n",
       ipText(record.publicIp), record.publicPort, record.ssrc);
   state->reset();
-  if (!state->ownIdentities.empty()) state->ownIdentities.front().ssrc = directorySsrc;
+  if (!state->ownIdentities.empty()) state->ownIdentities.front().ssrc = directory.directorySsrc;
   state->StackCreateState(*this, record.publicIp, record.publicPort, record.receivePort,
                           record.localIp, record.localPort, record.ssrc, record.requestId,
                           record.name, record.group, CIpClientData::kConnectionDirect,

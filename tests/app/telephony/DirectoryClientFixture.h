@@ -1,6 +1,6 @@
-// A fixture for one directory client under test: the process-wide directory data emptied
-// before and after, a recording handler, the client made with an SSRC and one directory
-// server, and the feed of a reply built field by field.
+// A fixture for one directory client under test: a recording handler with its own
+// directory data, the client made with an SSRC and one directory server, and the feed
+// of a reply built field by field.
 #pragma once
 
 #include <cstdint>
@@ -18,15 +18,13 @@ template <class Client, uint32_t kSsrc>
 class DirectoryClientFixture : public testing::Test {
  protected:
   void SetUp() override {
-    resetDirectoryData();
     handler = std::make_unique<RecordingHost>();
     client = std::make_unique<Client>(handler.get(), kSsrc);
-    directoryServers.push_back({"192.0.2.1", "tavix"});
+    handler->directory.directoryServers.push_back({"192.0.2.1", "tavix"});
   }
   void TearDown() override {
     client.reset();
     handler.reset();
-    resetDirectoryData();
   }
   // The client's result for the reply.
   int feed(Datagram reply) {
@@ -34,6 +32,8 @@ class DirectoryClientFixture : public testing::Test {
     return client->ProcessMessage(handler.get(), bytes.data(), static_cast<int>(bytes.size()));
   }
   CIpTelephonyStateHdlr* h() { return handler.get(); }
+  // The handler's directory data, which the client works on.
+  DirectoryData& directory() { return handler->directory; }
 
   std::unique_ptr<RecordingHost> handler;
   std::unique_ptr<Client> client;

@@ -68,6 +68,7 @@ class StandInCallHost : public CallHost {
   void logServerList() override {}
   void clearServerList() override {}
   int addServer(const char*, const char*) override { return 0; }
+  DirectoryData& directoryData() override { return directory_; }
 
   std::vector<qntest::SentDatagram> datagrams;
   std::vector<int32_t> notes;
@@ -75,6 +76,7 @@ class StandInCallHost : public CallHost {
 
  private:
   TelephonyLoggerClient link_;
+  DirectoryData directory_;
 };
 
 TEST(CallHostStandIn, AByeInARunningCallLeavesThroughTheHostAlone) {

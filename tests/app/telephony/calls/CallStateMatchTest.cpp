@@ -31,10 +31,9 @@ constexpr uint32_t kOwnSsrc = 0x0A0B0C0D;
 class Match : public testing::Test {
  protected:
   Match() {
-    resetDirectoryData();
     host.init();
-    directorySsrc = kD;
-    directoryServers.push_back({"10.9.9.9", ""});
+    host.directory.directorySsrc = kD;
+    host.directory.directoryServers.push_back({"10.9.9.9", ""});
     CIpClientData own = CIpClientData::defaultOwnIdentity();
     own.ssrc = kOwnSsrc;
     own.requestId = 0xABCD;
@@ -44,7 +43,6 @@ class Match : public testing::Test {
     call->ownPort = 9151;
     host.clearRecords();
   }
-  ~Match() override { resetDirectoryData(); }
 
   // A call with a named peer in the given call state.
   void holdCall(uint32_t state, const char* name = "Studio A", const char* group = "east") {

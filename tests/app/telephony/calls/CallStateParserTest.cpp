@@ -149,9 +149,8 @@ std::vector<uint8_t> build(uint16_t type, uint32_t ssrc, uint16_t omit = 0,
 class Parser : public testing::Test {
  protected:
   Parser() {
-    resetDirectoryData();
     host.init();
-    directorySsrc = kD;
+    host.directory.directorySsrc = kD;
     host.codecNames = {"AAC-LD/48000/2", "G.722/16000/1"};
     copyField(host.version, sizeof host.version, "4.5.6");
     own = CIpClientData::defaultOwnIdentity();
@@ -160,7 +159,6 @@ class Parser : public testing::Test {
     copyField(own.name, sizeof own.name, "Studio Own");
     newCall();
   }
-  ~Parser() override { resetDirectoryData(); }
 
   void newCall() {
     call = std::make_unique<CIpTelephonyState>(host.serverRecord, std::vector<CIpClientData>{own});

@@ -85,18 +85,17 @@ std::string simpleReply(uint16_t type, bool withFields) {
 class ConnectClient : public testing::Test {
  protected:
   void SetUp() override {
-    resetDirectoryData();
     handler.calls.clear();
     handler.notes.clear();
     handler.datagrams.clear();
     handler.statuses.clear();
-    directoryServers.push_back({"192.0.2.7", "dir"});
+    handler.directory.directoryServers.push_back({"192.0.2.7", "dir"});
     client = std::make_unique<Client>(&handler, kSsrc);
-    identityList.front().publicIp = kOwnPublic;
+    handler.directory.identityList.front().publicIp = kOwnPublic;
   }
   void TearDown() override {
     client.reset();
-    resetDirectoryData();
+    handler.directory.reset();
   }
   int deliver(const std::string& bytes) {
     return client->ProcessMessage(&handler, reinterpret_cast<const uint8_t*>(bytes.data()),
@@ -203,7 +202,7 @@ TEST_F(ConnectClient, ChoiceOfConnectionMethod) {
     SCOPED_TRACE(c.what);
     TearDown();
     SetUp();
-    identityList.front().natType = c.ownNat;
+    handler.directory.identityList.front().natType = c.ownNat;
     ASSERT_EQ(0, client->connectRequest(&handler, "unitA", "studio"));
     EXPECT_EQ(1, deliver(contactInfo(c.contact)));
     ASSERT_EQ(1u, handler.calls.size());
@@ -288,7 +287,7 @@ TEST_F(ConnectClient, ContactForTheStoredRecordAndTheBuddysPassword) {
   copyField(buddy.name, 32, "unitA");
   copyField(buddy.group, 32, "studio");
   copyField(buddy.grp_pwd, 32, "buddy-secret");
-  buddyList.push_back(buddy);
+  handler.directory.buddyList.push_back(buddy);
   client->expectContactInfo(&handler, "unitA", "studio");
   Contact contact;
   contact.natType = 4;

@@ -50,15 +50,17 @@ class StandInHost : public DirectoryHost {
   void logServerList() override {}
   void clearServerList() override {}
   int addServer(const char*, const char*) override { return 0; }
+  DirectoryData& directoryData() override { return directory; }
 
+  // The stand-in's own directory data.
+  DirectoryData directory;
   std::vector<qntest::SentDatagram> datagrams;
   std::vector<int32_t> notes;
 };
 
 TEST(DirectoryHost, TheLocationClientAsksAndReportsThroughTheHostAlone) {
-  resetDirectoryData();
-  directoryServers.push_back({"192.0.2.1", "tavix"});
   StandInHost host;
+  host.directory.directoryServers.push_back({"192.0.2.1", "tavix"});
   {
     CIpServComm_LocationClient client(&host, kSsrc);
     ASSERT_EQ(0, client.onLocation(&host, kAddress));
@@ -70,7 +72,6 @@ TEST(DirectoryHost, TheLocationClientAsksAndReportsThroughTheHostAlone) {
     ASSERT_EQ(0, client.onLocation(&host, kAddress));
     EXPECT_EQ(std::vector<int32_t>{CIpServComm_LocationClient::kNotifyLocation}, host.notes);
   }
-  resetDirectoryData();
 }
 
 }  // namespace

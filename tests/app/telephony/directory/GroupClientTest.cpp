@@ -242,7 +242,7 @@ TEST_F(GroupClient, DeleteNameNeedsTheBrowsedNameAndTheGroupPassword) {
   CIpClientData browsed;
   copyField(browsed.name, sizeof browsed.name, "unitA");
   copyField(browsed.group, sizeof browsed.group, "public");
-  browseList.push_back(browsed);
+  directory().browseList.push_back(browsed);
   EXPECT_EQ(0, client->onDeleteClient(h(), "unitA", "public"));
   ASSERT_EQ(1u, sent());
   EXPECT_EQ(14002, last().type());

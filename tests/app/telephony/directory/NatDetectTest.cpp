@@ -41,12 +41,11 @@ constexpr uint16_t kP4 = 6002;
 class NatDetectTest : public testing::Test {
  protected:
   void SetUp() override {
-    resetDirectoryData();
     // The handler's clients: the report and the server list go through them.
     host.init();
-    directoryServers.push_back({"192.0.2.10", "dir1"});
+    host.directory.directoryServers.push_back({"192.0.2.10", "dir1"});
   }
-  void TearDown() override { resetDirectoryData(); }
+  void TearDown() override { host.directory.reset(); }
 
   // Feeds a server reply to the detector.
   int reply(Datagram& datagram) {
@@ -182,7 +181,7 @@ TEST_P(Classification, ReportsTheTypeOfTheAnswers) {
   uint32_t reported = 0;
   std::memcpy(&reported, reports[0].data.data(), 4);
   EXPECT_EQ(o.natType, reported);
-  EXPECT_EQ(o.natType, identityList.front().natType);
+  EXPECT_EQ(o.natType, host.directory.identityList.front().natType);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -326,17 +325,18 @@ class ServerTiming : public NatDetectTest {
  protected:
   void SetUp() override {
     NatDetectTest::SetUp();
-    directoryServers = {{"192.0.2.10", "dir1"}, {"192.0.2.11", "dir2"}, {"192.0.2.12", "dir3"}};
+    host.directory.directoryServers = {
+        {"192.0.2.10", "dir1"}, {"192.0.2.11", "dir2"}, {"192.0.2.12", "dir3"}};
   }
   // As the handler does for a new server list.
   void newServerList() {
     nat.stopToIdle();
-    nat.copyServerList(directoryServers);
+    nat.copyServerList(host.directory.directoryServers);
     nat.startServerTimeDetect(&host);
   }
   std::vector<std::string> order() const {
     std::vector<std::string> addresses;
-    for (const auto& s : directoryServers) addresses.push_back(s.address);
+    for (const auto& s : host.directory.directoryServers) addresses.push_back(s.address);
     return addresses;
   }
 };
@@ -347,14 +347,15 @@ TEST_F(ServerTiming, FastestServerComesFirst) {
   const uint32_t delays[] = {80, 20, 50};
   for (int i = 0; i < 3; ++i) {
     const auto& request = last(rvcp::kDirPublicAddress);
-    EXPECT_EQ(hostIp(directoryServers[static_cast<size_t>(i)].address.c_str()), request.ip);
+    EXPECT_EQ(hostIp(host.directory.directoryServers[static_cast<size_t>(i)].address.c_str()),
+              request.ip);
     EXPECT_EQ(0, request.port);
     clock.pass(delays[i]);
     ASSERT_EQ(1, answerPublic(mapped, 40000));
   }
   EXPECT_EQ(Nat::NAT_STATE_IDLE, nat.state);
   EXPECT_EQ((std::vector<std::string>{"192.0.2.11", "192.0.2.12", "192.0.2.10"}), order());
-  EXPECT_EQ("dir2", directoryServers.front().name);
+  EXPECT_EQ("dir2", host.directory.directoryServers.front().name);
   ASSERT_EQ(3u, nat.timingList.size());
   EXPECT_EQ(20u, nat.timingList[0].timeMs);
   EXPECT_EQ(50u, nat.timingList[1].timeMs);
@@ -435,15 +436,14 @@ TEST_F(ServerTiming, NewListWhileTimingIsNotTaken) {
 // report marks the status client and the own identity, the timing refills the list
 // through the status client.
 TEST(NatDetectWithClients, ReportAndServerListGoThroughTheStatusClient) {
-  resetDirectoryData();
   TimingClock clock;
   qntest::RecordingHost host;
   host.init();
   ASSERT_NE(nullptr, host.statusClients[0]);
   ASSERT_NE(nullptr, host.natDetectors[0]);
   Nat& nat = *host.natDetectors[0];
-  directoryServers = {{"192.0.2.10", "a"}, {"192.0.2.11", "b"}};
-  nat.copyServerList(directoryServers);
+  host.directory.directoryServers = {{"192.0.2.10", "a"}, {"192.0.2.11", "b"}};
+  nat.copyServerList(host.directory.directoryServers);
   ASSERT_EQ(0, nat.startServerTimeDetect(&host));
   for (uint64_t delay : {30u, 10u}) {
     clock.pass(delay);
@@ -452,15 +452,15 @@ TEST(NatDetectWithClients, ReportAndServerListGoThroughTheStatusClient) {
     const auto bytes = d.build();
     ASSERT_EQ(1, nat.ProcessMessage(&host, bytes.data(), static_cast<int>(bytes.size())));
   }
-  ASSERT_EQ(2u, directoryServers.size());
-  EXPECT_EQ("192.0.2.11", directoryServers[0].address);
-  EXPECT_EQ("b", directoryServers[0].name);
+  ASSERT_EQ(2u, host.directory.directoryServers.size());
+  EXPECT_EQ("192.0.2.11", host.directory.directoryServers[0].address);
+  EXPECT_EQ("b", host.directory.directoryServers[0].name);
   EXPECT_EQ(1, host.statusClients[0]->natDetected);
 
   host.statusClients[0]->natDetected = 0;
   ASSERT_EQ(0, nat.start(&host));
   EXPECT_EQ(hostIp("192.0.2.11"), host.datagrams.back().ip);
-  EXPECT_EQ(directorySsrc, host.datagrams.back().ssrc());
+  EXPECT_EQ(host.directory.directorySsrc, host.datagrams.back().ssrc());
   nat.state = Nat::NAT_STATE_PORT_TEST;
   nat.firstIp = 1;
   nat.firstPort = 2;
@@ -468,9 +468,8 @@ TEST(NatDetectWithClients, ReportAndServerListGoThroughTheStatusClient) {
   d.u32(rvcp::kTagRQ, nat.requestId).u32(rvcp::kTagIP, 1).u16(rvcp::kTagPT, 3);
   const auto bytes = d.build();
   ASSERT_EQ(1, nat.ProcessMessage(&host, bytes.data(), static_cast<int>(bytes.size())));
-  EXPECT_EQ(Nat::NAT_TYPE_SYMMETRIC1, identityList.front().natType);
+  EXPECT_EQ(Nat::NAT_TYPE_SYMMETRIC1, host.directory.identityList.front().natType);
   EXPECT_EQ(1, host.statusClients[0]->natDetected);
-  resetDirectoryData();
 }
 
 }  // namespace

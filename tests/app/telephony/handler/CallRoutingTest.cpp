@@ -61,14 +61,12 @@ std::vector<uint8_t> datagram(uint16_t type, uint32_t ssrc, std::optional<uint32
 class Routing : public testing::Test {
  protected:
   void SetUp() override {
-    resetDirectoryData();
     host.init();
     // The status client starts with an empty server list.
-    directoryServers.push_back({"10.9.9.9", "tavix"});
-    directorySsrc = kD;
+    host.directory.directoryServers.push_back({"10.9.9.9", "tavix"});
+    host.directory.directorySsrc = kD;
     host.clearRecords();
   }
-  void TearDown() override { resetDirectoryData(); }
   // Back to a handler before init, for the next row of a table.
   void fresh() {
     host.deleteClients();
@@ -77,12 +75,12 @@ class Routing : public testing::Test {
     host.currentKey = CallKey();
     host.initDone = 0;
     host.mode = kModeDisabled;
-    resetDirectoryData();
+    host.directory.reset();
   }
 
   // A call state (not idle) under the key, made current.
   CIpTelephonyState& addState(const CallKey& key, uint32_t state = CC_CONTACT_RSD) {
-    auto s = std::make_unique<CIpTelephonyState>(host.serverRecord, identityList);
+    auto s = std::make_unique<CIpTelephonyState>(host.serverRecord, host.directory.identityList);
     s->state = state;
     CIpTelephonyState& ref = *s;
     host.states[key] = std::move(s);
@@ -316,7 +314,7 @@ TEST_F(Routing, SrvCallWithoutRequestIdLogsTheZero) {
 TEST_F(Routing, CreateKeyCopiesTheDefaultStateAndRefusesASecondCall) {
   host.defaultState()->ownPort = 9160;
   host.defaultState()->callLog.logFrequency = 7;
-  identityList.front().publicIp = hostIp("10.1.1.1");
+  host.directory.identityList.front().publicIp = hostIp("10.1.1.1");
   const AddressBlock block = AddressBlock::of(kPeer);
   ASSERT_EQ(0, host.createKey(&block, kPort, kS, kR));
   EXPECT_EQ(keyText(peerKey(kPeer, kPort, kS, kR)), keyText(host.currentKey));

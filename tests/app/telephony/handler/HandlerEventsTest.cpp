@@ -99,13 +99,11 @@ class Handler : public testing::Test {
   void SetUp() override {
     TelephonyClock::setSource(&clock);
     secondsSinceStart();
-    resetDirectoryData();
     host = std::make_unique<EventHost>();
     host->init();
   }
   void TearDown() override {
     host.reset();
-    resetDirectoryData();
     TelephonyClock::setSource(nullptr);
   }
   void at(int64_t seconds) { clock.tick = seconds * 100; }
@@ -221,10 +219,10 @@ TEST_F(Handler, DirectConnectMakesACallStateUnderThePeerAndTheDirectorySsrc) {
   const CallKey expected = CallKey::make(nullptr, 0, 0, 0);
   EXPECT_FALSE(expected == host->currentKey);
   EXPECT_EQ(0x0A000002u, host->currentKey.peerIp());
-  EXPECT_EQ(directorySsrc, host->currentKey.ssrc());
+  EXPECT_EQ(host->directory.directorySsrc, host->currentKey.ssrc());
   EXPECT_EQ(1, host->requestIdReads);
-  ASSERT_FALSE(identityList.empty());
-  EXPECT_EQ(0x01990000u, identityList.front().requestId);
+  ASSERT_FALSE(host->directory.identityList.empty());
+  EXPECT_EQ(0x01990000u, host->directory.identityList.front().requestId);
   // The call state asks the peer first, then connection statuses move the mode.
   ASSERT_FALSE(host->datagrams.empty());
   EXPECT_EQ(rvcp::kQuery, host->datagrams.back().type());
@@ -249,10 +247,10 @@ TEST_F(Handler, RequestIdFallsBackToThePublicAddressWithoutAHardwareAddress) {
   enable();
   registerUnit();
   host->hardwareRequestId = 0;
-  ASSERT_FALSE(identityList.empty());
-  identityList.front().publicIp = 0xC0A80005;
+  ASSERT_FALSE(host->directory.identityList.empty());
+  host->directory.identityList.front().publicIp = 0xC0A80005;
   host->event(HdlrEvent::kConnectDirect, u32(0x0A000002) + u16(9150));
-  EXPECT_EQ(0xC0A80005u, identityList.front().requestId);
+  EXPECT_EQ(0xC0A80005u, host->directory.identityList.front().requestId);
 }
 
 // ---- connection status ----
@@ -572,11 +570,11 @@ TEST_F(Handler, ServerListScanSkipsOtherWordsAndEndsAtAnIncompleteEntry) {
   const std::string list = u32(7) + u32(2) + u32(0x0A000010) + text("one.example") + u32(2) +
                            u32(0x0A000011) + text("two.example") + u32(2) + u16(5);
   host->event(HdlrEvent::kServerList, list);
-  ASSERT_EQ(2u, directoryServers.size());
-  EXPECT_EQ("10.0.0.16", directoryServers[0].address);
-  EXPECT_EQ("one.example", directoryServers[0].name);
-  EXPECT_EQ("10.0.0.17", directoryServers[1].address);
-  EXPECT_EQ("two.example", directoryServers[1].name);
+  ASSERT_EQ(2u, host->directory.directoryServers.size());
+  EXPECT_EQ("10.0.0.16", host->directory.directoryServers[0].address);
+  EXPECT_EQ("one.example", host->directory.directoryServers[0].name);
+  EXPECT_EQ("10.0.0.17", host->directory.directoryServers[1].address);
+  EXPECT_EQ("two.example", host->directory.directoryServers[1].name);
   EXPECT_EQ(std::vector<int>{}, host->refused());
 }
 
@@ -607,16 +605,16 @@ TEST_F(Handler, EventActionsReachTheCallStateAndTheDirectoryClients) {
                                             text("b2") + text("g2") + text("p2"));
        },
        [&](EventHost& h) {
-         ASSERT_EQ(2u, buddyList.size());
-         EXPECT_EQ(std::string(31, 'n'), buddyList.front().name);
-         EXPECT_STREQ("b2", buddyList.back().name);
+         ASSERT_EQ(2u, h.directory.buddyList.size());
+         EXPECT_EQ(std::string(31, 'n'), h.directory.buddyList.front().name);
+         EXPECT_STREQ("b2", h.directory.buddyList.back().name);
          EXPECT_TRUE(h.logged("CIpTelephonyStateHdlr::Save a buddy: len=2\n"));
          EXPECT_EQ(0, h.countLogged("secretpw"));
        }},
       {"buddies of a registered unit are taken with a peer update", true,
        [](EventHost& h) { h.event(HdlrEvent::kBuddyList, text("b1") + text("g1") + text("p1")); },
        [](EventHost& h) {
-         EXPECT_EQ(1u, buddyList.size());
+         EXPECT_EQ(1u, h.directory.buddyList.size());
          EXPECT_TRUE(h.logged("CIpTelephonyStateHdlr::Get a buddy: len=1\n"));
        }},
       {"the version keeps 31 characters", false,
@@ -661,7 +659,7 @@ TEST_F(Handler, EventActionsReachTheCallStateAndTheDirectoryClients) {
                  u32(2) + u32(0x0A000010) + text("one") + u32(2) + u32(0x0A000011) + text("two"));
        },
        [](EventHost& h) {
-         EXPECT_EQ(2u, directoryServers.size());
+         EXPECT_EQ(2u, h.directory.directoryServers.size());
          EXPECT_EQ(CIpServComm_NatDetect::NAT_STATE_SERVER_TIMING, h.natDetector()->state);
        }},
       {"a changed network is logged and taken", false,
@@ -689,7 +687,6 @@ TEST(HandlerLogLink, IsTriedAgainEveryFewSecondsWithoutWaitingForTheAnswer) {
   HandClock clock;
   TelephonyClock::setSource(&clock);
   secondsSinceStart();
-  resetDirectoryData();
   {
     EventHost host(false);
     host.init();
