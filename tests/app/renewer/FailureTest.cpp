@@ -75,8 +75,9 @@ const FailureCase kFailures[] = {
     {"TheAlternateBankNotMounted",
      [](UpdateUnit& u) {
        u.hooks.beforeStep = [](const char* step) {
-         if (std::string(step) == "Write version info file:")
+         if (std::string(step) == "Write version info file:") {
            ASSERT_EQ(platform::mountControl().umount("/flash/alt"), 0);
+         }
        };
      },
      "Write version info file:", " (-5838)", -5838},
