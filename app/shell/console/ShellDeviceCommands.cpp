@@ -6,6 +6,7 @@
 #include "QNFTlib/net/QNTethEeprom.h"
 #include "QNFTlib/net/QNTmacAddr.h"
 #include "QNFTlib/print/QNTmanipulators.h"
+#include "app/common/HubClient.h"
 
 namespace {
 constexpr int kDone = 0;
@@ -58,7 +59,7 @@ const KnownPort kKnownPorts[] = {
     {7177, "HTMLjava"},
     {7996, "LogView"},
     {7997, "Logger"},
-    {7999, "CoreMessaging"},
+    {QNNhub::kPort, "CoreMessaging"},
     {9111, "TelephonyLogger"},
     {9150, "RTP/Codec"},
     {9151, "RTP/Codec1"},
