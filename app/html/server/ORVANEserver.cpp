@@ -11,6 +11,7 @@
 #include "QNFTlib/http/QNThttpRequest.h"
 #include "QNFTlib/http/QNThttpRfile.h"
 #include "QNFTlib/http/QNThttpRhtml.h"
+#include "QNFTlib/http/QNThttpRstring.h"
 #include "QNFTlib/http/QNThttpValueParams.h"
 #include "QNFTlib/select/QNTselFDSET.h"
 #include "QNFTlib/update/QNTvknFlashLayout.h"
@@ -219,10 +220,10 @@ QNThttpResponse* ORVANEserver::getResponse(QNThttpRequest& request) {
   const char* path = request.url() != nullptr ? request.url() : "";
   const std::string_view view(path);
 
-  // The meter stream, the JSON state and the command interface answer here once
-  // they exist.
-  if (startsWith(view, "/tlr/") || startsWith(view, "/json/") || startsWith(view, "/cmd/"))
-    return notFoundPage(path);
+  // The meter stream answers here once it exists.
+  if (startsWith(view, "/tlr/")) return notFoundPage(path);
+  if (startsWith(view, "/json/")) return jsonResponse(request, path + 5);
+  if (startsWith(view, "/cmd/")) return cmd_.handle(request, path + 4);
   if (isStaticFolder(view)) return staticFileResponse(kWebRoot, view);
   if (view == "/" || view == "/status") {
     const HtmlPage* status = findPage("/status");

@@ -15,6 +15,7 @@
 #include "QNFTlib/text/QNTansiToXml.h"
 #include "QNFTlib/text/QNTurlToExtChars.h"
 #include "html/server/HtmlPage.h"
+#include "html/server/HttpCmd.h"
 
 class HVmanager;
 class IPClogger;
@@ -22,6 +23,7 @@ class MyHtmlClient;
 class QNThtmlGen;
 class QNThttpPostMem;
 class QNThttpRhtml;
+class QNThttpRstring;
 class QNTvknFlashLayout;
 
 class ORVANEserver;
@@ -61,6 +63,10 @@ class ORVANEserver : public QNThttpServer {
   // True when the request's Basic password equals PASSWD byte for byte; the user name is
   // not looked at.
   bool checkAccess(QNThttpRequest& request);
+
+  // The JSON state under "/json/" (path follows "/json"): application/json.
+  QNThttpRstring* jsonResponse(QNThttpRequest& request, const char* path);
+  HttpCmd& cmd() { return cmd_; }
 
   // A configuration file that storage prepared (message 172); kept for the download.
   void configReady(const char* file, uint32_t operation);
@@ -146,4 +152,5 @@ class ORVANEserver : public QNThttpServer {
   QNTtlClockQuery clockQuery_;
   QNTuniqueFiles uniqueFiles_;
   const char* resultText_ = nullptr;
+  HttpCmd cmd_{*this};
 };

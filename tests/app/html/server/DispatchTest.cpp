@@ -32,8 +32,9 @@ TEST_F(Dispatch, EveryRuleInItsOrder) {
   const RuleCase cases[] = {
       // Open paths: no credentials needed.
       {"GET", "/tlr/mtr", false, "", kOk, "Page not found: /tlr/mtr"},
-      {"GET", "/json/status", false, "", kOk, "Page not found: /json/status"},
-      {"GET", "/cmd/call", false, "", kOk, "Page not found: /cmd/call"},
+      {"GET", "/json/status", false, "", "HTTP/1.0 404 Not Found\r\n", nullptr},
+      {"GET", "/json/bitrates", false, "", kOk, "["},
+      {"GET", "/cmd/call", false, "", kAuth, "401 Authorization Required\n"},
       {"GET", "/css/common.css", false, "", kOk, "body"},
       {"GET", "/css/common.css?x=1", false, "", kOk, "body"},
       {"POST", "/css/common.css", false, "", kNoHeader, nullptr},
