@@ -49,21 +49,18 @@ bool named(const QNThttpRequest::Argument& argument, const char* name) {
 
 }  // namespace
 
-HttpCmd::HttpCmd(ORVANEserver& server)
-    : server_(&server), status_(kStatusOk), out_(&text_) {}
+HttpCmd::HttpCmd(ORVANEserver& server) : server_(&server), status_(kStatusOk), out_(&text_) {}
 
 HttpCmd::~HttpCmd() = default;
 
 bool HttpCmd::isTrue(const char* text) {
-  return text != nullptr &&
-         (std::strcmp(text, "true") == 0 || std::strcmp(text, "yes") == 0 ||
-          std::strcmp(text, "on") == 0);
+  return text != nullptr && (std::strcmp(text, "true") == 0 || std::strcmp(text, "yes") == 0 ||
+                             std::strcmp(text, "on") == 0);
 }
 
 bool HttpCmd::isFalse(const char* text) {
-  return text != nullptr &&
-         (std::strcmp(text, "false") == 0 || std::strcmp(text, "no") == 0 ||
-          std::strcmp(text, "off") == 0);
+  return text != nullptr && (std::strcmp(text, "false") == 0 || std::strcmp(text, "no") == 0 ||
+                             std::strcmp(text, "off") == 0);
 }
 
 const char* HttpCmd::decoded(const char* value) {
@@ -127,8 +124,8 @@ void HttpCmd::call(QNThttpRequest& request, const char* path) {
     const QNThttpRequest::Argument argument = request.argument(i);
     if (named(argument, "id")) {
       int32_t id = 0;
-      const Buddy* buddy = readDecimal(decoded(argument.value), id) ? vars.buddies.findById(id)
-                                                                   : nullptr;
+      const Buddy* buddy =
+          readDecimal(decoded(argument.value), id) ? vars.buddies.findById(id) : nullptr;
       if (buddy == nullptr) continue;
       const int32_t coding[HVmanager::kCodecValues] = {buddy->codecMode, buddy->minBitrate,
                                                        buddy->maxBitrate, buddy->minDecoderBuffer,

@@ -9,7 +9,8 @@ ParkedQuery::~ParkedQuery() { (void)close(); }
 
 void ParkedQuery::start() {
   setBlocking(false);
-  if (selectLoop_ != nullptr) (void)selectLoop_->addTim(this, selectLoop_->now() + kAnswerTimeoutUs);
+  if (selectLoop_ != nullptr)
+    (void)selectLoop_->addTim(this, selectLoop_->now() + kAnswerTimeoutUs);
 }
 
 int ParkedQuery::write(const char* data, size_t length) {
@@ -57,7 +58,8 @@ bool ParkedQuery::flush() {
 }
 
 void ParkedQuery::watchWritable() {
-  if (selectLoop_ != nullptr && QNTselXmt::loop() == nullptr) (void)selectLoop_->addXmt(this, descriptor());
+  if (selectLoop_ != nullptr && QNTselXmt::loop() == nullptr)
+    (void)selectLoop_->addXmt(this, descriptor());
 }
 
 bool ParkedQuery::onTransmit(int64_t) {

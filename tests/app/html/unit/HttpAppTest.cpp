@@ -8,13 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "WebAppUnit.h"
 #include "platform/portio/sim/SimPanel.h"
 #include "support/CoreUnit.h"
 #include "support/UnitDriver.h"
 #include "support/UnitRoot.h"
 #include "support/Wait.h"
 #include "support/WebUnit.h"
-#include "WebAppUnit.h"
 
 namespace qntest {
 namespace {
