@@ -17,6 +17,7 @@
 #include "app/common/IPClogger.h"
 #include "app/common/SysvarTable.h"
 #include "html/client/MyHtmlClient.h"
+#include "html/server/MeterStream.h"
 #include "html/server/StaticPath.h"
 #include "html/vars/HVmanager.h"
 #include "platform/board/Board.h"
@@ -219,10 +220,9 @@ QNThttpResponse* ORVANEserver::getResponse(QNThttpRequest& request) {
   const char* path = request.url() != nullptr ? request.url() : "";
   const std::string_view view(path);
 
-  // The meter stream, the JSON state and the command interface answer here once
-  // they exist.
-  if (startsWith(view, "/tlr/") || startsWith(view, "/json/") || startsWith(view, "/cmd/"))
-    return notFoundPage(path);
+  if (startsWith(view, "/tlr/")) return handleTlrRequest(request, path + 4, *this);
+  // The JSON state and the command interface answer here once they exist.
+  if (startsWith(view, "/json/") || startsWith(view, "/cmd/")) return notFoundPage(path);
   if (isStaticFolder(view)) return staticFileResponse(kWebRoot, view);
   if (view == "/" || view == "/status") {
     const HtmlPage* status = findPage("/status");
