@@ -18,6 +18,7 @@
 #include "app/common/IPClogger.h"
 #include "app/common/SysvarTable.h"
 #include "html/client/MyHtmlClient.h"
+#include "html/server/MeterStream.h"
 #include "html/server/StaticPath.h"
 #include "html/vars/HVmanager.h"
 #include "platform/board/Board.h"
@@ -220,8 +221,7 @@ QNThttpResponse* ORVANEserver::getResponse(QNThttpRequest& request) {
   const char* path = request.url() != nullptr ? request.url() : "";
   const std::string_view view(path);
 
-  // The meter stream answers here once it exists.
-  if (startsWith(view, "/tlr/")) return notFoundPage(path);
+  if (startsWith(view, "/tlr/")) return handleTlrRequest(request, path + 4, *this);
   if (startsWith(view, "/json/")) return jsonResponse(request, path + 5);
   if (startsWith(view, "/cmd/")) return cmd_.handle(request, path + 4);
   if (isStaticFolder(view)) return staticFileResponse(kWebRoot, view);

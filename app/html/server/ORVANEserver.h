@@ -106,6 +106,7 @@ class ORVANEserver : public QNThttpServer {
   void setClient(MyHtmlClient* client) { htmlClient_ = client; }
   void setFlashLayout(QNTvknFlashLayout* layout) { flashLayout_ = layout; }
   void setMeterBlock(const void* block) { meterBlock_ = block; }
+  const void* meterBlock() const { return meterBlock_; }
   HVmanager* vars() const { return vars_; }
   IPClogger* log() const { return log_; }
   MyHtmlClient* htmlClient() const { return htmlClient_; }
