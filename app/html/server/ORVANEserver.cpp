@@ -30,7 +30,6 @@ constexpr int kLevelInfo = 1;
 constexpr int kLevelError = 3;
 constexpr uint8_t kAesEbuCpldType = 2;
 constexpr uint8_t kOlderPanelId = 60;
-constexpr int kRebootRefreshSeconds = 90;
 
 bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -312,7 +311,6 @@ QNThttpRhtml* ORVANEserver::placeholderPage(const HtmlPage& page, int refreshSec
   QNThttpRhtml* ORVANEserver::member(const HtmlPage& page, GetFormResult&) { \
     return placeholderPage(page, 0, nullptr, false);                         \
   }
-QN_FRAMED_PAGE(connectPage)
 QN_FRAMED_PAGE(audioPage)
 QN_FRAMED_PAGE(codecPage)
 QN_FRAMED_PAGE(streamingPage)
@@ -322,14 +320,8 @@ QN_FRAMED_PAGE(systemPage)
 QN_FRAMED_PAGE(softwarePage)
 QN_FRAMED_PAGE(logsPage)
 QN_FRAMED_PAGE(macPage)
-QN_FRAMED_PAGE(metersPage)
-QN_FRAMED_PAGE(classicConnectPage)
 #undef QN_FRAMED_PAGE
 
 QNThttpRhtml* ORVANEserver::statusPage(const HtmlPage& page, GetFormResult&) {
   return placeholderPage(page, 0, nullptr, true);
-}
-
-QNThttpRhtml* ORVANEserver::rebootPage(const HtmlPage& page, GetFormResult&) {
-  return placeholderPage(page, kRebootRefreshSeconds, "/status", false);
 }

@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "QNFTlib/corelink/QNTudpClient.h"
+#include "WebAppUnit.h"
 #include "app/common/CallHistoryBase.h"
 #include "support/ClientTypes.h"
-#include "WebAppUnit.h"
 
 namespace qntest {
 namespace {
@@ -84,25 +84,33 @@ TEST_F(JsonCmd, ResourcesContentTypesAndTheAccessCheck) {
     bool emptyBody;
   };
   const Case cases[] = {
-      {"/json/connection_stats", false, "200", false}, {"/json/bitrates", false, "200", false},
-      {"/json/profiles", false, "200", false},         {"/json/peers", false, "404", true},
-      {"/json/history", false, "404", true},           {"/json/anything", false, "404", true},
-      {"/json/peers", true, "200", false},             {"/json/peersX", true, "200", false},
-      {"/json/history?force=true", true, "200", false},           {"/json/anything", true, "200", true},
+      {"/json/connection_stats", false, "200", false},
+      {"/json/bitrates", false, "200", false},
+      {"/json/profiles", false, "200", false},
+      {"/json/peers", false, "404", true},
+      {"/json/history", false, "404", true},
+      {"/json/anything", false, "404", true},
+      {"/json/peers", true, "200", false},
+      {"/json/peersX", true, "200", false},
+      {"/json/history?force=true", true, "200", false},
+      {"/json/anything", true, "200", true},
   };
   for (const Case& c : cases) {
     const Reply reply = curl(c.path, c.withCredentials ? kAuth : std::vector<std::string>{});
     EXPECT_EQ(c.code, reply.code) << c.path;
     EXPECT_NE(std::string::npos, reply.header.find("Content-Type: application/json\r\n"))
-        << c.path << "\n" << reply.header;
+        << c.path << "\n"
+        << reply.header;
     EXPECT_EQ(c.emptyBody, reply.body.empty()) << c.path << "\n" << reply.body;
   }
-  EXPECT_TRUE(jqHolds("(.mono | length) == 14 and (.stereo | length) == 14 and "
-                      ".mono[\"3\"].optbr == 128 and (.stereo[\"3\"].bitrates | type) == \"array\"",
-                      curl("/json/bitrates").body));
-  EXPECT_TRUE(jqHolds("length > 0 and all(.[]; (.name | type) == \"string\" and "
-                      "(.codec | type) == \"number\")",
-                      curl("/json/profiles").body));
+  EXPECT_TRUE(
+      jqHolds("(.mono | length) == 14 and (.stereo | length) == 14 and "
+              ".mono[\"3\"].optbr == 128 and (.stereo[\"3\"].bitrates | type) == \"array\"",
+              curl("/json/bitrates").body));
+  EXPECT_TRUE(
+      jqHolds("length > 0 and all(.[]; (.name | type) == \"string\" and "
+              "(.codec | type) == \"number\")",
+              curl("/json/profiles").body));
 }
 
 TEST_F(JsonCmd, TheStatisticsDocumentAfterStatisticsMessages) {
@@ -112,13 +120,11 @@ TEST_F(JsonCmd, TheStatisticsDocumentAfterStatisticsMessages) {
   // Transmit: mode 3 at 48 kHz stereo, 128 kbit/s; receive: an unknown mode 99.
   ASSERT_TRUE(driver.send(kModeStatus, u32(3) + u32(48000) + u32(2) + u32(128), kHTML));
   ASSERT_TRUE(driver.send(kModeStatus2, u32(99) + u32(32000) + u32(1) + u32(0), kHTML));
-  ASSERT_TRUE(driver.send(kTelQuality,
-                          u32(0) + u32(1) + u32(2) + u32(3) + u32(4) + u32(500) + u32(0) + u32(6),
-                          kHTML));
-  ASSERT_TRUE(driver.send(kCodecQuality,
-                          u32(0) + u32(7) + u32(8) + u32(9) + u32(10) + u32(900) + u32(0) +
-                              u32(11) + u32(64),
-                          kHTML));
+  ASSERT_TRUE(driver.send(
+      kTelQuality, u32(0) + u32(1) + u32(2) + u32(3) + u32(4) + u32(500) + u32(0) + u32(6), kHTML));
+  ASSERT_TRUE(driver.send(
+      kCodecQuality,
+      u32(0) + u32(7) + u32(8) + u32(9) + u32(10) + u32(900) + u32(0) + u32(11) + u32(64), kHTML));
   std::string text;
   ASSERT_TRUE(waitUntil(
       "the statistics in html",
@@ -129,8 +135,8 @@ TEST_F(JsonCmd, TheStatisticsDocumentAfterStatisticsMessages) {
       },
       5s))
       << text;
-  const std::string stamped = std::regex_replace(text, std::regex("\"timestamp\": [1-9][0-9]*"),
-                                                 "\"timestamp\": T");
+  const std::string stamped =
+      std::regex_replace(text, std::regex("\"timestamp\": [1-9][0-9]*"), "\"timestamp\": T");
   std::ifstream golden(QN_SOURCE_DIR "/tests/app/html/unit/golden/connection_stats.json");
   const std::string expected((std::istreambuf_iterator<char>(golden)),
                              std::istreambuf_iterator<char>());
@@ -142,8 +148,8 @@ TEST_F(JsonCmd, TheHistoryFromItsFileWithEscapedTexts) {
   QN_IN_PRIVATE_NETWORK();
   start();
   // The alias comes from the phonebook, the peer from the history file.
-  ASSERT_EQ("OK", curl("/cmd/peers/add?addr=rvcp:dev1@grp&alias=Say%20%22hi%22%20%3Cb%3E", kAuth)
-                      .body);
+  ASSERT_EQ("OK",
+            curl("/cmd/peers/add?addr=rvcp:dev1@grp&alias=Say%20%22hi%22%20%3Cb%3E", kAuth).body);
   {
     CallHistoryBase history;
     Buddy peer;
@@ -198,8 +204,8 @@ TEST_F(JsonCmd, CallsPhonebookAndHistoryCommands) {
   EXPECT_NE("<none>", waitCode(*telephony_, kDisconnect));
   sendTo(*telephony_, kConnStatus, u32(0) + u32(0));  // the call control is idle again
 
-  EXPECT_EQ("OK", curl("/cmd/peers/add?addr=rvcp:studio@grp&alias=Studio&panic=2&redial=1", kAuth)
-                      .body);
+  EXPECT_EQ("OK",
+            curl("/cmd/peers/add?addr=rvcp:studio@grp&alias=Studio&panic=2&redial=1", kAuth).body);
   EXPECT_NE("<none>", waitCode(*ui_, kBuddyList));
   const std::string peers = curl("/json/peers", kAuth).body;
   const std::string id = jq(".[] | select(.alias == \"Studio\") | .id", peers);
@@ -213,15 +219,15 @@ TEST_F(JsonCmd, CallsPhonebookAndHistoryCommands) {
   EXPECT_EQ(text0("studio") + text0("grp"), waitCode(*telephony_, kConnName).substr(0, 11));
 
   // Update keeps the id; with "history" it adds a new entry; "codec" takes the settings.
-  EXPECT_EQ("OK", curl("/cmd/peers/add?addr=rvcp:studio2@grp&alias=Renamed&id=" + idText, kAuth)
-                      .body);
+  EXPECT_EQ("OK",
+            curl("/cmd/peers/add?addr=rvcp:studio2@grp&alias=Renamed&id=" + idText, kAuth).body);
   EXPECT_NE("<none>", waitCode(*ui_, kBuddyList));
-  EXPECT_EQ(idText + "\n", jq(".[] | select(.alias == \"Renamed\") | .id",
-                              curl("/json/peers", kAuth).body));
-  EXPECT_EQ("OK", curl("/cmd/peers/add?addr=rvcp:again@grp&alias=Again&history=1&codec=yes&id=" +
-                           idText,
-                       kAuth)
-                      .body);
+  EXPECT_EQ(idText + "\n",
+            jq(".[] | select(.alias == \"Renamed\") | .id", curl("/json/peers", kAuth).body));
+  EXPECT_EQ(
+      "OK",
+      curl("/cmd/peers/add?addr=rvcp:again@grp&alias=Again&history=1&codec=yes&id=" + idText, kAuth)
+          .body);
   EXPECT_NE("<none>", waitCode(*ui_, kBuddyList));
   const std::string after = curl("/json/peers", kAuth).body;
   EXPECT_EQ(std::to_string(initial + 2) + "\n", jq("length", after)) << after;
@@ -331,9 +337,10 @@ TEST_F(JsonCmd, TheParkedDirectoryQuery) {
     sendTo(*telephony_, kPeerRejected, "");
     const std::string summary = query.summary();
     EXPECT_EQ(padded(kAnswerHeader), jq(".header", summary).substr(0, 2000));
-    EXPECT_EQ("[[{\"name\":\"alpha\"},{\"name\":\"a<b>\\\"\"}],[{\"name\":\"dev1\",\"group\":"
-              "\"alpha\",\"status\":1},{\"name\":\"dev2\",\"group\":\"alpha\",\"status\":-1}]]\n",
-              texts(summary))
+    EXPECT_EQ(
+        "[[{\"name\":\"alpha\"},{\"name\":\"a<b>\\\"\"}],[{\"name\":\"dev1\",\"group\":"
+        "\"alpha\",\"status\":1},{\"name\":\"dev2\",\"group\":\"alpha\",\"status\":-1}]]\n",
+        texts(summary))
         << summary;
     EXPECT_EQ("true|\n", jq("\"\\(.closed)|\\(.tail)\"", summary));
   }
@@ -403,12 +410,12 @@ TEST_F(JsonCmd, AReaderThatStopsNeverGetsACutText) {
   const std::string summary = query.summary(30s);
   // Every text is the whole list of one message, the messages in order (the hub may drop
   // a datagram under load); at most the last text is cut, and only where the stream ended.
-  EXPECT_TRUE(jqHolds(
-      "([.texts[] | type == \"array\" and length == 800 and "
-      "([.[].name[4:7]] | unique | length) == 1 and "
-      "[.[].name[8:]] == [range(800) | (\"000\" + tostring)[-4:]]] | all) and "
-      "([.texts[] | .[0].name[4:7] | tonumber] as $n | $n == ($n | unique))",
-      summary))
+  EXPECT_TRUE(
+      jqHolds("([.texts[] | type == \"array\" and length == 800 and "
+              "([.[].name[4:7]] | unique | length) == 1 and "
+              "[.[].name[8:]] == [range(800) | (\"000\" + tostring)[-4:]]] | all) and "
+              "([.texts[] | .[0].name[4:7] | tonumber] as $n | $n == ($n | unique))",
+              summary))
       << summary.substr(0, 400);
   const std::string shape = jq("\"\\(.closed)|\\(.texts | length)|\\(.tail | length)\"", summary);
   const bool whole = shape.rfind("false|", 0) == 0 && shape.substr(shape.size() - 3) == "|0\n";
