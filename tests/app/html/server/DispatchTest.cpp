@@ -31,7 +31,6 @@ using Dispatch = WebAppTest;
 TEST_F(Dispatch, EveryRuleInItsOrder) {
   const RuleCase cases[] = {
       // Open paths: no credentials needed.
-      {"GET", "/tlr/mtr", false, "", kOk, "Page not found: /tlr/mtr"},
       {"GET", "/json/status", false, "", "HTTP/1.0 404 Not Found\r\n", nullptr},
       {"GET", "/json/bitrates", false, "", kOk, "["},
       {"GET", "/cmd/call", false, "", kAuth, "401 Authorization Required\n"},
@@ -92,6 +91,8 @@ TEST_F(Dispatch, EveryRuleInItsOrder) {
           << answer.body;
     }
   }
+  // The meter stream is open too; without a meter block it answers nothing.
+  EXPECT_TRUE(ask("GET", "/tlr/mtr").none);
   EXPECT_FALSE(server().stopRequested());
 }
 
@@ -191,8 +192,12 @@ TEST_F(StaticContent, TraversalLinksAndOddFilesAnswerAsMissing) {
   ASSERT_EQ(0, symlink(root_.real("/etc/shadow").c_str(), (htdocs + "/images/out.png").c_str()));
   ASSERT_EQ(0, symlink("/etc/passwd", (htdocs + "/css/abs.css").c_str()));
   ASSERT_EQ(0, symlink("r7logo.png", (htdocs + "/images/in.png").c_str()));
-  ASSERT_EQ(0, mkdir((htdocs + "/js").c_str(), 0700));
-  ASSERT_EQ(0, mkdir((htdocs + "/doc").c_str(), 0700));
+  for (const char* folder : {"/js", "/doc"}) {
+    (void)mkdir((htdocs + folder).c_str(), 0700);  // the web content may bring them
+    struct stat info {};
+    ASSERT_EQ(0, stat((htdocs + folder).c_str(), &info));
+    ASSERT_TRUE(S_ISDIR(info.st_mode));
+  }
   ASSERT_EQ(0, mkfifo((htdocs + "/js/pipe.js").c_str(), 0600));
   ASSERT_EQ(0, mkdir((htdocs + "/doc/folder.pdf").c_str(), 0700));
   for (const char* target : {"/images/../../../../etc/shadow", "/images/%2e%2e/%2e%2e/etc/shadow",

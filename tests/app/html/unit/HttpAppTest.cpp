@@ -36,7 +36,7 @@ TEST_F(WebApp, AnswersEveryRuleThroughCurl) {
   const std::vector<std::string> bank{"-u", "admin:s3cret", "-F", "FIRMWARE_BANK=1"};
   const std::vector<std::string> reboot{"-u", "admin:s3cret", "-F", "REBOOT=1"};
   const RuleCase cases[] = {
-      {"/tlr/mtr", {}, "200", "Page not found: /tlr/mtr"},
+      {"/tlr/mtr?duration=1", {}, "200", "MTR OCH 1 PEEK:"},
       {"/json/status?x=1", {}, "404", nullptr},
       {"/cmd/call", {}, "401", "401 Authorization Required\n"},
       {"/css/common.css", {}, "200", "body {"},
