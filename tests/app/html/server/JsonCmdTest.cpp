@@ -124,6 +124,22 @@ TEST_F(Commands, AnswersWithoutACoreLink) {
   EXPECT_EQ("500 Internal Server Error\n", noCore.body);
 }
 
+using RebootPage = WebAppTest;
+
+// With software in bank 1 the reboot request is sent on to the reboot page (no select
+// loop here, so no reboot starts), which refreshes to the status page after 90 s.
+TEST_F(RebootPage, FollowsARebootRequestOfABankWithSoftware) {
+  root_.writeFile("/flash/alt/version.txt", root_.readFile("/flash/dovuvez/version.txt"));
+  const Answer asked = ask("GET", "/reboot?sREBOOT=1", credentials());
+  ASSERT_NE(std::string::npos, asked.header.find("\r\nLocation: /reboot\r\n")) << asked.header;
+  const Answer page = ask("GET", "/reboot", credentials());
+  EXPECT_NE(std::string::npos,
+            page.body.find("<meta http-equiv=\"refresh\" content=\"90; URL=/status\">"))
+      << page.body;
+  EXPECT_NE(std::string::npos,
+            page.body.find("<BR>Rebooting now!<BR>The browser will reconnect in 90 seconds..."));
+}
+
 TEST(HttpCmdWords, TrueAndFalseWordsAreExact) {
   for (const char* word : {"true", "yes", "on"}) {
     EXPECT_TRUE(HttpCmd::isTrue(word)) << word;
