@@ -38,13 +38,13 @@ constexpr QNThttpLimits kUpdater{
     true,
     kUpdaterTypes,
     int64_t{1} << 31,
-    {QNNhttpUpdaterError::kNoData, QNNhttpUpdaterError::kMalformed,
-     QNNhttpUpdaterError::kBadMethod, QNNhttpUpdaterError::kBadContentType,
-     QNNhttpUpdaterError::kBadContentLength, QNNhttpUpdaterError::kNoDelimiter,
-     QNNhttpUpdaterError::kTargetFailed, QNNhttpUpdaterError::kEmptyDelimiter,
-     QNNhttpUpdaterError::kNoPostTarget, QNNhttpUpdaterError::kArgumentWithoutValue,
-     QNNhttpUpdaterError::kTooManyArguments, QNNhttpUpdaterError::kBufferFull,
-     0, QNNhttpUpdaterError::kDelimiterMismatch, QNNhttpUpdaterError::kTargetFailed, 0}};
+    {QNNhttpUpdaterError::kNoData, QNNhttpUpdaterError::kMalformed, QNNhttpUpdaterError::kBadMethod,
+     QNNhttpUpdaterError::kBadContentType, QNNhttpUpdaterError::kBadContentLength,
+     QNNhttpUpdaterError::kNoDelimiter, QNNhttpUpdaterError::kTargetFailed,
+     QNNhttpUpdaterError::kEmptyDelimiter, QNNhttpUpdaterError::kNoPostTarget,
+     QNNhttpUpdaterError::kArgumentWithoutValue, QNNhttpUpdaterError::kTooManyArguments,
+     QNNhttpUpdaterError::kBufferFull, 0, QNNhttpUpdaterError::kDelimiterMismatch,
+     QNNhttpUpdaterError::kTargetFailed, 0}};
 
 }  // namespace
 

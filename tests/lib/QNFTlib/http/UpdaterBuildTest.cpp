@@ -2,10 +2,9 @@
 // multipart bodies, its form bodies kept by the request, its error codes, and its file
 // types. Every case is fed whole and in small blocks.
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -95,8 +94,8 @@ struct Case {
 std::vector<Case> cases() {
   const std::string big(60000, 'd');
   return {
-      {"19 header lines", "GET / HTTP/1.0\r\n" + fields(19) + "\r\n", QNThttpRequest::kCompleteNoBody,
-       [](const Fed& f) { EXPECT_EQ(f.headers.size(), 19u); }},
+      {"19 header lines", "GET / HTTP/1.0\r\n" + fields(19) + "\r\n",
+       QNThttpRequest::kCompleteNoBody, [](const Fed& f) { EXPECT_EQ(f.headers.size(), 19u); }},
       {"25 header lines, 19 kept", "GET / HTTP/1.0\r\n" + fields(25) + "\r\n",
        QNThttpRequest::kCompleteNoBody,
        [](const Fed& f) {
@@ -131,11 +130,9 @@ std::vector<Case> cases() {
       {"form length 102401", form("102401", "a=1"), E::kBadContentLength, nullptr},
       {"length beyond 32 bits", multipart(kPartHead + "x\r\n--Bnd--\r\n", 4294967306LL),
        E::kBadContentLength, nullptr},
-      {"length beyond 64 bits", form("99999999999999999999", "a=1"), E::kBadContentLength,
-       nullptr},
+      {"length beyond 64 bits", form("99999999999999999999", "a=1"), E::kBadContentLength, nullptr},
       {"no Content-Type", form("3", "a=1", ""), E::kBadContentType, nullptr},
-      {"text/plain", form("3", "a=1", "Content-Type: text/plain\r\n"), E::kBadContentType,
-       nullptr},
+      {"text/plain", form("3", "a=1", "Content-Type: text/plain\r\n"), E::kBadContentType, nullptr},
       {"bytes after the closing delimiter", multipart(kPartHead + "data\r\n--Bnd--\r\nextra"),
        E::kDelimiterMismatch, nullptr},
       {"two parts taken as one",
@@ -143,13 +140,12 @@ std::vector<Case> cases() {
                  "two\r\n--Bnd--\r\n"),
        QNThttpRequest::kCompleteWithBody,
        [](const Fed& f) {
-         EXPECT_EQ(f.data,
-                   "one\r\n--Bnd\r\nContent-Disposition: form-data; name=\"g\"\r\n\r\ntwo");
+         EXPECT_EQ(f.data, "one\r\n--Bnd\r\nContent-Disposition: form-data; name=\"g\"\r\n\r\ntwo");
        }},
-      {"negative data length", multipart(kPartHead + "\r\n--Bnd"),
-       E::kBadContentLength, [](const Fed& f) { EXPECT_EQ(f.targetsAsked, 0); }},
-      {"empty delimiter line", multipart("\r\nX: y\r\n\r\ndata\r\n--Bnd--\r\n"),
-       E::kEmptyDelimiter, nullptr},
+      {"negative data length", multipart(kPartHead + "\r\n--Bnd"), E::kBadContentLength,
+       [](const Fed& f) { EXPECT_EQ(f.targetsAsked, 0); }},
+      {"empty delimiter line", multipart("\r\nX: y\r\n\r\ndata\r\n--Bnd--\r\n"), E::kEmptyDelimiter,
+       nullptr},
       {"end marker instead of a part", multipart("--\r\n\r\n"), E::kNoDelimiter, nullptr},
       {"100 query arguments",
        [] {
