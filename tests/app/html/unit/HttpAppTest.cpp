@@ -109,7 +109,7 @@ TEST_F(WebApp, AnswersEveryRuleThroughCurl) {
       {"/getSettings", kAuth, "200", nullptr},
       {"/nothing?a=1", kAuth, "303", nullptr},
       {"/nothing", kAuth, "200", "Page not found: /nothing"},
-      {"/update", post, "000", nullptr},
+      {"/update", post, "401", nullptr},
       {"/system", authPost, "000", nullptr},
       {"/update", reboot, "200", "POST with no or invalid content."},
       {"/update", bank, "200", "Studio_A  :  Rebooting ..."},
