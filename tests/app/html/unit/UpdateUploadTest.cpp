@@ -345,5 +345,48 @@ TEST_F(UpdateUpload, BeforeTheFirstChangeBothDownloadsAnswerWithTheErrorPage) {
   }
 }
 
+// A browser on the software page: the file chosen into the upload form, the progress page
+// reloading itself every 3 s, then the result; the pictures stay in the build tree.
+TEST_F(UpdateUpload, ABrowserFollowsAnUploadToItsResult) {
+  QN_IN_PRIVATE_NETWORK();
+  if (access("/usr/bin/chromium", X_OK) != 0) GTEST_SKIP() << "no chromium";
+  start();
+  // Large enough for the programming to outlast a few reloads.
+  const std::string archive = partitionArchive("V7.8.9", 160L * 1024 * 1024);
+  const std::string pictures = QN_BINARY_DIR "/tests/html-pictures";
+  (void)mkdir(pictures.c_str(), 0755);
+  const std::string profile = root().real("/tmp/chromium-profile");
+  int status = -1;
+  const std::string out = commandOutput(
+      {"env", "HOME=" + root().real("/tmp"), "XDG_CONFIG_HOME=" + root().real("/tmp"),
+       "XDG_CACHE_HOME=" + root().real("/tmp"), "node", "--experimental-websocket",
+       QN_SOURCE_DIR "/tests/app/html/unit/software_page_browser.js", "/usr/bin/chromium", profile,
+       "http://admin:s3cret@127.0.0.1:80", archive, pictures},
+      &status);
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("\"chosen\":1"), std::string::npos) << out;
+  EXPECT_NE(out.find("Update was successful. Installed version is V7.8.9"), std::string::npos)
+      << out;
+  // The progress pages and their reloads, about 3 s apart.
+  std::vector<double> progress;
+  for (size_t at = out.find("{\"at\":"); at != std::string::npos;
+       at = out.find("{\"at\":", at + 1)) {
+    const double when = std::stod(out.substr(at + 6));
+    const bool isProgress = out.compare(out.find("\"progress\":", at) + 11, 4, "true") == 0;
+    if (isProgress) progress.push_back(when);
+  }
+  ASSERT_GE(progress.size(), 2u) << out;
+  for (size_t i = 1; i < progress.size(); ++i) {
+    EXPECT_GE(progress[i] - progress[i - 1], 2.5) << out;
+    EXPECT_LE(progress[i] - progress[i - 1], 5.0) << out;
+  }
+  EXPECT_NE(out.find("\"refresh\":true"), std::string::npos) << out;
+  for (const char* name : {"software-page", "software-progress", "software-result"}) {
+    int check = -1;
+    (void)commandOutput({"pngcheck", pictures + "/" + name + ".png"}, &check);
+    EXPECT_EQ(check, 0) << name;
+  }
+}
+
 }  // namespace
 }  // namespace qntest
