@@ -23,6 +23,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "QNFTlib/thread/QNFptRegistry.h"
 #include "bench/support/LoadRun.h"
 #include "renewer/update/FProg2.h"
 #include "renewer/update/QNTvknSwStatePT.h"
@@ -124,6 +125,7 @@ int main(int argc, char** argv) {
   (void)maker.archive("/tmp/update.tgz");
   root.writeFile("/dev/sda6", "");
 
+  (void)QNFptinit("bench");  // the step list's lock knows its threads
   QNTvknSwStatePT steps;
   steps.addStep(QNTastr("Initialize Webserver:"), QNTastr("Done."));
   steps.addStep(QNTastr("Program flash memory:"), QNTastr(""));
