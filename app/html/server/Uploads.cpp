@@ -246,7 +246,12 @@ void ORVANEserver::configReady(const char* file, uint32_t operation) {
 }
 
 void ORVANEserver::sendConfigDownload(const char* file, uint32_t operation) {
-  if (file == nullptr || downloadPeer_.family() == 0) return;
+  if (file == nullptr) return;
+  if (downloadPeer_.family() == 0) {
+    // Nobody waits for it: the file would only fill /tmp.
+    std::remove(platform::unitPath(file).c_str());
+    return;
+  }
   QNThttpResponse* response = nullptr;
   std::FILE* in = std::fopen(platform::unitPath(file).c_str(), "rbe");
   if (in == nullptr) {
