@@ -367,18 +367,19 @@ TEST_F(UpdateUpload, ABrowserFollowsAnUploadToItsResult) {
   EXPECT_NE(out.find("\"chosen\":1"), std::string::npos) << out;
   EXPECT_NE(out.find("Update was successful. Installed version is V7.8.9"), std::string::npos)
       << out;
-  // The progress pages and their reloads, about 3 s apart.
-  std::vector<double> progress;
+  // The progress pages and their reloads, about 3 s apart, up to the result page. A fast
+  // machine may finish the programming before the first reload.
+  std::vector<double> reloads;  // from the first progress page on
   for (size_t at = out.find("{\"at\":"); at != std::string::npos;
        at = out.find("{\"at\":", at + 1)) {
     const double when = std::stod(out.substr(at + 6));
     const bool isProgress = out.compare(out.find("\"progress\":", at) + 11, 4, "true") == 0;
-    if (isProgress) progress.push_back(when);
+    if (isProgress || !reloads.empty()) reloads.push_back(when);
   }
-  ASSERT_GE(progress.size(), 2u) << out;
-  for (size_t i = 1; i < progress.size(); ++i) {
-    EXPECT_GE(progress[i] - progress[i - 1], 2.5) << out;
-    EXPECT_LE(progress[i] - progress[i - 1], 5.0) << out;
+  ASSERT_GE(reloads.size(), 2u) << out;  // at least one progress page and the result
+  for (size_t i = 1; i < reloads.size(); ++i) {
+    EXPECT_GE(reloads[i] - reloads[i - 1], 2.5) << out;
+    EXPECT_LE(reloads[i] - reloads[i - 1], 5.0) << out;
   }
   EXPECT_NE(out.find("\"refresh\":true"), std::string::npos) << out;
   for (const char* name : {"software-page", "software-progress", "software-result"}) {
