@@ -3,7 +3,8 @@
 # scripts/unit-layout.sh lays it out (the device /dev/sda with its partitions, the mount
 # table, the boot loader's files, the version file), the mount point of the alternate
 # bank and the web directory /flash/dovuvez/current/html with the static web content
-# (app/html/htdocs) in its htdocs folder. Leaves what exists, except that the web
+# (app/html/htdocs, with the client libraries of scripts/web-libraries.sh) in its
+# htdocs folder. Leaves what exists, except that the web
 # content is brought up to date.
 # The run command and the tests' web unit both prepare their roots with it.
 # Usage: scripts/prepare-web-root.sh <unit root>
@@ -13,3 +14,4 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/unit-layout.sh" "$root"
 mkdir -p "$root"/{flash/alt,flash/dovuvez/current/html/htdocs}
 cp -R "$top/app/html/htdocs/." "$root/flash/dovuvez/current/html/htdocs/"
+bash "$top/scripts/web-libraries.sh" "$root/flash/dovuvez/current/html/htdocs"

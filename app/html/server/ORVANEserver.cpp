@@ -29,6 +29,9 @@ constexpr int kLevelError = 3;
 constexpr uint8_t kAesEbuCpldType = 2;
 constexpr uint8_t kOlderPanelId = 60;
 constexpr int kRebootRefreshSeconds = 90;
+// The newer processor module.
+constexpr int kNewCpuModel = 55;
+constexpr const char* kNewCpuName = "E3815";
 
 bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -95,9 +98,7 @@ void ORVANEserver::detectHardware() {
                                   " NewOLED:" + std::to_string(hasNewOled_));
   }
   (void)clockQuery_.open();  // the status page shows what it finds
-  // The processor module is checked by the ping test's processor check; until then
-  // every unit counts as one with the older module.
-  hasNewCpu_ = 0;
+  hasNewCpu_ = cpuModelMatches(kNewCpuModel, kNewCpuName, kCpuInfoPath) ? 1 : 0;
   log_->logLine(kLevelInfo, "New CPU SOM:" + std::to_string(hasNewCpu_));
   cpld.releaseHardware();
 }
@@ -195,6 +196,8 @@ void ORVANEserver::processGetForm(GetFormResult& form) {
     if (argument.name == nullptr) continue;
     if (std::strcmp(argument.name, "sUPDATE") == 0) {
       form.updateRequested = 1;
+    } else if (std::strcmp(argument.name, "sPING") == 0) {
+      resultText_ = ping_.start(*this, request.peer(), argument.value);
     } else if (std::strcmp(argument.name, "sREBOOT") == 0 &&
                std::strcmp(request.url(), "/reboot") == 0) {
       rebootBank_ = static_cast<int32_t>(
@@ -282,13 +285,19 @@ QNThttpResponse* ORVANEserver::checkedResponse(GetFormResult& form, const char* 
   if (page != nullptr && page->handler != nullptr) return page->invoke(*this, form);
   if (view == kAppletPath) return staticFileResponse(kWebRoot, view);
   if (view == kScreenshotPath) return new QNThttpRfile(kScreenshotPath, nullptr);
+  if (view == "/logzip") {
+    if (logArchiveTimer_.isActive())
+      return errorPage("A file upload is already in progress - please try again later!");
+    logArchiveTimer_.start(*this, form.request.peer());
+    return nullptr;  // the archive's timer answers
+  }
   if (view == "/putSettings") return redirectTo("/update");
   if (view == "/stop") {
     requestStop();
     return nullptr;
   }
   if (view == "/reboot") return rebootPage(rebootPageRecord, form);
-  // The configuration downloads and the log archive answer here until they exist.
+  // The configuration downloads answer here until they exist.
   return notFoundPage(path);
 }
 
@@ -312,15 +321,7 @@ QNThttpRhtml* ORVANEserver::placeholderPage(const HtmlPage& page, int refreshSec
     return placeholderPage(page, 0, nullptr, false);                         \
   }
 QN_FRAMED_PAGE(connectPage)
-QN_FRAMED_PAGE(audioPage)
-QN_FRAMED_PAGE(codecPage)
-QN_FRAMED_PAGE(streamingPage)
-QN_FRAMED_PAGE(networkPage)
-QN_FRAMED_PAGE(gpioPage)
-QN_FRAMED_PAGE(systemPage)
 QN_FRAMED_PAGE(softwarePage)
-QN_FRAMED_PAGE(logsPage)
-QN_FRAMED_PAGE(macPage)
 QN_FRAMED_PAGE(metersPage)
 QN_FRAMED_PAGE(classicConnectPage)
 #undef QN_FRAMED_PAGE

@@ -15,6 +15,8 @@
 #include "QNFTlib/text/QNTansiToXml.h"
 #include "QNFTlib/text/QNTurlToExtChars.h"
 #include "html/server/HtmlPage.h"
+#include "html/server/R7ping.h"
+#include "html/server/TimerLogger.h"
 
 class HVmanager;
 class IPClogger;
@@ -25,6 +27,10 @@ class QNThttpRhtml;
 class QNTvknFlashLayout;
 
 class ORVANEserver;
+
+// The outcome of the last manual time setting, shown in the system page's time field;
+// empty at start.
+extern QNTastr setTimeResult;
 
 // Switches the boot bank and reboots once its delay has passed, leaving time to deliver
 // the reboot page.
@@ -51,6 +57,7 @@ class ORVANEserver : public QNThttpServer {
   static constexpr int64_t kRebootDelayUs = 2'000'000;
   static constexpr int kPageBufferBytes = 10240;
   static constexpr int kAuthBufferBytes = 1000;
+  static constexpr const char* kCpuInfoPath = "/proc/cpuinfo";
 
   // Detects the hardware (logged) on the way.
   ORVANEserver(HVmanager& vars, IPClogger& log);
@@ -76,6 +83,8 @@ class ORVANEserver : public QNThttpServer {
                        const char* refreshUrl, bool withDeviceBlock);
   QNThttpRhtml* messagePage(const char* title, const char* text, int refreshSeconds);
   void appendDeviceManagementBlock(QNTastr& text);
+  // The networks of the last WiFi scan as the network page's table.
+  void wifiScanTable(QNThtmlGen& gen);
   // The GET form processing of a checked request with query arguments.
   void processGetForm(GetFormResult& form);
 
@@ -111,6 +120,9 @@ class ORVANEserver : public QNThttpServer {
   QNTansiToXml& escaper() { return escaper_; }
   QNTurlToExtChars& urlDecoder() { return urlDecoder_; }
   QNTuniqueFiles& uniqueFiles() { return uniqueFiles_; }
+  R7ping& ping() { return ping_; }
+  TimerLogger& logArchiveTimer() { return logArchiveTimer_; }
+  uint64_t macWritten() const { return macWritten_; }
 
  private:
   void detectHardware();
@@ -132,6 +144,7 @@ class ORVANEserver : public QNThttpServer {
   QNThttpPostMem* pendingField_ = nullptr;
   MyHtmlClient* htmlClient_ = nullptr;
   IPClogger* log_;
+  TimerLogger logArchiveTimer_;
   TimerReboot rebootTimer_;
   QNTvknFlashLayout* flashLayout_ = nullptr;
   const void* meterBlock_ = nullptr;
@@ -145,5 +158,6 @@ class ORVANEserver : public QNThttpServer {
   uint8_t hasNewCpu_ = 0;
   QNTtlClockQuery clockQuery_;
   QNTuniqueFiles uniqueFiles_;
+  R7ping ping_;
   const char* resultText_ = nullptr;
 };

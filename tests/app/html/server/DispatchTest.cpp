@@ -68,11 +68,11 @@ TEST_F(Dispatch, EveryRuleInItsOrder) {
       {"GET", "/ping", true, "", kOk, "Page not found: /ping"},
       {"GET", "/ping?sPING=10.0.0.1", true, "", kOk, "<span class='wrapper bold red'>"},
       {"GET", "/system?DEVNAME=abc", true, "", kSeeOther, nullptr},
-      {"GET", "/network?sUPDATE=wifi", true, "", kOk, "Studio A  :  Network"},
+      {"GET", "/network?sUPDATE=wifi", true, "", kOk, "No Wi-Fi networks found!"},
+      {"GET", "/network?sUPDATE=other", true, "", kOk, "Studio A  :  Network"},
       {"GET", "/reboot", true, "", kOk, "Studio A  :  Rebooting ..."},
       {"GET", "/config.xml", true, "", kOk, "Page not found: /config.xml"},
       {"GET", "/tmp/screenshot.png", true, "", kNoHeader, nullptr},
-      {"GET", "/logzip", true, "", kOk, "Page not found: /logzip"},
       {"GET", "/getSettings", true, "", kOk, "Page not found: /getSettings"},
       {"GET", "/putSettings", true, "", kSeeOther, nullptr},
       {"GET", "/nothing", true, "", kOk, "Page not found: /nothing"},
@@ -190,8 +190,8 @@ TEST_F(StaticContent, TraversalLinksAndOddFilesAnswerAsMissing) {
   ASSERT_EQ(0, symlink(root_.real("/etc/shadow").c_str(), (htdocs + "/images/out.png").c_str()));
   ASSERT_EQ(0, symlink("/etc/passwd", (htdocs + "/css/abs.css").c_str()));
   ASSERT_EQ(0, symlink("r7logo.png", (htdocs + "/images/in.png").c_str()));
-  ASSERT_EQ(0, mkdir((htdocs + "/js").c_str(), 0700));
-  ASSERT_EQ(0, mkdir((htdocs + "/doc").c_str(), 0700));
+  (void)mkdir((htdocs + "/js").c_str(), 0700);  // the web content may bring its own
+  (void)mkdir((htdocs + "/doc").c_str(), 0700);
   ASSERT_EQ(0, mkfifo((htdocs + "/js/pipe.js").c_str(), 0600));
   ASSERT_EQ(0, mkdir((htdocs + "/doc/folder.pdf").c_str(), 0700));
   for (const char* target : {"/images/../../../../etc/shadow", "/images/%2e%2e/%2e%2e/etc/shadow",
