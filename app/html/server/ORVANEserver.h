@@ -76,8 +76,12 @@ class ORVANEserver : public QNThttpServer {
                        const char* refreshUrl, bool withDeviceBlock);
   QNThttpRhtml* messagePage(const char* title, const char* text, int refreshSeconds);
   void appendDeviceManagementBlock(QNTastr& text);
-  // The GET form processing of a checked request with query arguments.
+  // The GET form processing of a checked request with query arguments (GetForm.h).
   void processGetForm(GetFormResult& form);
+  // The last MAC address written by a form, 0 after a failure or before any.
+  uint64_t macWritten() const { return macWritten_; }
+  // "Invalid GET parameters!" after a form, or the ping's text; null while a ping runs.
+  const char* resultText() const { return resultText_; }
 
   // The page handlers of the page table.
   QNThttpRhtml* connectPage(const HtmlPage& page, GetFormResult& form);
@@ -114,6 +118,7 @@ class ORVANEserver : public QNThttpServer {
 
  private:
   void detectHardware();
+  void setTime(const char* text);
   QNThttpResponse* postResponse(GetFormResult& form, const char* path, bool& goOn);
   QNThttpResponse* queryResponse(GetFormResult& form, const char*& path, bool& goOn);
   QNThttpResponse* checkedResponse(GetFormResult& form, const char* path);
