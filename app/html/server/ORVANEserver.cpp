@@ -188,24 +188,6 @@ bool ORVANEserver::bankHoldsSoftware(int32_t bank) const {
 
 void ORVANEserver::startReboot(int32_t bank) { rebootTimer_.start(*this, bank, kRebootDelayUs); }
 
-void ORVANEserver::processGetForm(GetFormResult& form) {
-  resultText_ = "Invalid GET parameters!";
-  const QNThttpRequest& request = form.request;
-  for (int i = 0; i < request.argumentCount(); ++i) {
-    const QNThttpRequest::Argument argument = request.argument(i);
-    if (argument.name == nullptr) continue;
-    if (std::strcmp(argument.name, "sUPDATE") == 0) {
-      form.updateRequested = 1;
-    } else if (std::strcmp(argument.name, "sPING") == 0) {
-      resultText_ = ping_.start(*this, request.peer(), argument.value);
-    } else if (std::strcmp(argument.name, "sREBOOT") == 0 &&
-               std::strcmp(request.url(), "/reboot") == 0) {
-      rebootBank_ = static_cast<int32_t>(
-          std::strtol(argument.value != nullptr ? argument.value : "", nullptr, 10));
-    }
-  }
-}
-
 QNThttpResponse* ORVANEserver::getResponse(QNThttpRequest& request) {
   GetFormResult form(request);
   QNThttpPostBase* upload = nullptr;

@@ -28,10 +28,6 @@ class QNTvknFlashLayout;
 
 class ORVANEserver;
 
-// The outcome of the last manual time setting, shown in the system page's time field;
-// empty at start.
-extern QNTastr setTimeResult;
-
 // Switches the boot bank and reboots once its delay has passed, leaving time to deliver
 // the reboot page.
 class TimerReboot : public QNTselTim {
@@ -85,8 +81,12 @@ class ORVANEserver : public QNThttpServer {
   void appendDeviceManagementBlock(QNTastr& text);
   // The networks of the last WiFi scan as the network page's table.
   void wifiScanTable(QNThtmlGen& gen);
-  // The GET form processing of a checked request with query arguments.
+  // The GET form processing of a checked request with query arguments (GetForm.h).
   void processGetForm(GetFormResult& form);
+  // The last MAC address written by a form, 0 after a failure or before any.
+  uint64_t macWritten() const { return macWritten_; }
+  // "Invalid GET parameters!" after a form, or the ping's text; null while a ping runs.
+  const char* resultText() const { return resultText_; }
 
   // The page handlers of the page table.
   QNThttpRhtml* connectPage(const HtmlPage& page, GetFormResult& form);
@@ -122,10 +122,10 @@ class ORVANEserver : public QNThttpServer {
   QNTuniqueFiles& uniqueFiles() { return uniqueFiles_; }
   R7ping& ping() { return ping_; }
   TimerLogger& logArchiveTimer() { return logArchiveTimer_; }
-  uint64_t macWritten() const { return macWritten_; }
 
  private:
   void detectHardware();
+  void setTime(const char* text);
   QNThttpResponse* postResponse(GetFormResult& form, const char* path, bool& goOn);
   QNThttpResponse* queryResponse(GetFormResult& form, const char*& path, bool& goOn);
   QNThttpResponse* checkedResponse(GetFormResult& form, const char* path);

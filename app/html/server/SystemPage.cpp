@@ -10,10 +10,9 @@
 #include "QNFTlib/sysvar/QNTsvarBase.h"
 #include "app/common/SysvarTable.h"
 #include "html/server/FormBuilder.h"
+#include "html/server/GetForm.h"
 #include "html/server/ORVANEserver.h"
 #include "html/server/SetupValues.h"
-
-QNTastr setTimeResult;
 
 namespace {
 
@@ -25,7 +24,6 @@ constexpr int kZoneOffsets[kZones] = {
     -720, -660, -600, -570, -540, -480, -420, -360, -300, -270, -240, -210, -180, -150, -120,
     -60,  0,    60,   120,  180,  210,  240,  270,  300,  330,  345,  360,  390,  420,  480,
     510,  525,  540,  570,  600,  630,  660,  690,  720,  765,  780,  825,  840};
-constexpr const char* kPasswordPlaceholder = "*****";
 constexpr const char* kPasswordLabel = "New password (5 to 8 characters):";
 constexpr const char* kStatusPages[] = {"Last Shown",
                                         "Overview",
@@ -55,7 +53,7 @@ void newPasswordRow(QNThtmlGen& gen, const char* label, const char* field) {
   gen << label;
   gen.close(1);
   openElement(gen, "td", "style='text-align: right;'");
-  gen.textInput(field, kPasswordPlaceholder, true, nullptr);
+  gen.textInput(field, kUntouchedPassword, true, nullptr);
   fieldRowEnd(gen);
 }
 

@@ -18,6 +18,7 @@
 #include "WebAppFixture.h"
 #include "app/common/MessageCodes.h"
 #include "html/client/MyHtmlClient.h"
+#include "html/server/GetForm.h"
 #include "html/server/HtmlPage.h"
 #include "platform/portio/sim/SimPanel.h"
 #include "support/CoreUnit.h"
@@ -112,6 +113,7 @@ class SetupPages : public WebAppTest {
       ASSERT_EQ(1, webVars().assign(value[0], value[1])) << value[0];
     (void)webVars().clearChanged();
     root_.writeFile("/tmp/tlstreams", kStreams);
+    setTimeResult = QNTastr();
     aesEbu(false);
   }
   void TearDown() override {
@@ -400,6 +402,8 @@ TEST_F(SetupPages, SystemPageZonesAndPasswordLabels) {
       handled("/system", 2).find("<span style=\"color: rgb(0, 128, 0);\">" + label + "</span>"));
   EXPECT_NE(std::string::npos, body.find("name=\"sPASSWD1\" value=\"*****\" type=\"password\""));
   EXPECT_EQ(std::string::npos, body.find(kPassword));
+  setTimeResult = QNTastr("? <soon>");
+  EXPECT_NE(std::string::npos, page("/system").find("name=\"sSETTIME\" value=\"? &lt;soon&gt;\""));
 }
 
 TEST_F(SetupPages, MacPageShowsTheWanMacAndTheExample) {
