@@ -16,7 +16,13 @@ namespace {
 
 constexpr uint8_t kEchoReply = 0;
 
-uint16_t wordAt(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] << 8 | bytes[1]); }
+// The identifier and the sequence go out as the sender's own 16-bit values, so the
+// replies carry them the same way.
+uint16_t wordAt(const uint8_t* bytes) {
+  uint16_t value = 0;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
 
 void resultRow(QNThtmlGen& gen, const char* label, const std::string& value) {
   openElement(gen, "tr", "");
