@@ -411,6 +411,18 @@ TEST_F(SetupPages, MacPageShowsTheWanMacAndTheExample) {
   const std::string body = page("/configuremac");
   expectPage("mac.html", body);
   EXPECT_NE(std::string::npos, body.find("name=\"sMACADDR\" value=\"02.00.00.xx.xx.xx\""));
+  // After a write the field shows the new address, and the EEPROM holds it; after a
+  // failed write the example again.
+  root_.writeFile("/dev/eeprom/usb0", std::string(256, '\xff'));
+  EXPECT_EQ(0u, ask("GET", "/configuremac?sMACADDR=02:1A:2B:3C:4D:5E", credentials())
+                    .header.find("HTTP/1.0 303"));
+  EXPECT_NE(std::string::npos,
+            page("/configuremac").find("name=\"sMACADDR\" value=\"02.1A.2B.3C.4D.5E\""));
+  EXPECT_EQ(std::string("\x02\x1a\x2b\x3c\x4d\x5e", 6),
+            root_.readFile("/dev/eeprom/usb0").substr(1, 6));
+  (void)ask("GET", "/configuremac?sMACADDR=02.1A.2B", credentials());
+  EXPECT_NE(std::string::npos,
+            page("/configuremac").find("name=\"sMACADDR\" value=\"02.00.00.xx.xx.xx\""));
 }
 
 }  // namespace
