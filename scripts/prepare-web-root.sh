@@ -3,7 +3,8 @@
 # scripts/unit-layout.sh lays it out (the device /dev/sda with its partitions, the mount
 # table, the boot loader's files, the version file), the mount point of the alternate
 # bank and the web directory /flash/dovuvez/current/html with the static web content
-# (app/html/htdocs) in its htdocs folder. Leaves what exists, except that the web
+# (app/html/htdocs, with the client libraries of scripts/web-vendor.sh) in its
+# htdocs folder. Leaves what exists, except that the web
 # content is brought up to date.
 # The run command and the tests' web unit both prepare their roots with it.
 # Usage: scripts/prepare-web-root.sh <unit root>

@@ -16,6 +16,8 @@ packages=(
   imagemagick python3-pil python3-numpy
   python3 libmath-random-isaac-perl curl libxml2-utils pngcheck unzip zip tar gzip strace psmisc procps iproute2 util-linux bubblewrap
   chromium wrk apache2-utils openssl passwd
+  # The web pages' client libraries, copied into the web content under the names the pages load.
+  libjs-jquery libjs-jquery-ui
   # ntpdig: a query-only NTP client (no daemon, sets no clock unless told to) that the
   # tests ask beside the unit's own querier, against a stand-in server.
   ntpsec-ntpdig

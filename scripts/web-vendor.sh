@@ -18,6 +18,7 @@ copy() {  # source below $lib, target below $out
 }
 copy jquery/jquery.min.js js/jquery.min.js
 copy jquery-ui/jquery-ui.min.js js/jquery-ui.min.js
+copy jquery-ui/jquery-ui.min.js js/jquery-ui.codec.min.js  # the name the codec page loads
 copy jquery-flot/jquery.flot.min.js js/jquery.flot.min.js
 copy jquery-flot/jquery.flot.time.min.js js/jquery.flot.time.min.js
 copy jquery-ui/themes/base/jquery-ui.min.css css/jquery-ui.css

@@ -172,7 +172,21 @@ bool LogCollector::receiveOne(int timeoutMs) {
       socket_.receiveDatagram(buffer, sizeof buffer, static_cast<int64_t>(timeoutMs) * 1000);
   if (n <= 0) return false;
   lines_.emplace_back(buffer, static_cast<size_t>(buffer[n - 1] == '\0' ? n - 1 : n));
+  if (!dumpRoot_.empty()) dump(lines_.back());
   return true;
+}
+
+void LogCollector::dump(const std::string& line) {
+  static const std::string kCommand = "Special-dump-to-compressed-file-remote-command: ";
+  const size_t at = line.find(kCommand);
+  if (at == std::string::npos) return;
+  std::string path = line.substr(at + kCommand.size());
+  while (!path.empty() && static_cast<unsigned char>(path.back()) <= ' ') path.pop_back();
+  std::string text;
+  for (size_t i = 0; i + 1 < lines_.size(); ++i) text += lines_[i] + "\n";
+  int status = -1;
+  const std::string packed = commandOutput({"gzip", "-c", "-n"}, &status, text);
+  std::ofstream(dumpRoot_ + path + ".gz", std::ios::binary) << packed;
 }
 
 bool LogCollector::contains(const std::string& text) const {

@@ -79,11 +79,18 @@ class LogCollector {
   bool contains(const std::string& text) const;
   // Forgets the lines received so far.
   void clear() { lines_.clear(); }
+  // Obeys the dump command from now on, as the unit's collector does: a line holding
+  // "Special-dump-to-compressed-file-remote-command: " and a unit path has the lines
+  // received before it written gzip-compressed to that path with ".gz" appended, under
+  // the root (a real path).
+  void writeDumpsUnder(const std::string& root) { dumpRoot_ = root; }
 
  private:
   bool receiveOne(int timeoutMs);
+  void dump(const std::string& line);
   QNTudpSocket socket_;
   std::vector<std::string> lines_;
+  std::string dumpRoot_;
 };
 
 class CoreUnit {

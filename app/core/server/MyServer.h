@@ -128,7 +128,6 @@ class MyServer : public QNTudpServer, public QNTselRcv, public QNTselTim {
   void onShutdownRequest(MyClient& from);
   void onDeadClient(QNTudpServerCli& dead, int64_t now);
   void requestReboot();
-  void moveBootLog();
   void watchSipRegistration(int64_t now);
   void onSystemUpdate(QNTudpcommMsg& msg);
   void onUpdateMode(QNTudpcommMsg& msg);

@@ -1,21 +1,16 @@
 // The hub's five-second pass: the board watchdog, the boot log's move off the flash,
 // clients that stopped answering, the reboot request after an essential one died, and
 // the watch on the SIP registration.
-#include <cstdio>
-
 #include "MyClient.h"
 #include "MyServer.h"
 #include "QNFTlib/base/QNFtickUs.h"
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
+#include "app/common/BootLogMove.h"
 #include "app/common/MessageCodes.h"
 #include "app/common/SharedNames.h"
-#include "platform/board/Board.h"
-#include "platform/command/CommandRunner.h"
 
 namespace {
 
-constexpr const char* kBootLogSource = "/flash/conf/bootlog.txt";
-constexpr const char* kBootLogTarget = "/tmp/bootlog.txt";
 constexpr uint32_t kRegistrationLost = 503;
 
 }  // namespace
@@ -25,7 +20,7 @@ int64_t MyServer::onTimer(int64_t now) {
   dropOverdueLogins(now);
   if (bootLogMoveAt_ != 0 && now >= bootLogMoveAt_) {
     bootLogMoveAt_ = 0;
-    moveBootLog();
+    ::moveBootLog();
   }
   // At most one dead client per pass; the next pass goes on with the others.
   if (QNTudpServerCli* dead = checkClients(static_cast<uint64_t>(now), kDeadCheckUs))
@@ -83,28 +78,6 @@ void MyServer::requestReboot() {
     return;
   }
   logLine("Missing processes: Reboot request sent to HTML", 4);
-}
-
-void MyServer::moveBootLog() {
-  const QNTastr source(kBootLogSource);
-  const QNTastr target(kBootLogTarget);
-  const QNTastr sourceDir = QNTastr::dirWithSlash(source);
-  const QNTastr targetDir = QNTastr::dirWithSlash(target);
-  if (targetDir.length() == 0 || sourceDir == targetDir) {
-    std::rename(platform::unitPath(kBootLogSource).c_str(),
-                platform::unitPath(kBootLogTarget).c_str());
-    return;
-  }
-  // Across file systems: a rename on the flash first, so that a half-copied log is
-  // never taken for the original.
-  const std::string parked = std::string(kBootLogSource) + ".tmpren";
-  if (std::rename(platform::unitPath(kBootLogSource).c_str(), platform::unitPath(parked).c_str()) !=
-      0)
-    return;
-  platform::CommandOptions options;
-  options.mergeStderr = false;
-  (void)platform::runCommand({"mv", parked, kBootLogTarget},
-                             options);  // the move is tried once, unlogged
 }
 
 void MyServer::watchSipRegistration(int64_t now) {

@@ -20,17 +20,13 @@
 #include "app/common/HubClient.h"
 #include "app/common/IfcStatus.h"
 #include "app/common/WifiScanResult.h"
+#include "html/vars/LogText.h"
 
 class HVmanager;
 class IPClogger;
 class MyJavaSock;
 class ORVANEserver;
 class QNTvknFlashLayout;
-
-// A log line made safe from outside text: control characters become '?', and the text is
-// cut to kMaxLoggedText bytes.
-std::string safeLogText(const char* text);
-constexpr size_t kMaxLoggedText = 200;
 
 class MyHtmlClient : public HubClient, public QNTselRcv {
  public:

@@ -16,27 +16,11 @@ constexpr const char* kValidateScript =
 bool isEmpty(const char* text) { return text == nullptr || *text == '\0'; }
 
 void openWith(QNThtmlGen& gen, const char* name, const std::string& attributes) {
-  gen.open(name);
-  gen << attributes.c_str();
-  gen.close(1);
+  openElement(gen, name, attributes.c_str());
 }
 
 void spanCell(QNThtmlGen& gen, int columnSpan) {
   openWith(gen, "td", "colspan=\"" + std::to_string(columnSpan) + "\" class=\"vartablehdr\"");
-}
-
-// The row's label cell; the field cell is left open for the field.
-void rowStart(QNThtmlGen& gen, const char* label) {
-  openWith(gen, "tr", "");
-  openWith(gen, "td", "style='width: 50%; text-align: left'");
-  gen << (label != nullptr ? label : "");
-  gen.close(1);
-  openWith(gen, "td", "align='right'");
-}
-
-void rowEnd(QNThtmlGen& gen) {
-  gen.close(2);
-  gen << "\r\n";
 }
 
 const char* escapedText(const QNTsvarBase& variable, QNTansiToXml& converter) {
@@ -46,12 +30,31 @@ const char* escapedText(const QNTsvarBase& variable, QNTansiToXml& converter) {
 
 void inputRow(QNThtmlGen& gen, const char* label, const QNTsvarBase& variable,
               QNTansiToXml& converter, bool password) {
-  rowStart(gen, label);
+  fieldRowStart(gen, label);
   gen.textInput(variable.name(), escapedText(variable, converter), password, nullptr);
-  rowEnd(gen);
+  fieldRowEnd(gen);
 }
 
 }  // namespace
+
+void openElement(QNThtmlGen& gen, const char* name, const char* attributes) {
+  gen.open(name);
+  gen << (attributes != nullptr ? attributes : "");
+  gen.close(1);
+}
+
+void fieldRowStart(QNThtmlGen& gen, const char* label) {
+  openElement(gen, "tr", "");
+  openElement(gen, "td", "style='width: 50%; text-align: left'");
+  gen << (label != nullptr ? label : "");
+  gen.close(1);
+  openElement(gen, "td", "align='right'");
+}
+
+void fieldRowEnd(QNThtmlGen& gen) {
+  gen.close(2);
+  gen << "\r\n";
+}
 
 void formStart(QNThtmlGen& gen, const char* action, const char* method, int formNumber,
                const char* extraAttributes) {
@@ -74,7 +77,7 @@ void formTableStart(QNThtmlGen& gen, const char* action, const char* method, int
 void sectionHeader(QNThtmlGen& gen, const char* text, int columnSpan) {
   headerRowStart(gen, columnSpan);
   gen << (text != nullptr ? text : "");
-  rowEnd(gen);
+  fieldRowEnd(gen);
 }
 
 void headerRowStart(QNThtmlGen& gen, int columnSpan) {
@@ -103,52 +106,52 @@ void passwordRow(QNThtmlGen& gen, const char* label, const QNTsvarBase& variable
 void validatedTextRow(QNThtmlGen& gen, const char* label, const char* checkFunction,
                       const char* formName, const QNTsvarBase& variable, QNTansiToXml& converter) {
   const std::string name = variable.name();
-  rowStart(gen, label);
+  fieldRowStart(gen, label);
   gen << "<span id='" << name.c_str() << "_MSGBOX'></span>";
   const std::string extra = std::string("onchange=\"") + (checkFunction ? checkFunction : "") +
                             "(this, '" + (formName ? formName : "") + "', '" + name +
                             "_MSGBOX');\" id='" + name + "'";
   gen.textInput(variable.name(), escapedText(variable, converter), false, extra.c_str());
-  rowEnd(gen);
+  fieldRowEnd(gen);
 }
 
 void selectRow(QNThtmlGen& gen, const char* label, const char* const* texts,
                const QNTsvarBase& variable, int current) {
-  rowStart(gen, label);
+  fieldRowStart(gen, label);
   gen.select(variable.name(), texts, current);
-  rowEnd(gen);
+  fieldRowEnd(gen);
 }
 
 void selectListRow(QNThtmlGen& gen, const char* label, const char* list,
                    const QNTsvarBase& variable, int current) {
-  rowStart(gen, label);
+  fieldRowStart(gen, label);
   gen.selectFromList(variable.name(), list, current);
-  rowEnd(gen);
+  fieldRowEnd(gen);
 }
 
 void selectValuesRow(QNThtmlGen& gen, const char* label, const QNThtmlGen::ValueText* pairs,
                      const QNTsvarBase& variable, int current) {
-  rowStart(gen, label);
+  fieldRowStart(gen, label);
   gen.selectValues(variable.name(), pairs, current);
-  rowEnd(gen);
+  fieldRowEnd(gen);
 }
 
 void selectEnabledRow(QNThtmlGen& gen, const char* label,
                       const QNThtmlGen::ValueEnabledText* triples, const QNTsvarBase& variable,
                       int current) {
-  rowStart(gen, label);
+  fieldRowStart(gen, label);
   gen.selectValuesEnabled(variable.name(), triples, current);
-  rowEnd(gen);
+  fieldRowEnd(gen);
 }
 
 void radioRow(QNThtmlGen& gen, const char* label, const char* const* texts,
               const QNTsvarBase& variable, int current) {
-  rowStart(gen, label);
+  fieldRowStart(gen, label);
   for (int i = 0; texts != nullptr && !isEmpty(texts[i]); ++i) {
     gen.radio(variable.name(), i, current, nullptr);
     gen << texts[i];
   }
-  rowEnd(gen);
+  fieldRowEnd(gen);
 }
 
 void byteSelectCell(QNThtmlGen& gen, const char* const* texts, const QNTsvarfBlock& variable,

@@ -12,6 +12,14 @@ class QNTansiToXml;
 class QNTsvarBase;
 class QNTsvarfBlock;
 
+// An element with its attributes written as they stand; its start tag is closed and the
+// element stays open.
+void openElement(QNThtmlGen& gen, const char* name, const char* attributes);
+// The label cell of the labelled rows, then the field cell opened for the caller's field;
+// fieldRowEnd closes the cell and the row.
+void fieldRowStart(QNThtmlGen& gen, const char* label);
+void fieldRowEnd(QNThtmlGen& gen);
+
 // extraAttributes may be null or empty; the form stays open.
 void formStart(QNThtmlGen& gen, const char* action, const char* method, int formNumber,
                const char* extraAttributes);

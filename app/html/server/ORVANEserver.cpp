@@ -32,6 +32,9 @@ constexpr int kLevelInfo = 1;
 constexpr int kLevelError = 3;
 constexpr uint8_t kAesEbuCpldType = 2;
 constexpr uint8_t kOlderPanelId = 60;
+// The newer processor module.
+constexpr int kNewCpuModel = 55;
+constexpr const char* kNewCpuName = "E3815";
 
 bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -98,9 +101,7 @@ void ORVANEserver::detectHardware() {
                                   " NewOLED:" + std::to_string(hasNewOled_));
   }
   (void)clockQuery_.open();  // the status page shows what it finds
-  // The processor module is checked by the ping test's processor check; until then
-  // every unit counts as one with the older module.
-  hasNewCpu_ = 0;
+  hasNewCpu_ = cpuModelMatches(kNewCpuModel, kNewCpuName, kCpuInfoPath) ? 1 : 0;
   log_->logLine(kLevelInfo, "New CPU SOM:" + std::to_string(hasNewCpu_));
   cpld.releaseHardware();
 }
@@ -120,22 +121,6 @@ bool ORVANEserver::bankHoldsSoftware(int32_t bank) const {
 }
 
 void ORVANEserver::startReboot(int32_t bank) { rebootTimer_.start(*this, bank, kRebootDelayUs); }
-
-void ORVANEserver::processGetForm(GetFormResult& form) {
-  resultText_ = "Invalid GET parameters!";
-  const QNThttpRequest& request = form.request;
-  for (int i = 0; i < request.argumentCount(); ++i) {
-    const QNThttpRequest::Argument argument = request.argument(i);
-    if (argument.name == nullptr) continue;
-    if (std::strcmp(argument.name, "sUPDATE") == 0) {
-      form.updateRequested = 1;
-    } else if (std::strcmp(argument.name, "sREBOOT") == 0 &&
-               std::strcmp(request.url(), "/reboot") == 0) {
-      rebootBank_ = static_cast<int32_t>(
-          std::strtol(argument.value != nullptr ? argument.value : "", nullptr, 10));
-    }
-  }
-}
 
 QNThttpResponse* ORVANEserver::getResponse(QNThttpRequest& request) {
   GetFormResult form(request);
@@ -217,13 +202,18 @@ QNThttpResponse* ORVANEserver::checkedResponse(GetFormResult& form, const char* 
   if (view == "/config.xml") return configDownload(form.request, false);
   if (view == kScreenshotPath) return new QNThttpRfile(kScreenshotPath, nullptr);
   if (view == "/getSettings") return configDownload(form.request, true);
+  if (view == "/logzip") {
+    if (logArchiveTimer_.isActive())
+      return errorPage("A file upload is already in progress - please try again later!");
+    logArchiveTimer_.start(*this, form.request.peer());
+    return nullptr;  // the archive's timer answers
+  }
   if (view == "/putSettings") return redirectTo("/update");
   if (view == "/stop") {
     requestStop();
     return nullptr;
   }
   if (view == "/reboot") return rebootPage(rebootPageRecord, form);
-  // The log archive answers here until it exists.
   return notFoundPage(path);
 }
 
@@ -240,21 +230,6 @@ QNThttpRhtml* ORVANEserver::placeholderPage(const HtmlPage& page, int refreshSec
   response->finish(QNThttpResponse::kStatusOk);
   return response;
 }
-
-// Until the pages' own issues land, each shows its framed page with its heading.
-#define QN_FRAMED_PAGE(member)                                               \
-  QNThttpRhtml* ORVANEserver::member(const HtmlPage& page, GetFormResult&) { \
-    return placeholderPage(page, 0, nullptr, false);                         \
-  }
-QN_FRAMED_PAGE(audioPage)
-QN_FRAMED_PAGE(codecPage)
-QN_FRAMED_PAGE(streamingPage)
-QN_FRAMED_PAGE(networkPage)
-QN_FRAMED_PAGE(gpioPage)
-QN_FRAMED_PAGE(systemPage)
-QN_FRAMED_PAGE(logsPage)
-QN_FRAMED_PAGE(macPage)
-#undef QN_FRAMED_PAGE
 
 QNThttpRhtml* ORVANEserver::statusPage(const HtmlPage& page, GetFormResult&) {
   return placeholderPage(page, 0, nullptr, true);

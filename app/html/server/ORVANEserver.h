@@ -19,6 +19,8 @@
 #include "QNFTlib/text/QNTurlToExtChars.h"
 #include "html/server/HtmlPage.h"
 #include "html/server/HttpCmd.h"
+#include "html/server/R7ping.h"
+#include "html/server/TimerLogger.h"
 
 class HVmanager;
 class IPClogger;
@@ -59,6 +61,7 @@ class ORVANEserver : public QNThttpServer {
   static constexpr int64_t kRebootDelayUs = 2'000'000;
   static constexpr int kPageBufferBytes = 10240;
   static constexpr int kAuthBufferBytes = 1000;
+  static constexpr const char* kCpuInfoPath = "/proc/cpuinfo";
 
   // Detects the hardware (logged) on the way.
   ORVANEserver(HVmanager& vars, IPClogger& log);
@@ -102,8 +105,14 @@ class ORVANEserver : public QNThttpServer {
                        const char* refreshUrl, bool withDeviceBlock);
   QNThttpRhtml* messagePage(const char* title, const char* text, int refreshSeconds);
   void appendDeviceManagementBlock(QNTastr& text);
-  // The GET form processing of a checked request with query arguments.
+  // The networks of the last WiFi scan as the network page's table.
+  void wifiScanTable(QNThtmlGen& gen);
+  // The GET form processing of a checked request with query arguments (GetForm.h).
   void processGetForm(GetFormResult& form);
+  // The last MAC address written by a form, 0 after a failure or before any.
+  uint64_t macWritten() const { return macWritten_; }
+  // "Invalid GET parameters!" after a form, or the ping's text; null while a ping runs.
+  const char* resultText() const { return resultText_; }
 
   // The page handlers of the page table.
   QNThttpRhtml* connectPage(const HtmlPage& page, GetFormResult& form);
@@ -138,9 +147,12 @@ class ORVANEserver : public QNThttpServer {
   QNTansiToXml& escaper() { return escaper_; }
   QNTurlToExtChars& urlDecoder() { return urlDecoder_; }
   QNTuniqueFiles& uniqueFiles() { return uniqueFiles_; }
+  R7ping& ping() { return ping_; }
+  TimerLogger& logArchiveTimer() { return logArchiveTimer_; }
 
  private:
   void detectHardware();
+  void setTime(const char* text);
   QNThttpResponse* postResponse(GetFormResult& form, const char* path, bool& goOn);
   QNThttpResponse* queryResponse(GetFormResult& form, const char*& path, bool& goOn);
   QNThttpResponse* checkedResponse(GetFormResult& form, const char* path);
@@ -165,6 +177,7 @@ class ORVANEserver : public QNThttpServer {
   QNThttpPostMem* pendingField_ = nullptr;
   MyHtmlClient* htmlClient_ = nullptr;
   IPClogger* log_;
+  TimerLogger logArchiveTimer_;
   TimerReboot rebootTimer_;
   QNTvknFlashLayout* flashLayout_ = nullptr;
   const void* meterBlock_ = nullptr;
@@ -183,6 +196,7 @@ class ORVANEserver : public QNThttpServer {
   uint8_t hasNewCpu_ = 0;
   QNTtlClockQuery clockQuery_;
   QNTuniqueFiles uniqueFiles_;
+  R7ping ping_;
   const char* resultText_ = nullptr;
   HttpCmd cmd_{*this};
 };

@@ -16,6 +16,7 @@
 #include "app/common/SharedNames.h"
 #include "app/common/SysvarTable.h"
 #include "app/common/WebSysvarTable.h"
+#include "html/vars/LogText.h"
 
 namespace {
 
@@ -83,8 +84,7 @@ QNTsvarBase* HVmanager::findVarByName(const char* name) const {
 
 int HVmanager::assign(const char* name, const char* text) {
   QNTsvarBase* variable = findVarByName(name);
-  const std::string head =
-      std::string("Cannot assign [") + (text ? text : "") + "] to " + (name ? name : "");
+  const std::string head = "Cannot assign [" + safeLogText(text) + "] to " + safeLogText(name);
   if (variable == nullptr) {
     logLine(head + ": Name not found");
     return 0;

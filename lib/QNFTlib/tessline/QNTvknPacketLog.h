@@ -67,6 +67,8 @@ class QNTvknPacketLog {
   static int setCountFromSize(uint32_t size, void* image);
 
   uint32_t usedSize() const;
+  // The log's bytes from the header on, usedSize() of them; null when nothing is attached.
+  const uint8_t* image() const { return header_; }
   uint32_t segmentSize() const;
   uint32_t recordSize() const { return recordSize(version()); }
   static uint32_t recordSize(uint32_t version) { return version == 1 ? kRecordBytes : 0; }

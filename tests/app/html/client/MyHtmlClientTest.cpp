@@ -1,6 +1,9 @@
 // The web process's core-link client over its message table: statistics, call events,
 // notices, user information, the WiFi order, bank lines and cut entries.
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,6 +14,8 @@
 #include "app/common/MessageCodes.h"
 #include "html/client/MyHtmlClient.h"
 #include "html/vars/HVmanager.h"
+#include "support/DatagramCollector.h"
+#include "support/UnitRoot.h"
 
 namespace {
 
@@ -218,6 +223,155 @@ TEST(SafeLogText, ControlCharactersReplacedAndLengthCut) {
                                  "c"));
   EXPECT_EQ(kMaxLoggedText, safeLogText(std::string(500, 'x').c_str()).size());
   EXPECT_EQ("", safeLogText(nullptr));
+}
+
+// The messages of wire_messages.py, written with python3's struct from their bodies.
+const std::map<std::string, std::string>& wireMessages() {
+  static const std::map<std::string, std::string> messages = [] {
+    std::map<std::string, std::string> out;
+    int status = -1;
+    std::istringstream lines(qntest::commandOutput(
+        {"python3", QN_SOURCE_DIR "/tests/app/html/client/wire_messages.py"}, &status));
+    std::string name, hex;
+    while (lines >> name >> hex) {
+      std::string bytes;
+      for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+      out[name] = bytes;
+    }
+    return out;
+  }();
+  return messages;
+}
+
+class WireTableTest : public MyHtmlClientTest {
+ protected:
+  WireTableTest() { log_.setCollector(collector_.address()); }
+  void deliverWire(const std::string& name, int64_t tick = 2'000'000) {
+    const auto found = wireMessages().find(name);
+    ASSERT_NE(wireMessages().end(), found) << name;
+    message_.setLength(0);
+    message_.putBlock(found->second.data(), static_cast<int>(found->second.size()));
+    deliver(tick);
+  }
+  // The log lines that reached the collector since the last call.
+  std::string logged() {
+    std::string all, datagram;
+    while (collector_.receive(datagram, 20)) all += datagram + "\n";
+    return all;
+  }
+  qntest::DatagramCollector collector_;
+};
+
+TEST_F(WireTableTest, EveryRowOfTheTableFromIndependentlyWrittenMessages) {
+  struct Row {
+    const char* name;
+    std::function<void(const std::string& log)> check;
+  };
+  const Row rows[] = {
+      {"registered",
+       [this](const std::string& log) {
+         EXPECT_EQ(0xC0A80101u, client_.regServerIp);
+         EXPECT_STREQ("dir\nsrv", client_.regServerName.text());
+         EXPECT_NE(std::string::npos,
+                   log.find("Registered: own public IP = 10.0.0.5:5060, server = 192.168.1.1 "
+                            "(dir?srv)"))
+             << log;
+       }},
+      {"interfaces",
+       [this](const std::string&) {
+         const IfcStatus& lan = client_.ifcStatus[0];
+         EXPECT_EQ(0xC0A80005u, lan.address);
+         EXPECT_EQ(0xC0A80001u, lan.gateway);
+         EXPECT_EQ(0xA1B2C3D4E5F6u, lan.mac);
+         EXPECT_EQ(1, lan.dhcp);
+         const IfcStatus& wan = client_.ifcStatus[1];
+         EXPECT_EQ(0xFF000000u, wan.netmask);
+         EXPECT_EQ(1, wan.configured);
+         EXPECT_EQ(0, wan.present);
+         EXPECT_EQ(0u, client_.ifcStatus[2].address);
+         EXPECT_EQ(0x0B000002u, client_.ifcStatus[3].gateway);
+         EXPECT_EQ(0, client_.ifcStatus[3].configured);
+       }},
+      {"sipStatus",
+       [this](const std::string& log) {
+         EXPECT_EQ(2u, vars().sipStatus);
+         EXPECT_NE(std::string::npos, log.find("SIP status change: 0 -> 2")) << log;
+         // The same status again: no line, but the time of the last status moves.
+         vars().sipStatusTime = QNTti64{};
+         deliverWire("sipStatus");
+         EXPECT_EQ(std::string::npos, logged().find("SIP status change"));
+         EXPECT_NE(0, vars().sipStatusTime.t);
+       }},
+      {"configTransfer",
+       [](const std::string& log) {
+         EXPECT_NE(std::string::npos,
+                   log.find("XML-config file /tmp/cfg?.xml, typ 3 ready for return"))
+             << log;
+       }},
+      {"aesInfo",
+       [this](const std::string&) {
+         EXPECT_EQ(1, client_.aesInfo.lock);
+         EXPECT_EQ(48000u, client_.aesInfo.sampleRate);
+         EXPECT_EQ(2u, client_.aesInfo.rateIndex);
+         EXPECT_EQ(7u, client_.aesInfo.lockChanges);
+       }},
+      {"txMode",
+       [](const std::string&) {
+         EXPECT_EQ(4u, vars().xmtStats.codec);
+         EXPECT_EQ(48000u, vars().xmtStats.sampleRate);
+         EXPECT_EQ(2u, vars().xmtStats.channels);
+         EXPECT_EQ(192000, vars().xmtStats.stats.aux);
+       }},
+      {"rxMode",
+       [](const std::string&) {
+         EXPECT_EQ(5u, vars().rcvStats.codec);
+         EXPECT_EQ(32000u, vars().rcvStats.sampleRate);
+         EXPECT_EQ(1u, vars().rcvStats.channels);
+       }},
+      {"txQuality",
+       [](const std::string&) {
+         EXPECT_EQ(11, vars().xmtStats.stats.lost);
+         EXPECT_EQ(15, vars().xmtStats.stats.frames);
+         EXPECT_EQ(192000, vars().xmtStats.stats.aux);  // the bit rate of message 28 stays
+         EXPECT_EQ(2'000'000, vars().xmtStats.stats.time);
+       }},
+      {"rxQuality",
+       [](const std::string&) {
+         EXPECT_EQ(21, vars().rcvStats.stats.lost);
+         EXPECT_EQ(25, vars().rcvStats.stats.frames);
+         EXPECT_EQ(64000, vars().rcvStats.stats.aux);  // the ninth value
+       }},
+      {"ppStatus",
+       [this](const std::string&) {
+         EXPECT_EQ(0x0Fu, client_.ppOutputs);
+         EXPECT_EQ(0xA0u, client_.ppInputs);
+       }},
+      {"serialInstalled",
+       [this](const std::string&) { EXPECT_STREQ("ttyUSB0 installed", client_.rs232Text.text()); }},
+      {"clockSync", [this](const std::string&) { EXPECT_EQ(2u, client_.inputState); }},
+      {"notice",
+       [this](const std::string&) {
+         ASSERT_FALSE(client_.notices.empty());
+         EXPECT_STREQ("2020-01-01 00:00:00 line one line &lt;two&gt;",
+                      client_.notices.back().text());
+       }},
+      {"groupsCut", [](const std::string&) {}},
+      {"wifi",
+       [this](const std::string&) {
+         ASSERT_EQ(2u, client_.wifiList.size());
+         EXPECT_STREQ("two", client_.wifiList[0].ssid.text());
+         EXPECT_STREQ("one", client_.wifiList[1].ssid.text());
+       }},
+  };
+  ASSERT_FALSE(wireMessages().empty());
+  vars().setSipStatus(0);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    (void)logged();
+    deliverWire(row.name);
+    row.check(logged());
+  }
 }
 
 }  // namespace

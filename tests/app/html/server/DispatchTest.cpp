@@ -68,15 +68,16 @@ TEST_F(Dispatch, EveryRuleInItsOrder) {
       {"POST", "/update", false, multipart("REBOOT", "1"), kAuth, nullptr},
       {"GET", "/ping", true, "", kOk, "Page not found: /ping"},
       {"GET", "/ping?sPING=10.0.0.1", true, "", kOk, "<span class='wrapper bold red'>"},
-      {"GET", "/system?DEVNAME=abc", true, "", kSeeOther, nullptr},
-      {"GET", "/network?sUPDATE=wifi", true, "", kOk, "Studio A  :  Network"},
+      {"GET", "/network?sUPDATE=wifi", true, "", kOk, "No Wi-Fi networks found!"},
+      {"GET", "/network?sUPDATE=other", true, "", kOk, "Studio A  :  Network"},
       {"GET", "/reboot", true, "", kOk, "Studio A  :  Rebooting ..."},
       {"GET", "/tmp/screenshot.png", true, "", kNoHeader, nullptr},
-      {"GET", "/logzip", true, "", kOk, "Page not found: /logzip"},
       {"GET", "/putSettings", true, "", kSeeOther, nullptr},
       {"GET", "/nothing", true, "", kOk, "Page not found: /nothing"},
       {"GET", "/nothing?a=1", true, "", kSeeOther, nullptr},
       {"GET", "/<b>x</b>", true, "", kOk, "Page not found: /&lt;b&gt;x&lt;/b&gt;"},
+      // Last: the form processing renames the unit.
+      {"GET", "/system?DEVNAME=abc", true, "", kSeeOther, nullptr},
   };
   for (const RuleCase& c : cases) {
     const Answer answer = ask(c.method, c.target, c.withCredentials ? credentials() : "", c.parts);

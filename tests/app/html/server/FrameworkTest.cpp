@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Golden.h"
 #include "QNFTlib/http/QNThtmlGen.h"
 #include "QNFTlib/http/QNThttpRhtml.h"
 #include "WebAppFixture.h"
@@ -18,34 +19,6 @@
 
 namespace qntest {
 namespace {
-
-std::string golden(const std::string& name) {
-  std::ifstream in(std::string(QN_SOURCE_DIR "/tests/app/html/server/golden/") + name,
-                   std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The golden files keep plain line ends; the pages end their lines with CR LF. With
-// QN_UPDATE_GOLDEN set, a changed text is written back for a person to review.
-void expectGolden(const std::string& name, const std::string& actual) {
-  std::string expected;
-  for (char c : golden(name)) {
-    if (c == '\n') expected += '\r';
-    expected += c;
-  }
-  EXPECT_EQ(expected, actual) << name;
-  if (expected != actual && std::getenv("QN_UPDATE_GOLDEN") != nullptr) {
-    std::string plain;
-    for (char c : actual) {
-      if (c != '\r') plain += c;
-    }
-    std::ofstream(std::string(QN_SOURCE_DIR "/tests/app/html/server/golden/") + name,
-                  std::ios::binary)
-        << plain;
-  }
-}
 
 TEST(PageFramework, StyleSheetIsTheGoldenText) {
   expectGolden("style.txt", std::string(pageStyleSheet) + "\r\n");

@@ -21,6 +21,34 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Headless Chromium on a page of the unit with its credentials, its profile and caches
+// under the unit root: what it prints (the DOM with --dump-dom).
+std::string headless(UnitRoot& root, std::vector<std::string> what, const std::string& path) {
+  const std::string home = root.real("/tmp");
+  std::vector<std::string> argv{"env",
+                                "HOME=" + home,
+                                "TMPDIR=" + home,
+                                "XDG_CONFIG_HOME=" + home,
+                                "XDG_CACHE_HOME=" + home,
+                                "timeout",
+                                "90",
+                                "chromium",
+                                "--headless",
+                                "--disable-gpu",
+                                "--no-first-run",
+                                "--disable-extensions",
+                                "--disable-background-networking",
+                                "--disable-component-update",
+                                "--disable-sync",
+                                "--disable-quic",
+                                "--user-data-dir=" + root.real("/tmp/chromium-profile"),
+                                "--window-size=1024,768"};
+  if (geteuid() == 0) argv.push_back("--no-sandbox");
+  argv.insert(argv.end(), what.begin(), what.end());
+  argv.push_back("http://admin:s3cret@127.0.0.1:80" + path);
+  return commandOutput(argv);
+}
+
 struct RuleCase {
   const char* path;
   std::vector<std::string> extra;
@@ -51,8 +79,9 @@ TEST_F(WebApp, AnswersEveryRuleThroughCurl) {
       {"/Status", kAuth, "200", "Page not found: /Status"},
       {"/system", {}, "401", nullptr},
       {"/system", kAuth, "200", "Studio_A  :  System"},
-      {"/system?DEVNAME=abc", kAuth, "303", nullptr},
-      {"/network?sUPDATE=wifi", kAuth, "200", "Studio_A  :  Network"},
+      {"/system?DEVNAME=Studio_A", kAuth, "303", nullptr},
+      {"/network?sUPDATE=wifi", kAuth, "200", "No Wi-Fi networks found!"},
+      {"/network?sUPDATE=1", kAuth, "200", "Studio_A  :  Network"},
       {"/meters", kAuth, "200", "Studio_A  :  Audio Meters"},
       {"/configuremac", kAuth, "200", "Configure MAC &amp; S/N"},
       {"/ping", kAuth, "200", "Page not found: /ping"},
@@ -60,7 +89,6 @@ TEST_F(WebApp, AnswersEveryRuleThroughCurl) {
       {"/reboot", kAuth, "200", "Studio_A  :  Rebooting ..."},
       {"/reboot?sREBOOT=1", kAuth, "303", nullptr},
       {"/putSettings", kAuth, "303", nullptr},
-      {"/logzip", kAuth, "200", "Page not found: /logzip"},
       {"/config.xml", kAuth, "200", nullptr},
       {"/getSettings", kAuth, "200", nullptr},
       {"/nothing?a=1", kAuth, "303", nullptr},
@@ -194,30 +222,8 @@ TEST_F(WebApp, HeadlessChromiumShowsThePages) {
   ASSERT_TRUE(unit_->driver().send(kSysvarUpdate, textItem(0, "s3cret") + textItem(2, "Studio A")));
   ASSERT_TRUE(waitUntil(
       "the password in html", [] { return curl("/system", kAuth).code == "200"; }, 10s));
-  const std::string home = root.real("/tmp");
   const auto browser = [&](std::vector<std::string> what, const std::string& path) {
-    std::vector<std::string> argv{"env",
-                                  "HOME=" + home,
-                                  "TMPDIR=" + home,
-                                  "XDG_CONFIG_HOME=" + home,
-                                  "XDG_CACHE_HOME=" + home,
-                                  "timeout",
-                                  "90",
-                                  "chromium",
-                                  "--headless",
-                                  "--disable-gpu",
-                                  "--no-first-run",
-                                  "--disable-extensions",
-                                  "--disable-background-networking",
-                                  "--disable-component-update",
-                                  "--disable-sync",
-                                  "--disable-quic",
-                                  "--user-data-dir=" + root.real("/tmp/chromium-profile"),
-                                  "--window-size=1024,768"};
-    if (geteuid() == 0) argv.push_back("--no-sandbox");
-    argv.insert(argv.end(), what.begin(), what.end());
-    argv.push_back("http://admin:s3cret@127.0.0.1:80" + path);
-    return commandOutput(argv);
+    return headless(root, std::move(what), path);
   };
   const std::string pictures = QN_BINARY_DIR "/tests/html-pictures";
   (void)mkdir(pictures.c_str(), 0755);
@@ -246,6 +252,34 @@ TEST_F(WebApp, HeadlessChromiumShowsThePages) {
   EXPECT_NE(std::string::npos, dom.find(std::string("<br><br><span class=\"menulink\">") +
                                         CoreUnit::kVersion + " 2026-12-01<"))
       << dom;
+}
+
+// The setup pages in the browser: their scripts run (the codec selector builds itself
+// from the page's data, the WiFi span is filled), and a picture of each for a person to
+// look at.
+TEST_F(WebApp, SetupPagesInTheBrowser) {
+  QN_IN_PRIVATE_NETWORK();
+  ASSERT_NO_FATAL_FAILURE(start());
+  UnitRoot& root = unit_->root();
+  const std::string pictures = QN_BINARY_DIR "/tests/html-pictures";
+  (void)mkdir(pictures.c_str(), 0755);
+  for (const char* page :
+       {"network", "audio", "codec", "streaming", "gpio", "system", "logs", "configuremac"}) {
+    const std::string file = pictures + "/setup-" + page + ".png";
+    (void)unlink(file.c_str());
+    (void)headless(root, {"--screenshot=" + file}, std::string("/") + page);
+    int status = -1;
+    const std::string check = commandOutput({"pngcheck", file}, &status);
+    EXPECT_EQ(0, status) << page << " " << check;
+  }
+  const std::string codec = headless(root, {"--dump-dom", "--virtual-time-budget=3000"}, "/codec");
+  size_t buttons = 0;
+  for (size_t at = codec.find("class=\"codec-choice"); at != std::string::npos;
+       at = codec.find("class=\"codec-choice", at + 1))
+    ++buttons;
+  EXPECT_EQ(12u, buttons) << codec;
+  EXPECT_NE(std::string::npos, codec.find("name=\"sENCMODE\"")) << codec;
+  EXPECT_EQ(std::string::npos, codec.find("does not support the codec selector")) << codec;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,21 @@ TEST(WebUnit, StartsServesTheStatusPageMovesWithHttpPortAndAnswersTheShell) {
     at = found;
   }
   EXPECT_NE(std::string::npos, out.find(CoreUnit::kVersion)) << out;
+  // html asks for every variable once it is connected; the hub's reply brings HTTPPORT,
+  // on which the web server starts.
+  {
+    const std::vector<std::string>& lines = unit.log().drain();
+    auto after = [&](size_t from, const char* text) {
+      for (size_t i = from; i < lines.size(); ++i)
+        if (lines[i].find(text) != std::string::npos) return i;
+      return lines.size();
+    };
+    const size_t connected = after(0, "HTML-1: Connected to server");
+    const size_t reply = after(connected, " variables returned in msg of size ");
+    ASSERT_LT(reply, lines.size());
+    EXPECT_LT(after(reply, "HTML-1: Web server started on port 80"), lines.size());
+    EXPECT_EQ(lines.size(), after(0, "Premature variable request ignored!"));
+  }
   EXPECT_NE(std::string::npos, fetch("http://127.0.0.1:80/").find(" - Status</title>"));
 
   UnitDriver& shell = unit.driver();
@@ -81,6 +97,16 @@ TEST(WebUnit, StartsServesTheStatusPageMovesWithHttpPortAndAnswersTheShell) {
   EXPECT_NE(std::string::npos, fetch("http://127.0.0.1:8080/status").find(" - Status</title>"));
   EXPECT_NE(std::string::npos, fetch("http://[::1]:8080/status").find(" - Status</title>"));
   EXPECT_EQ("", fetch("http://127.0.0.1:80/"));
+
+  // A port the test holds: the hub corrects it back, html stays where it is.
+  {
+    HeldPort held(true, false, 8090);
+    ASSERT_TRUE(held.held());
+    ASSERT_TRUE(shell.send(kSysvarUpdate, signedItem(kHttpPort, 8090)));
+    EXPECT_TRUE(unit.log().waitFor("HTTP port rejected to 8080", 10s));
+    EXPECT_NE(std::string::npos, fetch("http://127.0.0.1:8080/status").find(" - Status</title>"));
+    EXPECT_EQ(std::string::npos, unit.htmlOut().find("port 8090")) << unit.htmlOut();
+  }
 
   ASSERT_TRUE(shell.send(kMakeUpdate, "", kHTML));
   EXPECT_EQ(std::string("Application update creation not supported!") + '\0',
@@ -117,6 +143,15 @@ TEST(WebUnit, ABusyPortIsReportedAndTheUnitComesBackOnItsPort) {
     EXPECT_TRUE(unit.log().waitFor("HTML-4: Webserver startup error -5697,port 80 (", 15s))
         << unit.htmlOut();
     EXPECT_FALSE(unit.htmlOut().find("port 1 ") != std::string::npos);
+    // The notice reaches a front panel that attaches later, among the kept notices.
+    auto ui = unit.attach(kUI);
+    bool noticed = false;
+    for (std::string message = nextMessage(*ui); !message.empty() && !noticed;
+         message = nextMessage(*ui, 500)) {
+      noticed =
+          readU32(message) == 40 && message.find("Webserver startup error -5697,port 80 (") == 4;
+    }
+    EXPECT_TRUE(noticed);
     EXPECT_TRUE(unit.html()->running());
     // No web listener of html's (the one listener is the test's socket, which the
     // programs inherit), and no loop spinning on a dead socket.

@@ -10,14 +10,14 @@
 #include "QNFTlib/select/QNTselFDSET.h"
 #include "QNFTlib/select/QNTselLoop.h"
 #include "QNFTlib/select/QNTselRcv.h"
-#include "StandInHub.h"
+#include "support/StandInHub.h"
 
 namespace {
 
 namespace E = QNNcorelinkError;
 using qntest::Bytes;
 using qntest::packet;
-using qntest::u32;
+qntest::Bytes u32(uint32_t v) { return qntest::le32(v); }
 
 constexpr int kType = 7;
 constexpr int64_t kLongWait = 2000000;

@@ -1,4 +1,4 @@
-#include "StandInHub.h"
+#include "support/StandInHub.h"
 
 #include <arpa/inet.h>
 #include <poll.h>
@@ -8,7 +8,7 @@
 
 namespace qntest {
 
-Bytes u32(uint32_t v) {
+Bytes le32(uint32_t v) {
   return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
           static_cast<uint8_t>(v >> 24)};
 }
@@ -86,7 +86,7 @@ void StandInHub::sendFromListener(const Bytes& datagram) { listener_.sendTo(data
 void StandInHub::acceptConnect(uint32_t slot) {
   auto request = receive();
   if (!request || request->type != 0) throw std::runtime_error("no connect request");
-  send(packet(0, nextSequence++, u32(slot), 1));
+  send(packet(0, nextSequence++, le32(slot), 1));
 }
 
 }  // namespace qntest

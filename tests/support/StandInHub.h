@@ -22,7 +22,8 @@ struct Packet {
 
 Bytes packet(uint8_t type, uint16_t sequence, const Bytes& payload = {},
              uint16_t destination = 0xFFFF);
-Bytes u32(uint32_t v);
+// A 32-bit value in wire order (little-endian).
+Bytes le32(uint32_t v);
 Packet parse(const Bytes& datagram);
 
 class UdpEnd {
