@@ -7,23 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include "support/CoreUnit.h"
-#include "support/UnitRoot.h"
-#include "support/WebUnit.h"
+#include "UnitScript.h"
 
 namespace qntest {
 namespace {
 
 using namespace std::chrono_literals;
 
-// The scenario's exit status is 0 when its checks held; its output is in the message.
 void runStream(WebUnit& unit, const std::string& scenario, std::chrono::seconds deadline) {
-  const std::string output = "/var/log/meter_stream_" + scenario + ".txt";
-  const pid_t pid = spawn({"python3", QN_SOURCE_DIR "/tests/app/html/unit/meter_stream.py",
-                           scenario, std::to_string(unit.webPort())},
-                          unit.root().real(output).c_str(), true);
-  ASSERT_GT(pid, 0);
-  EXPECT_EQ(0, waitChild(pid, deadline)) << unit.root().readFile(output) << unit.htmlOut();
+  runUnitScript(unit, "meter_stream.py", {scenario, std::to_string(unit.webPort())}, deadline);
 }
 
 TEST(MeterStream, HeaderBlocksIntervalsAndUnansweredPaths) {
