@@ -31,7 +31,6 @@ using Dispatch = WebAppTest;
 TEST_F(Dispatch, EveryRuleInItsOrder) {
   const RuleCase cases[] = {
       // Open paths: no credentials needed.
-      {"GET", "/tlr/mtr", false, "", kOk, "Page not found: /tlr/mtr"},
       {"GET", "/json/status", false, "", kOk, "Page not found: /json/status"},
       {"GET", "/cmd/call", false, "", kOk, "Page not found: /cmd/call"},
       {"GET", "/css/common.css", false, "", kOk, "body"},
@@ -92,6 +91,37 @@ TEST_F(Dispatch, EveryRuleInItsOrder) {
     }
   }
   EXPECT_FALSE(server().stopRequested());
+}
+
+// The meter paths take their connection away from the HTTP server or leave it parked:
+// the server never answers them itself, and says why on standard error.
+TEST_F(Dispatch, MeterPathsAreNeverAnsweredByTheServer) {
+  struct Case {
+    const char* target;
+    bool withMeters;
+    const char* line;  // on standard error; null: nothing
+  };
+  const uint8_t meters[16] = {};
+  const Case cases[] = {
+      {"/tlr/mtr", false, "html::tlClient: No Meters\n"},
+      {"/tlr/mtr?interval=10&duration=5", false, "html::tlClient: No Meters\n"},
+      // The test's request has no connection to take over.
+      {"/tlr/mtr", true, "html::tlClient: Failed to transfer socket\n"},
+      {"/tlr/tlrp", true, "html::tlClient: Not implemented\n"},
+      {"/tlr/tlrpx?a=1", true, "html::tlClient: Not implemented\n"},
+      {"/tlr/other", true, nullptr},
+      {"/tlr/", true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    server().setMeterBlock(c.withMeters ? meters : nullptr);
+    ::testing::internal::CaptureStderr();
+    const Answer answer = ask("GET", c.target);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(answer.none);
+    EXPECT_EQ(c.line != nullptr ? c.line : "", errors);
+  }
+  server().setMeterBlock(nullptr);
 }
 
 TEST_F(Dispatch, RedirectsGoToThePathWithoutTheQuery) {

@@ -80,7 +80,7 @@ TEST_F(WebApp, AnswersEveryRuleThroughCurl) {
   const std::vector<std::string> bank{"-u", "admin:s3cret", "-F", "FIRMWARE_BANK=1"};
   const std::vector<std::string> reboot{"-u", "admin:s3cret", "-F", "REBOOT=1"};
   const RuleCase cases[] = {
-      {"/tlr/mtr", {}, "200", "Page not found: /tlr/mtr"},
+      {"/tlr/mtr?duration=0", {}, "200", "\nMTR OCH 1 PEEK:0:0\nMTR ICH 1 PEEK:0:0\n\n"},
       {"/json/status?x=1", {}, "200", "Page not found: /json/status"},
       {"/cmd/call", {}, "200", "Page not found: /cmd/call"},
       {"/css/common.css", {}, "200", "body {"},
