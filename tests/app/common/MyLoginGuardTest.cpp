@@ -1,9 +1,9 @@
 // Remote logins: the constant-time comparison and the lockout of an address.
-#include "app/common/MyLoginGuard.h"
-
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "app/common/MyLoginGuard.h"
 
 namespace {
 
