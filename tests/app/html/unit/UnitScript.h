@@ -1,9 +1,10 @@
-// Runs one scenario of a python script of the web unit's tests (beside this file) with
-// its arguments: the script's exit status is 0 when its checks held, and its output goes
-// into the failure message with html's. The hub's log lines are taken meanwhile, so that
-// none is lost to a full socket.
+// Runs one scenario of a script of the web unit's tests (beside this file) with its
+// arguments, by python3 or another interpreter: the script's exit status is 0 when its checks held,
+// and its output goes into the failure message with html's. The hub's log lines are taken
+// meanwhile, so that none is lost to a full socket.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <string>
@@ -20,9 +21,11 @@
 namespace qntest {
 
 inline void runUnitScript(WebUnit& unit, const std::string& script,
-                          const std::vector<std::string>& args, std::chrono::seconds deadline) {
-  const std::string output = "/var/log/" + script + "_" + (args.empty() ? "" : args[0]) + ".txt";
-  std::vector<std::string> argv = {"python3", QN_SOURCE_DIR "/tests/app/html/unit/" + script};
+                          const std::vector<std::string>& args, std::chrono::seconds deadline,
+                          const std::string& interpreter = "python3") {
+  std::string output = "/var/log/" + script + "_" + (args.empty() ? "" : args[0]) + ".txt";
+  std::replace(output.begin() + 9, output.end(), '/', '_');
+  std::vector<std::string> argv = {interpreter, QN_SOURCE_DIR "/tests/app/html/unit/" + script};
   argv.insert(argv.end(), args.begin(), args.end());
   const pid_t pid = spawn(argv, unit.root().real(output).c_str(), true);
   ASSERT_GT(pid, 0);
