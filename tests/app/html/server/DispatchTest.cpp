@@ -1,6 +1,7 @@
 // The HTTP application's rules in their order, its access check and the static content
 // below htdocs, in-process: each request parsed from its bytes and answered as the
 // server would.
+#include <cerrno>
 #include <string>
 #include <sys/stat.h>
 
@@ -220,8 +221,9 @@ TEST_F(StaticContent, TraversalLinksAndOddFilesAnswerAsMissing) {
   ASSERT_EQ(0, symlink(root_.real("/etc/shadow").c_str(), (htdocs + "/images/out.png").c_str()));
   ASSERT_EQ(0, symlink("/etc/passwd", (htdocs + "/css/abs.css").c_str()));
   ASSERT_EQ(0, symlink("r7logo.png", (htdocs + "/images/in.png").c_str()));
-  ASSERT_EQ(0, mkdir((htdocs + "/js").c_str(), 0700));
-  ASSERT_EQ(0, mkdir((htdocs + "/doc").c_str(), 0700));
+  // The folders may come with the web content already.
+  for (const char* folder : {"/js", "/doc"})
+    ASSERT_TRUE(mkdir((htdocs + folder).c_str(), 0700) == 0 || errno == EEXIST) << folder;
   ASSERT_EQ(0, mkfifo((htdocs + "/js/pipe.js").c_str(), 0600));
   ASSERT_EQ(0, mkdir((htdocs + "/doc/folder.pdf").c_str(), 0700));
   for (const char* target : {"/images/../../../../etc/shadow", "/images/%2e%2e/%2e%2e/etc/shadow",
