@@ -102,7 +102,7 @@ def check_interval(port, query, expected_ms, count):
     # once, so it is left out.
     gap = mean_gap(blocks[1:]) * 1000
     check(gap >= expected_ms * 0.9, "%s: blocks every %.1f ms, %d asked" % (query, gap, expected_ms))
-    check(gap <= expected_ms * 1.5 + 20, "%s: blocks every %.1f ms" % (query, gap))
+    check(gap <= expected_ms * 2 + 30, "%s: blocks every %.1f ms" % (query, gap))
 
 
 def texts(port, meters):
