@@ -13,3 +13,4 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/unit-layout.sh" "$root"
 mkdir -p "$root"/{flash/alt,flash/dovuvez/current/html/htdocs}
 cp -R "$top/app/html/htdocs/." "$root/flash/dovuvez/current/html/htdocs/"
+bash "$top/scripts/web-vendor.sh" "$root/flash/dovuvez/current/html/htdocs"

@@ -21,8 +21,11 @@ packages=(
   ntpsec-ntpdig
   # Captures of the test network between units and the stand-ins of the outside processes.
   tshark tcpdump socat
-  # node's JSON.parse reads the JSON the web process writes, as the page scripts do.
+  # node's JSON.parse reads the JSON the web process writes, as the page scripts do; npm
+  # installs the browser driver of the page tests (tests/web, from its lock file).
   nodejs
+  # The client-side libraries of the web pages, copied into the web content by the build.
+  libjs-jquery libjs-jquery-ui libjs-jquery-flot
   # amixer, aplay and arecord, and sox to make and measure their tones, against the tests'
   # sound card (tests/peers/alsacard); the machine needs no sound driver for them.
   alsa-utils sox
@@ -71,10 +74,23 @@ missing_packages() {
   done
 }
 
+# playwright-core for the page tests, as its lock file pins it, in tests/web/node_modules.
+node_tools() {
+  local web
+  web="$(cd "$(dirname "$0")/.." && pwd)/tests/web"
+  [ -d "$web/node_modules/playwright-core" ] && return 0
+  command -v npm >/dev/null || { echo "setup: no npm; the page tests skip" >&2; return 0; }
+  (cd "$web" && npm ci --no-audit --no-fund >/tmp/orvane-npm.log 2>&1) ||
+    echo "setup: could not install playwright-core (see /tmp/orvane-npm.log); the page tests skip" >&2
+}
+
 fetch_tool ifupdown sbin/ifquery
 fetch_tool nginx usr/sbin/nginx
 mapfile -t missing < <(missing_packages)
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  node_tools
+  exit 0
+fi
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
@@ -91,3 +107,4 @@ if ! $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/tmp/
   tail -5 /tmp/orvane-setup.log >&2
   exit 1
 fi
+node_tools

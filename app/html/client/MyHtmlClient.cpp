@@ -136,7 +136,13 @@ void MyHtmlClient::dispatch(QNTudpcommMsg& message, int64_t now) {
         directoryList(message, code != ipd_tel_groupList);
       break;
     case ipd_tel_serverError:
-    case ipd_tel_peerRejected: break;  // answers a parked directory query only
+    case ipd_tel_peerRejected:
+      if (vars != nullptr && vars->hasParkedRequest()) {
+        (void)vars->sendServerResponse(nullptr);  // the error reply ends the query
+        vars->devicesArray.clear();
+        vars->groupsArray.clear();
+      }
+      break;
     case ipd_core_clientPresence:
       sendVersionNumbers();
       if (meterShare.address == nullptr && meterShare.open(kMeterKey, kMeterSize) == 0) {
@@ -248,8 +254,8 @@ void MyHtmlClient::dispatch(QNTudpcommMsg& message, int64_t now) {
 }
 
 void MyHtmlClient::directoryList(QNTudpcommMsg& message, bool withStatus) {
-  // Entries are read until the message is exhausted or an entry is cut short; the
-  // answer to the parked query is written by the command interface.
+  // Entries are read until the message is exhausted or an entry is cut short; those read
+  // are answered on the parked query.
   while (message.remaining() >= 2) {
     QNTastr name;
     if (!message.getAstr(name)) break;
@@ -257,8 +263,14 @@ void MyHtmlClient::directoryList(QNTudpcommMsg& message, bool withStatus) {
       QNTastr group;
       int8_t status = 0;
       if (!message.getAstr(group) || !message.getI8(status)) break;
+      vars->addDevice(name.text(), group.text(), status);
+    } else {
+      vars->addGroup(name.text());
     }
   }
+  Jzon::Array& list = withStatus ? vars->devicesArray : vars->groupsArray;
+  (void)vars->sendServerResponse(withStatus ? &vars->devicesWriter : &vars->groupsWriter);
+  list.clear();
 }
 
 void MyHtmlClient::registered(QNTudpcommMsg& message) {

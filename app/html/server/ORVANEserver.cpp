@@ -11,14 +11,17 @@
 #include "QNFTlib/http/QNThttpRequest.h"
 #include "QNFTlib/http/QNThttpRfile.h"
 #include "QNFTlib/http/QNThttpRhtml.h"
+#include "QNFTlib/http/QNThttpRstring.h"
 #include "QNFTlib/http/QNThttpValueParams.h"
 #include "QNFTlib/select/QNTselFDSET.h"
 #include "QNFTlib/update/QNTvknFlashLayout.h"
+#include "QNFTlib/update/QNTvknSwUpdateThread.h"
 #include "app/common/IPClogger.h"
 #include "app/common/SysvarTable.h"
 #include "html/client/MyHtmlClient.h"
 #include "html/server/MeterStream.h"
 #include "html/server/StaticPath.h"
+#include "html/server/Uploads.h"
 #include "html/vars/HVmanager.h"
 #include "platform/board/Board.h"
 
@@ -29,7 +32,6 @@ constexpr int kLevelInfo = 1;
 constexpr int kLevelError = 3;
 constexpr uint8_t kAesEbuCpldType = 2;
 constexpr uint8_t kOlderPanelId = 60;
-constexpr int kRebootRefreshSeconds = 90;
 
 bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -111,75 +113,6 @@ bool ORVANEserver::checkAccess(QNThttpRequest& request) {
   return sameText(password, expected.text());
 }
 
-namespace {
-
-// The bank field of an update form, in memory; it lets go of the server's hold on it.
-class BankField : public QNThttpPostMem {
- public:
-  static constexpr int kLimit = 64;
-  BankField(const QNThttpRequest& request, ORVANEserver& server)
-      : QNThttpPostMem(request), server_(server) {
-    setLimit(kLimit);
-  }
-  ~BankField() override { server_.releaseFieldTarget(this); }
-
- private:
-  ORVANEserver& server_;
-};
-
-}  // namespace
-
-// The update form's fields; the uploaded files (update archives, configurations) are
-// not taken yet, so their requests fail and their connections close.
-QNThttpPostBase* ORVANEserver::getPostTarget(QNThttpRequest& request) {
-  if (pendingFile_ != nullptr || pendingField_ != nullptr) {
-    log_->logLine(kLevelError, "getPostTarget: Upload already in progress");
-    return nullptr;
-  }
-  const char* url = request.url() != nullptr ? request.url() : "";
-  if (std::strcmp(url, "/update") != 0) {
-    log_->logLine(kLevelError, std::string("getPostTarget: Unknown page requested: ") +
-                                   platform::escapeLine(url));
-    return nullptr;
-  }
-  if (request.contentType() != QNThttpRequest::kMultipart) {
-    log_->logLine(kLevelError, "getPostTarget: /update: Not multipart/form-data");
-    return nullptr;
-  }
-  QNThttpValueParams disposition;
-  disposition.parse(request.partHeader().disposition());
-  if (disposition.name(0) == nullptr || std::strcmp(disposition.name(0), "form-data") != 0) {
-    log_->logLine(kLevelError, std::string("getPostTarget: /update: Section not form-data (") +
-                                   platform::escapeLine(request.partHeader().text()) + ")");
-    return nullptr;
-  }
-  const char* name = disposition.param("name");
-  if (name == nullptr || *name == '\0') {
-    log_->logLine(kLevelError, "getPostTarget: /update: Has no 'name'");
-    return nullptr;
-  }
-  if (std::strcmp(name, "FIRMWARE_BANK") == 0) {
-    auto* field = new BankField(request, *this);
-    pendingField_ = field;
-    return field;
-  }
-  if (std::strcmp(name, "sUPLOADFILE") == 0 || std::strcmp(name, "FIRMWARE") == 0) return nullptr;
-  log_->logLine(kLevelInfo, std::strcmp(name, "REBOOT") == 0
-                                ? "getPostTarget: /update: REBOOT ignored"
-                                : "getPostTarget: /update: Unknown 'name'");
-  return new QNThttpPostBase(request);
-}
-
-void ORVANEserver::releaseFileTarget(const QNThttpPostBase* target) {
-  if (pendingFile_ == target) pendingFile_ = nullptr;
-}
-
-void ORVANEserver::releaseFieldTarget(const QNThttpPostBase* target) {
-  if (pendingField_ == target) pendingField_ = nullptr;
-}
-
-void ORVANEserver::configReady(const char*, uint32_t) {}
-
 QNThttpRhtml* ORVANEserver::errorPage(const char* text) { return messagePage("Error", text, 0); }
 
 bool ORVANEserver::bankHoldsSoftware(int32_t bank) const {
@@ -206,23 +139,23 @@ void ORVANEserver::processGetForm(GetFormResult& form) {
 
 QNThttpResponse* ORVANEserver::getResponse(QNThttpRequest& request) {
   GetFormResult form(request);
-  QNThttpPostBase* upload = nullptr;
+  R7postFile* upload = nullptr;
   QNThttpPostMem* field = nullptr;
   if (pendingFile_ != nullptr && request.hasPostTarget(pendingFile_)) {
-    upload = pendingFile_;
+    upload = static_cast<R7postFile*>(pendingFile_);
     pendingFile_ = nullptr;
   }
   if (pendingField_ != nullptr && request.hasPostTarget(pendingField_)) {
     field = pendingField_;
     pendingField_ = nullptr;
   }
-  putSettingsBits_ = 0;
+  const uint32_t settingsBits = takeSettingsBits(request);
   const char* path = request.url() != nullptr ? request.url() : "";
   const std::string_view view(path);
 
   if (startsWith(view, "/tlr/")) return handleTlrRequest(request, path + 4, *this);
-  // The JSON state and the command interface answer here once they exist.
-  if (startsWith(view, "/json/") || startsWith(view, "/cmd/")) return notFoundPage(path);
+  if (startsWith(view, "/json/")) return jsonResponse(request, path + 5);
+  if (startsWith(view, "/cmd/")) return cmd_.handle(request, path + 4);
   if (isStaticFolder(view)) return staticFileResponse(kWebRoot, view);
   if (view == "/" || view == "/status") {
     const HtmlPage* status = findPage("/status");
@@ -238,7 +171,7 @@ QNThttpResponse* ORVANEserver::getResponse(QNThttpRequest& request) {
   }
   if (request.method() == QNThttpRequest::kMethodPost) {
     if (view == "/update") {
-      if (upload != nullptr) return errorPage("POST with no or invalid content.");
+      if (upload != nullptr) return acceptUpdateUpload(*upload);
       if (field != nullptr) {
         rebootBank_ = static_cast<int32_t>(std::strtol(field->data(), nullptr, 10));
         if (bankHoldsSoftware(rebootBank_)) startReboot(rebootBank_);
@@ -251,7 +184,7 @@ QNThttpResponse* ORVANEserver::getResponse(QNThttpRequest& request) {
       log_->logLine(kLevelError, "getResponse: no POST file");
       return errorPage("POST has produced no upload file.");
     }
-    // The uploaded configuration is taken by the uploads; the request goes on.
+    processConfigUpload(*upload, settingsBits);
   }
   rebootBank_ = -1;
   if (request.argumentCount() > 0) {
@@ -281,14 +214,16 @@ QNThttpResponse* ORVANEserver::checkedResponse(GetFormResult& form, const char* 
   const HtmlPage* page = findPage(view);
   if (page != nullptr && page->handler != nullptr) return page->invoke(*this, form);
   if (view == kAppletPath) return staticFileResponse(kWebRoot, view);
+  if (view == "/config.xml") return configDownload(form.request, false);
   if (view == kScreenshotPath) return new QNThttpRfile(kScreenshotPath, nullptr);
+  if (view == "/getSettings") return configDownload(form.request, true);
   if (view == "/putSettings") return redirectTo("/update");
   if (view == "/stop") {
     requestStop();
     return nullptr;
   }
   if (view == "/reboot") return rebootPage(rebootPageRecord, form);
-  // The configuration downloads and the log archive answer here until they exist.
+  // The log archive answers here until it exists.
   return notFoundPage(path);
 }
 
@@ -311,24 +246,16 @@ QNThttpRhtml* ORVANEserver::placeholderPage(const HtmlPage& page, int refreshSec
   QNThttpRhtml* ORVANEserver::member(const HtmlPage& page, GetFormResult&) { \
     return placeholderPage(page, 0, nullptr, false);                         \
   }
-QN_FRAMED_PAGE(connectPage)
 QN_FRAMED_PAGE(audioPage)
 QN_FRAMED_PAGE(codecPage)
 QN_FRAMED_PAGE(streamingPage)
 QN_FRAMED_PAGE(networkPage)
 QN_FRAMED_PAGE(gpioPage)
 QN_FRAMED_PAGE(systemPage)
-QN_FRAMED_PAGE(softwarePage)
 QN_FRAMED_PAGE(logsPage)
 QN_FRAMED_PAGE(macPage)
-QN_FRAMED_PAGE(metersPage)
-QN_FRAMED_PAGE(classicConnectPage)
 #undef QN_FRAMED_PAGE
 
 QNThttpRhtml* ORVANEserver::statusPage(const HtmlPage& page, GetFormResult&) {
   return placeholderPage(page, 0, nullptr, true);
-}
-
-QNThttpRhtml* ORVANEserver::rebootPage(const HtmlPage& page, GetFormResult&) {
-  return placeholderPage(page, kRebootRefreshSeconds, "/status", false);
 }

@@ -6,6 +6,9 @@
 // thread-safe: the select loop's thread owns it.
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "QNFTlib/alias/QNTuniqueFiles.h"
 #include "QNFTlib/http/QNThttpServer.h"
@@ -15,14 +18,19 @@
 #include "QNFTlib/text/QNTansiToXml.h"
 #include "QNFTlib/text/QNTurlToExtChars.h"
 #include "html/server/HtmlPage.h"
+#include "html/server/HttpCmd.h"
 
 class HVmanager;
 class IPClogger;
 class MyHtmlClient;
 class QNThtmlGen;
+class QNThttpPostFile;
 class QNThttpPostMem;
 class QNThttpRhtml;
+class QNThttpRstring;
 class QNTvknFlashLayout;
+class QNTvknSwUpdateThread;
+class R7postFile;
 
 class ORVANEserver;
 
@@ -62,10 +70,28 @@ class ORVANEserver : public QNThttpServer {
   // not looked at.
   bool checkAccess(QNThttpRequest& request);
 
-  // A configuration file that storage prepared (message 172); kept for the download.
+  // The JSON state under "/json/" (path follows "/json"): application/json.
+  QNThttpRstring* jsonResponse(QNThttpRequest& request, const char* path);
+  HttpCmd& cmd() { return cmd_; }
+
+  // A configuration file that storage prepared (message 172): sent to the parked browser.
   void configReady(const char* file, uint32_t operation);
   void releaseFileTarget(const QNThttpPostBase* target);
   void releaseFieldTarget(const QNThttpPostBase* target);
+  // A settings part ("buddylist", "system", "network", "zipfn") that holds option bits
+  // of its request; released by the part's destructor.
+  void holdSettingsPart(const QNThttpPostBase* target, uint32_t bits);
+  void releaseSettingsPart(const QNThttpPostBase* target);
+
+  // The uploads and downloads.
+  R7postFile* makePostFile(QNThttpRequest& request);
+  void processConfigUpload(R7postFile& upload, uint32_t bits);
+  QNThttpResponse* configDownload(QNThttpRequest& request, bool zip);
+  void sendConfigDownload(const char* file, uint32_t operation);
+  QNThttpRhtml* acceptUpdateUpload(R7postFile& upload);
+  uint32_t uploadCount() const { return uploadCounter_; }
+  const QNTsockAddr& downloadPeer() const { return downloadPeer_; }
+  QNTvknSwUpdateThread* programmer() const { return programmer_.get(); }
 
   // The page framework.
   QNThttpRhtml* newHtmlResponse();
@@ -122,6 +148,12 @@ class ORVANEserver : public QNThttpServer {
   QNThttpRhtml* notFoundPage(const char* path);
   QNThttpRhtml* placeholderPage(const HtmlPage& page, int refreshSeconds, const char* refreshUrl,
                                 bool withDeviceBlock);
+  QNThttpPostBase* updateTarget(QNThttpRequest& request, const char* name);
+  QNThttpPostBase* fileTarget(QNThttpRequest& request, const char* page);
+  uint32_t takeSettingsBits(const QNThttpRequest& request);
+  QNThttpRhtml* programmingPage();
+  QNThttpRhtml* programmingResult(int32_t percent);
+  void logUnmountLocks();
   bool bankHoldsSoftware(int32_t bank) const;
   void startReboot(int32_t bank);
   QNTastr runningVersion() const;
@@ -140,11 +172,17 @@ class ORVANEserver : public QNThttpServer {
   QNTansiToXml escaper_;
   uint64_t macWritten_ = 0;
   QNTsockAddr downloadPeer_;
-  uint32_t putSettingsBits_ = 0;
+  // The settings parts of requests still arriving, each with its bits.
+  std::vector<std::pair<const QNThttpPostBase*, uint32_t>> settingsParts_;
+  uint32_t uploadCounter_ = 0;
+  uint32_t xmlCounter_ = 0;
+  uint32_t zipCounter_ = 0;
+  std::unique_ptr<QNTvknSwUpdateThread> programmer_;
   uint8_t hasAesEbu_ = 0;
   uint8_t hasNewOled_ = 0;
   uint8_t hasNewCpu_ = 0;
   QNTtlClockQuery clockQuery_;
   QNTuniqueFiles uniqueFiles_;
   const char* resultText_ = nullptr;
+  HttpCmd cmd_{*this};
 };

@@ -1,22 +1,32 @@
 // The web process's system variables (the 74 objects of the web table, registered in
 // its order) and the state the web interface shows besides them: the phonebook, the
 // call history, the call record, the stream statistics of both directions and the SIP
-// registration status. It sends variable changes, network reconfigurations and
-// registration requests to the hub through the core-link client it is given. Not the
+// registration status, the JSON documents of the page scripts with their cached texts,
+// and the browser connection of a directory query while it waits for its answers. It
+// sends variable changes, network reconfigurations and registration requests to the hub
+// through the core-link client it is given. Not the
 // core-link client (MyHtmlClient feeds it) and not thread-safe: the select loop's thread
 // owns it. The variable objects are process-wide, so one manager exists per process.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "QNFTlib/print/QNTprint.h"
 #include "QNFTlib/strings/QNTastr.h"
 #include "QNFTlib/sysvar/QNTsvarManager.h"
 #include "QNFTlib/tessline/QNTrxStats.h"
+#include "QNFTlib/text/QNTansiToXml.h"
 #include "QNFTlib/time/QNTti64.h"
 #include "app/common/BuddyList.h"
 #include "app/common/CallHistoryBase.h"
 #include "app/common/CodingProfiles.h"
+#include "html/jzon/Array.h"
+#include "html/jzon/Object.h"
+#include "html/jzon/Writer.h"
+#include "html/vars/ParkedQuery.h"
 
 class QNTsvarBlock;
 class QNTsvarBase;
@@ -69,9 +79,34 @@ class HVmanager : public QNTsvarManager {
   void updatePeerStatus(QNTudpcommMsg& message);
   void listVariables(QNTprint& out);
 
-  // Whether a browser connection waits for a directory answer; none until the command
-  // interface parks one.
-  bool hasParkedRequest() const { return false; }
+  // The JSON documents of the web pages' scripts. The peers text is rebuilt only after
+  // a phonebook change and the history text only after the file was reloaded (at most
+  // once a second), unless forced; the connection statistics are built every time.
+  void printPeersJson(QNTprint& printer, bool force);
+  void printHistoryJson(QNTprint& printer, bool force);
+  void printConnectionStatsJson(QNTprint& printer);
+  Jzon::Object callJson() const;
+  static Jzon::Object statsJson(const StreamStats& stats);
+  // The monotonic clock of the call duration (tests fix one).
+  void setTickClock(std::function<int64_t()> clock) { tickClock_ = std::move(clock); }
+
+  // The browser connection of a directory query, waiting for its answer. Parking closes
+  // the one parked before without another byte; false only for no connection.
+  bool parkSocket(ParkedQuery* socket);
+  bool hasParkedRequest() const { return parkedSocket_ != nullptr; }
+  ParkedQuery* parkedSocket() const { return parkedSocket_.get(); }
+  // Closes and forgets the parked connection at once.
+  void dropParkedSocket();
+  // Writes an answer list on the parked connection (the header block before the first),
+  // or, without a writer, the error header when none went out yet and then the end:
+  // true when the answer was written and the connection stays parked.
+  bool sendServerResponse(Jzon::Writer* writer);
+  void addGroup(const char* name);
+  void addDevice(const char* name, const char* group, int32_t status);
+  // A parked query that got no answer in time is answered as an error.
+  void parkedQueryTimedOut(ParkedQuery* socket);
+  // A connection that failed or finished its last bytes.
+  void releaseSocket(ParkedQuery* socket);
 
   void setCoreClient(QNTudpClient* client) { coreClient_ = client; }
   QNTudpClient* coreClient() const { return coreClient_; }
@@ -89,13 +124,27 @@ class HVmanager : public QNTsvarManager {
   int32_t callCodec[kCodecValues] = {-1, 0, 0, 0, 0};
   uint32_t sipStatus = 0;
   QNTti64 sipStatusTime;
+  QNTansiToXml escaper;
+  Jzon::Array peersArray;
+  Jzon::Array historyArray;
+  Jzon::Array groupsArray;
+  Jzon::Array devicesArray;
+  Jzon::Writer peersWriter{peersArray, Jzon::indentedStyle};
+  Jzon::Writer historyWriter{historyArray, Jzon::indentedStyle};
+  Jzon::Writer groupsWriter{groupsArray, Jzon::indentedStyle};
+  Jzon::Writer devicesWriter{devicesArray, Jzon::indentedStyle};
   uint8_t peersDirty = 1;
+  uint8_t headerSent = 0;
 
  private:
   void logLine(const std::string& text);
   bool anyChanged(std::initializer_list<int32_t> ids) const;
   QNTprint log_;
   QNTudpClient* coreClient_ = nullptr;
+  std::function<int64_t()> tickClock_;
+  std::unique_ptr<ParkedQuery> parkedSocket_;
+  // Ended connections that still deliver their last bytes before they close.
+  std::vector<std::unique_ptr<ParkedQuery>> closingSockets_;
 };
 
 // Sets one byte of a block variable from a form field named after it: the field is the

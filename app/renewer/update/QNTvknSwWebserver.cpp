@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "QNFTlib/http/QNThtmlGen.h"
-#include "QNFTlib/http/QNThttpPostMem.h"
 #include "QNFTlib/http/QNThttpRequest.h"
 #include "QNFTlib/http/QNThttpRhtml.h"
 #include "renewer/update/QNTvknSwState.h"
@@ -13,7 +12,6 @@ namespace {
 constexpr char kBodyAttributes[] =
     "style=\"color: rgb(0, 0, 0);\" alink=\"#000099\" link=\"#000099\" vlink=\"#990099\"";
 constexpr char kCellStyle[] = "style=\"width: 220px;\"";
-constexpr int kFormMime = 14;  // application/x-www-form-urlencoded
 
 // The start tag of name with its attributes, left open for the content.
 void element(QNThtmlGen& page, const char* name, const char* attributes = nullptr) {
@@ -28,7 +26,9 @@ void newline(QNThtmlGen& page) { page.puts("\r\n"); }
 
 QNTvknSwWebserver::QNTvknSwWebserver(const char* unitName, const char* productName,
                                      QNTvknSwState* steps)
-    : unitName_(unitName), productName_(productName), steps_(steps) {}
+    : unitName_(unitName), productName_(productName), steps_(steps) {
+  setLimits(QNThttpLimits::updater());
+}
 
 std::string QNTvknSwWebserver::escaped(const char* text) {
   std::string out;
@@ -44,12 +44,9 @@ std::string QNTvknSwWebserver::escaped(const char* text) {
   return out;
 }
 
-QNThttpPostBase* QNTvknSwWebserver::getPostTarget(QNThttpRequest& request) {
-  if (request.contentType() != kFormMime) return nullptr;
-  auto* form = new QNThttpPostMem(request);
-  form->setLimit(kMaxFormBytes);
-  return form;
-}
+// The updater's parser keeps a form body itself; an upload gets no target, so its
+// connection closes without an answer.
+QNThttpPostBase* QNTvknSwWebserver::getPostTarget(QNThttpRequest&) { return nullptr; }
 
 // The library's page start, written out here so that the reloading page can carry its
 // refresh element in the head.

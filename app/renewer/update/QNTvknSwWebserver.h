@@ -17,8 +17,6 @@ class QNTvknSwState;
 
 class QNTvknSwWebserver : public QNThttpServer {
  public:
-  // The largest form body read before the page is sent.
-  static constexpr int kMaxFormBytes = 102400;
   static constexpr int kPageCapacity = 10240;
 
   // unitName may be null (shown as "?"); neither text nor the list is owned.
@@ -26,7 +24,8 @@ class QNTvknSwWebserver : public QNThttpServer {
 
   // The page (never null for a request that reached it).
   QNThttpResponse* getResponse(QNThttpRequest& request) override;
-  // A form body is read into memory; every other body is refused.
+  // The parser of the updater's build reads a form body itself (up to its buffer of
+  // 50000 bytes); every upload is refused.
   QNThttpPostBase* getPostTarget(QNThttpRequest& request) override;
 
   QNTselTerminator& terminator() { return terminator_; }

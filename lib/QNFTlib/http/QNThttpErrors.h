@@ -23,3 +23,29 @@ constexpr int kBodyIncomplete = -7448;  // a multipart body that ends before its
 constexpr int kNoData = -7449;          // appendData or sendResponse without data
 
 }  // namespace QNNhttpError
+
+// The updater's build of the parser (QNThttpLimits::updater()) answers with its own band.
+namespace QNNhttpUpdaterError {
+
+constexpr int kNoData = -7449;
+constexpr int kMalformed = -7448;
+constexpr int kBadMethod = -7447;
+constexpr int kBadContentType = -7446;    // a POST neither url-encoded form nor multipart
+constexpr int kNoDelimiter = -7445;       // multipart body without a complete delimiter line
+constexpr int kBadContentLength = -7444;  // out of range, or no room for the part's data
+constexpr int kTargetFailed = -7443;      // the closing delimiter was not matched
+constexpr int kEmptyDelimiter = -7442;
+constexpr int kNoPostTarget = -7441;
+constexpr int kArgumentWithoutValue = -7440;
+constexpr int kTooManyArguments = -7439;
+constexpr int kNoConnection = -7437;
+constexpr int kConnectionBusy = -7436;
+constexpr int kCannotOpen = -7435;
+constexpr int kBufferFull = -7434;  // the receive buffer would exceed its 50000 bytes
+constexpr int kTargetFull = -7433;
+constexpr int kNotOpen = -7432;
+constexpr int kShortWrite = -7431;
+constexpr int kTargetDone = -7430;
+constexpr int kDelimiterMismatch = -7429;  // the bytes after the data are not the delimiter
+
+}  // namespace QNNhttpUpdaterError

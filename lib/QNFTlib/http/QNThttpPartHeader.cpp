@@ -19,7 +19,7 @@ int QNThttpPartHeader::append(QNThttpBlock& block) {
   const int result = buffer_.append(block);
   if (result < 0) return result;
   state_ = result;
-  if (state_ == kCollecting && buffer_.length() > kMaxLength) return QNNhttpError::kHeaderTooLong;
+  if (buffer_.length() > maxLength_) return QNNhttpError::kHeaderTooLong;
   if (state_ == kComplete) parseLines();
   return state_;
 }

@@ -10,7 +10,7 @@ class QNThttpPartHeader {
   static constexpr int kCollecting = 0;
   static constexpr int kComplete = 1;
   static constexpr int kEndMarker = 2;
-  // A part header is no longer than a request's header may be.
+  // A part header is no longer than a request's header may be (the web build's).
   static constexpr int kMaxLength = 5000;
 
   QNThttpPartHeader();
@@ -22,6 +22,7 @@ class QNThttpPartHeader {
   // A body without parts has no header to wait for.
   void markComplete() { state_ = kComplete; }
   void reset();
+  void setMaxLength(int bytes) { maxLength_ = bytes; }
 
   int state() const { return state_; }
   int length() const { return buffer_.length(); }
@@ -38,4 +39,5 @@ class QNThttpPartHeader {
   int state_ = kCollecting;
   int contentTypeOffset_ = -1;
   int dispositionOffset_ = -1;
+  int maxLength_ = kMaxLength;
 };

@@ -54,11 +54,42 @@ int QNThttpPostBase::receiveBounded(QNThttpBlock& block, bool& complete) {
   return 0;
 }
 
+void QNThttpPostBase::setTrailer(std::string trailer, int64_t dataLength, int mismatchCode) {
+  body_.setPattern(nullptr);
+  trailer_ = std::move(trailer);
+  trailerMatched_ = 0;
+  expectedLength_ = dataLength;
+  boundaryLength_ = static_cast<int>(trailer_.size());
+  mismatchCode_ = mismatchCode;
+}
+
+// The data go out counted; the bytes behind them are only compared, so the delimiter
+// may arrive split anywhere.
+int QNThttpPostBase::receiveTrailer(QNThttpBlock& block, bool& complete) {
+  if (received_ < expectedLength_) {
+    bool dataComplete = false;
+    const int result = receiveCounted(block, dataComplete);
+    if (result < 0 || !dataComplete) return result;
+  }
+  while (block.length > 0 && trailerMatched_ < trailer_.size()) {
+    if (*block.data != trailer_[trailerMatched_]) {
+      done_ = 1;
+      (void)write(nullptr, 0);
+      return mismatchCode_;
+    }
+    block.advance(1);
+    ++trailerMatched_;
+  }
+  complete = trailerMatched_ == trailer_.size();
+  return 0;
+}
+
 int QNThttpPostBase::receive(QNThttpBlock& block) {
   if (done_ != 0) return 1;
   bool complete = false;
-  const int result =
-      body_.hasPattern() ? receiveBounded(block, complete) : receiveCounted(block, complete);
+  const int result = !trailer_.empty()    ? receiveTrailer(block, complete)
+                     : body_.hasPattern() ? receiveBounded(block, complete)
+                                          : receiveCounted(block, complete);
   if (result < 0) return result;
   if (!complete) return 0;
   done_ = 1;

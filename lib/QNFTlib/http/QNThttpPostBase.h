@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "QNFTlib/http/QNThttpPartHeader.h"
 #include "QNFTlib/http/QNThttpSearchBuf.h"
@@ -24,6 +25,10 @@ class QNThttpPostBase {
 
   // 1 when the part's content has ended, 0 when more is expected, or a write error.
   int receive(QNThttpBlock& block);
+  // The part is dataLength bytes followed by exactly trailer (the closing delimiter);
+  // a byte behind the data that differs from it fails the part with mismatchCode.
+  // Replaces the boundary search and the content length.
+  void setTrailer(std::string trailer, int64_t dataLength, int mismatchCode);
   // False when this target holds a header already.
   bool takeHeader(QNThttpPartHeader& reader);
   int64_t partSize() const { return header_.length() + received_ + boundaryLength_; }
@@ -35,6 +40,7 @@ class QNThttpPostBase {
  private:
   int receiveCounted(QNThttpBlock& block, bool& complete);
   int receiveBounded(QNThttpBlock& block, bool& complete);
+  int receiveTrailer(QNThttpBlock& block, bool& complete);
 
   QNThttpPartHeader header_;
   QNThttpSearchBuf body_;
@@ -43,4 +49,7 @@ class QNThttpPostBase {
   int64_t requestLength_ = 0;
   int boundaryLength_ = 0;
   int64_t expectedLength_ = 0;
+  std::string trailer_;
+  size_t trailerMatched_ = 0;
+  int mismatchCode_ = 0;
 };

@@ -1,5 +1,8 @@
 #include "QNFTlib/http/QNThttpPostFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "platform/board/Board.h"
 
 QNThttpPostFile::QNThttpPostFile(const QNThttpRequest& request, const char* fileName)
@@ -30,15 +33,27 @@ int QNThttpPostFile::write(const char* data, int length) {
              : -2;
 }
 
-int QNThttpPostFile::open(const char* fileName) {
+int QNThttpPostFile::open(const char* fileName) { return openFile(fileName, false); }
+
+int QNThttpPostFile::create(const char* fileName) { return openFile(fileName, true); }
+
+int QNThttpPostFile::openFile(const char* fileName, bool exclusive) {
   if (file_ != nullptr) {
     closeFile();
     if (removeOnDestroy_) std::remove(platform::unitPath(fileName_).c_str());
   }
   fileName_.clear();
   if (fileName == nullptr || *fileName == '\0') return 0;
-  file_ = std::fopen(platform::unitPath(fileName).c_str(), "wbe");
-  if (file_ == nullptr) return -1;
+  const int flags = exclusive ? O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC
+                              : O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+  const int fd = ::open(platform::unitPath(fileName).c_str(), flags, 0600);
+  if (fd < 0) return -1;
+  file_ = ::fdopen(fd, "wb");
+  if (file_ == nullptr) {
+    ::close(fd);
+    if (exclusive) ::unlink(platform::unitPath(fileName).c_str());
+    return -1;
+  }
   fileName_ = fileName;
   return 0;
 }

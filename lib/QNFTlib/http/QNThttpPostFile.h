@@ -19,6 +19,9 @@ class QNThttpPostFile : public QNThttpPostBase {
   // Closes (and, while removeOnDestroy is set, deletes) an open file first. A null
   // name: 0. -1 when the new file cannot be created.
   int open(const char* fileName);
+  // The same, but the file must be new: -1 when a file or link is already at the name
+  // (it is left as it is and never written through).
+  int create(const char* fileName);
   // Closes the file and deletes it from disk.
   void remove();
 
@@ -28,6 +31,7 @@ class QNThttpPostFile : public QNThttpPostBase {
 
  private:
   void closeFile();
+  int openFile(const char* fileName, bool exclusive);
 
   std::FILE* file_ = nullptr;
   std::string fileName_;

@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "QNFTlib/containers/QNTbase64Dec.h"
+#include "QNFTlib/http/QNFbase64decode.h"
 #include "QNFTlib/http/QNThttpErrors.h"
+#include "QNFTlib/http/QNThttpPostMem.h"
 #include "QNFTlib/http/QNThttpResponse.h"
 #include "QNFTlib/http/QNThttpServer.h"
 #include "QNFTlib/http/QNThttpValueParams.h"
@@ -15,8 +16,10 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 constexpr char kBasic[] = "Basic ";
 }  // namespace
 
-QNThttpRequest::QNThttpRequest(QNThttpServer* server, const QNTsockAddr& peer) : server_(server) {
+QNThttpRequest::QNThttpRequest(QNThttpServer* server, const QNTsockAddr& peer)
+    : server_(server), limits_(server != nullptr ? &server->limits() : &QNThttpLimits::web()) {
   header_.setPattern("\r\n\r\n");
+  partHeader_.setMaxLength(limits_->maxBufferBytes);
   peer_.copy(peer);
 }
 
@@ -28,29 +31,36 @@ int QNThttpRequest::fail(int code) {
 }
 
 int QNThttpRequest::appendData(const char* data, int length) {
-  if (state_ == kCompleteNoBody || state_ == kCompleteWithBody || state_ == kFailed)
-    return fail(kFailed);
-  if (data == nullptr || length < 1) return fail(QNNhttpError::kNoData);
+  if (state_ == kFailed) return kFailed;
+  if (state_ == kCompleteNoBody || state_ == kCompleteWithBody)
+    return codes().bodyTooLong == 0 ? state_ : fail(kFailed);
+  if (data == nullptr || length < 1) return fail(codes().noData);
   QNThttpBlock block{data, length};
   if (state_ == kReadingHeader) {
     const int found = header_.append(block);
     if (found < 0) return fail(found);
     if (found == QNThttpSearchBuf::kNeedMore) {
-      return header_.length() > kMaxHeaderBytes ? fail(QNNhttpError::kHeaderTooLong)
-                                                : kReadingHeader;
+      return header_.length() > limits_->maxBufferBytes ? fail(codes().bufferFull) : kReadingHeader;
     }
+    if (limits_->strictBuffer && header_.length() > limits_->maxBufferBytes)
+      return fail(codes().bufferFull);
     const int result = onHeaderComplete(block);
     if (result != kReceivingBody) return result;
   }
   // A multipart body is bounded by Content-Length as a single part is, so a peer cannot
   // keep sending parts for ever.
   bodyReceived_ += block.length;
-  if (bodyReceived_ > contentLength_) return fail(QNNhttpError::kBodyTooLong);
+  if (bodyReceived_ > contentLength_) {
+    // A build without that code ignores what comes behind the announced length.
+    if (codes().bodyTooLong != 0) return fail(codes().bodyTooLong);
+    block.length -= static_cast<int>(bodyReceived_ - contentLength_);
+    bodyReceived_ = contentLength_;
+  }
   const int result = receiveBody(block);
   // Once every announced byte is in, a multipart body still waiting for its end marker
   // can never complete.
   if (result == kReceivingBody && contentType_ == kMultipart && bodyReceived_ == contentLength_)
-    return fail(QNNhttpError::kBodyIncomplete);
+    return fail(codes().bodyIncomplete);
   return result;
 }
 
@@ -59,9 +69,19 @@ int QNThttpRequest::onHeaderComplete(QNThttpBlock& block) {
   if (code < 0) return fail(code);
   if (method_ == kMethodGet) {
     state_ = kCompleteNoBody;
-    return block.length > 0 ? fail(QNNhttpError::kGetWithBody) : kCompleteNoBody;
+    if (codes().getWithBody == 0) block.length = 0;
+    return block.length > 0 ? fail(codes().getWithBody) : kCompleteNoBody;
   }
   if (contentType_ != kMultipart) partHeader_.markComplete();
+  // A part header shares the receive buffer with the request's header.
+  partHeader_.setMaxLength(limits_->maxBufferBytes - header_.length());
+  if (contentType_ == kFormMime && limits_->formInBuffer) {
+    auto* form = new QNThttpPostMem(*this);
+    form->setLimit(limits_->maxBufferBytes - header_.length());
+    formBody_ = form;
+    targets_.emplace_back(form);
+    currentTarget_ = form;
+  }
   state_ = kReceivingBody;
   return kReceivingBody;
 }
@@ -73,11 +93,14 @@ int QNThttpRequest::receiveBody(QNThttpBlock& block) {
   for (;;) {
     if (currentTarget_ != nullptr) {
       const int result = currentTarget_->receive(block);
-      if (result < 0) return fail(result);
-      if (currentTarget_->received() > contentLength_) return fail(QNNhttpError::kBodyTooLong);
+      if (result < 0)
+        return fail(currentTarget_ == formBody_ && result == QNNhttpError::kBodyTooLong
+                        ? codes().bufferFull
+                        : result);
+      if (currentTarget_->received() > contentLength_) return fail(codes().bodyTooLong);
       if (result == 0) return kReceivingBody;
-      if (!multipart) {
-        if (block.length > 0) return fail(QNNhttpError::kBodyTooLong);
+      if (!multipart || limits_->singlePart) {
+        if (block.length > 0 && codes().bodyTooLong != 0) return fail(codes().bodyTooLong);
         state_ = kCompleteWithBody;
         return kCompleteWithBody;
       }
@@ -86,10 +109,16 @@ int QNThttpRequest::receiveBody(QNThttpBlock& block) {
     if (partHeader_.state() != QNThttpPartHeader::kComplete) {
       if (block.length < 1) return kReceivingBody;
       const int part = partHeader_.append(block);
+      if (part == QNNhttpError::kHeaderTooLong) return fail(codes().bufferFull);
       if (part < 0) return fail(part);
       if (part == QNThttpPartHeader::kCollecting) return kReceivingBody;
+      if (limits_->singlePart) {
+        const int added = addSinglePart(part);
+        if (added < 0) return fail(added);
+        continue;
+      }
       if (part == QNThttpPartHeader::kEndMarker) {
-        if (block.length > 0) return fail(QNNhttpError::kDataAfterEnd);
+        if (block.length > 0) return fail(codes().dataAfterEnd);
         state_ = kCompleteWithBody;
         return kCompleteWithBody;
       }
@@ -101,10 +130,31 @@ int QNThttpRequest::receiveBody(QNThttpBlock& block) {
 
 int QNThttpRequest::addTarget() {
   QNThttpPostBase* target = server_ != nullptr ? server_->getPostTarget(*this) : nullptr;
-  if (target == nullptr) return QNNhttpError::kNoPostTarget;
+  if (target == nullptr) return codes().noPostTarget;
   targets_.emplace_back(target);
   // A target that brought a header of its own leaves the part's header unused; the
   // reader starts afresh for the next part either way.
+  if (!target->takeHeader(partHeader_)) partHeader_.reset();
+  currentTarget_ = target;
+  return 0;
+}
+
+// The one part of a body that carries only one: its data are what the content length
+// leaves for them between the part header and the closing delimiter, which is the
+// delimiter line again with "--" and the line end.
+int QNThttpRequest::addSinglePart(int part) {
+  if (part != QNThttpPartHeader::kComplete) return codes().noDelimiter;
+  const char* text = partHeader_.text();
+  const size_t delimiterLength = std::strcspn(text, "\r");
+  if (delimiterLength == 0) return codes().emptyDelimiter;
+  const std::string trailer = "\r\n" + std::string(text, delimiterLength) + "--\r\n";
+  partDataLength_ = contentLength_ - partHeader_.length() - static_cast<int64_t>(trailer.size());
+  // A content length too small for the part's own framing leaves no data at all.
+  if (partDataLength_ < 0) return codes().badContentLength;
+  QNThttpPostBase* target = server_ != nullptr ? server_->getPostTarget(*this) : nullptr;
+  if (target == nullptr) return codes().noPostTarget;
+  targets_.emplace_back(target);
+  target->setTrailer(trailer, partDataLength_, codes().dataAfterEnd);
   if (!target->takeHeader(partHeader_)) partHeader_.reset();
   currentTarget_ = target;
   return 0;
@@ -119,18 +169,18 @@ int QNThttpRequest::skipBlanks(int p) const {
 int QNThttpRequest::parseRequestLine(int& p) {
   char* text = header_.text();
   char* space = std::strchr(text, ' ');
-  if (space == nullptr) return QNNhttpError::kMalformed;
+  if (space == nullptr) return codes().malformed;
   *space = '\0';
   methodOffset_ = 0;
   p = skipBlanks(static_cast<int>(space - text) + 1);
   urlOffset_ = p;
   space = std::strchr(text + p, ' ');
-  if (space == nullptr) return QNNhttpError::kMalformed;
+  if (space == nullptr) return codes().malformed;
   *space = '\0';
   p = skipBlanks(static_cast<int>(space - text) + 1);
   protocolOffset_ = p;
   char* cr = std::strchr(text + p, '\r');
-  if (cr == nullptr) return QNNhttpError::kMalformed;
+  if (cr == nullptr) return codes().malformed;
   *cr = '\0';
   p = skipBlanks(static_cast<int>(cr - text) + 1);
   return 0;
@@ -141,13 +191,14 @@ int QNThttpRequest::parseRequestLine(int& p) {
 int QNThttpRequest::parseFields(int p) {
   char* text = header_.text();
   while (text[p] != '\r') {
-    if (text[p] == '\0') return QNNhttpError::kMalformed;
+    if (limits_->maxHeaderFields > 0 && headerCount() >= limits_->maxHeaderFields) break;
+    if (text[p] == '\0') return codes().malformed;
     const size_t nameLength = std::strcspn(text + p, ":\r");
-    if (text[p + nameLength] != ':') return QNNhttpError::kMalformed;
+    if (text[p + nameLength] != ':') return codes().malformed;
     text[p + nameLength] = '\0';
     Field field{p, skipBlanks(p + static_cast<int>(nameLength) + 1)};
     char* cr = std::strchr(text + field.value, '\r');
-    if (cr == nullptr) return QNNhttpError::kMalformed;
+    if (cr == nullptr) return codes().malformed;
     *cr = '\0';
     fields_.push_back(field);
     p = skipBlanks(static_cast<int>(cr - text) + 1);
@@ -162,9 +213,9 @@ int QNThttpRequest::parseQuery() {
   *query++ = '\0';
   char* text = header_.text();
   while (*query != '\0') {
-    if (arguments_.size() >= kMaxArguments) return QNNhttpError::kTooManyArguments;
+    if (arguments_.size() >= kMaxArguments) return codes().tooManyArguments;
     char* equals = std::strchr(query, '=');
-    if (equals == nullptr) return QNNhttpError::kArgumentWithoutValue;
+    if (equals == nullptr) return codes().argumentWithoutValue;
     *equals++ = '\0';
     arguments_.push_back(Field{static_cast<int>(query - text), static_cast<int>(equals - text)});
     // ";" separates only in the last argument.
@@ -183,26 +234,32 @@ int QNThttpRequest::parseContent() {
     char* end = nullptr;
     errno = 0;
     const long long value = std::strtoll(length, &end, 10);
-    if (end == length || errno == ERANGE || value < 0) return QNNhttpError::kBadContent;
+    if (end == length || errno == ERANGE || value < 0) return codes().badContentLength;
     contentLength_ = value;
   }
   contentTypeOffset_ = findHeader("Content-Type");
-  if (contentTypeOffset_ < 0) return method_ == kMethodPost ? QNNhttpError::kBadContent : 0;
-  if (method_ == kMethodPost && length == nullptr) return QNNhttpError::kBadContent;
+  if (contentTypeOffset_ < 0) return method_ == kMethodPost ? codes().badContentType : 0;
   QNThttpValueParams params;
   params.parse(contentTypeText());
   contentType_ = QNThttpResponse::mimeIndex(params.name(0));
-  if (contentType_ == kNoMime) return QNNhttpError::kBadContent;
+  if (contentType_ == kNoMime) return codes().badContentType;
+  if (method_ != kMethodPost) return 0;
+  if (limits_->formOrMultipartOnly && contentType_ != kFormMime && contentType_ != kMultipart)
+    return codes().badContentType;
+  if (length == nullptr && limits_->maxFormLength == 0) return codes().badContentLength;
+  // The whole 64-bit value is compared: nothing is narrowed before the check.
+  const int64_t limit =
+      contentType_ == kMultipart ? limits_->maxMultipartLength : limits_->maxFormLength;
+  if (limit > 0 && (contentLength_ < 1 || contentLength_ > limit)) return codes().badContentLength;
   const char* boundary = params.param("boundary");
   if (boundary != nullptr && *boundary != '\0') boundary_ = std::string("\r\n--") + boundary;
   // Without a boundary no part of a multipart body can ever end.
-  if (method_ == kMethodPost && contentType_ == kMultipart && boundary_.empty())
-    return QNNhttpError::kBadContent;
+  if (contentType_ == kMultipart && boundary_.empty()) return codes().badContentType;
   return 0;
 }
 
 int QNThttpRequest::parseHeader() {
-  if (std::strncmp(header_.text(), "--\r\n", 4) == 0) return QNNhttpError::kMalformed;
+  if (std::strncmp(header_.text(), "--\r\n", 4) == 0) return codes().malformed;
   int p = 0;
   int code = parseRequestLine(p);
   if (code == 0) code = parseFields(p);
@@ -214,7 +271,7 @@ int QNThttpRequest::parseHeader() {
   } else if (std::strcmp(method, "POST") == 0) {
     method_ = kMethodPost;
   } else {
-    return QNNhttpError::kBadMethod;
+    return codes().badMethod;
   }
   code = parseContent();
   userOffset_ = passwordOffset_ = -1;
@@ -269,9 +326,7 @@ bool QNThttpRequest::parseAuthorization() {
     if (std::strcmp(header_.text() + field.name, "Authorization") != 0) continue;
     if (std::strncmp(value, kBasic, sizeof kBasic - 1) != 0) continue;
     char* encoded = value + sizeof kBasic - 1;
-    QNTbase64Dec decoder(false);
-    const int n = decoder.decode(encoded, static_cast<int>(std::strlen(encoded)),
-                                 reinterpret_cast<uint8_t*>(encoded));
+    const int n = QNFbase64decode(encoded, encoded);
     if (n < 0) return false;
     char* colon = std::strchr(encoded, ':');
     if (colon == nullptr) return false;

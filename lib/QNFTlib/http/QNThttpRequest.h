@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "QNFTlib/http/QNThttpLimits.h"
 #include "QNFTlib/http/QNThttpPartHeader.h"
 #include "QNFTlib/http/QNThttpPostBase.h"
 #include "QNFTlib/http/QNThttpSearchBuf.h"
 #include "QNFTlib/net/QNTsockAddr.h"
 
+class QNThttpPostMem;
 class QNThttpServer;
 class QNTtcpSocket;
 
@@ -28,8 +30,8 @@ class QNThttpRequest {
   static constexpr int kFailed = 4;
   static constexpr int kMethodGet = 1;
   static constexpr int kMethodPost = 2;
-  static constexpr int kMaxHeaderBytes = 5000;
   static constexpr int kMaxArguments = 100;
+  static constexpr int kFormMime = 14;   // MIME index of application/x-www-form-urlencoded
   static constexpr int kMultipart = 15;  // MIME index of multipart/form-data
   static constexpr int kNoMime = 16;
 
@@ -38,7 +40,8 @@ class QNThttpRequest {
     const char* value;
   };
 
-  // server may be null for a request whose body needs no targets.
+  // server may be null for a request whose body needs no targets; the request parses
+  // by the server's limits (the web build's without a server).
   QNThttpRequest(QNThttpServer* server, const QNTsockAddr& peer);
   QNThttpRequest(const QNThttpRequest&) = delete;
   QNThttpRequest& operator=(const QNThttpRequest&) = delete;
@@ -84,6 +87,11 @@ class QNThttpRequest {
   bool hasPostTarget(const QNThttpPostBase* target) const;
   // The header of the part for which getPostTarget is asked.
   const QNThttpPartHeader& partHeader() const { return partHeader_; }
+  // With a single-part build: the length of the part's data, known once its header is.
+  int64_t partDataLength() const { return partDataLength_; }
+  // The url-encoded form body that a build with formInBuffer collects; null otherwise.
+  const QNThttpPostMem* formBody() const { return formBody_; }
+  const QNThttpLimits& limits() const { return *limits_; }
   // Hands this request's connection socket to the caller (QNThttpServer::takeConnection).
   bool takeConnection(QNTtcpSocket& socket);
 
@@ -106,6 +114,8 @@ class QNThttpRequest {
   [[nodiscard]] int parseQuery();
   [[nodiscard]] int parseContent();
   [[nodiscard]] int addTarget();
+  [[nodiscard]] int addSinglePart(int part);
+  const QNThttpCodes& codes() const { return limits_->codes; }
   const char* at(int offset) const { return offset >= 0 ? header_.text() + offset : nullptr; }
   char* textAt(int offset) { return header_.text() + offset; }
   int skipBlanks(int p) const;
@@ -113,6 +123,7 @@ class QNThttpRequest {
   QNThttpSearchBuf header_;
   int state_ = kReadingHeader;
   QNThttpServer* server_;
+  const QNThttpLimits* limits_;
   QNTsockAddr peer_;
   int contentType_ = kNoMime;
   int methodOffset_ = -1;
@@ -130,4 +141,6 @@ class QNThttpRequest {
   QNThttpPostBase* currentTarget_ = nullptr;
   std::vector<std::unique_ptr<QNThttpPostBase>> targets_;
   std::string boundary_;
+  int64_t partDataLength_ = -1;
+  const QNThttpPostMem* formBody_ = nullptr;
 };

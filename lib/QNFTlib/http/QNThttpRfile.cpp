@@ -8,12 +8,26 @@
 
 #include "platform/board/Board.h"
 
-QNThttpRfile::QNThttpRfile(const char* path, const char* attachmentName) {
+QNThttpRfile::QNThttpRfile(const char* path, const char* attachmentName,
+                           const QNThttpLimits& build) {
   if (path == nullptr || *path == '\0') return;
   fd_ = ::open(platform::unitPath(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) return;
   path_ = path;
-  if (setFileHeader(path, attachmentName) < 0 || !hasHeader()) closeFile();
+  const int64_t size = setFileHeader(path, attachmentName);
+  if (size < 0 || !hasHeader() || (build.maxFileBytes > 0 && size >= build.maxFileBytes)) {
+    setHeaderText(std::string());
+    closeFile();
+    return;
+  }
+  const int mime = typeOfPath(path, build);
+  if (mime != mimeIndexOfFile(path)) setHeader(kStatusOk, mime, size, attachmentName);
+}
+
+int QNThttpRfile::typeOfPath(const char* path, const QNThttpLimits& build) {
+  const int mime = mimeIndexOfFile(path);
+  if (mime < 0 || mime >= 32 || ((build.fileTypes >> mime) & 1u) == 0) return kMimeOctetStream;
+  return mime;
 }
 
 QNThttpRfile::QNThttpRfile(int fd, const char* typeName, const char* attachmentName) : fd_(fd) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "QNFTlib/http/QNThttpLimits.h"
 #include "QNFTlib/http/QNThttpResponse.h"
 
 class QNThttpRfile : public QNThttpResponse {
@@ -16,12 +17,17 @@ class QNThttpRfile : public QNThttpResponse {
   static constexpr int kBufferSize = 32768;
   static constexpr int kDirectChunk = 2 * 1024 * 1024;
 
-  // Without a usable regular file the response has no header (and is never sent).
-  QNThttpRfile(const char* path, const char* attachmentName);
+  // Without a usable regular file the response has no header (and is never sent). The
+  // content type is one that the build's file types hold, else application/octet-stream.
+  QNThttpRfile(const char* path, const char* attachmentName,
+               const QNThttpLimits& build = QNThttpLimits::web());
   // Sends a file that is already open (the response owns fd from now, also when it has
   // no header): only a regular file, its content type taken from typeName's extension.
   QNThttpRfile(int fd, const char* typeName, const char* attachmentName);
   ~QNThttpRfile() override;
+
+  // The MIME index that a file response of the build gives path.
+  static int typeOfPath(const char* path, const QNThttpLimits& build);
 
   // The file is deleted from disk once the response goes.
   void setRemoveAfterSend(bool on) { removeAfterSend_ = on; }

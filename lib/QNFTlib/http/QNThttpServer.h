@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "QNFTlib/http/QNThttpLimits.h"
 #include "QNFTlib/net/QNTsockAddr.h"
 #include "QNFTlib/net/QNTtcpServer.h"
 #include "QNFTlib/select/QNTselTim.h"
@@ -40,6 +41,10 @@ class QNThttpServer : public QNTtcpServer {
   // masked); owned by the connection. Default: none.
   virtual std::FILE* openRequestLog() { return nullptr; }
 
+  // The parser build of the connections made from now on (QNThttpLimits::web() until
+  // set); limits must outlive the server.
+  void setLimits(const QNThttpLimits& limits) { limits_ = &limits; }
+  const QNThttpLimits& limits() const { return *limits_; }
   // Null selects the discarding printer; returns the printer now used.
   QNTprint* setLog(QNTprint* log);
   // A connection without a received or sent byte for this long is closed; 0 or less
@@ -85,5 +90,6 @@ class QNThttpServer : public QNTtcpServer {
   std::vector<std::unique_ptr<QNThttpSC>> detached_;
   int64_t idleTimeoutUs_ = kDefaultIdleTimeoutUs;
   int maxConnections_ = kDefaultMaxConnections;
+  const QNThttpLimits* limits_ = &QNThttpLimits::web();
   IdleTimer idleTimer_;
 };

@@ -216,6 +216,13 @@ TEST_F(StatusServer, AFormGetsThePageAndEveryRefusedRequestClosesWithoutAnAnswer
   EXPECT_EQ(form.rfind("HTTP/1.0 200 OK\r\n", 0), 0u) << form;
   EXPECT_EQ(bodyOf(form), page);
 
+  // The updater's parser takes a header of up to 50000 bytes and reads 19 fields of it.
+  std::string fields;
+  for (int i = 0; i < 25; ++i) fields += "X-Field-" + std::to_string(i) + ": v\r\n";
+  const std::string wide =
+      "GET / HTTP/1.0\r\nX-Wide: " + std::string(30000, 'w') + "\r\n" + fields + "\r\n";
+  EXPECT_EQ(bodyOf(exchange(wide).bytes), page);
+
   const std::string multipart =
       "--XyZ\r\nContent-Disposition: form-data; name=\"f\"; filename=\"u.tgz\"\r\n"
       "Content-Type: application/octet-stream\r\n\r\nDATA\r\n--XyZ--\r\n";
@@ -234,6 +241,12 @@ TEST_F(StatusServer, AFormGetsThePageAndEveryRefusedRequestClosesWithoutAnAnswer
       {"length beyond 64 bits",
        "POST / HTTP/1.0\r\nContent-Type: application/x-www-form-urlencoded\r\n"
        "Content-Length: 18446744073709551626\r\n\r\na=1"},
+      {"header beyond 50000 bytes",
+       "GET / HTTP/1.0\r\nX-Wide: " + std::string(50001, 'w') + "\r\n\r\n"},
+      {"form beyond the receive buffer",
+       "POST / HTTP/1.0\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+       "Content-Length: 60000\r\n\r\n" +
+           std::string(60000, 'a')},
       {"form beyond its limit",
        "POST / HTTP/1.0\r\nContent-Type: application/x-www-form-urlencoded\r\n"
        "Content-Length: 102401\r\n\r\n" +

@@ -1,7 +1,6 @@
 // The HTTP application's rules in their order, its access check and the static content
 // below htdocs, in-process: each request parsed from its bytes and answered as the
 // server would.
-#include <cerrno>
 #include <string>
 #include <sys/stat.h>
 
@@ -32,8 +31,9 @@ using Dispatch = WebAppTest;
 TEST_F(Dispatch, EveryRuleInItsOrder) {
   const RuleCase cases[] = {
       // Open paths: no credentials needed.
-      {"GET", "/json/status", false, "", kOk, "Page not found: /json/status"},
-      {"GET", "/cmd/call", false, "", kOk, "Page not found: /cmd/call"},
+      {"GET", "/json/status", false, "", "HTTP/1.0 404 Not Found\r\n", nullptr},
+      {"GET", "/json/bitrates", false, "", kOk, "["},
+      {"GET", "/cmd/call", false, "", kAuth, "401 Authorization Required\n"},
       {"GET", "/css/common.css", false, "", kOk, "body"},
       {"GET", "/css/common.css?x=1", false, "", kOk, "body"},
       {"POST", "/css/common.css", false, "", kNoHeader, nullptr},
@@ -61,7 +61,8 @@ TEST_F(Dispatch, EveryRuleInItsOrder) {
       {"POST", "/update", true, "", kNoHeader, nullptr},
       {"POST", "/update", true, multipart("REBOOT", "1"), kOk, "POST with no or invalid content."},
       {"POST", "/update", true, multipart("other", "1"), kOk, "POST with no or invalid content."},
-      {"POST", "/update", true, multipart("FIRMWARE", "1"), kNoHeader, nullptr},
+      {"POST", "/update", true, multipart("FIRMWARE", "1"), kOk,
+       "The uploaded file is not an update archive (error "},
       {"POST", "/update", true, multipart("FIRMWARE_BANK", "1"), kOk, "Rebooting ..."},
       {"POST", "/update?a=1", true, multipart("FIRMWARE_BANK", "0"), kOk, "Rebooting ..."},
       {"POST", "/update", false, multipart("REBOOT", "1"), kAuth, nullptr},
@@ -70,10 +71,8 @@ TEST_F(Dispatch, EveryRuleInItsOrder) {
       {"GET", "/system?DEVNAME=abc", true, "", kSeeOther, nullptr},
       {"GET", "/network?sUPDATE=wifi", true, "", kOk, "Studio A  :  Network"},
       {"GET", "/reboot", true, "", kOk, "Studio A  :  Rebooting ..."},
-      {"GET", "/config.xml", true, "", kOk, "Page not found: /config.xml"},
       {"GET", "/tmp/screenshot.png", true, "", kNoHeader, nullptr},
       {"GET", "/logzip", true, "", kOk, "Page not found: /logzip"},
-      {"GET", "/getSettings", true, "", kOk, "Page not found: /getSettings"},
       {"GET", "/putSettings", true, "", kSeeOther, nullptr},
       {"GET", "/nothing", true, "", kOk, "Page not found: /nothing"},
       {"GET", "/nothing?a=1", true, "", kSeeOther, nullptr},
@@ -91,6 +90,8 @@ TEST_F(Dispatch, EveryRuleInItsOrder) {
           << answer.body;
     }
   }
+  // The meter stream is open too; without a meter block it answers nothing.
+  EXPECT_TRUE(ask("GET", "/tlr/mtr").none);
   EXPECT_FALSE(server().stopRequested());
 }
 
@@ -221,9 +222,12 @@ TEST_F(StaticContent, TraversalLinksAndOddFilesAnswerAsMissing) {
   ASSERT_EQ(0, symlink(root_.real("/etc/shadow").c_str(), (htdocs + "/images/out.png").c_str()));
   ASSERT_EQ(0, symlink("/etc/passwd", (htdocs + "/css/abs.css").c_str()));
   ASSERT_EQ(0, symlink("r7logo.png", (htdocs + "/images/in.png").c_str()));
-  // The folders may come with the web content already.
-  for (const char* folder : {"/js", "/doc"})
-    ASSERT_TRUE(mkdir((htdocs + folder).c_str(), 0700) == 0 || errno == EEXIST) << folder;
+  for (const char* folder : {"/js", "/doc"}) {
+    (void)mkdir((htdocs + folder).c_str(), 0700);  // the web content may bring them
+    struct stat info {};
+    ASSERT_EQ(0, stat((htdocs + folder).c_str(), &info));
+    ASSERT_TRUE(S_ISDIR(info.st_mode));
+  }
   ASSERT_EQ(0, mkfifo((htdocs + "/js/pipe.js").c_str(), 0600));
   ASSERT_EQ(0, mkdir((htdocs + "/doc/folder.pdf").c_str(), 0700));
   for (const char* target : {"/images/../../../../etc/shadow", "/images/%2e%2e/%2e%2e/etc/shadow",

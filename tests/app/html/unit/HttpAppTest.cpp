@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "WebAppUnit.h"
 #include "platform/portio/sim/SimPanel.h"
 #include "support/CoreUnit.h"
 #include "support/UnitDriver.h"
@@ -19,51 +20,6 @@ namespace qntest {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr uint32_t kSysvarUpdate = 15;
-constexpr const char* kBase = "http://127.0.0.1:80";
-
-std::string textItem(int32_t id, const std::string& text) {
-  return u32(static_cast<uint32_t>(id)) + u32('s') + text + '\0';
-}
-
-struct Reply {
-  std::string code;  // "000": closed without an answer
-  std::string header;
-  std::string body;
-};
-
-// One request through curl as it stands (--path-as-is), extra arguments before the URL.
-Reply curl(const std::string& path, std::vector<std::string> extra = {}) {
-  std::vector<std::string> argv{"curl", "-s", "-g", "--path-as-is", "--max-time",
-                                "5",    "-D", "-",  "-w",           "\n%{http_code}"};
-  argv.insert(argv.end(), extra.begin(), extra.end());
-  argv.push_back(std::string(kBase) + path);
-  const std::string out = commandOutput(argv);
-  Reply reply;
-  const size_t codeAt = out.rfind('\n');
-  reply.code = codeAt == std::string::npos ? out : out.substr(codeAt + 1);
-  const std::string all = codeAt == std::string::npos ? "" : out.substr(0, codeAt);
-  const size_t split = all.find("\r\n\r\n");
-  reply.header = split == std::string::npos ? all : all.substr(0, split + 4);
-  reply.body = split == std::string::npos ? "" : all.substr(split + 4);
-  return reply;
-}
-
-const std::vector<std::string> kAuth{"-u", "admin:s3cret"};
-
-class WebApp : public ::testing::Test {
- protected:
-  void start() {
-    unit_ = std::make_unique<WebUnit>();
-    UnitDriver& shell = unit_->driver();
-    ASSERT_TRUE(shell.attached());
-    ASSERT_TRUE(shell.send(kSysvarUpdate, textItem(0, "s3cret") + textItem(2, "Studio_A")));
-    ASSERT_TRUE(waitUntil(
-        "the password in html", [] { return curl("/system", kAuth).code == "200"; }, 10s));
-  }
-  std::unique_ptr<WebUnit> unit_;
-};
 
 struct RuleCase {
   const char* path;
@@ -80,9 +36,9 @@ TEST_F(WebApp, AnswersEveryRuleThroughCurl) {
   const std::vector<std::string> bank{"-u", "admin:s3cret", "-F", "FIRMWARE_BANK=1"};
   const std::vector<std::string> reboot{"-u", "admin:s3cret", "-F", "REBOOT=1"};
   const RuleCase cases[] = {
-      {"/tlr/mtr?duration=0", {}, "200", "\nMTR OCH 1 PEEK:0:0\nMTR ICH 1 PEEK:0:0\n\n"},
-      {"/json/status?x=1", {}, "200", "Page not found: /json/status"},
-      {"/cmd/call", {}, "200", "Page not found: /cmd/call"},
+      {"/tlr/mtr?duration=1", {}, "200", "MTR OCH 1 PEEK:"},
+      {"/json/status?x=1", {}, "404", nullptr},
+      {"/cmd/call", {}, "401", "401 Authorization Required\n"},
       {"/css/common.css", {}, "200", "body {"},
       {"/css/common.css?v=2", {}, "200", "body {"},
       {"/images/r7logo.png", {}, "200", "PNG"},
@@ -105,11 +61,11 @@ TEST_F(WebApp, AnswersEveryRuleThroughCurl) {
       {"/reboot?sREBOOT=1", kAuth, "303", nullptr},
       {"/putSettings", kAuth, "303", nullptr},
       {"/logzip", kAuth, "200", "Page not found: /logzip"},
-      {"/config.xml", kAuth, "200", "Page not found: /config.xml"},
-      {"/getSettings", kAuth, "200", "Page not found: /getSettings"},
+      {"/config.xml", kAuth, "200", nullptr},
+      {"/getSettings", kAuth, "200", nullptr},
       {"/nothing?a=1", kAuth, "303", nullptr},
       {"/nothing", kAuth, "200", "Page not found: /nothing"},
-      {"/update", post, "000", nullptr},
+      {"/update", post, "401", nullptr},
       {"/system", authPost, "000", nullptr},
       {"/update", reboot, "200", "POST with no or invalid content."},
       {"/update", bank, "200", "Studio_A  :  Rebooting ..."},

@@ -343,9 +343,11 @@ def relay(peers, log):
     call = u32(12) + u32(1) + u32(16)
     peers.send(CALL, call, HTML)
     check(client.next_frame(CALL) is not None, "the call message was not relayed")
-    client.close()
+    # The applet's own close (a close with unread frames would be a reset instead).
+    client.sock.shutdown(socket.SHUT_WR)
     log.wait("Java server: receive error 0, ")
     log.wait("Java client disconnected.")
+    client.close()
     later = connect_relay()
     check(later.quiet(0.5), "the replay came before the login")
     check(later.login("relay-secret") == ACCEPTED, "the second login was refused")

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -164,3 +165,30 @@ TEST(HttpUploadTargets, EndlessPartHeaderIsRefused) {
 }
 
 }  // namespace
+
+// An upload file is made afresh: a file or a link planted at its name is neither
+// written through nor removed.
+TEST(HttpUploadTargets, CreatedFilesNeverWriteThroughWhatIsThere) {
+  qntest::UnitRoot root;
+  TestServer server;
+  QNThttpRequest request(&server, QNTsockAddr());
+  root.writeFile("/tmp/victim", "keep");
+  root.writeFile("/tmp/planted", "old");
+  ASSERT_EQ(::symlink(root.real("/tmp/victim").c_str(), root.real("/tmp/link").c_str()), 0);
+  for (const char* name : {"/tmp/planted", "/tmp/link"}) {
+    SCOPED_TRACE(name);
+    QNThttpPostFile target(request, nullptr);
+    EXPECT_EQ(target.create(name), -1);
+    EXPECT_EQ(target.write("x", 1), -1);
+  }
+  EXPECT_EQ(root.readFile("/tmp/victim"), "keep");
+  EXPECT_EQ(root.readFile("/tmp/planted"), "old");
+  {
+    QNThttpPostFile target(request, nullptr);
+    EXPECT_EQ(target.create("/tmp/fresh"), 0);
+    EXPECT_EQ(target.write("new", 3), 0);
+    EXPECT_EQ(target.write(nullptr, 0), 0);
+    EXPECT_EQ(root.readFile("/tmp/fresh"), "new");
+  }
+  EXPECT_NE(::access(root.real("/tmp/fresh").c_str(), F_OK), 0);
+}

@@ -12,8 +12,8 @@
 #include "QNFTlib/update/QNTvknFlashLayout.h"
 #include "QNFTlib/update/QNTvknSwUpdate.h"
 #include "QNFTlib/update/QNTvknSwUpdateThread.h"
-#include "lib/QNFTlib/update/UpdateTestSupport.h"
 #include "support/UnitRoot.h"
+#include "support/UpdateTestSupport.h"
 
 namespace {
 

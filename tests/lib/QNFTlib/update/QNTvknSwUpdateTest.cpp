@@ -10,9 +10,9 @@
 #include "QNFTlib/pipe/QNTpipeErrors.h"
 #include "QNFTlib/update/QNTupdateErrors.h"
 #include "QNFTlib/update/QNTvknSwUpdate.h"
-#include "lib/QNFTlib/update/UpdateTestSupport.h"
 #include "platform/mount/sim/SimMountControl.h"
 #include "support/UnitRoot.h"
+#include "support/UpdateTestSupport.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "QNFTlib/thread/QNFptRegistry.h"
 #include "QNFTlib/update/QNTupdateErrors.h"
 #include "QNFTlib/update/QNTvknSwUpdateThread.h"
-#include "lib/QNFTlib/update/UpdateTestSupport.h"
 #include "support/UnitRoot.h"
+#include "support/UpdateTestSupport.h"
 
 namespace {
 

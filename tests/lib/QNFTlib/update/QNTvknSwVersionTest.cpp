@@ -4,8 +4,8 @@
 
 #include "QNFTlib/update/QNTupdateErrors.h"
 #include "QNFTlib/update/QNTvknSwVersion.h"
-#include "lib/QNFTlib/update/UpdateTestSupport.h"
 #include "support/UnitRoot.h"
+#include "support/UpdateTestSupport.h"
 
 namespace {
 

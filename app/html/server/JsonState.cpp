@@ -1,0 +1,46 @@
+// The JSON state of the web pages' scripts under "/json/".
+#include <cstring>
+#include <string_view>
+
+#include "QNFTlib/http/QNThttpRequest.h"
+#include "QNFTlib/http/QNThttpRstring.h"
+#include "app/common/CodecMode.h"
+#include "html/server/ORVANEserver.h"
+#include "html/vars/HVmanager.h"
+
+namespace {
+
+constexpr int kStatusOk = 2;
+constexpr int kStatusNotFound = 20;
+constexpr int kMimeJson = 12;
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+// The three open documents come first; the phonebook and the history need the
+// password, and a refused request gets an empty 404 rather than a challenge.
+QNThttpRstring* ORVANEserver::jsonResponse(QNThttpRequest& request, const char* path) {
+  const char* forceValue = request.argValue("force");
+  const bool force = forceValue != nullptr && std::strcmp(forceValue, "true") == 0;
+  const std::string_view view(path);
+  auto* response = new QNThttpRstring();
+  int status = kStatusOk;
+  if (startsWith(view, "/connection_stats")) {
+    vars_->printConnectionStatsJson(*response);
+  } else if (startsWith(view, "/bitrates")) {
+    CodecMode::printBitratesJson(*response);
+  } else if (startsWith(view, "/profiles")) {
+    vars_->profiles.printJson(*response);
+  } else if (!checkAccess(request)) {
+    status = kStatusNotFound;
+  } else if (startsWith(view, "/peers")) {
+    vars_->printPeersJson(*response, force);
+  } else if (startsWith(view, "/history")) {
+    vars_->printHistoryJson(*response, force);
+  }
+  response->setHeader(kMimeJson, status);
+  return response;
+}
