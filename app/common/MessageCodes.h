@@ -141,6 +141,7 @@ enum : uint32_t {
   ipd_html_makeUpdate = 155,
   ipd_html_swInfo = 156,
   ipd_html_reboot = 157,
+  ipd_html_meters = 158,  // the applet relay's meter subscription and its meter message
   ipd_shell_regInfo = 159,
   ipd_tel_newName = 160,
   ipd_core_trafficReport = 162,

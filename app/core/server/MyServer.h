@@ -16,7 +16,6 @@
 #include <string>
 
 #include "BoardWatchdog.h"
-#include "MyLoginGuard.h"
 #include "MyVarstore.h"
 #include "QNFTlib/hub/QNTudpServer.h"
 #include "QNFTlib/print/QNTastrs.h"
@@ -25,6 +24,7 @@
 #include "QNTmsgBuffer.h"
 #include "app/common/BuddyList.h"
 #include "app/common/HubClient.h"
+#include "app/common/MyLoginGuard.h"
 
 class IPClogger;
 class MyClient;

@@ -111,7 +111,7 @@ void MyHtmlClient::reply(QNTudpcommMsg& message, uint32_t code, const std::strin
 
 void MyHtmlClient::dispatch(QNTudpcommMsg& message, int64_t now) {
   if (javaRelay != nullptr) {
-    javaRelay->offer(message);
+    javaRelay->forwardToApplet(message);
     message.setLength(message.length());  // the cursor back at the code
   }
   uint32_t code = 0;

@@ -76,6 +76,7 @@ void WebProcess::wire() {
   server_.setFlashLayout(&flashLayout_);
   vars_.setCoreClient(&client_);
   javaRelay_.setCoreClient(&client_);
+  javaRelay_.setPasswordSource([this] { return vars_.textById(QNNsysvar::PASSWD); });
   if (meterShare_.open(MyHtmlClient::kMeterKey, MyHtmlClient::kMeterSize) != 0) {
     log_.logLine(3, "Cannot open meter share!");
   } else {

@@ -20,8 +20,7 @@ long long decimal(const char* text) {
 
 }  // namespace
 
-QNThttpResponse* handleTlrRequest(QNThttpRequest& request, const char* path,
-                                  ORVANEserver& server) {
+QNThttpResponse* handleTlrRequest(QNThttpRequest& request, const char* path, ORVANEserver& server) {
   const std::string_view view(path != nullptr ? path : "");
   if (view.starts_with("/mtr")) {
     startMeterStream(request, path + 4, server);

@@ -55,16 +55,17 @@ std::string_view R7MeterThread::header() {
 
 std::string R7MeterThread::formatBlock(const uint8_t* block) {
   char text[kMaxBlockText];
-  const int n = std::snprintf(text, sizeof text, "MTR OCH 1 PEEK:%hd:%hd\nMTR ICH 1 PEEK:%hd:%hd\n\n",
-                              lowHalf(block, 8), lowHalf(block, 12), lowHalf(block, 0),
-                              lowHalf(block, 4));
+  const int n =
+      std::snprintf(text, sizeof text, "MTR OCH 1 PEEK:%hd:%hd\nMTR ICH 1 PEEK:%hd:%hd\n\n",
+                    lowHalf(block, 8), lowHalf(block, 12), lowHalf(block, 0), lowHalf(block, 4));
   return std::string(text, static_cast<size_t>(n));
 }
 
 void R7MeterThread::errorLine(const char* text) {
   char line[128];
   const int n = std::snprintf(line, sizeof line, "%s\n", text);
-  std::fwrite(line, 1, static_cast<size_t>(n), stderr);  // one write: no line of another thread inside
+  std::fwrite(line, 1, static_cast<size_t>(n),
+              stderr);  // one write: no line of another thread inside
 }
 
 R7MeterThread::R7MeterThread(const void* meters) : meters_(meters) {}

@@ -43,7 +43,7 @@ struct Bench {
   std::unique_ptr<qntest::WebUnit> unit;
   std::string dir;
   std::vector<Resource> resources{{"css", "/css/common.css", {}, {}},
-                                  {"error-page", "/tlr/mtr", {}, {}}};
+                                  {"error-page", "/cmd/none", {}, {}}};
   std::unique_ptr<loadrun::Nginx> nginx;
   std::string failure;
   bool captured = false;

@@ -1,4 +1,4 @@
-// The core's parts that need no running hub: login guard, event masks, board watchdog.
+// The core's parts that need no running hub: event masks, board watchdog.
 #include <string>
 #include <vector>
 
@@ -6,7 +6,6 @@
 
 #include "QNFTlib/corelink/QNTudpcommHeader.h"
 #include "app/common/IPClogger.h"
-#include "app/core/server/MyLoginGuard.h"
 #include "app/core/server/MyServer.h"
 #include "app/core/server/QNTcgosBoard.h"
 #include "app/core/server/QNTcgosLib.h"
@@ -17,47 +16,6 @@
 namespace {
 
 constexpr int64_t kSecond = 1'000'000;
-
-TEST(MyLoginGuard, ComparesWholeTexts) {
-  struct Case {
-    const char* offered;
-    const char* password;
-    bool equal;
-  };
-  const Case cases[] = {{"s3cret", "s3cret", true},   {"s3cre", "s3cret", false},
-                        {"s3crett", "s3cret", false}, {"S3cret", "s3cret", false},
-                        {"", "s3cret", false},        {"", "", true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.offered);
-    EXPECT_EQ(c.equal, MyLoginGuard::equalConstantTime(
-                           c.offered, static_cast<int>(std::string(c.offered).size()), c.password,
-                           static_cast<int>(std::string(c.password).size())));
-  }
-}
-
-TEST(MyLoginGuard, EmptyPasswordRefusesEveryLogin) {
-  MyLoginGuard guard;
-  EXPECT_EQ(MyLoginGuard::Result::disabled, guard.check("127.0.0.2", "", 0, QNTastr(""), kSecond));
-}
-
-TEST(MyLoginGuard, LocksAnAddressAfterRepeatedFailuresForAWhile) {
-  MyLoginGuard guard;
-  const QNTastr password("pw");
-  int64_t now = kSecond;
-  for (int i = 0; i < MyLoginGuard::kMaxFailures; ++i)
-    EXPECT_EQ(MyLoginGuard::Result::rejected, guard.check("10.0.0.1", "x", 1, password, now));
-  EXPECT_EQ(MyLoginGuard::Result::locked, guard.check("10.0.0.1", "pw", 2, password, now));
-  EXPECT_EQ(MyLoginGuard::Result::accepted, guard.check("10.0.0.2", "pw", 2, password, now));
-  now += MyLoginGuard::kLockUs - 1;
-  EXPECT_EQ(MyLoginGuard::Result::locked, guard.check("10.0.0.1", "pw", 2, password, now));
-  now += 1;
-  EXPECT_EQ(MyLoginGuard::Result::accepted, guard.check("10.0.0.1", "pw", 2, password, now));
-  // A success starts the count afresh.
-  for (int i = 0; i < MyLoginGuard::kMaxFailures - 1; ++i)
-    guard.check("10.0.0.1", "x", 1, password, now);
-  EXPECT_EQ(MyLoginGuard::Result::accepted, guard.check("10.0.0.1", "pw", 2, password, now));
-  EXPECT_EQ(MyLoginGuard::Result::rejected, guard.check("10.0.0.1", "x", 1, password, now));
-}
 
 TEST(MyServer, EventMaskFollowsTheCoreLogLevel) {
   const std::pair<int, uint32_t> cases[] = {{-3, 9}, {0, 9}, {1, 13}, {2, 15}, {7, 15}};

@@ -140,6 +140,14 @@ class Peers:
                 check(left > 0, what)
                 self.lock.wait(left)
 
+    def wait_for_message(self, t, matches, taken, seconds, what):
+        """Waits until a message that matches has reached client t, among those already
+        taken or any that arrives; other messages are passed over."""
+        if any(matches(m) for m in taken):
+            return
+        self.wait(lambda: any(matches(m) for m in self.got[t]), seconds,
+                  "%s: %r" % (what, taken))
+
     def row_end(self):
         """Sends a marker to every client (the core relays in order, so it follows
         whatever the row's shell sent) and returns what each received before it."""
@@ -504,9 +512,16 @@ def core_rows(shell, peers, log):
     check(printed_lines(out, "popup", True) ==
           ["Command 'popup On air$in 10 s' executed with result 0"], "popup: %r" % out)
     taken = peers.row_end()
-    for t in TYPES + (SHELL,):
-        check(any(c == 40 and b.startswith(s("On air\nin 10 s")) for c, src, b in taken[t]),
-              "popup: no notice at type %d: %r" % (t, taken[t]))
+
+    def is_notice(m):
+        return m[0] == 40 and m[2].startswith(s("On air\nin 10 s"))
+
+    for t in TYPES:
+        check(any(is_notice(m) for m in taken[t]), "popup: no notice at type %d: %r" % (t, taken[t]))
+    # No marker travels to the shell's type: its notice can still be on its way among
+    # other broadcasts, so it is waited for by itself.
+    peers.wait_for_message(SHELL, is_notice, taken[SHELL], 5,
+                           "popup: no notice at type %d" % SHELL)
 
     out = run_shell(shell, "logmsg hello  log")
     check(out.endswith(b"Shell-1: User message: hello log\nSent to system log: <hello log>\r\n"

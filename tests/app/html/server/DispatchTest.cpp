@@ -96,6 +96,37 @@ TEST_F(Dispatch, EveryRuleInItsOrder) {
   EXPECT_FALSE(server().stopRequested());
 }
 
+// The meter paths take their connection away from the HTTP server or leave it parked:
+// the server never answers them itself, and says why on standard error.
+TEST_F(Dispatch, MeterPathsAreNeverAnsweredByTheServer) {
+  struct Case {
+    const char* target;
+    bool withMeters;
+    const char* line;  // on standard error; null: nothing
+  };
+  const uint8_t meters[16] = {};
+  const Case cases[] = {
+      {"/tlr/mtr", false, "html::tlClient: No Meters\n"},
+      {"/tlr/mtr?interval=10&duration=5", false, "html::tlClient: No Meters\n"},
+      // The test's request has no connection to take over.
+      {"/tlr/mtr", true, "html::tlClient: Failed to transfer socket\n"},
+      {"/tlr/tlrp", true, "html::tlClient: Not implemented\n"},
+      {"/tlr/tlrpx?a=1", true, "html::tlClient: Not implemented\n"},
+      {"/tlr/other", true, nullptr},
+      {"/tlr/", true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    server().setMeterBlock(c.withMeters ? meters : nullptr);
+    ::testing::internal::CaptureStderr();
+    const Answer answer = ask("GET", c.target);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(answer.none);
+    EXPECT_EQ(c.line != nullptr ? c.line : "", errors);
+  }
+  server().setMeterBlock(nullptr);
+}
+
 TEST_F(Dispatch, RedirectsGoToThePathWithoutTheQuery) {
   const Answer system = ask("GET", "/system?DEVNAME=abc", credentials());
   EXPECT_NE(std::string::npos, system.header.find("\r\nLocation: /system\r\n")) << system.header;

@@ -43,7 +43,8 @@ TEST(R7MeterThread, HeaderIsTwoThousandBytesEndingInALineFeed) {
       "HTTP/1.1 200 OK\r\nConnection: close\r\nCache-Control: no-cache\r\n"
       "Access-Control-Allow-Origin: *\r\nContent-Type: text/plain\r\n\r\n";
   EXPECT_EQ(head, header.substr(0, head.size()));
-  EXPECT_EQ(std::string(2000 - head.size() - 1, ' '), header.substr(head.size(), 1999 - head.size()));
+  EXPECT_EQ(std::string(2000 - head.size() - 1, ' '),
+            header.substr(head.size(), 1999 - head.size()));
   EXPECT_EQ('\n', header.back());
 }
 

@@ -7,23 +7,16 @@
 
 #include <gtest/gtest.h>
 
-#include "support/CoreUnit.h"
-#include "support/UnitRoot.h"
-#include "support/WebUnit.h"
+#include "QNFTlib/shm/QNTsharedMem.h"
+#include "UnitScript.h"
 
 namespace qntest {
 namespace {
 
 using namespace std::chrono_literals;
 
-// The scenario's exit status is 0 when its checks held; its output is in the message.
 void runStream(WebUnit& unit, const std::string& scenario, std::chrono::seconds deadline) {
-  const std::string output = "/var/log/meter_stream_" + scenario + ".txt";
-  const pid_t pid = spawn({"python3", QN_SOURCE_DIR "/tests/app/html/unit/meter_stream.py",
-                           scenario, std::to_string(unit.webPort())},
-                          unit.root().real(output).c_str(), true);
-  ASSERT_GT(pid, 0);
-  EXPECT_EQ(0, waitChild(pid, deadline)) << unit.root().readFile(output) << unit.htmlOut();
+  runUnitScript(unit, "meter_stream.py", {scenario, std::to_string(unit.webPort())}, deadline);
 }
 
 TEST(MeterStream, HeaderBlocksIntervalsAndUnansweredPaths) {
@@ -44,6 +37,23 @@ TEST(MeterStream, DurationsTheThirtyThirdClientAndAStalledClient) {
   EXPECT_NE(std::string::npos,
             unit.htmlOut().find("html::tlClient: Failed to register meter client\n"));
   EXPECT_TRUE(unit.html()->running());
+}
+
+// The page script that draws the meters, run by node with a small DOM of its own against
+// the real stream.
+TEST(MeterStream, TheMetersScriptShowsTheStreamsValues) {
+  QN_IN_PRIVATE_NETWORK();
+  WebUnit unit;
+  QNTsharedMem meters;
+  ASSERT_EQ(0, meters.open(0x76135902, 16));
+  // Words at offsets 0, 4, 8 and 12: the input line's two values, then the output line's.
+  const uint32_t words[4] = {0xABCDC000u, 0x00007FFFu, 0x12340CCDu, 0};
+  auto* block = static_cast<volatile uint32_t*>(meters.address);
+  for (int i = 0; i < 4; ++i) block[i] = words[i];
+  runUnitScript(unit, "meters_js.js",
+                {QN_SOURCE_DIR "/app/html/htdocs/js/meters.js", std::to_string(unit.webPort()),
+                 "-16384", "32767", "3277", "0"},
+                60s, "node");
 }
 
 }  // namespace

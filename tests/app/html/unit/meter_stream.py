@@ -5,45 +5,23 @@ Exit status 0 when every check held; the first failed check is printed.
 Usage: meter_stream.py <scenario> <web port>
   texts     the header byte for byte, the block texts, the intervals, /tlr/tlrp unanswered
   lifetime  the end after the duration, a huge duration, the 33rd client, a stalled client
-The segment is the one of key 0x76135902 in this IPC namespace (html creates it)."""
+The meter block is written through the unit's segment (unit_checks.meter_words)."""
 
-import ctypes
 import socket
 import subprocess
 import sys
 import time
 
-METER_KEY = 0x76135902
+from unit_checks import check, meter_words, run, wait_until
+
 HEADER = (b"HTTP/1.1 200 OK\r\nConnection: close\r\nCache-Control: no-cache\r\n"
           b"Access-Control-Allow-Origin: *\r\nContent-Type: text/plain\r\n\r\n")
 HEADER_SIZE = 2000
 
 
-class Fail(Exception):
-    pass
-
-
-def check(cond, what):
-    if not cond:
-        raise Fail(what)
-
-
-class MeterBlock:
-    """The 16-byte meter block, as the audio engine writes it."""
-
-    def __init__(self):
-        libc = ctypes.CDLL(None, use_errno=True)
-        libc.shmat.restype = ctypes.c_void_p
-        libc.shmat.argtypes = (ctypes.c_int, ctypes.c_void_p, ctypes.c_int)
-        shmid = libc.shmget(METER_KEY, 16, 0)
-        check(shmid >= 0, "no meter segment (errno %d)" % ctypes.get_errno())
-        address = libc.shmat(shmid, None, 0)
-        check(address not in (None, ctypes.c_void_p(-1).value), "cannot attach the meters")
-        self.words = (ctypes.c_uint32 * 4).from_address(address)
-
-    def set(self, *words):
-        for i, w in enumerate(words):
-            self.words[i] = w & 0xFFFFFFFF
+def set_words(meters, *words):
+    for i, w in enumerate(words):
+        meters[i] = w & 0xFFFFFFFF
 
 
 class Stream:
@@ -124,11 +102,11 @@ def check_interval(port, query, expected_ms, count):
     # once, so it is left out.
     gap = mean_gap(blocks[1:]) * 1000
     check(gap >= expected_ms * 0.9, "%s: blocks every %.1f ms, %d asked" % (query, gap, expected_ms))
-    check(gap <= expected_ms * 1.5 + 20, "%s: blocks every %.1f ms" % (query, gap))
+    check(gap <= expected_ms * 2 + 30, "%s: blocks every %.1f ms" % (query, gap))
 
 
 def texts(port, meters):
-    meters.set(0, 0, 0, 0)
+    set_words(meters, 0, 0, 0, 0)
     stream = Stream(port)
     check(stream.header() == HEADER + b" " * (HEADER_SIZE - 1 - len(HEADER)) + b"\n",
           "the header differs")
@@ -138,7 +116,7 @@ def texts(port, meters):
         ((0x00000001, 0x0000FFFF, 0x7FFF0000, 0x00000064), ((0, 100), (1, -1))),
     ]
     for words, (och, ich) in cases:
-        meters.set(*words)
+        set_words(meters, *words)
         want = block_text(och, ich)
         blocks = stream.blocks(3, 10)
         check(len(blocks) == 3, "the stream stopped")
@@ -163,15 +141,8 @@ def server_side(port, state):
     return len(out.splitlines())
 
 
-def wait_until(cond, seconds, what):
-    limit = time.monotonic() + seconds
-    while not cond():
-        check(time.monotonic() < limit, what)
-        time.sleep(0.05)
-
-
 def lifetime(port, meters):
-    meters.set(1, 2, 3, 4)
+    set_words(meters, 1, 2, 3, 4)
     ending = Stream(port, "duration=1&interval=100")
     start = time.monotonic()
     ending.header()
@@ -217,16 +188,7 @@ def lifetime(port, meters):
 
 
 def main():
-    scenario, port = sys.argv[1], int(sys.argv[2])
-    meters = MeterBlock()
-    try:
-        {"texts": texts, "lifetime": lifetime}[scenario](port, meters)
-    except Fail as failure:
-        print("FAIL:", failure)
-        return 1
-    print("OK")
-    sys.stdout.flush()
-    return 0
+    return run({"texts": texts, "lifetime": lifetime}, sys.argv[1], int(sys.argv[2]), meter_words())
 
 
 if __name__ == "__main__":

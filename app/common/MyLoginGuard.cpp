@@ -1,4 +1,4 @@
-#include "MyLoginGuard.h"
+#include "app/common/MyLoginGuard.h"
 
 MyLoginGuard::Result MyLoginGuard::check(const std::string& address, const char* offered,
                                          int offeredLength, const QNTastr& password, int64_t now) {

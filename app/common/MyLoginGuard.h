@@ -1,7 +1,8 @@
-// Remote logins to the hub: the password comparison in constant time and the lockout
-// of an address after repeated failures, so that the unit password cannot be guessed
-// at network speed. Times are QNFtickUs values passed in by the caller. Not the
-// password store: the caller passes the unit password.
+// Remote logins, to the hub and to the web process's applet relay: the password
+// comparison in constant time and the lockout of an address after repeated failures,
+// so that the unit password cannot be guessed at network speed. Times are QNFtickUs
+// values passed in by the caller. Not the password store: the caller passes the unit
+// password.
 #pragma once
 
 #include <cstdint>
