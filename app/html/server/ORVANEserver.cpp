@@ -309,10 +309,6 @@ QN_FRAMED_PAGE(metersPage)
 QN_FRAMED_PAGE(classicConnectPage)
 #undef QN_FRAMED_PAGE
 
-QNThttpRhtml* ORVANEserver::statusPage(const HtmlPage& page, GetFormResult&) {
-  return placeholderPage(page, 0, nullptr, true);
-}
-
 QNThttpRhtml* ORVANEserver::rebootPage(const HtmlPage& page, GetFormResult&) {
   return placeholderPage(page, kRebootRefreshSeconds, "/status", false);
 }

@@ -6,6 +6,7 @@
 // thread-safe: the select loop's thread owns it.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "QNFTlib/alias/QNTuniqueFiles.h"
 #include "QNFTlib/http/QNThttpServer.h"
@@ -98,6 +99,10 @@ class ORVANEserver : public QNThttpServer {
   QNThttpRhtml* metersPage(const HtmlPage& page, GetFormResult& form);
   QNThttpRhtml* classicConnectPage(const HtmlPage& page, GetFormResult& form);
   QNThttpRhtml* rebootPage(const HtmlPage& page, GetFormResult& form);
+  // The status tables that the status page's script fetches again (StatusPage.cpp).
+  void statusFragment(QNThtmlGen& gen);
+  // The file of the time since boot that the status page shows (a unit path).
+  void setUptimeFile(const char* path) { uptimeFile_ = path != nullptr ? path : ""; }
 
   bool stopRequested() const { return stopRequested_ != 0; }
   void requestStop() { stopRequested_ = 1; }
@@ -119,6 +124,11 @@ class ORVANEserver : public QNThttpServer {
  private:
   void detectHardware();
   void setTime(const char* text);
+  std::string escaped(const char* text);
+  void connectionTable(QNThtmlGen& gen, int64_t now);
+  void systemTable(QNThtmlGen& gen);
+  void audioTable(QNThtmlGen& gen, int64_t now);
+  void interfaceTable(QNThtmlGen& gen);
   QNThttpResponse* postResponse(GetFormResult& form, const char* path, bool& goOn);
   QNThttpResponse* queryResponse(GetFormResult& form, const char*& path, bool& goOn);
   QNThttpResponse* checkedResponse(GetFormResult& form, const char* path);
@@ -151,4 +161,5 @@ class ORVANEserver : public QNThttpServer {
   QNTtlClockQuery clockQuery_;
   QNTuniqueFiles uniqueFiles_;
   const char* resultText_ = nullptr;
+  std::string uptimeFile_ = "/proc/uptime";
 };

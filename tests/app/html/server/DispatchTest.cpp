@@ -191,7 +191,7 @@ TEST_F(StaticContent, TraversalLinksAndOddFilesAnswerAsMissing) {
   ASSERT_EQ(0, symlink(root_.real("/etc/shadow").c_str(), (htdocs + "/images/out.png").c_str()));
   ASSERT_EQ(0, symlink("/etc/passwd", (htdocs + "/css/abs.css").c_str()));
   ASSERT_EQ(0, symlink("r7logo.png", (htdocs + "/images/in.png").c_str()));
-  ASSERT_EQ(0, mkdir((htdocs + "/js").c_str(), 0700));
+  (void)mkdir((htdocs + "/js").c_str(), 0700);  // the web content may have scripts already
   ASSERT_EQ(0, mkdir((htdocs + "/doc").c_str(), 0700));
   ASSERT_EQ(0, mkfifo((htdocs + "/js/pipe.js").c_str(), 0600));
   ASSERT_EQ(0, mkdir((htdocs + "/doc/folder.pdf").c_str(), 0700));
