@@ -275,7 +275,8 @@ void ORVANEserver::interfaceTable(QNThtmlGen& gen) {
   });
   row("DHCP enabled:", [&](int i) { return std::string(records[i].dhcp != 0 ? "yes" : "no"); });
   row("Status", [&](int i) {
-    return std::string(
+    // "UP & RUNNING" needs its ampersand escaped.
+    return escaped(
         ifcStatusTexts().word(IfcStatus::evaluate(records, i, noServer), "Unknown status"));
   });
 }
