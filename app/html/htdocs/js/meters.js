@@ -13,7 +13,7 @@ function meters_init(divId) {
   var names = ['Out L', 'Out R', 'In L', 'In R'];
   var html = "<table class='meters'><tbody>";
   for (var m = 0; m < names.length; ++m) {
-    html += "<tr><td class='meter_col_width'>" + names[m] + "</td><td>" +
+    html += "<tr><td class='meter_col_width' style='white-space: nowrap;'>" + names[m] + "</td><td>" +
         "<table class='hmeter'><tbody><tr>";
     for (var s = 0; s < R7METER_SEGMENTS; ++s) {
       html += "<td class='hmeter_segment' id='" + divId + "_m" + m + "_" + s + "'></td>";
