@@ -95,7 +95,7 @@ TEST_F(WebApp, AnswersEveryRuleThroughCurl) {
       {"/Status", kAuth, "200", "Page not found: /Status"},
       {"/system", {}, "401", nullptr},
       {"/system", kAuth, "200", "Studio_A  :  System"},
-      {"/system?DEVNAME=abc", kAuth, "303", nullptr},
+      {"/system?DEVNAME=Studio_A", kAuth, "303", nullptr},  // the form keeps the name
       {"/network?sUPDATE=wifi", kAuth, "200", "Studio_A  :  Network"},
       {"/meters", kAuth, "200", "Studio_A  :  Audio Meters"},
       {"/configuremac", kAuth, "200", "Configure MAC &amp; S/N"},
@@ -123,7 +123,7 @@ TEST_F(WebApp, AnswersEveryRuleThroughCurl) {
     }
   }
   EXPECT_NE(std::string::npos,
-            curl("/system?DEVNAME=abc", kAuth).header.find("Location: /system\r\n"));
+            curl("/system?DEVNAME=Studio_A", kAuth).header.find("Location: /system\r\n"));
   EXPECT_NE(std::string::npos,
             curl("/reboot?sREBOOT=1", kAuth).header.find("Location: /update\r\n"));
   // The stop: refused without credentials, then the process ends.
