@@ -23,8 +23,9 @@ packages=(
   ntpsec-ntpdig
   # Captures of the test network between units and the stand-ins of the outside processes.
   tshark tcpdump socat
-  # node's JSON.parse reads the JSON the web process writes, as the page scripts do; npm
-  # installs the browser driver of the page tests (tests/web, from its lock file).
+  # node's JSON.parse reads the JSON the web process writes, as the page scripts do; node's
+  # test runner runs the browser tests, with playwright-core from the npm registry (npm
+  # below).
   nodejs
   # The client-side libraries of the web pages, copied into the web content by the build.
   libjs-jquery libjs-jquery-ui libjs-jquery-flot
@@ -36,6 +37,10 @@ packages=(
   # The shell's console tests run it on a terminal of their own; pidstat measures its idle CPU.
   tmux sysstat
 )
+
+# Debian's npm only where no npm exists: a node that brings its own npm conflicts with
+# the package.
+command -v npm >/dev/null || packages+=(npm)
 
 # Programs of Debian packages unpacked into a folder of the build tree rather than
 # installed: ifquery from ifupdown (the package would enable a networking service on this
@@ -76,21 +81,38 @@ missing_packages() {
   done
 }
 
-# playwright-core for the page tests, as its lock file pins it, in tests/web/node_modules.
-node_tools() {
-  local web
-  web="$(cd "$(dirname "$0")/.." && pwd)/tests/web"
-  [ -d "$web/node_modules/playwright-core" ] && return 0
-  command -v npm >/dev/null || { echo "setup: no npm; the page tests skip" >&2; return 0; }
-  (cd "$web" && npm ci --no-audit --no-fund >/tmp/orvane-npm.log 2>&1) ||
-    echo "setup: could not install playwright-core (see /tmp/orvane-npm.log); the page tests skip" >&2
+# playwright-core, the browser driver of the web tests, from the npm registry into the
+# build tree's tools folder, as tests/support/browser/package-lock.json pins it (npm ci).
+# It downloads no browser: the tests launch Debian's chromium. Tried again only when the
+# lock file changed; a failure leaves the browser tests skipped.
+fetch_playwright() {
+  local top tools lock
+  top=$(cd "$(dirname "$0")/.." && pwd)
+  tools="${ORVANE_TOOLS_DIR:-$top/build/tools}/playwright"
+  lock="$top/tests/support/browser/package-lock.json"
+  command -v npm >/dev/null || return 0
+  if [ -f "$tools/node_modules/playwright-core/package.json" ] && cmp -s "$lock" "$tools/package-lock.json"; then
+    return 0
+  fi
+  if [ -e "$tools.failed" ] && cmp -s "$lock" "$tools.failed"; then
+    return 0
+  fi
+  mkdir -p "$tools"
+  cp "$top/tests/support/browser/package.json" "$lock" "$tools/"
+  if (cd "$tools" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --ignore-scripts --no-audit \
+        --no-fund --loglevel=error >/dev/null 2>&1); then
+    rm -f "$tools.failed"
+  else
+    cp "$lock" "$tools.failed"
+    echo "setup: could not install playwright-core; the browser tests will be skipped" >&2
+  fi
 }
 
 fetch_tool ifupdown sbin/ifquery
 fetch_tool nginx usr/sbin/nginx
 mapfile -t missing < <(missing_packages)
 if [ ${#missing[@]} -eq 0 ]; then
-  node_tools
+  fetch_playwright
   exit 0
 fi
 
@@ -109,4 +131,4 @@ if ! $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/tmp/
   tail -5 /tmp/orvane-setup.log >&2
   exit 1
 fi
-node_tools
+fetch_playwright

@@ -43,29 +43,6 @@ const char* causeText(uint32_t cause) {
   }
 }
 
-// UTC microseconds since 1601 as "YYYY-MM-DD hh:mm:ss".
-// The stamp comes from the sender: whole seconds are taken first (rounded down), so no
-// value of it can overflow the arithmetic; a date gmtime cannot give stays all zero.
-std::string dateTime(QNTti64 time) {
-  constexpr int64_t kUsPerSecond = 1000000;
-  const int64_t since1601 = time.t / kUsPerSecond - (time.t % kUsPerSecond < 0 ? 1 : 0);
-  const time_t seconds = static_cast<time_t>(since1601 - QNTti64::kUs1970 / kUsPerSecond);
-  struct tm parts {};
-  if (gmtime_r(&seconds, &parts) == nullptr) parts = tm{};
-  char text[64];
-  std::snprintf(text, sizeof text, "%04lld-%02d-%02d %02d:%02d:%02d",
-                static_cast<long long>(parts.tm_year) + 1900, parts.tm_mon + 1, parts.tm_mday,
-                parts.tm_hour, parts.tm_min, parts.tm_sec);
-  return text;
-}
-
-std::string dottedQuad(uint32_t address) {
-  char text[20];
-  std::snprintf(text, sizeof text, "%u.%u.%u.%u", address >> 24, (address >> 16) & 0xFF,
-                (address >> 8) & 0xFF, address & 0xFF);
-  return text;
-}
-
 QNTastr versionText(const QNTvknFlashLayout* layout, int bank, const char* missing) {
   if (layout == nullptr || !layout->hasBankVersion(bank)) return QNTastr(missing);
   return layout->bankVersion(bank).toText(missing);
@@ -355,7 +332,7 @@ void MyHtmlClient::wifiScan(QNTudpcommMsg& message) {
 
 void MyHtmlClient::addUserInfo(const char* text) {
   const QNTti64 now = clock_();
-  userInfos.push_back(Uinfo{now, escape(dateTime(now) + " " + (text ? text : ""))});
+  userInfos.push_back(Uinfo{now, escape(dateTimeText(now) + " " + (text ? text : ""))});
   while (!userInfos.empty() && now.t - userInfos.front().time.t > kUserInfoAgeUs)
     userInfos.pop_front();
 }
@@ -365,7 +342,7 @@ void MyHtmlClient::addNotice(const char* text, uint64_t time) {
   const QNTastr flat = QNTastr::fromTextBreaks(QNTastr(text), QNTastr(" "));
   QNTti64 stamp;
   stamp.t = static_cast<int64_t>(time);
-  notices.push_back(escape(dateTime(stamp) + " " + flat.text()));
+  notices.push_back(escape(dateTimeText(stamp) + " " + flat.text()));
   if (static_cast<int>(notices.size()) > kMaxNotices) notices.pop_front();
 }
 

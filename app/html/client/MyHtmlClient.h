@@ -20,7 +20,7 @@
 #include "app/common/HubClient.h"
 #include "app/common/IfcStatus.h"
 #include "app/common/WifiScanResult.h"
-#include "html/vars/LogText.h"
+#include "html/vars/WebText.h"
 
 class HVmanager;
 class IPClogger;

@@ -21,7 +21,7 @@
 #include "html/client/MyHtmlClient.h"
 #include "html/server/ORVANEserver.h"
 #include "html/vars/HVmanager.h"
-#include "html/vars/LogText.h"
+#include "html/vars/WebText.h"
 
 QNTastr setTimeResult;
 

@@ -231,6 +231,4 @@ QNThttpRhtml* ORVANEserver::placeholderPage(const HtmlPage& page, int refreshSec
   return response;
 }
 
-QNThttpRhtml* ORVANEserver::statusPage(const HtmlPage& page, GetFormResult&) {
-  return placeholderPage(page, 0, nullptr, true);
 }

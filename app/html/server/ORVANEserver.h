@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -129,6 +130,10 @@ class ORVANEserver : public QNThttpServer {
   QNThttpRhtml* metersPage(const HtmlPage& page, GetFormResult& form);
   QNThttpRhtml* classicConnectPage(const HtmlPage& page, GetFormResult& form);
   QNThttpRhtml* rebootPage(const HtmlPage& page, GetFormResult& form);
+  // The status tables that the status page's script fetches again (StatusPage.cpp).
+  void statusFragment(QNThtmlGen& gen);
+  // The file of the time since boot that the status page shows (a unit path).
+  void setUptimeFile(const char* path) { uptimeFile_ = path != nullptr ? path : ""; }
 
   bool stopRequested() const { return stopRequested_ != 0; }
   void requestStop() { stopRequested_ = 1; }
@@ -153,6 +158,11 @@ class ORVANEserver : public QNThttpServer {
  private:
   void detectHardware();
   void setTime(const char* text);
+  std::string escaped(const char* text);
+  void connectionTable(QNThtmlGen& gen, int64_t now);
+  void systemTable(QNThtmlGen& gen);
+  void audioTable(QNThtmlGen& gen, int64_t now);
+  void interfaceTable(QNThtmlGen& gen);
   QNThttpResponse* postResponse(GetFormResult& form, const char* path, bool& goOn);
   QNThttpResponse* queryResponse(GetFormResult& form, const char*& path, bool& goOn);
   QNThttpResponse* checkedResponse(GetFormResult& form, const char* path);
@@ -199,4 +209,5 @@ class ORVANEserver : public QNThttpServer {
   R7ping ping_;
   const char* resultText_ = nullptr;
   HttpCmd cmd_{*this};
+  std::string uptimeFile_ = "/proc/uptime";
 };

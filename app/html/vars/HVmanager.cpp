@@ -16,7 +16,7 @@
 #include "app/common/SharedNames.h"
 #include "app/common/SysvarTable.h"
 #include "app/common/WebSysvarTable.h"
-#include "html/vars/LogText.h"
+#include "html/vars/WebText.h"
 
 namespace {
 

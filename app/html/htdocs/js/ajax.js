@@ -1,27 +1,52 @@
-/* Fetches a fragment of the web server into an element of the page: once, a number of
- * times or periodically. */
-'use strict';
+// Fetches a page fragment into an element, once or periodically.
+//
+// R7ajax_init(targetId, busyId, url, periodMs, delayMs)
+//   targetId  the element whose content the fragment replaces
+//   busyId    an element marked with the class "busy" while a fetch runs, or null
+//   url       where the fragment comes from
+//   periodMs  milliseconds between fetches; 1 means a single fetch
+//   delayMs   optional milliseconds before the first fetch (default 0)
+// A fetch that fails leaves the element as it was; the next one tries again.
+function R7ajax_init(targetId, busyId, url, periodMs, delayMs) {
+  var target = document.getElementById(targetId);
+  var busy = busyId ? document.getElementById(busyId) : null;
+  if (!target) return null;
+  var running = false;
+  var state = { timer: null, stop: function () { if (state.timer) clearInterval(state.timer); } };
 
-var r7ajaxTimers = {};
+  function mark(on) {
+    if (!busy) return;
+    if (on) {
+      busy.className = (busy.className + ' busy').replace(/^\s+/, '');
+    } else {
+      busy.className = busy.className.replace(/(^|\s)busy(\s|$)/, ' ').replace(/^\s+|\s+$/g, '');
+    }
+  }
 
-/* targetId receives the fragment's text; wrapperId names the fetch (a new fetch of that
- * name replaces a running one); count 0 repeats without end, otherwise that many times,
- * intervalMs apart (the first fetch is at once). */
-function R7ajax_init(targetId, wrapperId, url, count, intervalMs) {
-  var left = count || 0;
-  var interval = intervalMs || 1000;
-  if (r7ajaxTimers[wrapperId]) window.clearTimeout(r7ajaxTimers[wrapperId]);
   function fetchOnce() {
+    if (running) return;
+    running = true;
+    mark(true);
     var request = new XMLHttpRequest();
-    request.open('GET', url, true);
     request.onreadystatechange = function () {
       if (request.readyState !== 4) return;
-      var target = document.getElementById(targetId);
-      if (target && request.status === 200) target.innerHTML = request.responseText;
-      if (count === 0 || --left > 0) r7ajaxTimers[wrapperId] = window.setTimeout(fetchOnce, interval);
+      if (request.status === 200) target.innerHTML = request.responseText;
+      running = false;
+      mark(false);
     };
+    request.open('GET', url, true);
     request.send(null);
   }
-  fetchOnce();
-  return false;
+
+  function start() {
+    fetchOnce();
+    if (periodMs > 1) state.timer = setInterval(fetchOnce, periodMs);
+  }
+
+  if (delayMs && delayMs > 0) {
+    setTimeout(start, delayMs);
+  } else {
+    start();
+  }
+  return state;
 }

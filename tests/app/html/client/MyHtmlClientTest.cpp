@@ -356,6 +356,28 @@ TEST_F(WireTableTest, EveryRowOfTheTableFromIndependentlyWrittenMessages) {
          EXPECT_STREQ("2020-01-01 00:00:00 line one line &lt;two&gt;",
                       client_.notices.back().text());
        }},
+      {"callIncoming",
+       [this](const std::string&) {
+         EXPECT_EQ("Ringing call from desk&lt;1&gt;", lastInfo());
+         EXPECT_STREQ("Ringing call", vars().callStatus.text());
+         EXPECT_STREQ("desk<1>", vars().callPeer.text());
+       }},
+      {"callConnected",
+       [this](const std::string&) {
+         EXPECT_EQ("Connected", lastInfo());
+         EXPECT_EQ(2'000'000u, vars().connectTick);
+       }},
+      {"callIdleBusy",
+       [this](const std::string&) {
+         EXPECT_EQ(
+             "Idle: The Tavix you are trying to reach is on another call, call duration 0 sec",
+             lastInfo());
+         EXPECT_STREQ("Not connected: The Tavix you are trying to reach is on another call",
+                      vars().callStatus.text());
+         EXPECT_EQ(0u, vars().connectTick);
+       }},
+      {"callThruServer",
+       [this](const std::string&) { EXPECT_EQ("Connected (thru server)", lastInfo()); }},
       {"groupsCut", [](const std::string&) {}},
       {"wifi",
        [this](const std::string&) {

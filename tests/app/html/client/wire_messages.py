@@ -50,6 +50,11 @@ MESSAGES = {
     "clockSync": u32(178, 2),
     # 40: notice text, code, time (microseconds since 1601; 2020-01-01 00:00:00 UTC).
     "notice": u32(40) + text("line one\nline <two>") + struct.pack("<IQ", 9, 13222310400000000),
+    # 39: call state, protocol, cause, then the peer name for the states that carry one.
+    "callIncoming": u32(39, 13, 1, 0) + text("desk<1>"),
+    "callConnected": u32(39, 11, 1, 16),
+    "callIdleBusy": u32(39, 12, 1, 4),
+    "callThruServer": u32(39, 11, 1, 3),
     # 13 cut short: a group name without its NUL.
     "groupsCut": u32(13) + b"abc",
     # 51 with a cut last entry.

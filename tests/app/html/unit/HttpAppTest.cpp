@@ -107,7 +107,7 @@ TEST_F(WebApp, AnswersEveryRuleThroughCurl) {
     }
   }
   EXPECT_NE(std::string::npos,
-            curl("/system?DEVNAME=abc", kAuth).header.find("Location: /system\r\n"));
+            curl("/system?DEVNAME=Studio_A", kAuth).header.find("Location: /system\r\n"));
   EXPECT_NE(std::string::npos,
             curl("/reboot?sREBOOT=1", kAuth).header.find("Location: /update\r\n"));
   // The stop: refused without credentials, then the process ends.

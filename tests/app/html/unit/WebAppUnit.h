@@ -2,9 +2,11 @@
 // tests of the running web application share.
 #pragma once
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +46,21 @@ inline Reply curl(const std::string& path, std::vector<std::string> extra = {}) 
   reply.header = split == std::string::npos ? all : all.substr(0, split + 4);
   reply.body = split == std::string::npos ? "" : all.substr(split + 4);
   return reply;
+}
+
+// The folder of the set-up script's playwright-core (its node_modules inside), "" when it
+// is not there: ORVANE_TOOLS_DIR, else the build tree's tools, else the default build's.
+inline std::string playwrightDir() {
+  std::vector<std::string> candidates;
+  if (const char* tools = std::getenv("ORVANE_TOOLS_DIR")) candidates.push_back(tools);
+  candidates.push_back(QN_BINARY_DIR "/tools");
+  candidates.push_back(QN_SOURCE_DIR "/build/tools");
+  for (const std::string& tools : candidates) {
+    struct stat st {};
+    const std::string marker = tools + "/playwright/node_modules/playwright-core/package.json";
+    if (stat(marker.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return tools + "/playwright";
+  }
+  return "";
 }
 
 inline const std::vector<std::string> kAuth{"-u", "admin:s3cret"};

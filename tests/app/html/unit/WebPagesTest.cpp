@@ -42,8 +42,7 @@ std::string jq(const std::string& filter, const std::string& json) {
 }
 
 bool havePlaywright() {
-  return access(QN_SOURCE_DIR "/tests/web/node_modules/playwright-core", R_OK) == 0 &&
-         access("/usr/bin/chromium", X_OK) == 0;
+  return !playwrightDir().empty() && access("/usr/bin/chromium", X_OK) == 0;
 }
 
 TEST_F(WebApp, TheConnectAndMetersPagesInTheBrowser) {
@@ -60,7 +59,7 @@ TEST_F(WebApp, TheConnectAndMetersPagesInTheBrowser) {
   static_cast<int32_t*>(meters.address)[0] = 16384;  // the input's left peak
   (void)mkdir(kPictures, 0755);
   const std::string resultFile = unit_->root().real("/tmp/pages.json");
-  const pid_t node = spawn({"node", QN_SOURCE_DIR "/tests/app/html/unit/pages.js", QN_SOURCE_DIR,
+  const pid_t node = spawn({"node", QN_SOURCE_DIR "/tests/app/html/unit/pages.js", playwrightDir(),
                             "http://127.0.0.1:80", "s3cret", kPictures, resultFile},
                            unit_->root().real("/tmp/pages.out").c_str(), true);
   ASSERT_GT(node, 0);

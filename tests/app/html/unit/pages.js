@@ -1,14 +1,14 @@
 // Drives Debian's chromium through playwright-core over the connect and meters pages of a
 // running web unit, while the C++ test plays the call control and feeds statistics.
-// Usage: node pages.js <source dir> <base URL> <password> <picture dir> <result file>
+// Usage: node pages.js <playwright dir> <base URL> <password> <picture dir> <result file>
 // Writes a JSON object of what it saw to the result file; its own failures go to
 // "error". Each step waits on the page's state, never on fixed sleeps alone.
 'use strict';
 const fs = require('fs');
 const path = require('path');
 
-const [source, base, password, pictures, resultFile] = process.argv.slice(2);
-const { chromium } = require(path.join(source, 'tests/web/node_modules/playwright-core'));
+const [playwright, base, password, pictures, resultFile] = process.argv.slice(2);
+const { chromium } = require(path.join(playwright, 'node_modules/playwright-core'));
 const result = {};
 const MARKUP = '<img src=x onerror="window.__injected=1">Bad<b>';
 
