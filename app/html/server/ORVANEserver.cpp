@@ -222,13 +222,3 @@ QNThttpRhtml* ORVANEserver::notFoundPage(const char* path) {
   (void)escaper_.convert(path);
   return errorPage((std::string("Page not found: ") + escaper_.result()).c_str());
 }
-
-QNThttpRhtml* ORVANEserver::placeholderPage(const HtmlPage& page, int refreshSeconds,
-                                            const char* refreshUrl, bool withDeviceBlock) {
-  QNThttpRhtml* response = newHtmlResponse();
-  startFramedPage(*response, page, refreshSeconds, refreshUrl, withDeviceBlock);
-  response->finish(QNThttpResponse::kStatusOk);
-  return response;
-}
-
-}

@@ -168,8 +168,6 @@ class ORVANEserver : public QNThttpServer {
   QNThttpResponse* checkedResponse(GetFormResult& form, const char* path);
   QNThttpRhtml* errorPage(const char* text);
   QNThttpRhtml* notFoundPage(const char* path);
-  QNThttpRhtml* placeholderPage(const HtmlPage& page, int refreshSeconds, const char* refreshUrl,
-                                bool withDeviceBlock);
   QNThttpPostBase* updateTarget(QNThttpRequest& request, const char* name);
   QNThttpPostBase* fileTarget(QNThttpRequest& request, const char* page);
   uint32_t takeSettingsBits(const QNThttpRequest& request);
