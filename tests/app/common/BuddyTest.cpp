@@ -326,5 +326,6 @@ TEST(Buddy, DescribeLeavesThePasswordOut) {
 
   Buddy sip;
   ASSERT_EQ(sip.setSip("sip:alice@example.org"), 0);
-  EXPECT_STREQ(sip.describe("").text(), "dev(alice@example.org) grp() nick() SIP panic(0) id(-1) stat(0)");
+  EXPECT_STREQ(sip.describe("").text(),
+               "dev(alice@example.org) grp() nick() SIP panic(0) id(-1) stat(0)");
 }
