@@ -64,6 +64,19 @@ int bootPictureDifferences() {
   return wrong;
 }
 
+// The main menu: the six buttons' frames lit, the focused Status button filled.
+bool mainMenuShown() {
+  const int corners[6][2] = {{50, 2}, {136, 2}, {186, 22}, {136, 42}, {50, 42}, {0, 22}};
+  for (const auto& c : corners) {
+    int lit = 0;
+    for (int x = c[0]; x < c[0] + 70; ++x) lit += platform::SimPanel::pixel(x, c[1] + 9) != 0;
+    if (lit < 10) return false;
+  }
+  int filled = 0;  // the focused button is light with dark text
+  for (int x = 55; x < 115; ++x) filled += platform::SimPanel::pixel(x, 5) >= 8;
+  return filled > 40;
+}
+
 class RunScript : public ::testing::Test {
  protected:
   void SetUp() override { setenv("QN_BUILD_DIR", QN_BINARY_DIR, 1); }
@@ -132,6 +145,14 @@ TEST_F(RunScript, ReportsAHubThatCannotStartThenStartsAndStopsTheUnit) {
   EXPECT_NE(log("html.out").find("Executing primary bank from [/dev/sda5]"), std::string::npos)
       << log("html.out");
   ASSERT_TRUE(waitForText(out_, "started: telephony (pid ", 20s)) << output();
+  // The front panel shows the main menu, its first button focused, and the run says how
+  // to look at it and press its keys.
+  EXPECT_LT(output().find("started: storage (pid "), output().find("started: ui (pid "));
+  EXPECT_LT(output().find("started: ui (pid "), output().find("started: html (pid "));
+  EXPECT_NE(output().find("simpanel oled panel.png"), std::string::npos) << output();
+  EXPECT_EQ(platform::SimPanel::controlByte(), 255);
+  EXPECT_TRUE(qntest::waitUntil(
+      "the main menu on the panel", [] { return mainMenuShown(); }, 10s, 50ms));
   EXPECT_NE(log("core.out.1").find("Cannot listen at port 7999"), std::string::npos);
   // The unit's flash laid out on the fresh root, and every program running from its
   // installed copy in the software folder.
@@ -141,7 +162,7 @@ TEST_F(RunScript, ReportsAHubThatCannotStartThenStartsAndStopsTheUnit) {
   }
   EXPECT_NE(contents(root_.real("/etc/mtab")).find("/dev/sda2 /flash/conf ext3 rw"),
             std::string::npos);
-  for (const std::string name : {"core", "storage", "hardware", "telephony"}) {
+  for (const std::string name : {"core", "storage", "ui", "hardware", "telephony"}) {
     SCOPED_TRACE(name);
     const std::string installed = root_.real(std::string(qntest::kInstalledBin) + "/" + name);
     EXPECT_FALSE(std::filesystem::is_symlink(installed));
@@ -167,6 +188,9 @@ TEST_F(RunScript, ReportsAHubThatCannotStartThenStartsAndStopsTheUnit) {
   EXPECT_NE(output().find("stopped: storage (exit status 0)"), std::string::npos) << output();
   EXPECT_NE(output().find("stopped: html (exit status 0)"), std::string::npos) << output();
   EXPECT_NE(output().find("stopped: telephony (exit status 0)"), std::string::npos) << output();
+  EXPECT_NE(output().find("stopped: ui (exit status 0)"), std::string::npos) << output();
+  EXPECT_NE(log("ui.out").find("Exiting."), std::string::npos) << log("ui.out");
+  EXPECT_EQ(platform::SimPanel::controlByte(), 253);
   const std::string core = log("core.out");
   EXPECT_NE(core.find("Server received shutdown request from signal SIGTERM"), std::string::npos)
       << core;
