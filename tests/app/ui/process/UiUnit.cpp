@@ -66,7 +66,8 @@ bool setupMenuShown() {
   return !mainMenuShown();
 }
 
-bool popupShown() { return litPixels(24, 0, 176, 64) > 50 && litPixels(0, 0, 22, 64) == 0; }
+// The popup's light face covers the middle of the panel.
+bool popupShown() { return litPixels(30, 4, 160, 56, 8) > 4000; }
 
 bool panelDark() { return litPixels(0, 0, 256, 64) == 0; }
 
@@ -157,7 +158,7 @@ bool UiUnit::until(const std::string& what, const std::function<bool()>& check,
   return qntest::waitUntil(
       what,
       [&] {
-        (void)shell->waitFor(0xFFFFFFFF, 0);  // answers the keep-alives
+        (void)shell->waitFor(0xFFFFFFFF, 1);  // keeps what comes and answers the keep-alives
         return check();
       },
       deadline, 20ms);
