@@ -94,7 +94,11 @@ std::unique_ptr<qntest::Program> startUi(const qntest::UnitRoot& root,
 
 UiUnit::UiUnit(const UiOptions& options) {
   if (options.console) unit.root().writeFile("/dev/console", "");
-  unit.root().writeFile("/etc/network/.keep", "");  // storage finds its folder: no notice
+  // The network settings storage reads, so that it starts without a notice.
+  unit.root().writeFile("/etc/network/.keep", "");
+  unit.root().writeFile("/flash/conf/interfaces",
+                        "auto lo\niface lo inet loopback\n\nauto eth0\niface eth0 inet static\n"
+                        "  address 192.168.0.241\n  netmask 255.255.255.0\n");
   platform::SimPanelConfig board;
   board.typeAtD000 = options.boardType;
   if (options.boardType == 1) board.versionAtD000 = 9;  // the analog board's CPLD
