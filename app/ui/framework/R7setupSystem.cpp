@@ -113,8 +113,7 @@ R7setupSystem::R7setupSystem(R7sysifc* model) : R7win(model) {
   updateScrollbar();
 }
 
-void R7setupSystem::addRow(Controls& page, int32_t row, const char* label,
-                           WICctrlBase* control) {
+void R7setupSystem::addRow(Controls& page, int32_t row, const char* label, WICctrlBase* control) {
   auto* combined = new WICcCombined1(control, kLabelWidth);
   combined->setLabel(label);
   combined->setFont(labelFont_);

@@ -249,7 +249,8 @@ void R7sysifc::applyBuddyStatus(QNTudpcommMsg& message) {
 int R7sysifc::decodeVariables(QNTudpcommMsg& message) {
   int32_t badId = -1;
   const int r = variables.decode(message, badId, false, nullptr);
-  if (r < 0) logLine("Sysvar update error " + std::to_string(r) + " with ID " + std::to_string(badId));
+  if (r < 0)
+    logLine("Sysvar update error " + std::to_string(r) + " with ID " + std::to_string(badId));
   return r;
 }
 
