@@ -230,18 +230,11 @@ int R7sysifc::decodeBuddyList(QNTudpcommMsg& message) {
 }
 
 void R7sysifc::applyBuddyStatus(QNTudpcommMsg& message) {
-  buddies.clearStatus();
-  while (message.remaining() > 2) {
-    QNTastr name;
-    QNTastr group;
-    uint8_t status = 0;
-    if (!message.getAstr(name) || !message.getAstr(group) || !message.getU8(status)) break;
-    const int r = buddies.setPeerStatus(name, group, status == 1);
-    if (r < 0) {
-      logLine("Buddy status update error " + std::to_string(r) + " with " + name.text() + "@" +
-              group.text() + ", status " + std::to_string(status));
-    }
-  }
+  buddies.applyStatusMessage(
+      message, [this](int code, const QNTastr& name, const QNTastr& group, uint8_t status) {
+        logLine("Buddy status update error " + std::to_string(code) + " with " + name.text() + "@" +
+                group.text() + ", status " + std::to_string(status));
+      });
 }
 
 // Variables, registration, call

@@ -216,25 +216,10 @@ TEST(TlStreamList, AnUnchangedFileIsReadOnce) {
 }
 
 TEST(TlStreamList, AnUnchangedFileIsNotOpenedAgain) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("TracerPid:", 0) == 0 && std::stoi(line.substr(10)) != 0)
-      GTEST_SKIP() << "already traced";
-  }
-  int rc = -1;
-  qntest::shellOutput("strace -f -qq -o /dev/null true", &rc);
-  if (rc != 0) GTEST_SKIP() << "strace cannot trace here";
+  if (!qntest::straceWorks()) GTEST_SKIP() << "strace cannot trace here";
   qntest::UnitRoot root;
   const std::string log = root.path() + "/strace.log";
-  char self[4096] = {};
-  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-  qntest::commandOutput(
-      {"sh", "-c",
-       "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f -qq -e trace=openat -o \"$1\" "
-       "\"$2\" --gtest_filter=TlStreamList.AnUnchangedFileIsReadOnce > /dev/null 2>&1",
-       "sh", log, self},
-      &rc);
-  EXPECT_EQ(0, rc);
+  EXPECT_EQ(0, qntest::rerunUnderStrace("TlStreamList.AnUnchangedFileIsReadOnce", "openat", log));
   std::ifstream in(log);
   int opens = 0;
   for (std::string line; std::getline(in, line);) {

@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <cstdint>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -115,6 +116,21 @@ struct Linked {
   R7sysifc model;
   uitest::CoreStandIn core;
   QNTudpClient link;
+};
+
+// A model whose log lines reach a collector; start() builds it, once the test has laid
+// out the unit root.
+struct Logged {
+  Logged() { log.setCollector(collector.address()); }
+  R7sysifc& start() {
+    model = std::make_unique<R7sysifc>(&log, false, nullptr);
+    return *model;
+  }
+  qntest::DatagramCollector collector;
+  qntest::UnitRoot root;
+  uitest::ManualTimerHost host;
+  IPClogger log{"UI"};
+  std::unique_ptr<R7sysifc> model;
 };
 
 TEST(SystemModel, EverySenderWritesItsMessageForItsDestination) {
@@ -309,12 +325,9 @@ TEST(SystemModel, TheRegistrationAnswerIsShownOnlyWithinThreeSeconds) {
 }
 
 TEST(SystemModel, BuddyStatusesComeFromMessageSixAndAFailingEntryIsLogged) {
-  qntest::DatagramCollector collector;
-  qntest::UnitRoot root;
-  uitest::ManualTimerHost host;
-  IPClogger log("UI");
-  log.setCollector(collector.address());
-  R7sysifc model(&log, false, nullptr);
+  Logged t;
+  R7sysifc& model = t.start();
+  qntest::DatagramCollector& collector = t.collector;
   Buddy a = rvcpBuddy("alpha", "north", "A");
   Buddy b = rvcpBuddy("beta", "north", "B");
   ASSERT_EQ(0, model.addBuddy(a));
@@ -340,12 +353,9 @@ TEST(SystemModel, BuddyStatusesComeFromMessageSixAndAFailingEntryIsLogged) {
 }
 
 TEST(SystemModel, AVariableListThatFailsIsLoggedWithItsId) {
-  qntest::DatagramCollector collector;
-  qntest::UnitRoot root;
-  uitest::ManualTimerHost host;
-  IPClogger log("UI");
-  log.setCollector(collector.address());
-  R7sysifc model(&log, false, nullptr);
+  Logged t;
+  R7sysifc& model = t.start();
+  qntest::DatagramCollector& collector = t.collector;
   QNTudpcommMsg message(0, 100);
   message.putU32(90).putU32('u').putU32(1);
   message.putU32(86).putU32('l').putU32(5);  // the serial number is a text
@@ -398,14 +408,13 @@ bool hasLine(const std::vector<std::string>& lines, const std::string& text) {
 }
 
 TEST(SystemModel, TheTimerRefreshesTheStreamsAndReportsTheClock) {
-  qntest::DatagramCollector collector;
-  qntest::UnitRoot root;
+  Logged t;
+  const qntest::UnitRoot& root = t.root;
   writeClockWords(root, 100, 0x0A000001, 7);
   root.writeFile("/tmp/tlstreams", "Sxxx 239.192.0.7\t'Studio A'\n");
-  uitest::ManualTimerHost host;
-  IPClogger log("UI");
-  log.setCollector(collector.address());
-  R7sysifc model(&log, false, nullptr);
+  R7sysifc& model = t.start();
+  qntest::DatagramCollector& collector = t.collector;
+  uitest::ManualTimerHost& host = t.host;
   RecordingViews views;
   model.views = &views;
   EXPECT_EQ(R7sysifc::kClockUnknown, model.clockState);
@@ -449,15 +458,12 @@ TEST(SystemModel, TheTimerRefreshesTheStreamsAndReportsTheClock) {
 }
 
 TEST(SystemModel, WithoutAClockDeviceThePollsFindNoClock) {
-  qntest::DatagramCollector collector;
-  qntest::UnitRoot root;
-  uitest::ManualTimerHost host;
-  IPClogger log("UI");
-  log.setCollector(collector.address());
-  R7sysifc model(&log, false, nullptr);
+  Logged t;
+  R7sysifc& model = t.start();
+  qntest::DatagramCollector& collector = t.collector;
   RecordingViews views;
   model.views = &views;
-  host.advance(3000);
+  t.host.advance(3000);
   EXPECT_EQ(std::vector<int>{0}, views.clockStates);
   EXPECT_EQ(0, model.clockState);
   EXPECT_EQ(0, views.listsSeen);  // no stream file: nothing changed
