@@ -173,8 +173,8 @@ QNTvector<QNTtlStrmMgrBase::STI> QNTtlStrmMgrBase::displayList(int order) const 
   }
   for (int32_t s = 0; s < count_; ++s) {
     if (selected_[s] != 0 && !listed[s])
-      list.add(STI{selected_[s], QNTastr(unavailableText_ != nullptr ? unavailableText_ : ""),
-                   false});
+      list.add(
+          STI{selected_[s], QNTastr(unavailableText_ != nullptr ? unavailableText_ : ""), false});
   }
   if (list.count() > 1) list.sort(QNTquicksort<STI>(), QNTcompareLS<STI>(lessEntry, order));
   return list;

@@ -59,10 +59,12 @@ constexpr QNTstringPool::IdText kHelpTable[] = {
     {44,
      "Adds a new contact to the phonebook. Enter the address, the call type and the "
      "screen name, then save the entry."},
-    {45, "Opens the selected contact for editing: change its address, call type, name "
-         "or codec settings and save it again."},
-    {46, "Removes the selected contact from the phonebook. The call history keeps its "
-         "calls."},
+    {45,
+     "Opens the selected contact for editing: change its address, call type, name "
+     "or codec settings and save it again."},
+    {46,
+     "Removes the selected contact from the phonebook. The call history keeps its "
+     "calls."},
     {47,
      "The group query button asks the directory server for the groups that match the "
      "search mask. Enter the mask (for example 'st*') and, for a protected group, its "
@@ -107,10 +109,12 @@ constexpr QNTstringPool::IdText kHelpTable[] = {
      "The listen port for RTP push calls: a remote unit sending RTP to this port is "
      "answered automatically."},
     {59, "An RTP call received on the listen port + 1 is answered in G.722."},
-    {60, "An RTP call received on the listen port + 2 is answered in the same format in "
-         "which it arrives."},
-    {61, "An RTP call received on the listen port + 3 is answered in the format chosen "
-         "in the codec menu."},
+    {60,
+     "An RTP call received on the listen port + 2 is answered in the same format in "
+     "which it arrives."},
+    {61,
+     "An RTP call received on the listen port + 3 is answered in the format chosen "
+     "in the codec menu."},
     {63,
      "The setup wizard leads through the settings a new unit needs: network interfaces, "
      "directory server and coding. Each step asks one question; press the knob to go "
@@ -149,15 +153,17 @@ constexpr QNTstringPool::IdText kHelpTable[] = {
      "The streaming interface selects which network interface the audio streams use: "
      "LAN, WAN, WiFi or UMTS/EVDO."},
     {75, "The local port on which the unit talks to the directory server."},
-    {76, "The audio input source: the analog inputs, the microphone input or the "
-         "AES/EBU digital input."},
+    {76,
+     "The audio input source: the analog inputs, the microphone input or the "
+     "AES/EBU digital input."},
     {77,
      "The sensitivity of the XLR inputs, from microphone to line level, and whether the "
      "microphone gets phantom power."},
     {78, "The gain of the microphone input in dB."},
     {79, "The gain of the line input in dB, set for the left and the right channel."},
-    {80, "Whether the unit transmits in stereo or mono. Mono needs half the bit rate for "
-         "the same quality."},
+    {80,
+     "Whether the unit transmits in stereo or mono. Mono needs half the bit rate for "
+     "the same quality."},
     {81,
      "Dial from the phonebook: turn the knob to a contact and press the knob to call it. "
      "Press the phonebook key again to close the list."},
@@ -171,22 +177,26 @@ constexpr QNTstringPool::IdText kHelpTable[] = {
     {85, "The directory server group of the contact."},
     {86, "The call type of the contact: directory server, direct, SIP or RTP."},
     {87, "The name under which the contact is shown in the phonebook and during calls."},
-    {88, "The password of the contact's group on the directory server, needed to reach "
-         "units in a protected group."},
+    {88,
+     "The password of the contact's group on the directory server, needed to reach "
+     "units in a protected group."},
     {89,
      "Whether this unit is visible to others on the directory server. A hidden unit can "
      "still call out."},
     {90,
      "The parallel input bit that dials this contact at once (panic dial). Each bit can "
      "belong to one contact only."},
-    {91, "The search mask for groups on the directory server; '*' stands for any text, "
-         "so 'st*' finds every group starting with 'st'."},
+    {91,
+     "The search mask for groups on the directory server; '*' stands for any text, "
+     "so 'st*' finds every group starting with 'st'."},
     {92, "The password of a protected group, needed to browse its devices."},
     {93, "Choose one of the groups found on the directory server to list its devices."},
-    {94, "The remote unit whose GPI outputs drive the lower 4 bits of the parallel "
-         "input."},
-    {95, "The remote unit whose GPI outputs drive the upper 4 bits of the parallel "
-         "input."},
+    {94,
+     "The remote unit whose GPI outputs drive the lower 4 bits of the parallel "
+     "input."},
+    {95,
+     "The remote unit whose GPI outputs drive the upper 4 bits of the parallel "
+     "input."},
     {96,
      "The function of each parallel input bit: dial a contact, hang up, or pass the bit "
      "on to the remote side."},
@@ -197,10 +207,12 @@ constexpr QNTstringPool::IdText kHelpTable[] = {
      "The time-to-live of multicast streams: how many routers a stream may pass. 1 keeps "
      "it in the local network."},
     {99, "The RTP payload type used for Layer-2 streams."},
-    {100, "Saves the contact without a coding mode of its own: its calls use the codec "
-          "settings of the unit."},
-    {101, "Saves the contact with the current coding mode, bit rates and buffering, used "
-          "whenever it is called."},
+    {100,
+     "Saves the contact without a coding mode of its own: its calls use the codec "
+     "settings of the unit."},
+    {101,
+     "Saves the contact with the current coding mode, bit rates and buffering, used "
+     "whenever it is called."},
     {102, "The sample rate of the AES/EBU digital output."},
     {0, nullptr},
 };

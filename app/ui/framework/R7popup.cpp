@@ -146,10 +146,7 @@ void R7popup::onKey(WICkeyMsg& message, bool toAgent) {
       hide();
       break;
     case kKnobPress:
-    case kEscape:
-      popOrHide();
-      break;
-    default:
-      break;
+    case kEscape: popOrHide(); break;
+    default: break;
   }
 }

@@ -49,14 +49,10 @@ R7setupSystem::R7setupSystem(R7sysifc* model) : R7win(model) {
   defaultId = kSetupMenuId;
   setScrollbarWidth(kScrollbarWidth);
   labelFont_ = model->font("F9x5p");
-  const GRCfont entryFont = model->font("F9x5m");
-  QNTsvarManager* vars = &model->variables;
+  entryFont_ = model->font("F9x5m");
 
   Controls page;
-  auto* autoAnswer = newSelectorU(labelFont_);
-  autoAnswer->setItems(kOffOn, nullptr);
-  autoAnswer->attach(vars, QNNsysvar::AUTOANSWER, nullptr);
-  addRow(page, 0, "Autoanswer", autoAnswer);
+  addRow(page, 0, "Autoanswer", choiceRow(kOffOn, QNNsysvar::AUTOANSWER));
 
   contrast = new WICcSlider1sv();
   contrast->setStyle(0, kContrastSteps);
@@ -66,55 +62,55 @@ R7setupSystem::R7setupSystem(R7sysifc* model) : R7win(model) {
   contrast->setLook(uiPalette(), kSliderShades, kTransparent);
   contrast->setLabeller(nullptr);
   contrast->setLive(false);
+  // Full contrast until the variable's value arrives.
   contrast->setSelection(kContrastSteps - 1);
-  contrast->attach(vars, QNNsysvar::kContrast, nullptr);
+  contrast->attach(&sysifc->variables, QNNsysvar::kContrast, nullptr);
   addRow(page, 1, "Display contrast", contrast);
 
-  speaker = newSelectorU(labelFont_);
-  speaker->setItems(kSpeakerModes, nullptr);
-  speaker->attach(vars, QNNsysvar::kSounds, nullptr);
+  speaker = choiceRow(kSpeakerModes, QNNsysvar::kSounds);
   addRow(page, 2, "Frontpanel Speaker", speaker);
-
-  redialMode = newSelectorU(labelFont_);
-  redialMode->setItems(kRedialModes, nullptr);
-  redialMode->attach(vars, QNNsysvar::AUTOREDIAL, nullptr);
+  redialMode = choiceRow(kRedialModes, QNNsysvar::AUTOREDIAL);
   addRow(page, 3, "Redial Mode", redialMode);
-  addPage(page);
-  updateScrollbar();
+  closePage(page);
 
-  dimTimeout = newSelectorU(labelFont_);
-  dimTimeout->setItems(kDimTimeouts, nullptr);
-  dimTimeout->attach(vars, QNNsysvar::SCREENTIMO, nullptr);
+  dimTimeout = choiceRow(kDimTimeouts, QNNsysvar::SCREENTIMO);
   addRow(page, 0, "Display dim timeout", dimTimeout);
-
   // The password clients give the core: shown as stars, replaced by what the user types.
-  auto* password = newTextEntry(entryFont);
+  WICcTextbox2sv* password = textRow(QNNsysvar::PASSWD);
   password->setMasked(true);
-  password->attach(vars, QNNsysvar::PASSWD, nullptr);
   addRow(page, 1, "Remote ctrl password", password);
-
-  auto* ntpServer = newTextEntry(entryFont);
-  ntpServer->attach(vars, QNNsysvar::NTPSERVER, nullptr);
-  addRow(page, 2, "NTP Server IP/Name", ntpServer);
-
+  addRow(page, 2, "NTP Server IP/Name", textRow(QNNsysvar::NTPSERVER));
   timeZone = newSelectorS(labelFont_);
   timeZone->setItems(kTimeZones, zoneValues());
   timeZone->setWrap(true);
-  timeZone->attach(vars, QNNsysvar::TIMEZONE, nullptr);
+  timeZone->attach(&sysifc->variables, QNNsysvar::TIMEZONE, nullptr);
   addRow(page, 3, "Timezone, UTC offset", timeZone);
-  addPage(page);
-  updateScrollbar();
+  closePage(page);
 
-  defaultStatusPage = newSelectorU(labelFont_);
-  defaultStatusPage->setItems(kStatusPages, nullptr);
-  defaultStatusPage->attach(vars, QNNsysvar::DEFSTATUS, nullptr);
+  defaultStatusPage = choiceRow(kStatusPages, QNNsysvar::DEFSTATUS);
   addRow(page, 0, "Default Status Page", defaultStatusPage);
+  closePage(page);
+}
+
+WICcMultiText1svU* R7setupSystem::choiceRow(const char* items, int32_t variable) {
+  WICcMultiText1svU* selector = newSelectorU(labelFont_);
+  selector->setItems(items, nullptr);
+  selector->attach(&sysifc->variables, variable, nullptr);
+  return selector;
+}
+
+WICcTextbox2sv* R7setupSystem::textRow(int32_t variable) {
+  WICcTextbox2sv* entry = newTextEntry(entryFont_);
+  entry->attach(&sysifc->variables, variable, nullptr);
+  return entry;
+}
+
+void R7setupSystem::closePage(Controls& page) {
   addPage(page);
   updateScrollbar();
 }
 
-void R7setupSystem::addRow(Controls& page, int32_t row, const char* label,
-                           WICctrlBase* control) {
+void R7setupSystem::addRow(Controls& page, int32_t row, const char* label, WICctrlBase* control) {
   auto* combined = new WICcCombined1(control, kLabelWidth);
   combined->setLabel(label);
   combined->setFont(labelFont_);

@@ -48,6 +48,13 @@ class R7setupSystem : public R7win {
  private:
   // Adds a labelled row holding control at row of the page being built.
   void addRow(Controls& page, int32_t row, const char* label, WICctrlBase* control);
+  // A selector of the items (values 0, 1, ...) bound to an unsigned variable.
+  WICcMultiText1svU* choiceRow(const char* items, int32_t variable);
+  // A text entry bound to a text variable.
+  WICcTextbox2sv* textRow(int32_t variable);
+  // Closes the page being built.
+  void closePage(Controls& page);
 
   GRCfont labelFont_;
+  GRCfont entryFont_;
 };

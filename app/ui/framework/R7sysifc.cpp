@@ -230,18 +230,11 @@ int R7sysifc::decodeBuddyList(QNTudpcommMsg& message) {
 }
 
 void R7sysifc::applyBuddyStatus(QNTudpcommMsg& message) {
-  buddies.clearStatus();
-  while (message.remaining() > 2) {
-    QNTastr name;
-    QNTastr group;
-    uint8_t status = 0;
-    if (!message.getAstr(name) || !message.getAstr(group) || !message.getU8(status)) break;
-    const int r = buddies.setPeerStatus(name, group, status == 1);
-    if (r < 0) {
-      logLine("Buddy status update error " + std::to_string(r) + " with " + name.text() + "@" +
-              group.text() + ", status " + std::to_string(status));
-    }
-  }
+  buddies.applyStatusMessage(
+      message, [this](int code, const QNTastr& name, const QNTastr& group, uint8_t status) {
+        logLine("Buddy status update error " + std::to_string(code) + " with " + name.text() + "@" +
+                group.text() + ", status " + std::to_string(status));
+      });
 }
 
 // Variables, registration, call
@@ -249,7 +242,8 @@ void R7sysifc::applyBuddyStatus(QNTudpcommMsg& message) {
 int R7sysifc::decodeVariables(QNTudpcommMsg& message) {
   int32_t badId = -1;
   const int r = variables.decode(message, badId, false, nullptr);
-  if (r < 0) logLine("Sysvar update error " + std::to_string(r) + " with ID " + std::to_string(badId));
+  if (r < 0)
+    logLine("Sysvar update error " + std::to_string(r) + " with ID " + std::to_string(badId));
   return r;
 }
 

@@ -93,8 +93,7 @@ class R7sysifc : public WICtimer, public QNTsvarfString::Agent {
   void sendBuddyList();
   void browseGroups(const QNTastrc& pattern);
   void browseDevices(const QNTastrc& pattern, const QNTastrc& group, const QNTastrc& password);
-  void createGroup(const QNTastrc& name, const QNTastrc& password,
-                   const QNTastrc& adminPassword);
+  void createGroup(const QNTastrc& name, const QNTastrc& password, const QNTastrc& adminPassword);
   void restartInterface(uint32_t index);
   void registerAtServer();
   void requestFactoryDefaults();

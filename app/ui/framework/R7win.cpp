@@ -1,9 +1,9 @@
 #include "app/ui/framework/R7win.h"
 
-#include "graphics/GRCboxF.h"
 #include "app/ui/framework/R7helpTexts.h"
 #include "app/ui/framework/R7popup.h"
 #include "app/ui/framework/R7sysifc.h"
+#include "graphics/GRCboxF.h"
 #include "widgets/WICcButton.h"
 #include "widgets/WICcIPnumber2sv.h"
 #include "widgets/WICcMultiText1.h"
@@ -186,25 +186,18 @@ void R7win::drawBackground(GRCdisplay& display, const GRCpoint& origin, const GR
 
 int32_t R7win::targetOf(int code) {
   switch (code) {
-    case kKeyPhonebook:
-      return R7winId::kPhonebook;
-    case kKeyDial:
-      return R7winId::kManualDial;
-    case kKeyDisconnect:
-      return R7winId::kDisconnect;
-    default:
-      return 0;
+    case kKeyPhonebook: return R7winId::kPhonebook;
+    case kKeyDial: return R7winId::kManualDial;
+    case kKeyDisconnect: return R7winId::kDisconnect;
+    default: return 0;
   }
 }
 
 void R7win::onKey(WICkeyMsg& message, bool toAgent) {
+  // The container gives the focused control the key first and, in the second pass,
+  // hands what is left to the window's own agent.
   WICcontainer::onKey(message, toAgent);
-  if (message.handled) return;
-  if (toAgent) {
-    sendToAgent(message);
-    return;
-  }
-  if (keyTranslator == nullptr) return;
+  if (message.handled || toAgent || keyTranslator == nullptr) return;
   const int code = keyTranslator->translate(message);
   switch (code) {
     case kKeyNext:
@@ -229,8 +222,7 @@ void R7win::onKey(WICkeyMsg& message, bool toAgent) {
       message.handled = true;
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -267,8 +259,7 @@ WICcButton2* R7win::newButton(const GRCfont& font) {
   return button;
 }
 
-WICcButton2* R7win::newButtonSized(const char* caption, const GRCpoint& size,
-                                   const GRCfont& font) {
+WICcButton2* R7win::newButtonSized(const char* caption, const GRCpoint& size, const GRCfont& font) {
   WICcButton2* button = newButton(font);
   button->setText(caption);
   button->setSize(size);
