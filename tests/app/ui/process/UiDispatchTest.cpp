@@ -203,7 +203,9 @@ TEST_P(UiDispatch, Message) {
     EXPECT_TRUE(u.until("the LED register",
                         [&] { return platform::SimPanel::controlByte() == c.controlByte; }));
   }
-  if (c.popup) EXPECT_TRUE(u.until("the popup", popupShown));
+  if (c.popup) {
+    EXPECT_TRUE(u.until("the popup", popupShown));
+  }
   if (c.absent != nullptr) {
     EXPECT_TRUE(qntest::staysFalse(
         std::string("\"") + c.absent + "\"",

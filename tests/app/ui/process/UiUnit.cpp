@@ -111,6 +111,8 @@ UiUnit::UiUnit(const UiOptions& options) {
     EXPECT_TRUE(unit.log().waitFor("Initial set of system variables received from 'storage'", 20s));
   }
   shell = std::make_unique<qntest::UnitDriver>();
+  if (options.beforeUi) options.beforeUi(unit.root());
+  if (options.afterBoot) options.afterBoot();
   ui = startUi(unit.root(), options.environment);
   panel = std::make_unique<qntest::PanelDriver>(unit.root().path(), "unit");
   EXPECT_TRUE(outputHas("Connected to server", 10s)) << output();

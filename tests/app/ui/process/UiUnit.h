@@ -28,6 +28,9 @@ struct UiOptions {
   uint8_t boardType = 2;
   // Environment of ui ("TZ=Europe/Berlin").
   std::vector<std::string> environment;
+  // Run on the root after storage is up, before ui starts; afterBoot right after it.
+  std::function<void(qntest::UnitRoot&)> beforeUi;
+  std::function<void()> afterBoot;
 };
 
 // The main menu's buttons in focus order.
