@@ -2,22 +2,57 @@
 // stops, and a panel that cannot be opened.
 #include <chrono>
 #include <csignal>
+#include <ctime>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "UiUnit.h"
 #include "platform/portio/sim/SimPanel.h"
+#include "support/Capture.h"
 #include "support/UnitRoot.h"
 #include "support/Wait.h"
 
 namespace uitest {
 namespace {
 
-// The lines of the start, in their order.
+// Milliseconds of the monotonic clock, as the simulated beeper stamps its tones.
+double monotonicMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The first data packet ui sends to the core: its message code, -1 when none was seen.
+long firstCodeFromUi(qntest::Capture& capture) {
+  for (const std::string& hex : capture.fields("udp.dstport == 7999", {"data.data"})) {
+    // Header: slot, type 4 (data), sequence, source type 3 (UI), destination; then the code.
+    if (hex.size() >= 24 && hex.substr(2, 2) == "04" && hex.substr(8, 4) == "0300") {
+      return std::stol(
+          hex.substr(22, 2) + hex.substr(20, 2) + hex.substr(18, 2) + hex.substr(16, 2), nullptr,
+          16);
+    }
+  }
+  return -1;
+}
+
+// The lines of the start in their order, message 17 first on the wire, the main menu,
+// the LED register, both shared segments, and the first poll half a second after start.
 TEST(UiProcess, StartsInOrderAndShowsTheMainMenu) {
   QN_IN_PRIVATE_NETWORK();
-  UiUnit u;
+  std::unique_ptr<qntest::Capture> capture;
+  double startedMs = 0;
+  UiOptions options;
+  options.beforeUi = [&](qntest::UnitRoot& root) {
+    capture = std::make_unique<qntest::Capture>("lo", "udp port 7999 or udp port 9",
+                                                root.real("/tmp/link.pcap"));
+    // Key 0 held from the start: the first poll takes it and clicks.
+    platform::SimPanel::setInputs(platform::SimPanel::kNothingPressed & ~1u);
+    startedMs = monotonicMs();
+  };
+  UiUnit u(options);
+  ASSERT_TRUE(capture->started()) << capture->output();
   ASSERT_TRUE(u.outputHas("Audio meters shared memory opened ok."));
   const std::string out = u.output();
   size_t at = 0;
@@ -37,6 +72,20 @@ TEST(UiProcess, StartsInOrderAndShowsTheMainMenu) {
   EXPECT_NE(segments.find("0x76135902"), std::string::npos) << segments;
   // The core saw ui's request for every variable and answered it.
   EXPECT_EQ(out.find("Premature variable request ignored"), std::string::npos);
+  ASSERT_TRUE(u.until("the first click", [&] {
+    return actionCount(u.unit.root(), "beeper tone 1000 Hz 20 ms at ") > 0;
+  }));
+  platform::SimPanel::setInputs(platform::SimPanel::kNothingPressed);
+  for (const std::string& line : u.unit.root().actions()) {
+    const size_t stamp = line.find("beeper tone 1000 Hz 20 ms at ");
+    if (stamp == std::string::npos) continue;
+    const double clickMs = std::stod(line.substr(stamp + 29));
+    EXPECT_GE(clickMs - startedMs, 500.0) << line;
+    EXPECT_LT(clickMs - startedMs, 5000.0) << line;
+    break;
+  }
+  capture->stop();
+  EXPECT_EQ(firstCodeFromUi(*capture), 17) << capture->output();
   u.panel->keepScreen("main-menu");
 }
 
