@@ -69,10 +69,13 @@ int run() {
   const double bytesPerSecond = (platform::SimPanel::dataBytes() - bytesBefore) / quietSeconds;
 
   // Key to picture: each step toggles the focus between Status and Phonebook.
-  qntest::PanelDriver hands(u.unit.root().path(), "bench", 1ms);
+  qntest::PanelDriver hands(u.unit.root().path(), "bench", 5ms);
   std::vector<double> delays;
   int lost = 0;
   for (int i = 0; i < 1000; ++i) {
+    // Steps spread over the poll period: a step right after a picture change would
+    // always wait a whole period.
+    std::this_thread::sleep_for(std::chrono::milliseconds((i * 37) % 60));
     const double ms = stepDelay(hands, i % 2 == 0 ? 1 : -1);
     if (ms < 0) ++lost;
     if (i < 200 && ms >= 0) delays.push_back(ms);
