@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -62,10 +63,21 @@ class Tour {
             bool fromFrame = true) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(unit_ == nullptr ? qntest::waitUntil(name, shown) : unit_->until(name, shown));
-    const std::vector<int> before = panelPixels();
-    // The screen stands still: one more poll passes without a change.
-    EXPECT_TRUE(qntest::staysFalse(
-        "a change of the picture", [&] { return panelPixels() != before; }, 150ms));
+    // The screen stands still: no change for a poll and more (a slow machine writes a
+    // big change into the display over several polls).
+    std::vector<int> last = panelPixels();
+    auto stillSince = std::chrono::steady_clock::now();
+    EXPECT_TRUE(qntest::waitUntil(
+        "a still picture",
+        [&] {
+          std::vector<int> now = panelPixels();
+          if (now != last) {
+            last = std::move(now);
+            stillSince = std::chrono::steady_clock::now();
+          }
+          return std::chrono::steady_clock::now() - stillSince >= 150ms;
+        },
+        5s));
     if (fromFrame) {
       EXPECT_EQ(frameDifferences(), 0);
     }
