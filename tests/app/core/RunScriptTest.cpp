@@ -45,20 +45,26 @@ std::string contents(const std::string& path) {
       [&] { return contents(path).find(text) != std::string::npos; }, deadline, 50ms);
 }
 
-// Panel pixels that differ from the build's boot picture reduced to the panel in grey,
-// outside the lower left corner that holds the version box.
-int bootPictureDifferences() {
+// Pixels of the panel's picture that the run kept right after the boot picture tool
+// (var/log/panel.png, each panel pixel 3 x 3) that differ from the build's boot picture
+// reduced to the panel in grey, outside the lower left corner that holds the version box.
+// The kept picture, since ui draws its menu over the live panel soon after.
+int bootPictureDifferences(const std::string& kept) {
   const std::string png = contents(std::string(QN_BINARY_DIR) + "/share/panelpic/boot.png");
   QNTpicture picture;
   if (picture.loadMemory(png.data(), static_cast<int>(png.size())) != 0) return -1;
   QNTpicprocShrink shrink(256, 64);
   PicGray4 grey;
   if (picture.transform(shrink) != 0 || picture.process(grey) != 0) return -1;
+  QNTpicture panel;
+  if (panel.loadFile(kept.c_str()) != 0 || panel.width() != 3 * 256) return -1;
   int wrong = 0;
   for (int y = 0; y < 64; ++y) {
     for (int x = 0; x < 256; ++x) {
       if (x < 128 && y >= 40) continue;
-      wrong += platform::SimPanel::pixel(x, y) != static_cast<int>(*picture.pixelAt(x, y));
+      // The kept picture is grey: 0..15 spread over 0..255 (17 a step).
+      const int level = static_cast<int>(*panel.pixelAt(3 * x, 3 * y) & 0xFF) / 17;
+      wrong += level != static_cast<int>(*picture.pixelAt(x, y));
     }
   }
   return wrong;
@@ -123,14 +129,18 @@ TEST_F(RunScript, ReportsAHubThatCannotStartThenStartsAndStopsTheUnit) {
   const size_t boot = output().find("boot picture: shown on the simulated panel, see " +
                                     root_.real("/var/log/panel.png"));
   EXPECT_LT(boot, output().find("started: core (pid ")) << output();
-  EXPECT_EQ(bootPictureDifferences(), 0);
-  EXPECT_EQ(platform::SimPanel::controlByte(), 172);
+  EXPECT_EQ(bootPictureDifferences(root_.real("/var/log/panel.png")), 0);
+  // The boot picture tool's control byte, unless ui has started and set its own.
+  EXPECT_TRUE(platform::SimPanel::controlByte() == 172 ||
+              std::ifstream(root_.real("/var/log/ui.out")).good());
   int pngStatus = -1;
   qntest::commandOutput({"pngcheck", "-q", root_.real("/var/log/panel.png")}, &pngStatus);
   EXPECT_EQ(pngStatus, 0);
-  int white = 0;  // the frame and the text of the version box
+  QNTpicture kept;  // the frame and the text of the version box, white
+  ASSERT_EQ(kept.loadFile(root_.real("/var/log/panel.png").c_str()), 0);
+  int white = 0;
   for (int y = 44; y < 62; ++y) {
-    for (int x = 2; x < 128; ++x) white += platform::SimPanel::pixel(x, y) == 15;
+    for (int x = 2; x < 128; ++x) white += (*kept.pixelAt(3 * x, 3 * y) & 0xFF) == 255;
   }
   EXPECT_GT(white, 100);
   EXPECT_NE(output().find("core link on UDP port 7999 of every interface"), std::string::npos)
