@@ -206,7 +206,9 @@ void R7win::onKey(WICkeyMsg& message, bool toAgent) {
       message.handled = true;
       break;
     case kKeyEscape: {
-      WICctrlBase* target = WICcontainer::findById(defaultId, this);
+      // Through the parent tree with this window as the asker: neither the window nor
+      // its own controls are candidates.
+      WICctrlBase* target = parent != nullptr ? parent->findById(defaultId, this) : nullptr;
       if (target == nullptr) return;
       target->notify(kWicRaise, target);
       target->notify(kWicTakeFocus, target);

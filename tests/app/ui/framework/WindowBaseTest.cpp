@@ -206,6 +206,12 @@ TEST(WindowBase, EscapeBringsTheDefaultControlButNeverTheWindowItself) {
   EXPECT_FALSE(press(s.mainMenu, kEscape));
   EXPECT_EQ(&s.mainMenu, s.desk.focusedChild());
 
+  // A control of the window's own with the default id is no candidate either.
+  R7win::activate(&s.single);
+  s.single.defaultId = 999;
+  EXPECT_FALSE(press(s.single, kEscape));
+  EXPECT_EQ(&s.single, s.desk.focusedChild());
+
   // Another default id.
   s.single.defaultId = R7winId::kPhonebook;
   R7win::activate(&s.single);
