@@ -14,12 +14,13 @@ cd "$top"
 # it listens on ("listen udp|tcp PORT") or a line of its log ("log TEXT").
 # The log collector comes first, so that every later program's lines reach it; the
 # call-control log server next, before the call engine that writes to it.
-programs=(logger tracestore core storage html hardware telephony)
+programs=(logger tracestore core storage ui html hardware telephony)
 declare -A ready_when=(
   [logger]="listen udp 7997"
   [tracestore]="listen udp 9111"
   [core]="listen udp 7999"
   [storage]="log Connected to server"
+  [ui]="log Connected to server"
   [html]="log Started up."
   [hardware]="log Connected to server"
   [telephony]="log Connected to server"
@@ -29,6 +30,7 @@ declare -A describe=(
   [tracestore]="call-control log server on UDP 127.0.0.1:9111, in the foreground"
   [core]="core link on UDP port 7999 of every interface"
   [storage]="settings in flash/conf/dovuvez.conf"
+  [ui]="front-panel user interface on the simulated panel"
   [html]="web interface, pages from flash/dovuvez/current/html"
   [hardware]="parallel-port GPIO and CPU watch on the simulated board"
   [telephony]="call engine, debug lines to UDP 127.0.0.1:9111"
@@ -161,6 +163,14 @@ report_web_address() {  # pid, log file
   echo "web interface: not started yet (see var/log/html.out)"
 }
 
+# How to look at the front panel and operate it while the unit runs.
+report_panel_tool() {
+  local tool="$build_dir/bin/simpanel"
+  echo "front panel: '$tool oled panel.png --scale 3' writes what it shows;" \
+    "'$tool turn main 1' turns the knob, '$tool click 14' presses it, '$tool click 15' is ESC" \
+    "(keys 0-11 keypad, 16 phonebook, 17 dial, 18 disconnect, 1 help; ORVANE_ROOT=$ORVANE_ROOT)"
+}
+
 # Ctrl-C while the unit starts stops what has started so far.
 trap 'echo; echo "stopping the unit"; stop_unit; exit 0' INT TERM
 for program in "${programs[@]}"; do
@@ -185,6 +195,7 @@ for program in "${programs[@]}"; do
   started+=("$program")
   echo "started: $program (pid $pid, ${describe[$program]}, log in var/log/$program.out)"
   [ "$program" = html ] && report_web_address "$pid" "$log"
+  [ "$program" = ui ] && report_panel_tool
 done
 
 echo "Press Ctrl-C to stop the unit."

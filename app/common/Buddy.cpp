@@ -189,6 +189,31 @@ int Buddy::compare(const Buddy& a, const Buddy& b) {
   return a.name.compare(b.name, false);
 }
 
+QNTastr Buddy::describe(const QNTastrc& prefix) const {
+  QNTastr line;
+  if (!prefix.isEmpty()) {
+    line += prefix;
+    line += ": ";
+  }
+  const char* protocolName = BuddyProtocol::name(protocol);
+  line += "dev(";
+  line += name;
+  line += ") grp(";
+  line += group;
+  line += ") nick(";
+  line += nickname;
+  line += ") ";
+  line += protocolName != nullptr ? protocolName : "?";
+  line += " panic(";
+  line += QNTastr::fromInt64(panic);
+  line += ") id(";
+  line += QNTastr::fromInt64(id);
+  line += ") stat(";
+  line += QNTastr::fromInt64(status);
+  line += ")";
+  return line;
+}
+
 int Buddy::callRequest(QNTudpcommMsg& message) const {
   message.setLength(0);
   switch (protocol) {

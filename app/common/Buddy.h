@@ -65,6 +65,10 @@ class Buddy {
   void setGroupPassword(const QNTastrc& password);
   // Attempts of the redial setting: 0, 3, 10 or 1000000 ("forever"); -1 when not set.
   int redialCount() const;
+  // One line for logs and the console: "<prefix>: " (none for an empty prefix), then
+  // "dev(name) grp(group) nick(nickname) PROTOCOL panic(n) id(n) stat(n)". The group
+  // password is never part of it.
+  QNTastr describe(const QNTastrc& prefix) const;
 
   // The same protocol (not 0), the same name and, for RVCP, the same group.
   static bool samePeer(const Buddy& a, const Buddy& b);

@@ -160,6 +160,18 @@ int BuddyList::setPeerStatus(const QNTastrc& name, const QNTastrc& group, bool o
   return 0;
 }
 
+void BuddyList::applyStatusMessage(QNTudpcommMsg& message, const StatusError& onError) {
+  clearStatus();
+  while (message.remaining() > 2) {
+    QNTastr name;
+    QNTastr group;
+    uint8_t status = 0;
+    if (!message.getAstr(name) || !message.getAstr(group) || !message.getU8(status)) break;
+    const int result = setPeerStatus(name, group, status == 1);
+    if (result != 0 && onError) onError(result, name, group, status);
+  }
+}
+
 void BuddyList::encode(QNTudpcommMsg& message) const {
   for (int i = 0; i < count(); ++i) {
     const Buddy& b = *entries_.at(i);

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "QNFTlib/containers/QNTvector.h"
 #include "app/common/Buddy.h"
@@ -64,6 +65,13 @@ class BuddyList {
   // The entry of the peer (RVCP with a group, RVCPD without) becomes online (2) or
   // offline (1): 0, the error of Buddy::set, or -198 when no entry is that peer.
   int setPeerStatus(const QNTastrc& name, const QNTastrc& group, bool online);
+  // A peer whose status could not be set: the code of setPeerStatus and the entry.
+  using StatusError =
+      std::function<void(int code, const QNTastr& name, const QNTastr& group, uint8_t status)>;
+  // The body of the call engine's status list (message 6): every status 0, then each
+  // listed peer {name, group, u8 status} online for status 1, else offline. A cut entry
+  // ends the list; a failing one goes to onError (may be empty) and the next follows.
+  void applyStatusMessage(QNTudpcommMsg& message, const StatusError& onError);
 
   // Appends the body of message 25 (behind its code).
   void encode(QNTudpcommMsg& message) const;

@@ -12,6 +12,7 @@
 #include "app/telephony/base/RvcpProtocol.h"
 #include "support/CoreUnit.h"
 #include "support/DirectoryArgs.h"
+#include "support/ProcessStats.h"
 #include "support/UnitRoot.h"
 
 namespace qntest::scenario {
@@ -276,17 +277,6 @@ void TwoUnits::dump() {
 
 long TwoUnits::residentKb(pid_t pid) { return procField(pid, "status", "VmRSS:"); }
 
-long TwoUnits::cpuTicks(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t close = all.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(all.substr(close + 2));
-  std::string skip;
-  for (int i = 0; i < 11; ++i) fields >> skip;  // state .. cmajflt
-  long user = 0, system = 0;
-  fields >> user >> system;
-  return user + system;
-}
+long TwoUnits::cpuTicks(pid_t pid) { return qntest::cpuTicks(pid); }
 
 }  // namespace qntest::scenario

@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/board/Board.h"
 #include "platform/command/CommandRunner.h"
@@ -106,6 +107,25 @@ bool tracedItself() {
   while (std::getline(in, line))
     if (line.rfind("TracerPid:", 0) == 0) return std::stoi(line.substr(10)) != 0;
   return false;
+}
+
+bool straceWorks() {
+  if (tracedItself()) return false;
+  int rc = -1;
+  shellOutput("strace -f -qq -o /dev/null true", &rc);
+  return rc == 0;
+}
+
+int rerunUnderStrace(const std::string& filter, const std::string& calls, const std::string& log) {
+  char self[4096] = {};
+  if (::readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return -1;
+  int rc = -1;
+  commandOutput({"sh", "-c",
+                 "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f -qq -e trace=\"$1\" "
+                 "-o \"$2\" \"$3\" --gtest_filter=\"$4\" > /dev/null 2>&1",
+                 "sh", calls, log, self, filter},
+                &rc);
+  return rc;
 }
 
 }  // namespace qntest

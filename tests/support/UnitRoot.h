@@ -54,4 +54,11 @@ int openDescriptors();
 // cannot trace the programs it starts.
 bool tracedItself();
 
+// Whether strace can trace a program here (it cannot under a tracer or without ptrace).
+bool straceWorks();
+// Runs the tests of this program that match filter again under strace, tracing the given
+// calls ("openat", "%file,%desc") into log: the run's exit status. The leak check of a
+// sanitizer build is off for that run, since it cannot run under a tracer.
+int rerunUnderStrace(const std::string& filter, const std::string& calls, const std::string& log);
+
 }  // namespace qntest

@@ -210,19 +210,11 @@ int HVmanager::decodeBuddyList(QNTudpcommMsg& message) {
 }
 
 void HVmanager::updatePeerStatus(QNTudpcommMsg& message) {
-  buddies.clearStatus();
-  while (message.remaining() > 2) {
-    // A cut entry (a name without its end, the status missing) ends the list.
-    QNTastr name;
-    QNTastr group;
-    uint8_t status = 0;
-    if (!message.getAstr(name) || !message.getAstr(group) || !message.getU8(status)) break;
-    const int result = buddies.setPeerStatus(name, group, status == 1);
-    if (result != 0) {
-      logLine(std::string("updatePeerStatus(): Error ") + std::to_string(result) + " with " +
-              name.text() + "@" + group.text() + ", status " + std::to_string(status));
-    }
-  }
+  buddies.applyStatusMessage(
+      message, [this](int result, const QNTastr& name, const QNTastr& group, uint8_t status) {
+        logLine(std::string("updatePeerStatus(): Error ") + std::to_string(result) + " with " +
+                name.text() + "@" + group.text() + ", status " + std::to_string(status));
+      });
   peersDirty = 1;
 }
 

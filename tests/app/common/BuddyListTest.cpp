@@ -164,6 +164,33 @@ TEST(BuddyList, LookupsAndStatus) {
   EXPECT_EQ(-198, empty.setPeerStatus("studio", "news", true));
 }
 
+TEST(BuddyList, TheStatusMessageSetsTheListedPeersAndReportsTheFailingOnes) {
+  BuddyList list;
+  ASSERT_EQ(0, list.add(rvcp("studio", "news", "News")));
+  ASSERT_EQ(0, list.add(rvcp("desk", "news", "Desk")));
+  ASSERT_EQ(0, list.add(rvcp("van", "news", "Van")));
+  list.markAllOffline();
+  ASSERT_EQ(0, list.setPeerStatus("van", "news", true));
+  QNTudpcommMsg message(0, 200);
+  message.putString("studio").putString("news").putU8(1);
+  message.putString("nobody").putString("news").putU8(1);
+  message.putString("desk").putString("news").putU8(0);
+  message.putString("van").putString("ne");  // cut: the status is missing
+  std::vector<std::string> errors;
+  list.applyStatusMessage(message,
+                          [&](int code, const QNTastr& name, const QNTastr& group, uint8_t status) {
+                            errors.push_back(std::to_string(code) + " " + name.text() + "@" +
+                                             group.text() + " " + std::to_string(status));
+                          });
+  EXPECT_EQ(std::vector<std::string>{"-198 nobody@news 1"}, errors);
+  EXPECT_EQ(2, list.at(0)->status);
+  EXPECT_EQ(1, list.at(1)->status);
+  EXPECT_EQ(0, list.at(2)->status);  // not listed before the cut: unknown
+  QNTudpcommMsg empty(0, 8);
+  list.applyStatusMessage(empty, nullptr);
+  EXPECT_EQ(0, list.at(0)->status);
+}
+
 TEST(BuddyList, MessageTwentyFiveReadByTheModel) {
   BuddyList list;
   Buddy a = rvcp("studio", "news", "News");

@@ -309,3 +309,23 @@ TEST(Buddy, CallRequests) {
 }
 
 }  // namespace
+
+TEST(Buddy, DescribeLeavesThePasswordOut) {
+  Buddy b;
+  ASSERT_EQ(b.setRvcp("studio-a", "public"), 0);
+  b.nickname = "Studio A";
+  b.setGroupPassword("hidden-secret");
+  b.panic = 3;
+  b.id = 7;
+  b.status = Buddy::kStatusOnline;
+  EXPECT_STREQ(b.describe("").text(),
+               "dev(studio-a) grp(public) nick(Studio A) RVCP panic(3) id(7) stat(2)");
+  EXPECT_STREQ(b.describe("UI").text(),
+               "UI: dev(studio-a) grp(public) nick(Studio A) RVCP panic(3) id(7) stat(2)");
+  EXPECT_EQ(std::strstr(b.describe("x").text(), "hidden-secret"), nullptr);
+
+  Buddy sip;
+  ASSERT_EQ(sip.setSip("sip:alice@example.org"), 0);
+  EXPECT_STREQ(sip.describe("").text(),
+               "dev(alice@example.org) grp() nick() SIP panic(0) id(-1) stat(0)");
+}

@@ -45,23 +45,42 @@ std::string contents(const std::string& path) {
       [&] { return contents(path).find(text) != std::string::npos; }, deadline, 50ms);
 }
 
-// Panel pixels that differ from the build's boot picture reduced to the panel in grey,
-// outside the lower left corner that holds the version box.
-int bootPictureDifferences() {
+// Pixels of the panel's picture that the run kept right after the boot picture tool
+// (var/log/panel.png, each panel pixel 3 x 3) that differ from the build's boot picture
+// reduced to the panel in grey, outside the lower left corner that holds the version box.
+// The kept picture, since ui draws its menu over the live panel soon after.
+int bootPictureDifferences(const std::string& kept) {
   const std::string png = contents(std::string(QN_BINARY_DIR) + "/share/panelpic/boot.png");
   QNTpicture picture;
   if (picture.loadMemory(png.data(), static_cast<int>(png.size())) != 0) return -1;
   QNTpicprocShrink shrink(256, 64);
   PicGray4 grey;
   if (picture.transform(shrink) != 0 || picture.process(grey) != 0) return -1;
+  QNTpicture panel;
+  if (panel.loadFile(kept.c_str()) != 0 || panel.width() != 3 * 256) return -1;
   int wrong = 0;
   for (int y = 0; y < 64; ++y) {
     for (int x = 0; x < 256; ++x) {
       if (x < 128 && y >= 40) continue;
-      wrong += platform::SimPanel::pixel(x, y) != static_cast<int>(*picture.pixelAt(x, y));
+      // The kept picture is grey: 0..15 spread over 0..255 (17 a step).
+      const int level = static_cast<int>(*panel.pixelAt(3 * x, 3 * y) & 0xFF) / 17;
+      wrong += level != static_cast<int>(*picture.pixelAt(x, y));
     }
   }
   return wrong;
+}
+
+// The main menu: the six buttons' frames lit, the focused Status button filled.
+bool mainMenuShown() {
+  const int corners[6][2] = {{50, 2}, {136, 2}, {186, 22}, {136, 42}, {50, 42}, {0, 22}};
+  for (const auto& c : corners) {
+    int lit = 0;
+    for (int x = c[0]; x < c[0] + 70; ++x) lit += platform::SimPanel::pixel(x, c[1] + 9) != 0;
+    if (lit < 10) return false;
+  }
+  int filled = 0;  // the focused button is light with dark text
+  for (int x = 55; x < 115; ++x) filled += platform::SimPanel::pixel(x, 5) >= 8;
+  return filled > 40;
 }
 
 class RunScript : public ::testing::Test {
@@ -110,14 +129,18 @@ TEST_F(RunScript, ReportsAHubThatCannotStartThenStartsAndStopsTheUnit) {
   const size_t boot = output().find("boot picture: shown on the simulated panel, see " +
                                     root_.real("/var/log/panel.png"));
   EXPECT_LT(boot, output().find("started: core (pid ")) << output();
-  EXPECT_EQ(bootPictureDifferences(), 0);
-  EXPECT_EQ(platform::SimPanel::controlByte(), 172);
+  EXPECT_EQ(bootPictureDifferences(root_.real("/var/log/panel.png")), 0);
+  // The boot picture tool's control byte, unless ui has started and set its own.
+  EXPECT_TRUE(platform::SimPanel::controlByte() == 172 ||
+              std::ifstream(root_.real("/var/log/ui.out")).good());
   int pngStatus = -1;
   qntest::commandOutput({"pngcheck", "-q", root_.real("/var/log/panel.png")}, &pngStatus);
   EXPECT_EQ(pngStatus, 0);
-  int white = 0;  // the frame and the text of the version box
+  QNTpicture kept;  // the frame and the text of the version box, white
+  ASSERT_EQ(kept.loadFile(root_.real("/var/log/panel.png").c_str()), 0);
+  int white = 0;
   for (int y = 44; y < 62; ++y) {
-    for (int x = 2; x < 128; ++x) white += platform::SimPanel::pixel(x, y) == 15;
+    for (int x = 2; x < 128; ++x) white += (*kept.pixelAt(3 * x, 3 * y) & 0xFF) == 255;
   }
   EXPECT_GT(white, 100);
   EXPECT_NE(output().find("core link on UDP port 7999 of every interface"), std::string::npos)
@@ -132,6 +155,14 @@ TEST_F(RunScript, ReportsAHubThatCannotStartThenStartsAndStopsTheUnit) {
   EXPECT_NE(log("html.out").find("Executing primary bank from [/dev/sda5]"), std::string::npos)
       << log("html.out");
   ASSERT_TRUE(waitForText(out_, "started: telephony (pid ", 20s)) << output();
+  // The front panel shows the main menu, its first button focused, and the run says how
+  // to look at it and press its keys.
+  EXPECT_LT(output().find("started: storage (pid "), output().find("started: ui (pid "));
+  EXPECT_LT(output().find("started: ui (pid "), output().find("started: html (pid "));
+  EXPECT_NE(output().find("simpanel oled panel.png"), std::string::npos) << output();
+  EXPECT_EQ(platform::SimPanel::controlByte(), 255);
+  EXPECT_TRUE(qntest::waitUntil(
+      "the main menu on the panel", [] { return mainMenuShown(); }, 10s, 50ms));
   EXPECT_NE(log("core.out.1").find("Cannot listen at port 7999"), std::string::npos);
   // The unit's flash laid out on the fresh root, and every program running from its
   // installed copy in the software folder.
@@ -141,7 +172,7 @@ TEST_F(RunScript, ReportsAHubThatCannotStartThenStartsAndStopsTheUnit) {
   }
   EXPECT_NE(contents(root_.real("/etc/mtab")).find("/dev/sda2 /flash/conf ext3 rw"),
             std::string::npos);
-  for (const std::string name : {"core", "storage", "hardware", "telephony"}) {
+  for (const std::string name : {"core", "storage", "ui", "hardware", "telephony"}) {
     SCOPED_TRACE(name);
     const std::string installed = root_.real(std::string(qntest::kInstalledBin) + "/" + name);
     EXPECT_FALSE(std::filesystem::is_symlink(installed));
@@ -167,6 +198,9 @@ TEST_F(RunScript, ReportsAHubThatCannotStartThenStartsAndStopsTheUnit) {
   EXPECT_NE(output().find("stopped: storage (exit status 0)"), std::string::npos) << output();
   EXPECT_NE(output().find("stopped: html (exit status 0)"), std::string::npos) << output();
   EXPECT_NE(output().find("stopped: telephony (exit status 0)"), std::string::npos) << output();
+  EXPECT_NE(output().find("stopped: ui (exit status 0)"), std::string::npos) << output();
+  EXPECT_NE(log("ui.out").find("Exiting."), std::string::npos) << log("ui.out");
+  EXPECT_EQ(platform::SimPanel::controlByte(), 253);
   const std::string core = log("core.out");
   EXPECT_NE(core.find("Server received shutdown request from signal SIGTERM"), std::string::npos)
       << core;

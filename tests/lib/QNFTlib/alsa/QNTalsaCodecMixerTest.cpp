@@ -3,7 +3,7 @@
 // truncated mean, and equal volume limits.
 #include <gtest/gtest.h>
 
-#include "FakeAlsa.h"
+#include "support/FakeAlsa.h"
 #include "QNFTlib/alsa/QNTalsaCodecMixer.h"
 #include "QNFTlib/alsa/QNTalsaErrors.h"
 

@@ -143,28 +143,13 @@ TEST(ShadowDatabase, RefusesAUnitRootThatIsTheMachinesRoot) {
 // Runs the rewrite tests of this program again under strace and reads every path they
 // opened, locked or renamed.
 TEST(ShadowDatabase, NeverTouchesTheMachinesShadowFile) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("TracerPid:", 0) == 0 && std::stoi(line.substr(10)) != 0)
-      GTEST_SKIP() << "already traced";
-  }
-  int rc = -1;
-  qntest::shellOutput("strace -f -qq -o /dev/null true", &rc);
-  if (rc != 0) GTEST_SKIP() << "strace cannot trace here";
+  if (!qntest::straceWorks()) GTEST_SKIP() << "strace cannot trace here";
   qntest::UnitRoot root;
   const std::string log = root.path() + "/strace.log";
-  char self[4096] = {};
-  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-  // The leak check of a sanitizer build cannot run under a tracer.
-  qntest::commandOutput(
-      {"sh", "-c",
-       "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f -qq -e trace=%file,%desc -o \"$1\" "
-       "\"$2\""
-       " --gtest_filter='ShadowRewrite.*:ShadowDatabase.RefusesAUnitRootThatIsTheMachinesRoot'"
-       " > /dev/null 2>&1",
-       "sh", log, self},
-      &rc);
-  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(qntest::rerunUnderStrace(
+                "ShadowRewrite.*:ShadowDatabase.RefusesAUnitRootThatIsTheMachinesRoot",
+                "%file,%desc", log),
+            0);
   std::ifstream in(log);
   int lines = 0;
   bool sawRootShadow = false;

@@ -1,0 +1,245 @@
+#include "app/ui/desktop/R7desktop.h"
+
+#include "QNFTlib/print/QNTmanipulators.h"
+#include "app/common/IPClogger.h"
+#include "app/ui/desktop/R7menulist.h"
+#include "app/ui/desktop/R7setupEntry.h"
+#include "app/ui/framework/R7popup.h"
+#include "app/ui/framework/R7setupSystem.h"
+#include "graphics/GRCdisplay.h"
+
+namespace {
+
+constexpr int32_t kEscPressed = 15;
+constexpr int32_t kEscReleased = kEscPressed + kWicReleaseKey;
+constexpr int32_t kStateConnected = 11;
+constexpr int32_t kStateIdle = 12;
+
+// The maker of a window that takes the system model alone, kept in its member.
+template <class Window, Window* R7desktop::*member>
+WICctrlBase* make(R7desktop& d) {
+  d.*member = new Window(d.sysifc);
+  return d.*member;
+}
+
+WICctrlBase* makeMenu(R7desktop& d) {
+  d.menu = new R7menulist(d.sysifc);
+  d.menu->defaultId = R7windowId::kStatus;
+  return d.menu;
+}
+
+template <R7networkWired* R7desktop::*member, int port>
+WICctrlBase* makeWired(R7desktop& d) {
+  d.*member = new R7networkWired(d.sysifc, port);
+  return d.*member;
+}
+
+WICctrlBase* makeWifi(R7desktop& d) {
+  d.wifi = new R7networkWifi(d.sysifc, d.wifiList);
+  return d.wifi;
+}
+
+WICctrlBase* makePopup(R7desktop& d) {
+  d.popup = new R7popup(d.sysifc, &d);
+  d.sysifc->popup = d.popup;
+  return d.popup;
+}
+
+WICctrlBase* makeSaver(R7desktop& d) {
+  d.saver = new R7ssaver();
+  return d.saver;
+}
+
+}  // namespace
+
+// Creation order, which is also the stacking order from the bottom.
+const R7desktop::WindowEntry R7desktop::kWindows[] = {
+    {R7windowId::kMainMenu, makeMenu},
+    {R7windowId::kSetupMenu, make<R7setupEntry, &R7desktop::setupMenu>},
+    {R7windowId::kStatus, make<R7status, &R7desktop::status>},
+    {R7windowId::kNetwork, make<R7network, &R7desktop::network>},
+    {R7windowId::kHistory, make<R7connect, &R7desktop::history>},
+    {R7windowId::kDisconnect, make<R7disconn, &R7desktop::disconnect>},
+    {R7windowId::kLan, makeWired<&R7desktop::lan, 0>},
+    {R7windowId::kWan, makeWired<&R7desktop::wan, 1>},
+    {R7windowId::kPhonebook, make<R7autodial, &R7desktop::phonebook>},
+    {R7windowId::kManualDial, make<R7manualDial, &R7desktop::manualDial>},
+    {R7windowId::kTavixServer, make<R7networkTAVIXsrv, &R7desktop::tavixServer>},
+    {R7windowId::kAudio, make<R7audio, &R7desktop::audio>},
+    {R7windowId::kParport, make<R7setupParport, &R7desktop::parport>},
+    {R7windowId::kSystem, make<R7setupSystem, &R7desktop::system>},
+    {R7windowId::kCodec, make<R7setupCodec, &R7desktop::codec>},
+    {R7windowId::kWifiList, make<R7networkSSID, &R7desktop::wifiList>},
+    {R7windowId::kWifi, makeWifi},
+    {R7windowId::kUmts, make<R7networkUMTS, &R7desktop::umts>},
+    {R7windowId::kSip, make<R7networkSIP, &R7desktop::sip>},
+    {R7windowId::kTlnet, make<R7networkTLnet, &R7desktop::tlnet>},
+    {R7windowId::kSoftware, make<R7setupSoftware, &R7desktop::software>},
+    {R7windowId::kContacts, make<R7setupContacts, &R7desktop::contacts>},
+    {R7windowId::kEditBuddy, make<R7editBuddy, &R7desktop::editBuddy>},
+    {R7windowId::kBrowseDevices, make<R7browseDevices, &R7desktop::browseDevices>},
+    {R7windowId::kBrowseGroups, make<R7browseGroups, &R7desktop::browseGroups>},
+    {R7windowId::kTavixGroup, make<R7networkTAVIXgroup, &R7desktop::tavixGroup>},
+    {R7windowId::kAccept, make<R7accept, &R7desktop::accept>},
+    {R7windowId::kPopup, makePopup},
+    {R7windowId::kNone, make<R7volumeWin, &R7desktop::volume>},
+    {R7windowId::kWizard, make<R7winWizard, &R7desktop::wizard>},
+    {R7windowId::kNone, makeSaver},
+};
+const int R7desktop::kWindowCount = static_cast<int>(sizeof(kWindows) / sizeof(kWindows[0]));
+
+R7desktop::R7desktop(R7sysifc* model) : R7win(model) {
+  idleTimer.agent = this;
+  lightTimer.agent = this;
+  escTimer.agent = this;
+  setSize({kScreenWidth, kScreenHeight});
+  notify(kWicChanged, this);
+  id = R7windowId::kDesktop;
+  sysifc->desktop = this;
+  sysifc->views = this;
+  for (const WindowEntry& entry : kWindows) {
+    WICctrlBase* window = entry.make(*this);
+    if (entry.id != R7windowId::kNone) window->id = entry.id;
+    if (window != popup && window != volume) window->setSize({kScreenWidth, kScreenHeight});
+    add(window, true, true);
+  }
+  menu->notify(kWicRaise, menu);
+  idleTimer.start(kIdleMs);
+  history->reloadList();
+}
+
+R7desktop::~R7desktop() {
+  idleTimer.stop();
+  lightTimer.stop();
+  escTimer.stop();
+}
+
+void R7desktop::drawBackground(GRCdisplay& display, const GRCpoint& origin, const GRCrect& area) {
+  display.dirty().add(GRCrect(area.x + origin.x, area.y + origin.y, area.w, area.h));
+}
+
+void R7desktop::onTimer(WICtimer* timer) {
+  if (timer == &idleTimer) {
+    onIdle();
+  } else if (timer == &escTimer) {
+    onEscHeld();
+  } else if (timer == &lightTimer) {
+    lightOff();
+  }
+}
+
+void R7desktop::onPanelKey(int32_t code) {
+  WICkeyMsg message(code);
+  onKey(message, false);
+  if (code == kEscPressed) escTimer.start(kEscHoldMs);
+  if (code == kEscReleased) escTimer.stop();
+  onKey(message, true);
+  const WICctrlBase* top = topVisible();
+  if (top != status && top != popup) idleTimer.start(kIdleMs);
+}
+
+void R7desktop::onIdle() {
+  const WICctrlBase* top = topVisible();
+  if (top == status || top == popup || top == wizard || top == saver) return;
+  activate(status);
+}
+
+void R7desktop::onEscHeld() {
+  activate(status);
+  status->showPage(kServicePage);
+  status->updateScrollbar();
+}
+
+void R7desktop::setServerLight(bool on, const char* reason) {
+  const bool wasRunning = lightTimer.isScheduled();
+  if (!on) {
+    lightOff();
+    if (wasRunning)
+      *sysifc->logger << QNmLock << "TAVIX-light is "
+                      << "off"
+                      << ": " << reason << QNmEnd;
+    return;
+  }
+  lightTimer.start(kLightMs);
+  status->setServerLight(true);
+  if (!wasRunning)
+    *sysifc->logger << QNmLock << "TAVIX-light is "
+                    << "on"
+                    << ": " << reason << QNmEnd;
+}
+
+void R7desktop::lightOff() {
+  status->setServerLight(false);
+  sysifc->buddies.markAllOffline();
+  phonebook->refreshStatus();
+}
+
+void R7desktop::setDimmed(bool on) {
+  if (on == (topVisible() == saver)) return;
+  if (on) {
+    saver->animationTimer.start(kSaverStepMs);
+    savedWindow = topVisible();
+    activate(saver);
+  } else {
+    saver->animationTimer.stop();
+    activate(savedWindow);
+    idleTimer.start(kIdleMs);
+  }
+}
+
+void R7desktop::showVolume(double level) {
+  if (level >= 0) volume->setLevel(level);
+  volume->hideTimer.start(kVolumeShownMs);
+  activate(volume);
+}
+
+void R7desktop::showMeters(const int32_t a[2], const int32_t b[2]) {
+  if (topVisible() == status) {
+    status->showMeters(a, b);
+  } else {
+    saver->showMeters(a, b);
+  }
+}
+
+void R7desktop::onCallState(int32_t state, uint32_t protocol) {
+  status->setCallState(state, protocol);
+  if (state == kStateConnected && !saver->connected) saver->setConnected(true);
+  if (state == kStateIdle && saver->connected) saver->setConnected(false);
+}
+
+void R7desktop::onBuddyList() {
+  contacts->refill();
+  phonebook->rebuild();
+}
+
+void R7desktop::onBuddyStatus() { phonebook->refreshStatus(); }
+
+void R7desktop::setPeerName(const QNTastrc& name) {
+  sysifc->setPeerName(name);
+  status->setPeerName(name);
+}
+
+void R7desktop::onWifiScan(const QNTvector<WifiScanResult>& list) {
+  wifiList->onWifiScan(list);
+  wizard->onWifiScan(list);
+}
+
+void R7desktop::incomingCall(const QNTastrc& caller) {
+  accept->setCaller(caller);
+  activate(accept);
+}
+
+void R7desktop::tlStreamsChanged(const QNTvector<QNTtlStrmMgrBase::STI>& list) {
+  tlnet->setStreams(list);
+  wizard->setStreams(list);
+}
+
+void R7desktop::tlStatusChanged(bool othersPresent) { status->setTLstatus(othersPresent); }
+
+void R7desktop::tlClockChanged(int state) { status->setClockState(state); }
+
+void R7desktop::serialNumberChanged(const QNTastrc& serial) { status->setSerialNumber(serial); }
+
+bool R7desktop::noServerConfigured() const {
+  return tavixServer->serverName().isEmpty() && sip->registrar().isEmpty();
+}

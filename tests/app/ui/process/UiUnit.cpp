@@ -1,0 +1,173 @@
+#include "UiUnit.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "platform/portio/sim/SimPanel.h"
+#include "support/Wait.h"
+
+namespace uitest {
+
+namespace {
+
+constexpr int kButtonW = 70;
+constexpr int kButtonH = 18;
+constexpr int kButtons[6][2] = {{50, 2}, {136, 2}, {186, 22}, {136, 42}, {50, 42}, {0, 22}};
+
+std::string le32(uint32_t v) {
+  std::string bytes(4, '\0');
+  for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
+  return bytes;
+}
+
+}  // namespace
+
+int litPixels(int x, int y, int w, int h, int level) {
+  int lit = 0;
+  for (int row = y; row < y + h; ++row) {
+    for (int column = x; column < x + w; ++column) {
+      lit += platform::SimPanel::pixel(column, row) >= level;
+    }
+  }
+  return lit;
+}
+
+bool mainMenuShown() {
+  for (const auto& b : kButtons) {
+    // Each button's left and right edges are drawn.
+    if (litPixels(b[0], b[1] + 4, 3, kButtonH - 8) < 3) return false;
+    if (litPixels(b[0] + kButtonW - 3, b[1] + 4, 3, kButtonH - 8) < 3) return false;
+  }
+  // Nothing between the History and Audio buttons but the device name.
+  return litPixels(0, 0, 48, 20) == 0;
+}
+
+int focusedMenuButton() {
+  if (!mainMenuShown()) return -1;
+  int best = -1;
+  int bestLit = 0;
+  for (int i = 0; i < 6; ++i) {
+    const int lit = litPixels(kButtons[i][0] + 6, kButtons[i][1] + 3, kButtonW - 12, 2, 8);
+    if (lit > bestLit) {
+      bestLit = lit;
+      best = i;
+    }
+  }
+  return bestLit > (kButtonW - 12) ? best : -1;
+}
+
+bool setupMenuShown() {
+  // Buttons of 112 pixels on rows 1 to 3 in both columns, none where the main menu's are.
+  for (int row = 1; row <= 3; ++row) {
+    if (litPixels(0, row * 16 + 4, 3, 8) < 3 || litPixels(136, row * 16 + 4, 3, 8) < 3)
+      return false;
+  }
+  return !mainMenuShown();
+}
+
+// The popup's light face covers the middle of the panel.
+bool popupShown() { return litPixels(30, 4, 160, 56, 8) > 4000; }
+
+bool panelDark() { return litPixels(0, 0, 256, 64) == 0; }
+
+int actionCount(const qntest::UnitRoot& root, const std::string& text) {
+  int n = 0;
+  for (const std::string& line : root.actions()) n += line.find(text) != std::string::npos;
+  return n;
+}
+
+std::string ulongItem(uint32_t id, uint32_t value) { return le32(id) + le32('u') + le32(value); }
+
+std::string slongItem(uint32_t id, int32_t value) {
+  return le32(id) + le32('l') + le32(static_cast<uint32_t>(value));
+}
+
+std::unique_ptr<qntest::Program> startUi(const qntest::UnitRoot& root,
+                                         const std::vector<std::string>& environment,
+                                         const std::vector<std::string>& args) {
+  std::vector<std::string> words = environment;
+  words.push_back(qntest::programPath("ui"));
+  words.insert(words.end(), args.begin(), args.end());
+  return std::make_unique<qntest::Program>("/usr/bin/env", words, root.real(UiUnit::kOut));
+}
+
+UiUnit::UiUnit(const UiOptions& options) {
+  if (options.console) unit.root().writeFile("/dev/console", "");
+  // The network settings storage reads, so that it starts without a notice.
+  unit.root().writeFile("/etc/network/.keep", "");
+  unit.root().writeFile("/flash/conf/interfaces",
+                        "auto lo\niface lo inet loopback\n\nauto eth0\niface eth0 inet static\n"
+                        "  address 192.168.0.241\n  netmask 255.255.255.0\n");
+  platform::SimPanelConfig board;
+  board.typeAtD000 = options.boardType;
+  if (options.boardType == 1) board.versionAtD000 = 9;  // the analog board's CPLD
+  platform::SimPanel::configure(board);
+  EXPECT_EQ(platform::SimPanel::config().typeAtD000, options.boardType);
+  if (options.storage) {
+    storage = std::make_unique<qntest::Program>(qntest::programPath("storage"),
+                                                std::vector<std::string>{"-log", "conso"},
+                                                unit.root().real("/var/log/storage.out"));
+    EXPECT_TRUE(unit.log().waitFor("Initial set of system variables received from 'storage'", 20s));
+  }
+  shell = std::make_unique<qntest::UnitDriver>();
+  if (options.beforeUi) options.beforeUi(unit.root());
+  if (options.afterBoot) options.afterBoot();
+  ui = startUi(unit.root(), options.environment);
+  panel = std::make_unique<qntest::PanelDriver>(unit.root().path(), "unit");
+  EXPECT_TRUE(outputHas("Connected to server", 10s)) << output();
+}
+
+bool turnUntil(qntest::PanelDriver& panel, int button) {
+  for (int i = 0; i < 10; ++i) {
+    panel.turnMain(1);
+    if (qntest::waitUntil(
+            "the focus", [&] { return focusedMenuButton() == button; }, 400ms))
+      return true;
+  }
+  return false;
+}
+
+bool UiUnit::firstPoll() {
+  for (int i = 0; i < 20; ++i) {
+    panel->click(0);  // the keypad's 0 does nothing in the main menu
+    if (qntest::waitUntil(
+            "a key click",
+            [&] { return actionCount(unit.root(), "beeper tone 1000 Hz 20 ms") > 0; }, 200ms))
+      return true;
+  }
+  return false;
+}
+
+UiUnit::~UiUnit() {
+  if (::testing::Test::HasFailure()) panel->keepScreen("at-failure");
+  ui.reset();
+  storage.reset();
+}
+
+std::string UiUnit::output() { return unit.root().readFile(kOut); }
+
+bool UiUnit::outputHas(const std::string& text, std::chrono::milliseconds deadline) {
+  return qntest::waitUntil(
+      "ui's output holding \"" + text + "\"",
+      [&] { return output().find(text) != std::string::npos; }, deadline, 20ms);
+}
+
+bool UiUnit::variables(const std::string& items) { return toUi(15, items); }
+
+bool UiUnit::toUi(uint32_t code, const std::string& body) {
+  return shell->send(code, body, kUiType);
+}
+
+bool UiUnit::until(const std::string& what, const std::function<bool()>& check,
+                   std::chrono::milliseconds deadline) {
+  return qntest::waitUntil(
+      what,
+      [&] {
+        (void)shell->waitFor(0xFFFFFFFF, 1);  // keeps what comes and answers the keep-alives
+        return check();
+      },
+      deadline, 20ms);
+}
+
+}  // namespace uitest

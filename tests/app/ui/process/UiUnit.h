@@ -1,0 +1,97 @@
+// The built ui on a fresh unit root for the integration tests of the front panel's
+// process: the core with its log collector, storage (its first set opens the core's
+// variables), ui itself, a shell-type driver that sends to ui through the core's relay,
+// and the panel driver's hands on the simulated panel, with readers of what the panel
+// shows. Only inside the test's private network and IPC namespace.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/CoreUnit.h"
+#include "support/PanelDriver.h"
+#include "support/UnitDriver.h"
+
+namespace uitest {
+
+using namespace std::chrono_literals;
+
+struct UiOptions {
+  bool storage = true;
+  // A console device file, so that key clicks reach the action log.
+  bool console = true;
+  // The CPLD type at 0xD000: 2 the AES/EBU board, 1 the analog one.
+  uint8_t boardType = 2;
+  // Environment of ui ("TZ=Europe/Berlin").
+  std::vector<std::string> environment;
+  // Run on the root after storage is up, before ui starts; afterBoot right after it.
+  std::function<void(qntest::UnitRoot&)> beforeUi;
+  std::function<void()> afterBoot;
+};
+
+// The main menu's buttons in focus order.
+enum MenuButton { kStatus, kPhonebook, kAudio, kSetup, kHelp, kHistory };
+
+// Lit pixels of the panel in a rectangle.
+int litPixels(int x, int y, int w, int h, int level = 1);
+// The six button frames of the main menu are on the panel.
+bool mainMenuShown();
+// The main-menu button drawn focused (its face light), -1 when none or no menu.
+int focusedMenuButton();
+// The setup menu: its streaming-interface row and two columns of buttons.
+bool setupMenuShown();
+// The popup's text area holds text.
+bool popupShown();
+// Nothing lit at all.
+bool panelDark();
+// Number of lines in the unit's action log that contain text.
+int actionCount(const qntest::UnitRoot& root, const std::string& text);
+
+// Turns the main knob one step at a time until the focus is on that main-menu button
+// (a turn before ui's first poll only sets where the knob stands); false after ten.
+bool turnUntil(qntest::PanelDriver& panel, int button);
+
+// A message 15 item.
+std::string ulongItem(uint32_t id, uint32_t value);
+std::string slongItem(uint32_t id, int32_t value);
+
+class UiUnit {
+ public:
+  static constexpr int kUiType = 3;
+  static constexpr const char* kOut = "/var/log/ui.out";
+
+  explicit UiUnit(const UiOptions& options = {});
+  ~UiUnit();
+
+  // ui's standard output so far.
+  std::string output();
+  bool outputHas(const std::string& text, std::chrono::milliseconds deadline = 5s);
+  // Variables for ui as message 15 (through the core's relay to type 3).
+  bool variables(const std::string& items);
+  // A message {code, body} to ui through the core's relay.
+  bool toUi(uint32_t code, const std::string& body);
+  // Once a key click is in the action log: ui polls the panel (the speaker setting of
+  // storage's record clicks).
+  bool firstPoll();
+  // Waits until check holds, answering the driver's keep-alives meanwhile.
+  bool until(const std::string& what, const std::function<bool()>& check,
+             std::chrono::milliseconds deadline = 5s);
+
+  qntest::CoreUnit unit;
+  std::unique_ptr<qntest::Program> storage;
+  std::unique_ptr<qntest::Program> ui;
+  std::unique_ptr<qntest::UnitDriver> shell;
+  std::unique_ptr<qntest::PanelDriver> panel;
+};
+
+// Starts ui on the root with the arguments (and the environment) and its output there.
+std::unique_ptr<qntest::Program> startUi(const qntest::UnitRoot& root,
+                                         const std::vector<std::string>& environment = {},
+                                         const std::vector<std::string>& args = {
+                                             "-log", "conso", "-logudp", "127.0.0.1"});
+
+}  // namespace uitest
