@@ -44,6 +44,7 @@ LIBRARY_ORDER = ("QNFTlib", "graphics", "widgets")
 # it. The program's own top folder (its main) may use them all.
 PART_ORDER = {
     "telephony": ("base", "directory", "calls", "handler", "frame"),
+    "proofrun": ("hwtest", "runner"),
 }
 # An integer constant: an enumerator or a constexpr/const definition, "kName = 17".
 CONSTANT = re.compile(r"(?:(?<=[,{(])|^|\b(?:constexpr|const)\s+[\w:]+\s+)\s*(k\w+)\s*=\s*(\d+)\s*(?=[,;}])")
