@@ -31,13 +31,13 @@ int main(int argc, char** argv) {
   QNTargScan args(argc, argv, false);
   // A word the scanner cannot take leaves its flag as it was.
   (void)args.scan("nomicboost%P run%P nokeypad%P noanalog%P", &micBoost, &check, &keypad, &analog);
-  QNTstdPrint << "micBoost=" << bit(micBoost) << " check=" << bit(check) << " keypad="
-              << bit(keypad) << " analog=" << bit(analog) << QNmNl;
+  QNTstdPrint << "micBoost=" << bit(micBoost) << " check=" << bit(check)
+              << " keypad=" << bit(keypad) << " analog=" << bit(analog) << QNmNl;
 
   if (check && !R7startKeyPressed()) return 0;
 
-  const uint32_t flags = (micBoost ? 0 : kRunLineLevel) | (keypad ? 0 : kRunNoKeypad) |
-                         (analog ? 0 : kRunNoAnalog);
+  const uint32_t flags =
+      (micBoost ? 0 : kRunLineLevel) | (keypad ? 0 : kRunNoKeypad) | (analog ? 0 : kRunNoAnalog);
   const int result = runTests(flags);
   QNTstdPrint << "Proofrun exits with code " << result << QNmNl;
   return result;

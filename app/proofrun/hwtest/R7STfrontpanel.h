@@ -16,7 +16,7 @@ class QNTlinuxBeep;
 
 class R7STfrontpanel : public R7test {
  public:
-  static constexpr uint32_t kAllKeys = 0x3FFFFF;      // codes 0 to 21
+  static constexpr uint32_t kAllKeys = 0x3FFFFF;       // codes 0 to 21
   static constexpr uint32_t kKeysNoKeypad = 0x38F000;  // codes 12 to 15 and 19 to 21
   static constexpr int kEsc = 15;
   static constexpr int kStartKey = 19;

@@ -18,9 +18,7 @@ constexpr const char* kLabels[ProofRunner::kRows] = {"ParallelPrt", "Ethernet", 
                                                      "USB Ports",   "AnalogAudio", "AES/EBU"};
 enum Row { kParallel, kEthernet, kFrontpanel, kUsb, kAudio, kAesebu };
 
-void printLine(const char* a, const char* b = "") {
-  QNTstdPrint << QNmLock << a << b << QNmEnd;
-}
+void printLine(const char* a, const char* b = "") { QNTstdPrint << QNmLock << a << b << QNmEnd; }
 
 }  // namespace
 
@@ -146,13 +144,12 @@ void ProofRunner::stopTests() {
     const char* line;
     bool wanted;
   };
-  const Wait waits[] = {
-      {parallel_, "Wait for Parallel Port test thread to exit...", true},
-      {ethernet_, "Wait for Ethernet Ports test thread to exit...", true},
-      {frontpanel_, "Wait for Frontpanel test thread to exit...", true},
-      {audio_, "Wait for Audio test thread to exit...", analogOn()},
-      {usb_, "Wait for USB Ports test thread to exit...", true},
-      {aesebu_, "Wait for AES/EBU test thread to exit...", true}};
+  const Wait waits[] = {{parallel_, "Wait for Parallel Port test thread to exit...", true},
+                        {ethernet_, "Wait for Ethernet Ports test thread to exit...", true},
+                        {frontpanel_, "Wait for Frontpanel test thread to exit...", true},
+                        {audio_, "Wait for Audio test thread to exit...", analogOn()},
+                        {usb_, "Wait for USB Ports test thread to exit...", true},
+                        {aesebu_, "Wait for AES/EBU test thread to exit...", true}};
   for (const Wait& w : waits) {
     if (!w.wanted) continue;
     printLine(w.line);

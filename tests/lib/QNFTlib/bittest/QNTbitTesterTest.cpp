@@ -75,8 +75,8 @@ TEST(BitTester, EachFaultHasItsCharacter) {
       {"bit 2 stuck at 0", [](uint32_t v) { return v & ~4u; }, "++0+++++"},
       {"bit 4 stuck at 1", [](uint32_t v) { return v | 16u; }, "++++1+++"},
       {"bit 0 shorted to bit 1 (OR)", [](uint32_t v) { return v | (v >> 1 & 1u); }, "H+++++++"},
-      {"bit 6 shorted to bit 7 (AND)",
-       [](uint32_t v) { return (v & ~64u) | (v & v >> 1 & 64u); }, "++++++L+"},
+      {"bit 6 shorted to bit 7 (AND)", [](uint32_t v) { return (v & ~64u) | (v & v >> 1 & 64u); },
+       "++++++L+"},
       {"nothing plugged", [](uint32_t) { return 0u; }, "00000000"},
       {"all lines high", [](uint32_t) { return 0xFFu; }, "11111111"},
   };
