@@ -39,14 +39,14 @@ TEST(ProofrunEthernet, BothLinksPassAfterTwentyChecksAndADropRestartsTheCount) {
   ProofrunUnit unit;
   unit.start({"run", "noanalog"});
   ASSERT_TRUE(unit.waitForLine("Ethernet     : LAN-ok   WAN-??", 10s));
-  EXPECT_TRUE(qntest::staysFalse("a pass with only eth0",
-                                 [&] { return unit.hasLine("Ethernet     : OK"); }, 2s, 100ms));
+  EXPECT_TRUE(qntest::staysFalse(
+      "a pass with only eth0", [&] { return unit.hasLine("Ethernet     : OK"); }, 2s, 100ms));
 
   ASSERT_TRUE(farEnd("usb0", true));
   ASSERT_TRUE(unit.waitForLine("Ethernet     : LAN-ok   WAN-ok", 10s));
   // Half-way through the count the cable is pulled.
-  EXPECT_TRUE(qntest::staysFalse("a pass", [&] { return unit.hasLine("Ethernet     : OK"); }, 4s,
-                                 100ms));
+  EXPECT_TRUE(qntest::staysFalse(
+      "a pass", [&] { return unit.hasLine("Ethernet     : OK"); }, 4s, 100ms));
   const size_t before = unit.lines().size();
   ASSERT_TRUE(farEnd("usb0", false));
   ASSERT_TRUE(qntest::waitUntil("the dropped link", [&] {

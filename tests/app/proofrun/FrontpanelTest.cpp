@@ -32,8 +32,8 @@ TEST(ProofrunFrontpanel, WithoutKeypadEachNameGoesAsItsKeyComes) {
 
   // The first start key is the one that started the run.
   unit.panel().use(19);
-  EXPECT_TRUE(qntest::staysFalse("a counted start key", [&] { return unit.hasLine("Key 19"); },
-                                 1200ms, 50ms));
+  EXPECT_TRUE(qntest::staysFalse(
+      "a counted start key", [&] { return unit.hasLine("Key 19"); }, 1200ms, 50ms));
   EXPECT_TRUE(SimPanel::allPixelsOn());
   EXPECT_EQ(keyTones(unit), 0);
 
@@ -61,7 +61,8 @@ TEST(ProofrunFrontpanel, WithoutKeypadEachNameGoesAsItsKeyComes) {
   }
   // One tone per accepted key, none for the releases or the swallowed start key.
   EXPECT_TRUE(qntest::waitUntil("seven key tones", [&] { return keyTones(unit) == 7; }));
-  EXPECT_TRUE(qntest::staysFalse("an eighth tone", [&] { return keyTones(unit) > 7; }, 500ms));
+  EXPECT_TRUE(qntest::staysFalse(
+      "an eighth tone", [&] { return keyTones(unit) > 7; }, 500ms));
 }
 
 TEST(ProofrunFrontpanel, WithKeypadTheCharactersGoAsTheirKeysCome) {
@@ -102,13 +103,16 @@ TEST(ProofrunFrontpanel, AbsentPanelSoundsTheErrorToneEveryTwoSeconds) {
   EXPECT_NE(out.find("Frontpanel init error "), std::string::npos) << out;
   EXPECT_NE(out.find("\nFP init error -"), std::string::npos) << out;
   std::vector<std::string> errors;
-  ASSERT_TRUE(qntest::waitUntil("three error tones", [&] {
-    errors.clear();
-    for (const std::string& t : unit.tones()) {
-      if (t.rfind("beeper tone 500 Hz 1000 ms", 0) == 0) errors.push_back(t);
-    }
-    return errors.size() >= 3;
-  }, 10s));
+  ASSERT_TRUE(qntest::waitUntil(
+      "three error tones",
+      [&] {
+        errors.clear();
+        for (const std::string& t : unit.tones()) {
+          if (t.rfind("beeper tone 500 Hz 1000 ms", 0) == 0) errors.push_back(t);
+        }
+        return errors.size() >= 3;
+      },
+      10s));
   for (size_t i = 1; i < errors.size(); ++i) {
     EXPECT_GE(ProofrunUnit::toneTime(errors[i]) - ProofrunUnit::toneTime(errors[i - 1]), 1990);
   }
@@ -122,7 +126,8 @@ TEST(ProofrunFrontpanel, NoConsoleMeansNoBeeperAndNoKeyTest) {
   ASSERT_TRUE(unit.waitForLine("Frontpanel   : Beeper init error"));
   EXPECT_TRUE(unit.waitForLine("FP init error 0"));
   unit.panel().use(3);
-  EXPECT_TRUE(qntest::staysFalse("a key", [&] { return unit.hasLine("Key 3"); }, 1s));
+  EXPECT_TRUE(qntest::staysFalse(
+      "a key", [&] { return unit.hasLine("Key 3"); }, 1s));
   EXPECT_TRUE(unit.tones().empty());
 }
 

@@ -42,8 +42,8 @@ TEST(ProofrunParallel, StuckBitShowsItsCharacterAndNeverPasses) {
     SimPanel::plugLoopback(true, c.mask, c.levels);
     unit.start({"run", "noanalog"});
     ASSERT_TRUE(unit.waitForLine(c.line, 10s));
-    EXPECT_TRUE(qntest::staysFalse("a pass", [&] { return unit.hasLine("Parallel port: OK"); },
-                                   5s, 100ms));
+    EXPECT_TRUE(qntest::staysFalse(
+        "a pass", [&] { return unit.hasLine("Parallel port: OK"); }, 5s, 100ms));
   }
 }
 
@@ -65,8 +65,8 @@ TEST(ProofrunParallel, UnknownCpldIsNamedAndNoBitIsTested) {
     unit.start({"run", "noanalog"});
     ASSERT_TRUE(unit.waitForLine(c.line, 10s));
     EXPECT_TRUE(qntest::staysFalse(
-        "a bit test", [&] { return unit.output().find("Bit status") != std::string::npos; },
-        1500ms, 100ms));
+        "a bit test", [&] { return unit.output().find("Bit status") != std::string::npos; }, 1500ms,
+        100ms));
     EXPECT_EQ(SimPanel::parallelOutputs(), 0);
   }
 }
@@ -82,7 +82,8 @@ TEST(ProofrunParallel, RefusedPortAccessIsReportedAndNothingIsDrawn) {
   ASSERT_TRUE(unit.waitForLine("Parallel port: CPLDerr: port access refused", 10s));
   EXPECT_TRUE(unit.waitForLine("Frontpanel   : FP init error"));
   EXPECT_TRUE(unit.waitForLine("Frontpanel init error -49999"));
-  EXPECT_TRUE(qntest::staysFalse("a drawing", [] { return SimPanel::dataBytes() != 0; }, 2s));
+  EXPECT_TRUE(qntest::staysFalse(
+      "a drawing", [] { return SimPanel::dataBytes() != 0; }, 2s));
   EXPECT_EQ(SimPanel::parallelOutputs(), 0);
 }
 

@@ -41,8 +41,8 @@ bool ProofrunUnit::hasLine(const std::string& line) const {
 
 ::testing::AssertionResult ProofrunUnit::waitForLine(const std::string& line,
                                                      std::chrono::milliseconds deadline) {
-  ::testing::AssertionResult result =
-      qntest::waitUntil("the line \"" + line + "\"", [&] { return hasLine(line); }, deadline);
+  ::testing::AssertionResult result = qntest::waitUntil(
+      "the line \"" + line + "\"", [&] { return hasLine(line); }, deadline);
   if (!result) result << "\noutput:\n" << output();
   return result;
 }

@@ -30,8 +30,8 @@ class ProofrunUnit {
   std::vector<std::string> lines() const;
   // The output holds the line.
   bool hasLine(const std::string& line) const;
-  ::testing::AssertionResult waitForLine(const std::string& line,
-                                         std::chrono::milliseconds deadline = std::chrono::seconds(5));
+  ::testing::AssertionResult waitForLine(
+      const std::string& line, std::chrono::milliseconds deadline = std::chrono::seconds(5));
   // The beeper's tones so far: the action log's "beeper tone ..." lines.
   std::vector<std::string> tones() const;
   // The time of a tone line, in ms on the monotonic clock.

@@ -66,11 +66,11 @@ TEST(ProofrunRunner, OptionWordsShowInTheFlagLine) {
     std::vector<std::string> args;
     const char* flags;
   };
-  const Case cases[] = {{{"RUN"}, "micBoost=1 check=0 keypad=1 analog=1"},
-                        {{"run", "nokeypad"}, "micBoost=1 check=0 keypad=0 analog=1"},
-                        {{"noanalog", "Run"}, "micBoost=1 check=0 keypad=1 analog=0"},
-                        {{"nomicboost", "run", "NOKEYPAD", "noanalog"},
-                         "micBoost=0 check=0 keypad=0 analog=0"}};
+  const Case cases[] = {
+      {{"RUN"}, "micBoost=1 check=0 keypad=1 analog=1"},
+      {{"run", "nokeypad"}, "micBoost=1 check=0 keypad=0 analog=1"},
+      {{"noanalog", "Run"}, "micBoost=1 check=0 keypad=1 analog=0"},
+      {{"nomicboost", "run", "NOKEYPAD", "noanalog"}, "micBoost=0 check=0 keypad=0 analog=0"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);
     ProofrunUnit unit;
@@ -160,7 +160,8 @@ std::vector<uint8_t> expectedTable(const std::vector<std::string>& rows) {
   text.setText(nullptr);
   std::vector<uint8_t> levels;
   for (int y = 0; y < 64; ++y) {
-    for (int x = 0; x < 256; ++x) levels.push_back(static_cast<uint8_t>(canvas.getPixel({x, y}) & 15));
+    for (int x = 0; x < 256; ++x)
+      levels.push_back(static_cast<uint8_t>(canvas.getPixel({x, y}) & 15));
   }
   return levels;
 }
@@ -198,12 +199,16 @@ TEST(ProofrunRunner, PanelShowsTheTableInTheFont) {
   const std::string script = unit.root().real("/tmp/compare.py");
   std::ofstream(script) << kComparePng;
   std::string verdict;
-  EXPECT_TRUE(qntest::waitUntil("the table on the panel", [&] {
-    if (SimPanel::writePng(png) != 0) return false;
-    verdict = qntest::commandOutput(
-        {"python3", script, png, levels, std::string(QN_SOURCE_DIR) + "/tests/support"});
-    return verdict == "256 64 8 0 0 0 ink\n";
-  }, 5s, 200ms)) << verdict;
+  EXPECT_TRUE(qntest::waitUntil(
+      "the table on the panel",
+      [&] {
+        if (SimPanel::writePng(png) != 0) return false;
+        verdict = qntest::commandOutput(
+            {"python3", script, png, levels, std::string(QN_SOURCE_DIR) + "/tests/support"});
+        return verdict == "256 64 8 0 0 0 ink\n";
+      },
+      5s, 200ms))
+      << verdict;
   int status = -1;
   qntest::commandOutput({"pngcheck", "-q", png}, &status);
   EXPECT_EQ(status, 0);
@@ -216,8 +221,9 @@ TEST(ProofrunRunner, WholeRunMakesNoPortOrToneCall) {
   if (qntest::tracedItself()) GTEST_SKIP() << "already traced";
   ProofrunUnit unit;
   const std::string trace = unit.root().real("/tmp/strace.txt");
-  std::vector<std::string> args = {"-f", "-o", trace, "-e", "trace=iopl,ioperm,ioctl",
-                                   qntest::programPath("proofrun"), "run", "nokeypad"};
+  std::vector<std::string> args = {
+      "-f",  "-o",      trace, "-e", "trace=iopl,ioperm,ioctl", qntest::programPath("proofrun"),
+      "run", "nokeypad"};
   qntest::Program strace("/usr/bin/strace", args, unit.root().real("/tmp/proofrun.out"));
   ASSERT_TRUE(unit.waitForLine("Frontpanel   : Missing Ml Mr M Esc H Hl Hr ", 10s));
   ASSERT_TRUE(unit.panel().use(15));
