@@ -3,7 +3,8 @@
 by hand:
 
   * the underrun lines of a long sweep (the test writes and reads non-blocking and
-    sleeps between attempts; on a quiet machine there should be none);
+    sleeps between attempts; there should be none), one frequency attenuated so that the
+    sweeps go on for the whole time;
   * the CPU time of the busiest thread of `proofrun` during the sweep (the analog test's
     thread), beside `arecord | aplay` moving the same stream (48000 Hz, 16-bit, two
     channels, 200 ms of buffer) through the same card.
@@ -56,8 +57,10 @@ def output():
 
 while "Check for loopback audio" not in output():
     time.sleep(0.2)
+# The cable in, and 19000 Hz attenuated, so that the sweeps go on for the whole time
+# instead of passing after four.
 with open(switches + ".new", "w") as f:
-    f.write("loop_cable 1\n")
+    f.write("loop_cable 1\nloop_peak_hz 19000\nloop_peak_db -12\n")
 os.replace(switches + ".new", switches)
 while "Analyze loopback audio" not in output():
     time.sleep(0.2)
