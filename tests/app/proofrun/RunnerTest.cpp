@@ -2,6 +2,7 @@
 // their flag line, the end by Esc Esc with its wait lines and status, the rows of a
 // board without the AES/EBU interface, and the panel's picture of the table.
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -225,7 +226,17 @@ TEST(ProofrunRunner, WholeRunMakesNoPortOrToneCall) {
   std::vector<std::string> args = {
       "-f",  "-o",      trace, "-e", "trace=iopl,ioperm,ioctl", qntest::programPath("proofrun"),
       "run", "nokeypad"};
+  // A sanitizer build's leak checker traces the process itself, which it cannot under
+  // strace: the traced run goes without it.
+  const char* options = std::getenv("ASAN_OPTIONS");
+  const std::string saved = options != nullptr ? options : "";
+  setenv("ASAN_OPTIONS", (saved.empty() ? "" : saved + ":").append("detect_leaks=0").c_str(), 1);
   qntest::Program strace("/usr/bin/strace", args, unit.root().real("/tmp/proofrun.out"));
+  if (options != nullptr) {
+    setenv("ASAN_OPTIONS", saved.c_str(), 1);
+  } else {
+    unsetenv("ASAN_OPTIONS");
+  }
   ASSERT_TRUE(unit.waitForLine("Frontpanel   : Missing Ml Mr M Esc H Hl Hr ", 10s));
   ASSERT_TRUE(unit.panel().use(15));
   ASSERT_TRUE(unit.waitForLine("Key 15"));
