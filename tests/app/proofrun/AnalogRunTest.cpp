@@ -54,11 +54,10 @@ TEST(ProofrunAnalog, LineLevelOnTheAesEbuBoardPasses) {
   ProofrunUnit unit;
   AlsaStandIn card;
   runToTheSweep(unit, card, {"run", "nomicboost"});
-  const std::string out = unit.output();
   for (const char* line : {"AES/EBU hardware detected: 1", "Line input level selected.",
                            "Nominal input swing = -18 dB", "Output swing -6 dB = RMS -9.0103 dB",
                            "Expected input RMS = -9.0103 dB (-11.0103 .. -7.0103)"}) {
-    EXPECT_TRUE(unit.hasLine(line)) << line << "\n" << out;
+    EXPECT_TRUE(unit.waitForLine(line, 5s)) << line;
   }
   // Line level: no amplifier, and on this board the switches are the CPLD's.
   EXPECT_EQ(SimPanel::outputs() & 0x33, 0);
@@ -78,7 +77,7 @@ TEST(ProofrunAnalog, MicrophoneLevelOnTheAnalogBoardPasses) {
   EXPECT_TRUE(unit.hasLine("AES/EBU hardware detected: 0"));
   EXPECT_TRUE(unit.hasLine("Microphone input level selected, loop gain = -6.74 dB"));
   EXPECT_TRUE(unit.hasLine("Nominal input swing = -24.74 dB"));
-  EXPECT_TRUE(unit.hasLine("Expected input RMS = -15.7503 dB (-17.7503 .. -13.7503)"));
+  EXPECT_TRUE(unit.waitForLine("Expected input RMS = -15.7503 dB (-17.7503 .. -13.7503)"));
   // The microphone amplifiers are on while the test runs (their switches read off).
   EXPECT_EQ(AlsaStandIn::controlValues("MicBoost Playback Switch"), "off,off");
   EXPECT_EQ(AlsaStandIn::controlValues("Line In Capture Volume"), "8,8");
