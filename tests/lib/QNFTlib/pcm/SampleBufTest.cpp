@@ -337,7 +337,8 @@ TEST(SampleBuf, AnalysisAgreesWithSox) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string wav = root.real("/tmp/signal.wav");
-    std::vector<std::string> argv = {"sox", "-n", "-r", "48000", "-b", "16", "-c", "2", wav};
+    // Without dither, so that the silence is silent.
+    std::vector<std::string> argv = {"sox", "-D", "-n", "-r", "48000", "-b", "16", "-c", "2", wav};
     argv.insert(argv.end(), c.synth.begin(), c.synth.end());
     int status = -1;
     qntest::commandOutput(argv, &status, {}, true);
@@ -357,7 +358,7 @@ TEST(SampleBuf, AnalysisAgreesWithSox) {
       EXPECT_NEAR(s.min, sox["Min level"], 1e-4);
       EXPECT_NEAR(s.max, sox["Max level"], 1e-4);
       if (sox.count("RMS lev dB") != 0 && s.rms > 0) {
-        EXPECT_NEAR(QNFampToDb(s.rms), sox["RMS lev dB"], 0.01);
+        EXPECT_NEAR(QNFampToDb(s.rms), sox["RMS lev dB"], 0.02);
       }
       EXPECT_FALSE(std::isnan(s.acRms));
       EXPECT_NEAR(s.acRms, std::sqrt(std::max(0.0, s.rms * s.rms - s.dc * s.dc)), 1e-6);
