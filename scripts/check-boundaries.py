@@ -45,6 +45,7 @@ LIBRARY_ORDER = ("QNFTlib", "graphics", "widgets")
 PART_ORDER = {
     "telephony": ("base", "directory", "calls", "handler", "frame"),
     "ui": ("framework", "desktop", "process"),
+    "proofrun": ("hwtest", "runner"),
 }
 # An integer constant: an enumerator or a constexpr/const definition, "kName = 17".
 CONSTANT = re.compile(r"(?:(?<=[,{(])|^|\b(?:constexpr|const)\s+[\w:]+\s+)\s*(k\w+)\s*=\s*(\d+)\s*(?=[,;}])")

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "graphics/CHfpKeyRing.h"
 #include "platform/board/Board.h"
 #include "platform/portio/sim/SimPanel.h"
 #include "platform/portio/sim/SimPortIO.h"
@@ -55,6 +56,19 @@ bool PanelDriver::release(int code) {
 bool PanelDriver::click(int code) {
   OnBoard board(root_);
   return hands_.click(code);
+}
+
+bool PanelDriver::use(int code) {
+  OnBoard board(root_);
+  switch (code) {
+    case CHfpKeyRing::kMainBack: hands_.turn(SimPanelHands::Knob::kMain, -1); return true;
+    case CHfpKeyRing::kMainForward: hands_.turn(SimPanelHands::Knob::kMain, 1); return true;
+    case CHfpKeyRing::kHeadphoneBack: hands_.turn(SimPanelHands::Knob::kHeadphone, -1); return true;
+    case CHfpKeyRing::kHeadphoneForward:
+      hands_.turn(SimPanelHands::Knob::kHeadphone, 1);
+      return true;
+    default: return hands_.click(code);
+  }
 }
 
 void PanelDriver::turnMain(int steps) {

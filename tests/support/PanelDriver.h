@@ -22,6 +22,10 @@ class PanelDriver {
   bool press(int code);
   bool release(int code);
   bool click(int code);
+  // Uses one key code as an operator does: a key pressed and released, or a knob turned
+  // one step (12 and 13 the main knob back and forward, 20 and 21 the headphone knob);
+  // false for a code that is neither.
+  bool use(int code);
   void turnMain(int steps);
   void turnHeadphone(int steps);
   uint32_t inputs() const;

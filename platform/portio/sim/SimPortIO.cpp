@@ -98,6 +98,7 @@ void SimPortIO::out8(uint16_t port, uint8_t value) {
   }
   std::span<uint8_t> regs = registers();
   if (!regs.empty()) regs[port] = value;
+  if (port == kIoDelayPort) return;
   char line[32];
   std::snprintf(line, sizeof line, "outb 0x%04x 0x%02x", port, value);
   recordAction(line);

@@ -36,6 +36,9 @@ class SimPortIO : public PortIO {
   static constexpr size_t kPortBytes = 65536;
   static constexpr size_t kSharedBytes = 1024 * 1024;
   static constexpr size_t kFileBytes = kPortBytes + kSharedBytes;
+  // The I/O delay port: drivers write it between accesses to let the bus settle; the
+  // board takes those writes without recording them.
+  static constexpr uint16_t kIoDelayPort = 0x80;
 
   int enable() override;
   uint8_t in8(uint16_t port) override;

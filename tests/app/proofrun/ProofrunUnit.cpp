@@ -1,0 +1,61 @@
+#include "ProofrunUnit.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "support/Wait.h"
+
+ProofrunUnit::ProofrunUnit(const platform::SimPanelConfig& config, bool console)
+    : outputFile_(root_.real("/tmp/proofrun.out")), panel_(root_.path(), "proofrun", kHold) {
+  platform::SimPanel::configure(config);
+  if (console) root_.writeFile("/dev/console", "");
+}
+
+ProofrunUnit::~ProofrunUnit() { program_.reset(); }
+
+void ProofrunUnit::start(const std::vector<std::string>& args) {
+  program_ = std::make_unique<qntest::Program>(qntest::programPath("proofrun"), args, outputFile_);
+}
+
+int ProofrunUnit::wait(std::chrono::milliseconds deadline) { return program_->wait(deadline); }
+
+std::string ProofrunUnit::output() const {
+  std::ifstream in(outputFile_, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> ProofrunUnit::lines() const {
+  std::vector<std::string> all;
+  std::istringstream in(output());
+  for (std::string line; std::getline(in, line);) all.push_back(line);
+  return all;
+}
+
+bool ProofrunUnit::hasLine(const std::string& line) const {
+  for (const std::string& l : lines()) {
+    if (l == line) return true;
+  }
+  return false;
+}
+
+::testing::AssertionResult ProofrunUnit::waitForLine(const std::string& line,
+                                                     std::chrono::milliseconds deadline) {
+  ::testing::AssertionResult result = qntest::waitUntil(
+      "the line \"" + line + "\"", [&] { return hasLine(line); }, deadline);
+  if (!result) result << "\noutput:\n" << output();
+  return result;
+}
+
+std::vector<std::string> ProofrunUnit::tones() const {
+  std::vector<std::string> found;
+  for (const std::string& a : root_.actions()) {
+    if (a.rfind("beeper tone ", 0) == 0) found.push_back(a);
+  }
+  return found;
+}
+
+double ProofrunUnit::toneTime(const std::string& line) {
+  const size_t at = line.rfind(" at ");
+  return at == std::string::npos ? -1 : std::stod(line.substr(at + 4));
+}
