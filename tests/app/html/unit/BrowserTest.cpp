@@ -9,13 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include "WebAppUnit.h"
 #include "support/ClientTypes.h"
 #include "support/CoreUnit.h"
 #include "support/UnitDriver.h"
 #include "support/UnitRoot.h"
 #include "support/Wait.h"
 #include "support/WebUnit.h"
-#include "WebAppUnit.h"
 
 namespace qntest {
 namespace {
@@ -52,15 +52,16 @@ TEST(Browser, StatusPageFollowsTheCallStateWithoutALogin) {
   const std::string loaded = root.real("/tmp/browser-loaded");
   const std::string home = root.real("/tmp");
   const std::string out = root.real("/var/log/browser.out");
-  const pid_t node = spawn({"env", "HOME=" + home, "TMPDIR=" + home, "XDG_CONFIG_HOME=" + home,
-                            "XDG_CACHE_HOME=" + home, "QN_PLAYWRIGHT_DIR=" + playwright,
-                            "QN_CHROMIUM=" + chromium, "QN_BASE_URL=http://127.0.0.1:80",
-                            "QN_PROFILE_DIR=" + root.real("/tmp/chromium-profile"),
-                            "QN_LOADED_FILE=" + loaded, "QN_SCREENSHOT=" + screenshot, "node",
-                            "--test", QN_SOURCE_DIR "/tests/app/html/browser/status.test.mjs"},
-                           out.c_str(), true);
+  const pid_t node = spawn(
+      {"env", "HOME=" + home, "TMPDIR=" + home, "XDG_CONFIG_HOME=" + home, "XDG_CACHE_HOME=" + home,
+       "QN_PLAYWRIGHT_DIR=" + playwright, "QN_CHROMIUM=" + chromium,
+       "QN_BASE_URL=http://127.0.0.1:80", "QN_PROFILE_DIR=" + root.real("/tmp/chromium-profile"),
+       "QN_LOADED_FILE=" + loaded, "QN_SCREENSHOT=" + screenshot, "node", "--test",
+       QN_SOURCE_DIR "/tests/app/html/browser/status.test.mjs"},
+      out.c_str(), true);
   ASSERT_GT(node, 0);
-  ASSERT_TRUE(waitUntil("the page in the browser", [&] { return isFile(loaded); }, 60s))
+  ASSERT_TRUE(waitUntil(
+      "the page in the browser", [&] { return isFile(loaded); }, 60s))
       << root.readFile("/var/log/browser.out");
   // Connected, directly (cause 16).
   constexpr uint32_t kCall = 39, kConnected = 11, kDirect = 16;

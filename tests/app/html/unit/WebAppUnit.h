@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <vector>
 #include <sys/stat.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 

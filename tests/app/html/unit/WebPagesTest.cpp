@@ -41,9 +41,7 @@ std::string jq(const std::string& filter, const std::string& json) {
   return commandOutput({"jq", "-c", filter}, nullptr, json);
 }
 
-bool havePlaywright() {
-  return !playwrightDir().empty() && access("/usr/bin/chromium", X_OK) == 0;
-}
+bool havePlaywright() { return !playwrightDir().empty() && access("/usr/bin/chromium", X_OK) == 0; }
 
 TEST_F(WebApp, TheConnectAndMetersPagesInTheBrowser) {
   if (!havePlaywright()) GTEST_SKIP() << "no playwright-core (scripts/setup.sh) or chromium";

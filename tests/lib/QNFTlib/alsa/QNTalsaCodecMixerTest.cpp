@@ -3,9 +3,9 @@
 // truncated mean, and equal volume limits.
 #include <gtest/gtest.h>
 
-#include "support/FakeAlsa.h"
 #include "QNFTlib/alsa/QNTalsaCodecMixer.h"
 #include "QNFTlib/alsa/QNTalsaErrors.h"
+#include "support/FakeAlsa.h"
 
 namespace {
 
