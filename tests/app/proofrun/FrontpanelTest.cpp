@@ -99,9 +99,12 @@ TEST(ProofrunFrontpanel, AbsentPanelSoundsTheErrorToneEveryTwoSeconds) {
   ProofrunUnit unit(config);
   unit.start({"run", "noanalog"});
   ASSERT_TRUE(unit.waitForLine("Frontpanel   : FP init error"));
-  const std::string out = unit.output();
-  EXPECT_NE(out.find("Frontpanel init error "), std::string::npos) << out;
-  EXPECT_NE(out.find("\nFP init error -"), std::string::npos) << out;
+  // The test's own lines come from its thread, the row from the runner's: either may be first.
+  EXPECT_TRUE(qntest::waitUntil("the init error lines", [&] {
+    const std::string out = unit.output();
+    return out.find("Frontpanel init error ") != std::string::npos &&
+           out.find("\nFP init error -") != std::string::npos;
+  })) << unit.output();
   std::vector<std::string> errors;
   ASSERT_TRUE(qntest::waitUntil(
       "three error tones",

@@ -64,9 +64,20 @@ TEST(ProofrunParallel, UnknownCpldIsNamedAndNoBitIsTested) {
     SimPanel::plugLoopback(true);
     unit.start({"run", "noanalog"});
     ASSERT_TRUE(unit.waitForLine(c.line, 10s));
+    // "Bit status: " alone is the row of a test that has not read the CPLD yet; a bit test
+    // would show its bits.
     EXPECT_TRUE(qntest::staysFalse(
-        "a bit test", [&] { return unit.output().find("Bit status") != std::string::npos; }, 1500ms,
-        100ms));
+        "a bit test",
+        [&] {
+          const std::string out = unit.output();
+          for (size_t at = out.find("Bit status: "); at != std::string::npos;
+               at = out.find("Bit status: ", at + 1)) {
+            const char next = at + 12 < out.size() ? out[at + 12] : '\n';
+            if (next == '0' || next == '1') return true;
+          }
+          return false;
+        },
+        1500ms, 100ms));
     EXPECT_EQ(SimPanel::parallelOutputs(), 0);
   }
 }

@@ -47,6 +47,18 @@ bool ProofrunUnit::hasLine(const std::string& line) const {
   return result;
 }
 
+::testing::AssertionResult ProofrunUnit::waitForTable(std::chrono::milliseconds deadline) {
+  const auto printed = [&] {
+    for (const std::string& l : lines()) {
+      if (l.rfind("Parallel port: ", 0) == 0) return true;
+    }
+    return false;
+  };
+  ::testing::AssertionResult result = qntest::waitUntil("the table", printed, deadline);
+  if (!result) result << "\noutput:\n" << output();
+  return result;
+}
+
 std::vector<std::string> ProofrunUnit::tones() const {
   std::vector<std::string> found;
   for (const std::string& a : root_.actions()) {

@@ -32,6 +32,10 @@ class ProofrunUnit {
   bool hasLine(const std::string& line) const;
   ::testing::AssertionResult waitForLine(
       const std::string& line, std::chrono::milliseconds deadline = std::chrono::seconds(5));
+  // The tests have started: the table's parallel-port row is out, whatever its status (a
+  // test thread may change its row before the runner prints the table for the first time).
+  ::testing::AssertionResult waitForTable(
+      std::chrono::milliseconds deadline = std::chrono::seconds(5));
   // The beeper's tones so far: the action log's "beeper tone ..." lines.
   std::vector<std::string> tones() const;
   // The time of a tone line, in ms on the monotonic clock.

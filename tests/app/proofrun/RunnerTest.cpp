@@ -57,7 +57,7 @@ TEST(ProofrunRunner, EitherStartKeyHeldStartsTheTests) {
     ProofrunUnit unit;
     unit.panel().press(key);
     unit.start({"noanalog"});
-    EXPECT_TRUE(unit.waitForLine("Parallel port: Not running"));
+    EXPECT_TRUE(unit.waitForTable());
     unit.panel().release(key);
   }
 }
@@ -78,7 +78,7 @@ TEST(ProofrunRunner, OptionWordsShowInTheFlagLine) {
     unit.start(c.args);
     EXPECT_TRUE(unit.waitForLine(c.flags));
     // With "run" the tests start at once, without a key.
-    EXPECT_TRUE(unit.waitForLine("Parallel port: Not running"));
+    EXPECT_TRUE(unit.waitForTable());
   }
 }
 
@@ -125,7 +125,7 @@ TEST(ProofrunRunner, BoardWithoutAesEbuLeavesItsRowEmpty) {
   config.versionAtD000 = 9;
   ProofrunUnit unit(config);
   unit.start({"run", "noanalog", "nokeypad"});
-  ASSERT_TRUE(unit.waitForLine("Parallel port: Not running"));
+  ASSERT_TRUE(unit.waitForTable());
   EXPECT_TRUE(unit.waitForLine("USB          : Not running"));
   EXPECT_TRUE(qntest::staysFalse(
       "an AES/EBU row", [&] { return unit.output().find("AES/EBU      :") != std::string::npos; },
