@@ -50,7 +50,14 @@ void runToTheSweep(ProofrunUnit& unit, AlsaStandIn& card, const std::vector<std:
   ASSERT_TRUE(unit.waitForLine("Analyze loopback audio", 30s));
 }
 
+// The sweep plays and records in real time; under the suite's system-call tracer the
+// stand-in card's period cannot be kept (underruns without end), so the sweep runs are
+// left to the builds without a tracer.
+#define QN_SKIP_SWEEP_UNDER_TRACER() \
+  if (qntest::tracedItself()) GTEST_SKIP() << "the sweep cannot keep its pace under a tracer"
+
 TEST(ProofrunAnalog, LineLevelOnTheAesEbuBoardPasses) {
+  QN_SKIP_SWEEP_UNDER_TRACER();
   ProofrunUnit unit;
   AlsaStandIn card;
   runToTheSweep(unit, card, {"run", "nomicboost"});
@@ -70,6 +77,7 @@ TEST(ProofrunAnalog, LineLevelOnTheAesEbuBoardPasses) {
 }
 
 TEST(ProofrunAnalog, MicrophoneLevelOnTheAnalogBoardPasses) {
+  QN_SKIP_SWEEP_UNDER_TRACER();
   ProofrunUnit unit(board(1, 9));
   AlsaStandIn card;
   card.set("loop_gain_db", -6.74);
@@ -139,6 +147,7 @@ TEST(ProofrunAnalog, WithoutTheLoopThePhantomPowerAlternates) {
 }
 
 TEST(ProofrunAnalog, AttenuatedFrequencyFailsEverySweep) {
+  QN_SKIP_SWEEP_UNDER_TRACER();
   ProofrunUnit unit(board(1, 9));
   AlsaStandIn card;
   card.set("loop_peak_hz", 12000);
@@ -155,6 +164,7 @@ TEST(ProofrunAnalog, AttenuatedFrequencyFailsEverySweep) {
 }
 
 TEST(ProofrunAnalog, OneFailedSweepDelaysThePassBySweep) {
+  QN_SKIP_SWEEP_UNDER_TRACER();
   ProofrunUnit unit(board(1, 9));
   AlsaStandIn card;
   runToTheSweep(unit, card, {"run", "nomicboost"});
