@@ -1,7 +1,10 @@
 #include "platform/portio/sim/SimPanel.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <endian.h>
 #include <png.h>
 #include <random>
 #include <span>
@@ -45,8 +48,34 @@ void putU32(std::span<uint8_t> a, size_t off, uint32_t v) {
   for (int i = 0; i < 4; ++i) a[off + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-void writeConfig(std::span<uint8_t> a, const SimPanelConfig& c) {
-  std::memset(a.data(), 0, SimPanel::kAreaBytes);
+// The magic word tells a set-up area. Every program of the unit and the test that drives it
+// share the area, and the core's watchdog reaches into it all the time: whoever writes a
+// board first sets the word to kWriting, so that nobody else takes the area for a fresh
+// one and writes the default board over it, nor two boards mix.
+constexpr uint32_t kWriting = 0x54495257;  // "WRIT"
+// How long one waits for another's board before taking the area over (a writer that died).
+constexpr int kWaitSteps = 200;
+constexpr long kWaitStepNs = 500'000;
+
+std::atomic_ref<uint32_t> magicWord(std::span<uint8_t> a) {
+  return std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(a.data()));
+}
+
+// Sets the word to kWriting once no other writer holds it; returns what it replaced.
+uint32_t claim(std::atomic_ref<uint32_t> magic) {
+  for (int step = 0;; ++step) {
+    uint32_t seen = magic.load();
+    if (le32toh(seen) == kWriting && step < kWaitSteps) {
+      const timespec pause{0, kWaitStepNs};
+      nanosleep(&pause, nullptr);
+      continue;
+    }
+    if (magic.compare_exchange_strong(seen, htole32(kWriting))) return le32toh(seen);
+  }
+}
+
+void writeFields(std::span<uint8_t> a, const SimPanelConfig& c) {
+  std::memset(a.data() + kSession, 0, SimPanel::kAreaBytes - kSession);
   putU32(a, kSession, std::random_device{}());
   a[kTypeD000] = c.typeAtD000;
   a[kTypeD000 + 1] = c.versionAtD000;
@@ -56,7 +85,13 @@ void writeConfig(std::span<uint8_t> a, const SimPanelConfig& c) {
   a[kPanelId] = c.panelId;
   a[kFaults] = c.faults;
   putU32(a, kInputs, SimPanel::kNothingPressed);
-  putU32(a, 0, kMagic);
+}
+
+void writeConfig(std::span<uint8_t> a, const SimPanelConfig& c) {
+  std::atomic_ref<uint32_t> magic = magicWord(a);
+  (void)claim(magic);
+  writeFields(a, c);
+  magic.store(htole32(kMagic));
 }
 
 // The panel's part of the shared area, set up with the default board on first use.
@@ -64,7 +99,11 @@ std::span<uint8_t> area() {
   std::span<uint8_t> shared = simPortIO().sharedArea();
   if (shared.size() < SimPanel::kAreaBytes) return {};
   std::span<uint8_t> a = shared.first(SimPanel::kAreaBytes);
-  if (getU32(a, 0) != kMagic) writeConfig(a, SimPanelConfig{});
+  std::atomic_ref<uint32_t> magic = magicWord(a);
+  if (le32toh(magic.load()) == kMagic) return a;
+  // Another board may have been written while we waited for the word: it stays.
+  if (claim(magic) != kMagic) writeFields(a, SimPanelConfig{});
+  magic.store(htole32(kMagic));
   return a;
 }
 
