@@ -204,8 +204,15 @@ print('ok')
                                       {}, true));
   EXPECT_EQ("line 2999\n", qntest::commandOutput({"sh", "-c", "zcat \"$1\" | tail -1", "sh",
                                                   root.real("/flash/conf/telephonyCrash.log.gz")}));
-  kill(server, SIGTERM);
-  qntest::waitChild(server, 5s);
+  // The server itself ends (strace, signalled, would only let go of it and leave it running),
+  // and strace with it.
+  const std::string children = qntest::readAll("/proc/" + std::to_string(server) + "/task/" +
+                                               std::to_string(server) + "/children");
+  ASSERT_FALSE(children.empty());
+  const pid_t traced = static_cast<pid_t>(std::stol(children));
+  kill(traced, SIGTERM);
+  (void)qntest::waitChild(server, 10s);  // strace ends as its program did, by the signal
+  EXPECT_NE(0, kill(traced, 0));
   // Nothing was created, renamed or removed outside the unit root.
   const std::string written = qntest::commandOutput(
       {"sh", "-c",
