@@ -81,6 +81,8 @@ pid_t spawn(const std::vector<std::string>& argv, const char* outputFile, bool n
 }
 
 int waitChild(pid_t pid, std::chrono::milliseconds deadline) {
+  // Not "any child" (and at the deadline, kill(-1) would end every process of the user).
+  if (pid <= 0) return -1;
   const auto limit = std::chrono::steady_clock::now() + deadline;
   int status = 0;
   while (waitpid(pid, &status, WNOHANG) == 0) {

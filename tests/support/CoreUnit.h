@@ -40,7 +40,8 @@ bool bringLoopbackUp();
 // workDir: the child's working directory (null or empty: the test's own).
 pid_t spawn(const std::vector<std::string>& argv, const char* outputFile, bool nullInput = false,
             const char* workDir = nullptr);
-// The child's exit status, polled until the deadline; -1 when it overran (killed).
+// The child's exit status, polled until the deadline; -1 when it overran (killed) or
+// pid is no child id (never "any child").
 int waitChild(pid_t pid, std::chrono::milliseconds deadline);
 
 // Connects the client as that type to the core on 127.0.0.1:7999 of the calling thread's

@@ -30,9 +30,11 @@ StandIn::StandIn(const std::string& name, const std::string& recordFile, uint16_
 StandIn::~StandIn() { stop(); }
 
 void StandIn::stop() {
-  if (pid_ < 0) return;
-  if (running()) kill(pid_, SIGTERM);
-  waitChild(pid_, std::chrono::seconds(5));
+  // running() forgets a stand-in that has already ended (and was reaped).
+  if (running()) {
+    kill(pid_, SIGTERM);
+    (void)waitChild(pid_, std::chrono::seconds(5));
+  }
   pid_ = -1;
 }
 
