@@ -5,7 +5,8 @@
 # Builds only the programs it starts, checks that each one runs and listens before it
 # says so, keeps the previous run's logs as *.out.1, and
 # on Ctrl-C stops the unit through the hub's own shutdown and waits for every program.
-# QN_BUILD_DIR chooses another build directory than ./build.
+# QN_BUILD_DIR chooses another build directory than ./build; QN_RUN_BUILT=1 takes the
+# programs as that directory holds them, without setting up or building (the tests' runs).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -47,14 +48,17 @@ default_arguments="-logudp 127.0.0.1"
 # Run once before the table and ending by themselves: the boot picture tool (with the boot
 # picture the build makes) and the simulated board's panel tool, which shows the panel.
 tools=(panelpic simpanel)
-# Installed with the table's programs but never started here: the hub starts its copy for
-# an update.
-installed_only=(renewer)
+# Installed with the table's programs but never started here: the hub starts its copy of
+# the updater for an update; the diagnostic shell, the log viewer (the collector's own
+# program) and the factory self-test are the engineer's to start.
+installed_only=(renewer shell proofrun)
 
-bash scripts/setup.sh
 build_dir=${QN_BUILD_DIR:-build}
-echo "building: ${programs[*]}, the updater ${installed_only[*]}, the boot picture tool panelpic and the panel tool simpanel (in $build_dir)"
-QN_BUILD_TARGETS="${programs[*]} ${installed_only[*]} ${tools[*]}" bash scripts/build.sh "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+if [ "${QN_RUN_BUILT:-}" != 1 ]; then
+  bash scripts/setup.sh
+  echo "building: ${programs[*]}, the updater renewer, the tools shell and proofrun, the boot picture tool panelpic and the panel tool simpanel (in $build_dir)"
+  QN_BUILD_TARGETS="${programs[*]} ${installed_only[*]} ${tools[*]}" bash scripts/build.sh "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
 
 export ORVANE_BOARD=sim
 export ORVANE_ROOT="${ORVANE_ROOT:-$top/unit-root}"
@@ -198,6 +202,11 @@ for program in "${programs[@]}"; do
   [ "$program" = ui ] && report_panel_tool
 done
 
+# How an engineer reaches the running unit with its tools.
+bin="$software/bin"
+echo "shell: '$bin/shell' attaches a console to the hub ('$bin/shell -core <address>' from another machine, '-cmd \"<line>\"' runs one command)"
+echo "log viewer: '$bin/logger 127.0.0.1' shows the collector's stored lines, then the live ones of every program"
+echo "self-test: 'ORVANE_ROOT=$ORVANE_ROOT ORVANE_BOARD=sim $bin/proofrun run' runs the factory self-test on the simulated board (it takes the panel while it runs)"
 echo "Press Ctrl-C to stop the unit."
 set +e
 wait -n "${pids[@]}"

@@ -129,18 +129,22 @@ std::string mac(uint8_t host) {
 
 }  // namespace
 
-bool joinUnits(NetUnit& a, uint8_t hostA, NetUnit& b, uint8_t hostB) {
-  const pid_t add = spawn({"ip", "link", "add", "eth0", "netns", std::to_string(a.space().holder()),
+bool joinSpaces(UnitNamespace& a, uint8_t hostA, UnitNamespace& b, uint8_t hostB) {
+  const pid_t add = spawn({"ip", "link", "add", "eth0", "netns", std::to_string(a.holder()),
                            "address", mac(hostA), "type", "veth", "peer", "name", "eth0", "netns",
-                           std::to_string(b.space().holder()), "address", mac(hostB)},
+                           std::to_string(b.holder()), "address", mac(hostB)},
                           nullptr, true);
   if (add < 0 || waitChild(add, std::chrono::seconds(20)) != 0) return false;
-  for (auto [unit, host] : {std::pair<NetUnit*, uint8_t>{&a, hostA}, {&b, hostB}}) {
+  for (auto [space, host] : {std::pair<UnitNamespace*, uint8_t>{&a, hostA}, {&b, hostB}}) {
     const std::string address = "10.99.0." + std::to_string(host) + "/24";
-    if (unit->space().run({"ip", "addr", "add", address, "dev", "eth0"}) != 0) return false;
-    if (unit->space().run({"ip", "link", "set", "eth0", "up"}) != 0) return false;
+    if (space->run({"ip", "addr", "add", address, "dev", "eth0"}) != 0) return false;
+    if (space->run({"ip", "link", "set", "eth0", "up"}) != 0) return false;
   }
   return true;
+}
+
+bool joinUnits(NetUnit& a, uint8_t hostA, NetUnit& b, uint8_t hostB) {
+  return joinSpaces(a.space(), hostA, b.space(), hostB);
 }
 
 }  // namespace qntest

@@ -78,5 +78,7 @@ class NetUnit {
 // Joins two units by a veth pair named eth0 on both sides, with the MAC addresses
 // 02:00:00:00:99:<host> and the addresses 10.99.0.<host>/24; false when a step failed.
 bool joinUnits(NetUnit& a, uint8_t hostA, NetUnit& b, uint8_t hostB);
+// The same for any two namespaces (a unit and a machine of the engineer's, say).
+bool joinSpaces(UnitNamespace& a, uint8_t hostA, UnitNamespace& b, uint8_t hostB);
 
 }  // namespace qntest

@@ -1,0 +1,222 @@
+// The tools of a running unit as a service engineer meets them: the unit started by the
+// run command from its installed copies, the log collector first; a log viewer on a
+// machine of its own; the shutdown dumps the shell's "kill" makes; the web process's log
+// archive with the collector's dump in it.
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/CoreUnit.h"
+#include "support/NetUnit.h"
+#include "support/RunUnit.h"
+#include "support/UnitNamespace.h"
+#include "support/UnitRoot.h"
+#include "support/Wait.h"
+
+namespace qntest {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kScenario = std::chrono::seconds(240);
+
+#define QN_TOOLS_IN_PRIVATE_NETWORK()                            \
+  do {                                                           \
+    if (!insidePrivateNetwork()) {                               \
+      ASSERT_EQ(0, rerunInPrivateNetwork(kScenario));            \
+      return;                                                    \
+    }                                                            \
+  } while (0)
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string exeOf(pid_t pid) {
+  std::error_code ec;
+  return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).string();
+}
+
+// The channel names the programs log under.
+const std::vector<std::string> kChannels{"Core-", "Storage-", "UI-", "HTML-", "Hardware-",
+                                         "Telephony-"};
+
+// The run command starts the collectors first, then every program from its installed
+// copy, each logging to the collector; it says how to reach the tools; Ctrl-C stops all.
+TEST(ToolsRun, StartsTheCollectorsFirstAndEveryProgramFromItsInstalledCopy) {
+  QN_TOOLS_IN_PRIVATE_NETWORK();
+  RunUnit unit;
+  ASSERT_TRUE(unit.start()) << unit.failure();
+  const std::string out = unit.output();
+  size_t at = 0;
+  for (const std::string& program : RunUnit::programs()) {
+    SCOPED_TRACE(program);
+    const size_t line = out.find("started: " + program + " (pid ", at);
+    ASSERT_NE(line, std::string::npos) << out;
+    at = line;
+    const pid_t pid = unit.pidOf(program);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(exeOf(pid), std::filesystem::canonical(unit.installed(program)).string());
+  }
+  for (const char* hint : {"shell: '", "log viewer: '", "self-test: '"}) {
+    EXPECT_NE(out.find(hint), std::string::npos) << out;
+  }
+  EXPECT_NE(out.find(unit.installed("shell")), std::string::npos) << out;
+  // The collector's store, as a viewer on the unit gets it, has every program's lines.
+  const std::string viewed = unit.root().real("/tmp/viewer.out");
+  const pid_t viewer = unit.spawnInside({unit.installed("logger"), "127.0.0.1"}, viewed);
+  ASSERT_GT(viewer, 0);
+  for (const std::string& channel : kChannels) {
+    EXPECT_TRUE(waitUntil(
+        "a line of " + channel + " at the viewer",
+        [&] { return readAll(viewed).find(channel) != std::string::npos; }, 20s))
+        << readAll(viewed);
+  }
+  kill(viewer, SIGTERM);
+  (void)waitChild(viewer, 10s);
+  EXPECT_EQ(unit.stop(), 0) << unit.output();
+  const std::string stopped = unit.output();
+  for (const std::string& program : RunUnit::programs()) {
+    EXPECT_NE(stopped.find("stopped: " + program), std::string::npos) << stopped;
+  }
+  for (const char* program : {"core", "storage", "ui", "html", "hardware", "telephony"}) {
+    // Each ended by itself when the hub closed.
+    EXPECT_NE(stopped.find(std::string("stopped: ") + program + " (exit status 0)"),
+              std::string::npos)
+        << stopped;
+  }
+}
+
+// A viewer on another machine gets the whole store, then the live lines of every
+// channel; a datagram from that machine to the collector's port is not stored.
+TEST(ToolsRun, ARemoteViewerGetsTheStoreThenLiveLinesAndItsDatagramsAreNotStored) {
+  QN_TOOLS_IN_PRIVATE_NETWORK();
+  RunUnit unit;
+  UnitNamespace desk;
+  ASSERT_TRUE(desk.ready());
+  ASSERT_TRUE(joinSpaces(unit.space(), 1, desk, 9));
+  ASSERT_TRUE(unit.start()) << unit.failure();
+  const std::string viewed = unit.root().real("/tmp/remote-viewer.out");
+  pid_t viewer = -1;
+  {
+    UnitNamespace::Scope there(desk);
+    viewer = spawn({unit.installed("logger"), "10.99.0.1"}, viewed.c_str(), true);
+  }
+  ASSERT_GT(viewer, 0);
+  // The store: the start of the hub, long before the viewer came.
+  EXPECT_TRUE(waitUntil(
+      "the stored start of the hub",
+      [&] { return readAll(viewed).find("Core-1: Server startup") != std::string::npos; }, 20s))
+      << readAll(viewed);
+  // Live: a shell attaching now is logged by the hub while the viewer watches.
+  int status = -1;
+  (void)unit.shell("ps", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(waitUntil(
+      "the shell's attach, live", [&] {
+        return readAll(viewed).find("Shell connected from 127.0.0.1") != std::string::npos;
+      }, 20s))
+      << readAll(viewed);
+  // A line from the engineer's machine to the collector's port.
+  const std::string forged = "2026-12-27 10:00:00.000 Core-1: a line from outside";
+  EXPECT_EQ(0, desk.run({"python3", "-c",
+                         "import socket,sys; s=socket.socket(socket.AF_INET,socket.SOCK_DGRAM);"
+                         "s.sendto(sys.argv[1].encode()+b'\\0',('10.99.0.1',7997))",
+                         forged}));
+  // A later local line comes through; the outside one never did.
+  (void)unit.shell("ps", &status);
+  EXPECT_TRUE(waitUntil(
+      "the second shell's attach", [&] {
+        const std::string text = readAll(viewed);
+        const size_t first = text.find("Shell connected from 127.0.0.1");
+        return first != std::string::npos &&
+               text.find("Shell connected from 127.0.0.1", first + 1) != std::string::npos;
+      }, 20s))
+      << readAll(viewed);
+  EXPECT_EQ(readAll(viewed).find("a line from outside"), std::string::npos);
+  kill(viewer, SIGTERM);
+  (void)waitChild(viewer, 10s);
+}
+
+// The shell's "kill": the hub writes its shutdown dumps, which are whole gzip files with
+// the lines of the run, and the unit's programs end.
+TEST(ToolsRun, TheShellsKillWritesTheShutdownDumps) {
+  QN_TOOLS_IN_PRIVATE_NETWORK();
+  RunUnit unit;
+  ASSERT_TRUE(unit.start()) << unit.failure();
+  int status = -1;
+  (void)unit.shell("kill", &status);
+  EXPECT_EQ(status, 0);
+  const std::string collector = unit.root().real("/flash/conf/loggerReboot.txt.gz");
+  const std::string engine = unit.root().real("/flash/conf/telephonyReboot.log.gz");
+  for (const std::string& dump : {collector, engine}) {
+    EXPECT_TRUE(waitUntil(
+        "the dump " + dump,
+        [&] {
+          int rc = -1;
+          (void)commandOutput({"gzip", "-t", dump}, &rc);
+          return rc == 0;
+        },
+        20s));
+  }
+  int rc = -1;
+  const std::string lines = commandOutput({"gzip", "-dc", collector}, &rc);
+  EXPECT_EQ(rc, 0);
+  for (const std::string& channel : kChannels) {
+    EXPECT_NE(lines.find(channel), std::string::npos) << channel;
+  }
+  EXPECT_NE(lines.find("Server received shutdown request from client type 5"),
+            std::string::npos)
+      << lines.substr(lines.size() > 3000 ? lines.size() - 3000 : 0);
+  const std::string engineLines = commandOutput({"gzip", "-dc", engine}, &rc);
+  EXPECT_EQ(rc, 0);
+  EXPECT_FALSE(engineLines.empty());
+  // The hub ends its clients; the run command sees a program end and stops the rest.
+  EXPECT_TRUE(waitUntil(
+      "the run command's end", [&] {
+        return unit.output().find("a program of the unit ended by itself") != std::string::npos;
+      }, 30s))
+      << unit.output();
+}
+
+// The web process's log archive holds the collector's dump among its members.
+TEST(ToolsRun, TheWebLogArchiveHoldsTheCollectorsDump) {
+  QN_TOOLS_IN_PRIVATE_NETWORK();
+  RunUnit unit;
+  ASSERT_TRUE(unit.start()) << unit.failure();
+  int status = -1;
+  (void)unit.shell("passwd s3cret", &status);
+  EXPECT_EQ(status, 0);
+  const std::string archive = unit.root().real("/tmp/logs.zip");
+  const std::string curlOut = unit.root().real("/tmp/curl.out");
+  EXPECT_TRUE(waitUntil(
+      "the archive",
+      [&] {
+        const pid_t curl = unit.spawnInside({"curl", "-s", "-f", "-m", "60", "-u", "admin:s3cret",
+                                             "-o", archive, "http://127.0.0.1/logzip"},
+                                            curlOut);
+        return curl > 0 && waitChild(curl, 90s) == 0;
+      },
+      120s, 1s))
+      << readAll(curlOut);
+  int rc = -1;
+  const std::string members = commandOutput({"unzip", "-l", archive}, &rc);
+  EXPECT_EQ(rc, 0) << members;
+  EXPECT_NE(members.find("logger2.txt.gz"), std::string::npos) << members;
+  const std::string dump = commandOutput({"unzip", "-p", archive, "logger2.txt.gz"}, &rc);
+  const std::string dumpFile = unit.root().real("/tmp/logger2.txt.gz");
+  std::ofstream(dumpFile, std::ios::binary) << dump;
+  const std::string lines = commandOutput({"gzip", "-dc", dumpFile}, &rc);
+  EXPECT_EQ(rc, 0);
+  EXPECT_NE(lines.find("Core-1: Server startup"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qntest

@@ -1,0 +1,59 @@
+// The whole unit as the run command starts it (scripts/run.sh, from the programs this
+// build installs into the root's software folder), in a network and IPC namespace of its
+// own, on a fresh unit root, with the stand-ins of the outside world: the audio-routing
+// daemon before the run command, codec and netkeeper once the hub is up. Not a test: the
+// tools' scenarios build on it.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "support/CoreUnit.h"
+#include "support/StandIn.h"
+#include "support/UnitNamespace.h"
+#include "support/UnitRoot.h"
+
+namespace qntest {
+
+class RunUnit {
+ public:
+  // The programs of the run command in their start order.
+  static const std::vector<std::string>& programs();
+
+  RunUnit();
+  ~RunUnit();
+
+  // Starts the unit; false (with the reason in failure()) when the run command did not
+  // say it runs, or a stand-in did not get ready, within the deadline.
+  bool start(std::chrono::milliseconds deadline = std::chrono::seconds(90));
+  const std::string& failure() const { return failure_; }
+  // What the run command printed so far.
+  std::string output() const;
+  // The installed copy of a program (its real path).
+  std::string installed(const std::string& program) const;
+  // The pid the run command reported for a program, -1 when it did not.
+  pid_t pidOf(const std::string& program) const;
+  // Stops the unit as Ctrl-C does: the run command's exit status, -1 when it overran.
+  int stop(std::chrono::milliseconds deadline = std::chrono::seconds(40));
+  // Runs a program inside the unit's namespace with its output in outputFile: its pid.
+  pid_t spawnInside(const std::vector<std::string>& argv, const std::string& outputFile);
+  // One `shell -cmd <line>` of the installed shell inside the namespace: what it printed
+  // (its status in status).
+  std::string shell(const std::string& line, int* status = nullptr);
+
+  UnitRoot& root() { return root_; }
+  UnitNamespace& space() { return space_; }
+
+ private:
+  UnitRoot root_;
+  UnitNamespace space_;
+  std::unique_ptr<Program> run_;
+  std::unique_ptr<StandIn> tessline_, codec_, netkeeper_;
+  std::string failure_;
+  int shells_ = 0;
+};
+
+}  // namespace qntest
