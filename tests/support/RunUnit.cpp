@@ -18,7 +18,7 @@ std::string buildDir() {
 }  // namespace
 
 const std::vector<std::string>& RunUnit::programs() {
-  static const std::vector<std::string> names{"logger", "tracestore", "core", "storage",
+  static const std::vector<std::string> names{"logger", "tracestore", "core",     "storage",
                                               "ui",     "html",       "hardware", "telephony"};
   return names;
 }
@@ -70,8 +70,8 @@ bool RunUnit::start(std::chrono::milliseconds deadline) {
                                          NetUnit::kNetkeeperControl, std::vector<std::string>{},
                                          root_.real("/tmp/netkeeper.out"));
   if (!codec_->waitReady() || !netkeeper_->waitReady()) {
-    failure_ = "stand-ins: " + root_.readFile("/tmp/codec.out") +
-               root_.readFile("/tmp/netkeeper.out");
+    failure_ =
+        "stand-ins: " + root_.readFile("/tmp/codec.out") + root_.readFile("/tmp/netkeeper.out");
     return false;
   }
   return true;

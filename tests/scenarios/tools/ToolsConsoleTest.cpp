@@ -28,8 +28,10 @@ class Terminal {
   ~Terminal() { (void)tmux({"kill-server"}); }
   bool started() const { return started_; }
   // Types a line and Enter.
-  bool type(const std::string& line) { return tmux({"send-keys", "-t", "unit", "-l", line}) == 0 &&
-                                              tmux({"send-keys", "-t", "unit", "Enter"}) == 0; }
+  bool type(const std::string& line) {
+    return tmux({"send-keys", "-t", "unit", "-l", line}) == 0 &&
+           tmux({"send-keys", "-t", "unit", "Enter"}) == 0;
+  }
   // The whole window, its history too.
   std::string screen() {
     int status = -1;
@@ -38,8 +40,9 @@ class Terminal {
     return status == 0 ? out : std::string();
   }
   bool shows(const std::string& text, std::chrono::milliseconds deadline = 20s) {
-    return waitUntil("\"" + text + "\" on the terminal",
-                     [&] { return screen().find(text) != std::string::npos; }, deadline);
+    return waitUntil(
+        "\"" + text + "\" on the terminal",
+        [&] { return screen().find(text) != std::string::npos; }, deadline);
   }
   // How often text is on the terminal.
   int count(const std::string& text) {
@@ -72,8 +75,7 @@ TEST(ToolsConsole, AShellUnderTmuxCallsTheOtherUnitByNameAndLeavesTheTerminalAsI
   ASSERT_TRUE(units.up(setupA, setupB, true));
   const auto limit = std::chrono::steady_clock::now() + 30s;
   std::string line;
-  while (std::chrono::steady_clock::now() < limit &&
-         recordField(line, "dn") != "\"studio-b\"") {
+  while (std::chrono::steady_clock::now() < limit && recordField(line, "dn") != "\"studio-b\"") {
     line = units.waitRegistration(kAddressB, 1s);
   }
   ASSERT_EQ("\"studio-b\"", recordField(line, "dn"));

@@ -26,12 +26,12 @@ using namespace std::chrono_literals;
 
 constexpr auto kScenario = std::chrono::seconds(240);
 
-#define QN_TOOLS_IN_PRIVATE_NETWORK()                            \
-  do {                                                           \
-    if (!insidePrivateNetwork()) {                               \
-      ASSERT_EQ(0, rerunInPrivateNetwork(kScenario));            \
-      return;                                                    \
-    }                                                            \
+#define QN_TOOLS_IN_PRIVATE_NETWORK()                 \
+  do {                                                \
+    if (!insidePrivateNetwork()) {                    \
+      ASSERT_EQ(0, rerunInPrivateNetwork(kScenario)); \
+      return;                                         \
+    }                                                 \
   } while (0)
 
 std::string readAll(const std::string& path) {
@@ -45,8 +45,8 @@ std::string exeOf(pid_t pid) {
 }
 
 // The channel names the programs log under.
-const std::vector<std::string> kChannels{"Core-", "Storage-", "UI-", "HTML-", "Hardware-",
-                                         "Telephony-"};
+const std::vector<std::string> kChannels{"Core-", "Storage-",  "UI-",
+                                         "HTML-", "Hardware-", "Telephony-"};
 
 // The run command starts the collectors first, then every program from its installed
 // copy, each logging to the collector; it says how to reach the tools; Ctrl-C stops all.
@@ -120,9 +120,9 @@ TEST(ToolsRun, ARemoteViewerGetsTheStoreThenLiveLinesAndItsDatagramsAreNotStored
   (void)unit.shell("ps", &status);
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(waitUntil(
-      "the shell's attach, live", [&] {
-        return readAll(viewed).find("Shell connected from 127.0.0.1") != std::string::npos;
-      }, 20s))
+      "the shell's attach, live",
+      [&] { return readAll(viewed).find("Shell connected from 127.0.0.1") != std::string::npos; },
+      20s))
       << readAll(viewed);
   // A line from the engineer's machine to the collector's port.
   const std::string forged = "2026-12-27 10:00:00.000 Core-1: a line from outside";
@@ -133,12 +133,14 @@ TEST(ToolsRun, ARemoteViewerGetsTheStoreThenLiveLinesAndItsDatagramsAreNotStored
   // A later local line comes through; the outside one never did.
   (void)unit.shell("ps", &status);
   EXPECT_TRUE(waitUntil(
-      "the second shell's attach", [&] {
+      "the second shell's attach",
+      [&] {
         const std::string text = readAll(viewed);
         const size_t first = text.find("Shell connected from 127.0.0.1");
         return first != std::string::npos &&
                text.find("Shell connected from 127.0.0.1", first + 1) != std::string::npos;
-      }, 20s))
+      },
+      20s))
       << readAll(viewed);
   EXPECT_EQ(readAll(viewed).find("a line from outside"), std::string::npos);
   kill(viewer, SIGTERM);
@@ -172,17 +174,18 @@ TEST(ToolsRun, TheShellsKillWritesTheShutdownDumps) {
   for (const std::string& channel : kChannels) {
     EXPECT_NE(lines.find(channel), std::string::npos) << channel;
   }
-  EXPECT_NE(lines.find("Server received shutdown request from client type 5"),
-            std::string::npos)
+  EXPECT_NE(lines.find("Server received shutdown request from client type 5"), std::string::npos)
       << lines.substr(lines.size() > 3000 ? lines.size() - 3000 : 0);
   const std::string engineLines = commandOutput({"gzip", "-dc", engine}, &rc);
   EXPECT_EQ(rc, 0);
   EXPECT_FALSE(engineLines.empty());
   // The hub ends its clients; the run command sees a program end and stops the rest.
   EXPECT_TRUE(waitUntil(
-      "the run command's end", [&] {
+      "the run command's end",
+      [&] {
         return unit.output().find("a program of the unit ended by itself") != std::string::npos;
-      }, 30s))
+      },
+      30s))
       << unit.output();
 }
 

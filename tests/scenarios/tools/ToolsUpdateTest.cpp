@@ -44,10 +44,12 @@ TEST(ToolsUpdate, AFullImageFromTheBrowserIsProgrammedWithItsStepsShownUpToTheRe
   // The store writes the changed password into its file a little later.
   std::string settings;
   ASSERT_TRUE(waitUntil(
-      "the stored settings", [&] {
+      "the stored settings",
+      [&] {
         settings = unit.root().readFile("/flash/conf/dovuvez.conf");
         return !settings.empty();
-      }, 40s));
+      },
+      40s));
   const pid_t html = unit.pidOf("html");
   const pid_t logger = unit.pidOf("logger");
   const pid_t tracestore = unit.pidOf("tracestore");
@@ -79,8 +81,8 @@ TEST(ToolsUpdate, AFullImageFromTheBrowserIsProgrammedWithItsStepsShownUpToTheRe
        "-F", "sUPLOADFILE=@" + made.archive, "http://127.0.0.1/update"},
       unit.root().real("/tmp/upload.curl"));
   ASSERT_GT(upload, 0);
-  const bool restarted =
-      waitUntil("the recorded restart", [&] { return restarts(unit.root()) > 0; }, 200s, 100ms);
+  const bool restarted = waitUntil(
+      "the recorded restart", [&] { return restarts(unit.root()) > 0; }, 200s, 100ms);
   done = true;
   browser.join();
   (void)waitChild(upload, 10s);
@@ -90,8 +92,7 @@ TEST(ToolsUpdate, AFullImageFromTheBrowserIsProgrammedWithItsStepsShownUpToTheRe
   for (const std::string& p : pagesAfterHtml) steps += p;
   for (const char* step : {"Kill loggers:", "Program flash memory:"}) {
     EXPECT_NE(steps.find(step), std::string::npos)
-        << step << " not shown after the web process ended (" << pagesAfterHtml.size()
-        << " pages)";
+        << step << " not shown after the web process ended (" << pagesAfterHtml.size() << " pages)";
   }
   EXPECT_FALSE(alive(logger));
   EXPECT_FALSE(alive(tracestore));
@@ -102,7 +103,8 @@ TEST(ToolsUpdate, AFullImageFromTheBrowserIsProgrammedWithItsStepsShownUpToTheRe
   EXPECT_EQ(unit.root().readFile("/flash/alt/version.txt"),
             updateVersionText("Orvane", "fullimage"));
   // Once, and nothing restarts it again afterwards.
-  EXPECT_TRUE(staysFalse("a second restart", [&] { return restarts(unit.root()) > 1; }, 3s));
+  EXPECT_TRUE(staysFalse(
+      "a second restart", [&] { return restarts(unit.root()) > 1; }, 3s));
 }
 
 }  // namespace
