@@ -107,5 +107,57 @@ TEST(ToolsUpdate, AFullImageFromTheBrowserIsProgrammedWithItsStepsShownUpToTheRe
       "a second restart", [&] { return restarts(unit.root()) > 1; }, 3s));
 }
 
+// A partition image from the same browser goes into the other bank; choosing that bank
+// ends in the web process's reboot.
+TEST(ToolsUpdate, APartitionImageGoesToTheOtherBankAndItsChoiceReboots) {
+  if (!insidePrivateNetwork()) {
+    ASSERT_EQ(0, rerunInPrivateNetwork(std::chrono::seconds(280)));
+    return;
+  }
+  RunUnit unit;
+  ASSERT_TRUE(unit.start()) << unit.failure();
+  int status = -1;
+  (void)unit.shell("passwd s3cret", &status);
+  ASSERT_EQ(status, 0);
+  const std::string image = unit.root().real("/tmp/bank.img");
+  (void)commandOutput({"sh", "-c", "head -c 2000017 /dev/urandom > \"$1\"", "sh", image}, &status);
+  ASSERT_EQ(status, 0);
+  const std::string archive = unit.root().real("/tmp/partition.tgz");
+  ASSERT_TRUE(packUpdateArchive(archive, updateVersionText("Orvane", "partition"), image));
+  const auto page = [&](const std::vector<std::string>& form) {
+    std::vector<std::string> argv{
+        "curl", "-s", "-m", "60", "-u", "admin:s3cret", "-o", unit.root().real("/tmp/update.html")};
+    for (const std::string& field : form) argv.insert(argv.end(), {"-F", field});
+    argv.push_back("http://127.0.0.1/update");
+    const pid_t curl = unit.spawnInside(argv, unit.root().real("/tmp/update.curl"));
+    return curl > 0 && waitChild(curl, 90s) == 0 ? unit.root().readFile("/tmp/update.html")
+                                                 : std::string();
+  };
+  EXPECT_NE(page({"sUPLOADFILE=@" + archive}).find("Programming: "), std::string::npos);
+  std::string result;
+  EXPECT_TRUE(waitUntil(
+      "the result page",
+      [&] {
+        result = page({});
+        return result.find("Update was successful.") != std::string::npos;
+      },
+      90s, 500ms))
+      << result;
+  (void)commandOutput({"cmp", "-n", "2000017", image, unit.root().real("/dev/sda6")}, &status);
+  EXPECT_EQ(status, 0) << "the bank's image differs";
+  EXPECT_NE(page({"FIRMWARE_BANK=1"}).find("Rebooting ..."), std::string::npos);
+  EXPECT_TRUE(waitUntil(
+      "the web process's reboot",
+      [&] {
+        return unit.root().readFile("/var/log/html.out").find("HTML-1: Reboot issued...") !=
+               std::string::npos;
+      },
+      20s));
+  bool recorded = false;
+  for (const std::string& action : unit.root().actions())
+    recorded = recorded || action.find("reboot") != std::string::npos;
+  EXPECT_TRUE(recorded);
+}
+
 }  // namespace
 }  // namespace qntest
