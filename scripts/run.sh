@@ -118,7 +118,8 @@ is_ready() {  # pid, log file, "listen udp|tcp PORT" or "log TEXT"
 # SIGTERM too; the two log servers, which never end by themselves, go last, so that they
 # hear every line until then. Waits for all of them.
 stop_unit() {
-  trap - INT TERM
+  # Another Ctrl-C while the unit stops would leave its programs running.
+  trap '' INT TERM
   local i status deadline
   for i in "${!pids[@]}"; do
     [ "${started[$i]}" = core ] && kill -TERM "${pids[$i]}" 2>/dev/null

@@ -1,6 +1,7 @@
 #include "support/RunUnit.h"
 
 #include <csignal>
+#include <filesystem>
 #include <sstream>
 
 #include "support/NetUnit.h"
@@ -27,6 +28,7 @@ RunUnit::RunUnit() = default;
 
 RunUnit::~RunUnit() {
   if (run_ && run_->running()) (void)stop();
+  if (run_) endLeftovers();
   netkeeper_.reset();
   codec_.reset();
   tessline_.reset();
@@ -95,7 +97,29 @@ pid_t RunUnit::pidOf(const std::string& program) const {
 int RunUnit::stop(std::chrono::milliseconds deadline) {
   if (!run_) return -1;
   (void)run_->signal(SIGTERM);
-  return run_->wait(deadline);
+  const int status = run_->wait(deadline);
+  endLeftovers();
+  return status;
+}
+
+int RunUnit::waitEnd(std::chrono::milliseconds deadline) {
+  if (!run_) return -1;
+  const int status = run_->wait(deadline);
+  endLeftovers();
+  return status;
+}
+
+void RunUnit::endLeftovers() {
+  // A program the run command started is its child, not ours: should the command have
+  // ended without it, it ends here (only while it still runs its installed copy).
+  const std::string bin = std::filesystem::canonical(root_.path()).string() + "/flash/";
+  for (const std::string& program : programs()) {
+    const pid_t pid = pidOf(program);
+    std::error_code ec;
+    const std::string exe =
+        std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).string();
+    if (pid > 0 && !ec && exe.rfind(bin, 0) == 0) (void)kill(pid, SIGKILL);
+  }
 }
 
 pid_t RunUnit::spawnInside(const std::vector<std::string>& argv, const std::string& outputFile) {

@@ -37,7 +37,11 @@ class RunUnit {
   // The pid the run command reported for a program, -1 when it did not.
   pid_t pidOf(const std::string& program) const;
   // Stops the unit as Ctrl-C does: the run command's exit status, -1 when it overran.
+  // Whatever it left running afterwards is killed.
   int stop(std::chrono::milliseconds deadline = std::chrono::seconds(40));
+  // Waits for the run command to end by itself (the unit shut down): its exit status, -1
+  // when it overran (then it is killed, with what it left running).
+  int waitEnd(std::chrono::milliseconds deadline);
   // Runs a program inside the unit's namespace with its output in outputFile: its pid.
   pid_t spawnInside(const std::vector<std::string>& argv, const std::string& outputFile);
   // One `shell -cmd <line>` of the installed shell inside the namespace: what it printed
@@ -48,6 +52,8 @@ class RunUnit {
   UnitNamespace& space() { return space_; }
 
  private:
+  void endLeftovers();
+
   UnitRoot root_;
   UnitNamespace space_;
   std::unique_ptr<Program> run_;

@@ -179,14 +179,12 @@ TEST(ToolsRun, TheShellsKillWritesTheShutdownDumps) {
   const std::string engineLines = commandOutput({"gzip", "-dc", engine}, &rc);
   EXPECT_EQ(rc, 0);
   EXPECT_FALSE(engineLines.empty());
-  // The hub ends its clients; the run command sees a program end and stops the rest.
-  EXPECT_TRUE(waitUntil(
-      "the run command's end",
-      [&] {
-        return unit.output().find("a program of the unit ended by itself") != std::string::npos;
-      },
-      30s))
-      << unit.output();
+  // The hub ends its clients; the run command sees a program end and stops the rest,
+  // the collectors last.
+  EXPECT_EQ(unit.waitEnd(40s), 0) << unit.output();
+  const std::string out = unit.output();
+  EXPECT_NE(out.find("a program of the unit ended by itself"), std::string::npos) << out;
+  EXPECT_NE(out.find("stopped: tracestore"), std::string::npos) << out;
 }
 
 // The web process's log archive holds the collector's dump among its members.

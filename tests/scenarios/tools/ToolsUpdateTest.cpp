@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -55,6 +56,20 @@ TEST(ToolsUpdate, AFullImageFromTheBrowserIsProgrammedWithItsStepsShownUpToTheRe
   const pid_t tracestore = unit.pidOf("tracestore");
 
   // The browser: the upload, then the page on port 80 every 100 ms, whoever serves it.
+  // The step rows of the updater's page, each with when a page first showed it.
+  const std::vector<std::string> stepNames{
+      "Initialize Webserver:",        "Kill loggers:",
+      "Examine flash configuration:", "Determine update version:",
+      "Determine update type:",       "Save config files:",
+      "Unmount flash memory:",        "Program flash memory:",
+      "Analyze partitions:",          "Activate new configuration:",
+      "Restore configuration data:",  "Write version info file:",
+      "Update ok - Rebooting!"};
+  std::vector<double> firstSeen(stepNames.size(), -1);
+  const auto began = std::chrono::steady_clock::now();
+  const auto since = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  };
   std::vector<std::string> pages;
   std::vector<std::string> pagesAfterHtml;
   std::mutex lock;
@@ -70,6 +85,10 @@ TEST(ToolsUpdate, AFullImageFromTheBrowserIsProgrammedWithItsStepsShownUpToTheRe
       if (curl > 0 && waitChild(curl, 10s) == 0) {
         std::string text = unit.root().readFile("/tmp/page.html" + std::to_string(i % 2));
         std::lock_guard<std::mutex> hold(lock);
+        for (size_t k = 0; k < stepNames.size(); ++k) {
+          if (firstSeen[k] < 0 && text.find(stepNames[k]) != std::string::npos)
+            firstSeen[k] = since();
+        }
         if (htmlGone) pagesAfterHtml.push_back(text);
         pages.push_back(std::move(text));
       }
@@ -83,8 +102,15 @@ TEST(ToolsUpdate, AFullImageFromTheBrowserIsProgrammedWithItsStepsShownUpToTheRe
   ASSERT_GT(upload, 0);
   const bool restarted = waitUntil(
       "the recorded restart", [&] { return restarts(unit.root()) > 0; }, 200s, 100ms);
+  const double restartAt = since();
   done = true;
   browser.join();
+  // The figures: when each step first showed, and the restart record.
+  for (size_t k = 0; k < stepNames.size(); ++k) {
+    std::printf("update step %-30s first shown at %6.2f s\n", stepNames[k].c_str(), firstSeen[k]);
+  }
+  std::printf("update restart recorded at %6.2f s\n", restartAt);
+  RecordProperty("restart_recorded_s", std::to_string(restartAt));
   (void)waitChild(upload, 10s);
   ASSERT_TRUE(restarted) << unit.output() << unit.root().readFile("/tmp/upload.html");
 
