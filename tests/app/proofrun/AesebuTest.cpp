@@ -4,8 +4,8 @@
 // the receiver's faults are switched from the pauses, at a chosen moment of the test.
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
