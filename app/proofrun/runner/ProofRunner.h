@@ -11,11 +11,12 @@
 #include "QNFTlib/strings/QNTastr.h"
 #include "graphics/GRCfont.h"
 #include "graphics/GRCtext.h"
+#include "proofrun/hwtest/R7STaesebu.h"
 #include "proofrun/hwtest/R7STaudio.h"
 #include "proofrun/hwtest/R7STethernet.h"
 #include "proofrun/hwtest/R7STfrontpanel.h"
 #include "proofrun/hwtest/R7STparallel.h"
-#include "proofrun/hwtest/R7STplaceholder.h"
+#include "proofrun/hwtest/R7STusb.h"
 
 // Bits of the runner's flags.
 inline constexpr uint32_t kRunLineLevel = 1u << 0;  // the analog test at line level

@@ -57,6 +57,14 @@ int QNTalsaPCMbase::configure(unsigned rate, unsigned channels, bool resample, u
   return 0;
 }
 
+int QNTalsaPCMbase::setRateNear(unsigned rate) {
+  if (pcm_ == nullptr) return kNotOpen;
+  unsigned chosen = rate;
+  if (calls_.setRateNear(pcm_, &chosen) < 0) return kCallFailed;
+  rate_ = chosen;
+  return 0;
+}
+
 int QNTalsaPCMbase::latencyMs() const {
   return rate_ == 0 ? 0 : static_cast<int>(uint64_t{bufferFrames_} * 1000 / rate_);
 }

@@ -33,6 +33,8 @@ class QNTalsaPCMbase {
   // latencyMs: the device buffer's length. 0, kNotOpen, kBadFormat, kCallFailed.
   int configure(unsigned rate, unsigned channels, bool resample, unsigned latencyMs, int format);
   int latencyMs() const;
+  // Only the sample rate, the one nearest to rate: 0, kNotOpen, kCallFailed.
+  int setRateNear(unsigned rate);
   // The ALSA result; a failure is printed with ALSA's text.
   int prepare();
   int drain();

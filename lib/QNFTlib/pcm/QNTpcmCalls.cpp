@@ -35,6 +35,14 @@ class RealPcm : public QNTpcmCalls {
     *periodFrames = period;
     return rc;
   }
+  int setRateNear(Handle pcm, unsigned* rate) override {
+    snd_pcm_hw_params_t* params = nullptr;
+    snd_pcm_hw_params_alloca(&params);
+    int rc = snd_pcm_hw_params_any(pcmOf(pcm), params);
+    if (rc >= 0) rc = snd_pcm_hw_params_set_rate_near(pcmOf(pcm), params, rate, nullptr);
+    if (rc >= 0) rc = snd_pcm_hw_params(pcmOf(pcm), params);
+    return rc < 0 ? rc : 0;
+  }
   int prepare(Handle pcm) override { return snd_pcm_prepare(pcmOf(pcm)); }
   int drain(Handle pcm) override { return snd_pcm_drain(pcmOf(pcm)); }
   int start(Handle pcm) override { return snd_pcm_start(pcmOf(pcm)); }

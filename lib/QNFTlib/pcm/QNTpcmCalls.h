@@ -18,6 +18,9 @@ class QNTpcmCalls {
   virtual int setParams(Handle pcm, int format, unsigned channels, unsigned rate, bool resample,
                         unsigned latencyUs) = 0;
   virtual int getParams(Handle pcm, unsigned long* bufferFrames, unsigned long* periodFrames) = 0;
+  // Installs the device's hardware parameters with any settings but the rate nearest
+  // *rate, which it sets to the rate chosen.
+  virtual int setRateNear(Handle pcm, unsigned* rate) = 0;
   virtual int prepare(Handle pcm) = 0;
   virtual int drain(Handle pcm) = 0;
   virtual int start(Handle pcm) = 0;

@@ -50,12 +50,6 @@ void runToTheSweep(ProofrunUnit& unit, AlsaStandIn& card, const std::vector<std:
   ASSERT_TRUE(unit.waitForLine("Analyze loopback audio", 30s));
 }
 
-// The sweep plays and records in real time; under the suite's system-call tracer the
-// stand-in card's period cannot be kept (underruns without end), so the sweep runs are
-// left to the builds without a tracer.
-#define QN_SKIP_SWEEP_UNDER_TRACER() \
-  if (qntest::tracedItself()) GTEST_SKIP() << "the sweep cannot keep its pace under a tracer"
-
 TEST(ProofrunAnalog, LineLevelOnTheAesEbuBoardPasses) {
   QN_SKIP_SWEEP_UNDER_TRACER();
   ProofrunUnit unit;

@@ -13,23 +13,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool ip(const std::vector<std::string>& words) {
-  std::vector<std::string> argv = {"ip"};
-  argv.insert(argv.end(), words.begin(), words.end());
-  int status = -1;
-  qntest::commandOutput(argv, &status, {}, true);
-  return status == 0;
-}
+bool farEnd(const std::string& port, bool up) { return ProofrunUnit::farEnd(port, up); }
 
-// A port of the unit and the far end of its cable.
-bool cable(const std::string& port) {
-  return ip({"link", "add", port, "type", "veth", "peer", "name", port + "-far"}) &&
-         ip({"link", "set", port, "up"});
-}
-
-bool farEnd(const std::string& port, bool up) {
-  return ip({"link", "set", port + "-far", up ? "up" : "down"});
-}
+bool cable(const std::string& port) { return ProofrunUnit::plugEthernet(port, false); }
 
 TEST(ProofrunEthernet, BothLinksPassAfterTwentyChecksAndADropRestartsTheCount) {
   QN_IN_PRIVATE_NETWORK();

@@ -33,6 +33,7 @@ class FakeLoop : public QNTpcmCalls {
   int setParams(Handle pcm, int format, unsigned channels, unsigned rate, bool resample,
                 unsigned latencyUs) override;
   int getParams(Handle pcm, unsigned long* bufferFrames, unsigned long* periodFrames) override;
+  int setRateNear(Handle, unsigned*) override { return 0; }
   int prepare(Handle) override { return 0; }
   int drain(Handle) override { return 0; }
   int start(Handle) override { return 0; }

@@ -59,6 +59,27 @@ bool ProofrunUnit::hasLine(const std::string& line) const {
   return result;
 }
 
+namespace {
+
+bool ip(const std::vector<std::string>& words) {
+  std::vector<std::string> argv = {"ip"};
+  argv.insert(argv.end(), words.begin(), words.end());
+  int status = -1;
+  qntest::commandOutput(argv, &status, {}, true);
+  return status == 0;
+}
+
+}  // namespace
+
+bool ProofrunUnit::plugEthernet(const std::string& port, bool farUp) {
+  return ip({"link", "add", port, "type", "veth", "peer", "name", port + "-far"}) &&
+         ip({"link", "set", port, "up"}) && (!farUp || farEnd(port, true));
+}
+
+bool ProofrunUnit::farEnd(const std::string& port, bool up) {
+  return ip({"link", "set", port + "-far", up ? "up" : "down"});
+}
+
 std::vector<std::string> ProofrunUnit::tones() const {
   std::vector<std::string> found;
   for (const std::string& a : root_.actions()) {

@@ -16,6 +16,12 @@
 #include "support/PanelDriver.h"
 #include "support/UnitRoot.h"
 
+// The analog test's sweep plays and records in real time; under the suite's system-call
+// tracer the stand-in card's period cannot be kept (underruns without end), so the runs
+// that need the sweep are left to the builds without a tracer.
+#define QN_SKIP_SWEEP_UNDER_TRACER() \
+  if (qntest::tracedItself()) GTEST_SKIP() << "the sweep cannot keep its pace under a tracer"
+
 class ProofrunUnit {
  public:
   static constexpr std::chrono::milliseconds kHold{250};
@@ -40,6 +46,12 @@ class ProofrunUnit {
   std::vector<std::string> tones() const;
   // The time of a tone line, in ms on the monotonic clock.
   static double toneTime(const std::string& line);
+
+  // A network port of the unit, a veth pair in the test's network namespace (the unit's
+  // side up) whose far end is up when farUp is set: the port's cable.
+  static bool plugEthernet(const std::string& port, bool farUp);
+  // Brings the far end of a port's cable up or down.
+  static bool farEnd(const std::string& port, bool up);
 
   qntest::UnitRoot& root() { return root_; }
   qntest::PanelDriver& panel() { return panel_; }

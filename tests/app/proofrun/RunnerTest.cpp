@@ -126,7 +126,7 @@ TEST(ProofrunRunner, BoardWithoutAesEbuLeavesItsRowEmpty) {
   ProofrunUnit unit(config);
   unit.start({"run", "noanalog", "nokeypad"});
   ASSERT_TRUE(unit.waitForTable());
-  EXPECT_TRUE(unit.waitForLine("USB          : Not running"));
+  EXPECT_TRUE(unit.waitForLine("USB          : Missing USBs: 2"));
   EXPECT_TRUE(qntest::staysFalse(
       "an AES/EBU row", [&] { return unit.output().find("AES/EBU      :") != std::string::npos; },
       2s));
@@ -136,9 +136,10 @@ TEST(ProofrunRunner, BoardWithoutAesEbuLeavesItsRowEmpty) {
 }
 
 TEST(ProofrunRunner, AesEbuBoardShowsItsRow) {
+  // Without a sound card the AES/EBU test ends at once, but its row is there.
   ProofrunUnit unit;
   unit.start({"run", "noanalog"});
-  EXPECT_TRUE(unit.waitForLine("AES/EBU      : Not running"));
+  EXPECT_TRUE(unit.waitForLine("AES/EBU      : Cannot open 'hw:0,1' capture"));
 }
 
 // The table as the runner draws it: labels at x = 0, rows from x = 70, ten pixels apart.
@@ -193,7 +194,7 @@ TEST(ProofrunRunner, PanelShowsTheTableInTheFont) {
   // The next cycle has drawn the rows.
   const std::vector<uint8_t> want =
       expectedTable({"Bit status: 00000000", "LAN-??   WAN-??", "Missing Ml Mr M Esc H Hl ",
-                     "Not running", "", "Not running"});
+                     "Missing USBs: 2", "", "Cannot open 'hw:0,1' capture"});
   const std::string png = unit.root().real("/tmp/panel.png");
   const std::string levels = unit.root().real("/tmp/levels.raw");
   std::ofstream(levels, std::ios::binary)
