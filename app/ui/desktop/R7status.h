@@ -95,6 +95,9 @@ class R7status : public R7win, public WICtimerAgent {
 
   // The status time's clock: the system clock unless a test sets another.
   Clock clock;
+  // Whether neither a directory server nor a SIP registrar is set: the desktop's answer
+  // unless a test sets another.
+  std::function<bool()> noServerConfigured;
 
   // Page 0.
   WICcMeter* xmtLeft = nullptr;

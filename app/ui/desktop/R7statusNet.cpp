@@ -121,7 +121,8 @@ void R7status::checkWanVendor() {
 
 void R7status::updateNetworkTexts() {
   if (!recordsValid) return;
-  const bool noServer = sysifc->desktop == nullptr || sysifc->desktop->noServerConfigured();
+  bool noServer = sysifc->desktop == nullptr || sysifc->desktop->noServerConfigured();
+  if (noServerConfigured) noServer = noServerConfigured();
   for (int k = 0; k < kInterfaces; ++k) {
     const IfcStatus& r = interfaces[k];
     QNTmacAddr mac;
