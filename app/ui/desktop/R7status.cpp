@@ -1,6 +1,5 @@
 #include "app/ui/desktop/R7status.h"
 
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -14,6 +13,7 @@
 #include "app/ui/framework/R7sysifc.h"
 #include "graphics/GRCdisplay.h"
 #include "graphics/GRCtext.h"
+#include "platform/system/SystemControl.h"
 #include "widgets/QNTstringPool.h"
 #include "widgets/WICcMultiText1sv.h"
 
@@ -75,11 +75,7 @@ const QNTtextList& natNames() {
   return list;
 }
 
-int64_t systemClockUs() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
+int64_t systemClockUs() { return platform::systemControl().clockUs(); }
 
 void log(R7sysifc* model, const std::string& line) {
   if (model->logger != nullptr) model->logger->logLine(1, line);
