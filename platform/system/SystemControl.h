@@ -19,6 +19,11 @@ class SystemControl {
   // Restarts the machine in the background after the delay, with a beep on the
   // console before and one second after; returns at once. 0, or -errno.
   [[nodiscard]] virtual int rebootAfter(int seconds) = 0;
+  // The system clock in microseconds since 1970, UTC. On the simulated board the Unix
+  // seconds written in kFixedClockPath under the unit root stand still in its place
+  // while that file exists, so that screens showing the time can be compared.
+  [[nodiscard]] virtual int64_t clockUs();
+  static constexpr const char* kFixedClockPath = "/var/lib/simboard/fixed-clock";
 };
 
 SystemControl& systemControl();

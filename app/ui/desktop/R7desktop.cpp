@@ -195,7 +195,7 @@ void R7desktop::showVolume(double level) {
 
 void R7desktop::showMeters(const int32_t a[2], const int32_t b[2]) {
   if (topVisible() == status) {
-    status->showMeters(a, b);
+    status->setMeters(a, b);
   } else {
     saver->showMeters(a, b);
   }
@@ -234,11 +234,13 @@ void R7desktop::tlStreamsChanged(const QNTvector<QNTtlStrmMgrBase::STI>& list) {
   wizard->setStreams(list);
 }
 
-void R7desktop::tlStatusChanged(bool othersPresent) { status->setTLstatus(othersPresent); }
+void R7desktop::tlStatusChanged(bool othersPresent) { status->setTLinput(othersPresent); }
 
-void R7desktop::tlClockChanged(int state) { status->setClockState(state); }
+void R7desktop::tlClockChanged(int state) { status->setTLclock(state); }
 
-void R7desktop::serialNumberChanged(const QNTastrc& serial) { status->setSerialNumber(serial); }
+void R7desktop::serialNumberChanged(const QNTastrc& serial) {
+  status->serialNumberInfo->setText(serial);
+}
 
 bool R7desktop::noServerConfigured() const {
   return tavixServer->serverName().isEmpty() && sip->registrar().isEmpty();

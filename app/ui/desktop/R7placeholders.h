@@ -25,37 +25,6 @@ class R7placeholderWin : public R7win {
   void onButton(WICcButtonBase* /*button*/, int /*event*/) override {}
 };
 
-// The connection quality as the status window shows it: the eight values of the sender
-// in display order and the time the message arrived.
-struct R7qualityRecord {
-  uint32_t values[8] = {};
-  uint64_t received = 0;
-};
-
-class R7status : public R7placeholderWin {
- public:
-  using R7placeholderWin::R7placeholderWin;
-  void setServerLight(bool /*on*/) {}
-  void setCallState(int32_t /*state*/, uint32_t /*protocol*/) {}
-  void showMeters(const int32_t* /*a*/, const int32_t* /*b*/) {}
-  void setPeerName(const QNTastrc& /*name*/) {}
-  void setNatType(uint32_t /*type*/) {}
-  void setQuality(const R7qualityRecord& /*record*/, bool /*fromCodec*/) {}
-  void setModeStatus(const uint32_t* /*values*/, bool /*second*/) {}
-  void setDecoderLock(uint32_t /*lock*/) {}
-  void setInterfaces(const IfcStatus* /*records*/) {}
-  void setVersionText(const QNTastrc& /*text*/) {}
-  void setParportStatus(uint32_t /*q*/, uint32_t /*p*/) {}
-  void setSipRegStatus(uint32_t /*state*/) {}
-  void setSerialDevice(int32_t /*state*/, const QNTastrc& /*name*/) {}
-  void setAesInfo(const AESinfo& /*info*/) {}
-  void setClockSync(uint32_t /*state*/) {}
-  void setStreamInterface(int32_t /*index*/) {}
-  void setTLstatus(bool /*othersPresent*/) {}
-  void setClockState(int /*state*/) {}
-  void setSerialNumber(const QNTastrc& /*serial*/) {}
-};
-
 class R7network : public R7placeholderWin {
  public:
   using R7placeholderWin::R7placeholderWin;

@@ -88,5 +88,5 @@ void R7setupEntry::onButton(WICcButtonBase* button, int event) {
 
 void R7setupEntry::onSvarSet(QNTsvarfSlong* variable, int32_t* value) {
   if (variable != interfaceSelector || value == nullptr) return;
-  if (sysifc->desktop != nullptr) sysifc->desktop->status->setStreamInterface(*value);
+  if (sysifc->desktop != nullptr) sysifc->desktop->status->setStreamingIfc(*value);
 }

@@ -174,9 +174,9 @@ void UIclient::onWord(uint32_t code, QNTudpcommMsg& message) {
   switch (code) {
     case ipd_tel_natType: status->setNatType(value); break;
     case ipd_codec_decoderLock: status->setDecoderLock(value); break;
-    case ipd_sip_regStatus: status->setSipRegStatus(value); break;
+    case ipd_sip_regStatus: status->setSipStatus(static_cast<int32_t>(value)); break;
     case ipd_ui_ledPattern: panel_->writeLed(static_cast<uint8_t>(value & 0xFF)); break;
-    case ipd_codec_clockSync: status->setClockSync(value); break;
+    case ipd_codec_clockSync: status->setSource(value); break;
     default: break;
   }
 }
@@ -217,13 +217,13 @@ void UIclient::onModeStatus(QNTudpcommMsg& message, bool second) {
   uint32_t values[4] = {};
   readWords(message, values, 4);
   if (second) values[3] = 0;  // not passed on
-  desktop_->status->setModeStatus(values, second);
+  desktop_->status->setCodecMode(values, second);
 }
 
 void UIclient::onInterfaces(QNTudpcommMsg& message) {
   IfcStatus records[IfcStatus::kInterfaces];
   for (IfcStatus& record : records) (void)IfcStatus::read(record, message);  // missing: clear
-  desktop_->status->setInterfaces(records);
+  desktop_->status->setIfcStatus(records);
   std::string line;
   for (const IfcStatus& r : records) {
     line += QNTipv4ToText(r.address, nullptr);
@@ -355,7 +355,7 @@ void UIclient::onVersions(QNTudpcommMsg& message) {
   (void)message.getAstr(b);
   (void)message.getU32(index);
   desktop_->software->setVersions(a, b, index);
-  desktop_->status->setVersionText(index == 0 ? a : b);
+  desktop_->status->versionInfo->setText(index == 0 ? a : b);
 }
 
 void UIclient::onParport(QNTudpcommMsg& message) {
@@ -364,7 +364,7 @@ void UIclient::onParport(QNTudpcommMsg& message) {
   (void)message.getU32(p);
   (void)message.getU32(q);
   desktop_->parport->setStatus(q, p);
-  desktop_->status->setParportStatus(q, p);
+  desktop_->status->setGpio(q, p);
 }
 
 void UIclient::onAddBuddy(QNTudpcommMsg& message) {
@@ -408,7 +408,7 @@ void UIclient::onSerialDevice(QNTudpcommMsg& message) {
   QNTastr name;
   (void)message.getI32(state);
   (void)message.getAstr(name);
-  desktop_->status->setSerialDevice(state, name);
+  desktop_->status->setRs232(state);
   if (state == kSerialRemoved) sendNote(("RS232 device " + text(name) + " removed.").c_str());
   if (state == kSerialAttached) sendNote(("RS232 device " + text(name) + " attached.").c_str());
 }

@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "platform/board/Board.h"
@@ -28,6 +29,13 @@ int SimSystemControl::rebootAfter(int seconds) {
 int SimSystemControl::syncDisks() {
   recordAction("sync");
   return 0;
+}
+
+int64_t SimSystemControl::clockUs() {
+  std::ifstream fixed(unitPath(kFixedClockPath));
+  int64_t seconds = 0;
+  if (fixed >> seconds) return seconds * 1'000'000;
+  return SystemControl::clockUs();
 }
 
 }  // namespace platform

@@ -11,6 +11,7 @@ class SimSystemControl : public SystemControl {
   int reboot() override;
   int syncDisks() override;
   int rebootAfter(int seconds) override;
+  int64_t clockUs() override;
 };
 
 }  // namespace platform

@@ -59,7 +59,7 @@ const KeyCase kCases[] = {
      {vars(slongItem(QNNsysvar::kWizardState, 1)), turn(3), click(14), click(15)},
      "the main menu",
      mainMenuShown},
-    {"EscTakesTheFocusToTheStatusWindow", {click(15)}, "the status window", panelDark},
+    {"EscTakesTheFocusToTheStatusWindow", {click(15)}, "the status window", statusOverviewShown},
     {"PhonebookKey", {click(16)}, "the phonebook window", panelDark},
     {"DialKey", {click(17)}, "the manual dial window", panelDark},
     {"DisconnectKey", {click(18)}, "the disconnect window", panelDark},

@@ -71,6 +71,44 @@ bool popupShown() { return litPixels(30, 4, 160, 56, 8) > 4000; }
 
 bool panelDark() { return litPixels(0, 0, 256, 64) == 0; }
 
+bool statusOverviewShown() {
+  // The level meters' frames beside the source icon, the connect indicator below.
+  return litPixels(20, 0, 89, 19) > 150 && litPixels(136, 0, 89, 19) > 150 &&
+         litPixels(0, 21, 76, 21) > 200 && litPixels(0, 1, 18, 18) > 20 && !mainMenuShown();
+}
+
+bool statusVersionPageShown() {
+  // Four infos down the left, the serial number's half-width one at the bottom.
+  for (int row = 0; row < 4; ++row) {
+    if (litPixels(0, row * 16 + 4, 4, 7) < 10) return false;
+  }
+  return litPixels(126, 48, 120, 15) == 0 && litPixels(126, 32, 120, 15) > 200;
+}
+
+bool scrollThumbAtBottom() {
+  // Inside the track's frame: lit only in its lowest rows.
+  return litPixels(252, 52, 2, 10, 8) > 5 && litPixels(252, 3, 2, 45, 8) == 0;
+}
+
+bool writeMeterShare(int32_t a0, int32_t a1, int32_t b0, int32_t b1) {
+  const std::string script =
+      "import ctypes, struct, sys\n"
+      "libc = ctypes.CDLL(None, use_errno=True)\n"
+      "libc.shmat.restype = ctypes.c_void_p\n"
+      "libc.shmat.argtypes = [ctypes.c_int, ctypes.c_void_p, ctypes.c_int]\n"
+      "shm = libc.shmget(0x76135902, 16, 0)\n"
+      "if shm < 0: sys.exit(1)\n"
+      "at = libc.shmat(shm, None, 0)\n"
+      "if at is None or at == ctypes.c_void_p(-1).value: sys.exit(2)\n"
+      "ctypes.memmove(at, struct.pack('<4i', *map(int, sys.argv[1:5])), 16)\n"
+      "libc.shmdt(ctypes.c_void_p(at))\n";
+  int status = -1;
+  (void)qntest::commandOutput({"python3", "-c", script, std::to_string(a0), std::to_string(a1),
+                               std::to_string(b0), std::to_string(b1)},
+                              &status);
+  return status == 0;
+}
+
 int actionCount(const qntest::UnitRoot& root, const std::string& text) {
   int n = 0;
   for (const std::string& line : root.actions()) n += line.find(text) != std::string::npos;

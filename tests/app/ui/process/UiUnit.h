@@ -51,6 +51,15 @@ bool panelDark();
 // Number of lines in the unit's action log that contain text.
 int actionCount(const qntest::UnitRoot& root, const std::string& text);
 
+// The status window's overview page (page 0) and its version page (page 7).
+bool statusOverviewShown();
+bool statusVersionPageShown();
+// The scroll indicator's thumb stands at the bottom of its track.
+bool scrollThumbAtBottom();
+// Writes the four levels of the audio-meter share (python3 ctypes, the share ui made);
+// false when that failed.
+bool writeMeterShare(int32_t a0, int32_t a1, int32_t b0, int32_t b1);
+
 // Turns the main knob one step at a time until the focus is on that main-menu button
 // (a turn before ui's first poll only sets where the knob stands); false after ten.
 bool turnUntil(qntest::PanelDriver& panel, int button);

@@ -21,6 +21,7 @@
 #include "app/common/MessageCodes.h"
 #include "app/common/SysvarTable.h"
 #include "platform/portio/sim/SimPanel.h"
+#include "platform/system/SystemControl.h"
 #include "support/UnitRoot.h"
 #include "support/Wait.h"
 
@@ -103,11 +104,63 @@ bool step(UiUnit& u, int steps) {
   return u.until("the picture to change", [&] { return panelPixels() != before; });
 }
 
+std::string le32s(std::initializer_list<uint32_t> values) {
+  std::string bytes;
+  for (uint32_t v : values) {
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((v >> (8 * i)) & 0xFF);
+  }
+  return bytes;
+}
+
+// The status window's eight pages with fixed inputs: no call, so that the status text
+// stays "Idle" without a clock; levels in the meter share; one report of everything else.
+void tourStatusWindow(UiUnit& u, Tour& t) {
+  auto ifc = [](uint32_t address, uint32_t mask, uint32_t gateway, uint64_t mac, uint8_t dhcp,
+                uint8_t configured, uint8_t link) {
+    return le32s({address, mask, gateway, static_cast<uint32_t>(mac),
+                  static_cast<uint32_t>(mac >> 32)}) +
+           std::string{static_cast<char>(dhcp), static_cast<char>(configured),
+                       static_cast<char>(link)};
+  };
+  const std::pair<uint32_t, std::string> reports[] = {
+      {ipd_tel_natType, le32s({2})},
+      {ipd_sip_regStatus, le32s({200})},
+      {ipd_codec_decoderLock, le32s({1, 0})},
+      {ipd_codec_clockSync, le32s({4})},
+      {ipd_codec_aesInfo, std::string("\x01\x00", 2) + le32s({48000, 48000, 1})},
+      {ipd_hw_ppStatus, le32s({0x05, 0x81})},
+      {ipd_codec_modeStatus, le32s({3, 0, 0, 128})},
+      {ipd_codec_modeStatus2, le32s({3, 0, 0, 0})},
+      {ipd_rs232_control, le32s({5, 1}) + std::string("ttyUSB0\0", 8)},
+      {ipd_html_swVersions, std::string("tour 1.0\0other\0", 15) + le32s({0})},
+      {ipd_net_ifcStatus, ifc(0xC0A80114, 0xFFFFFF00, 0xC0A80101, 0x5E4D3C2B1A02ULL, 1, 1, 1) +
+                              ifc(0x0A000002, 0xFF000000, 0, 0, 0, 1, 0) +
+                              ifc(0, 0, 0, 0, 1, 0, 0) + ifc(0, 0, 0, 0, 0, 0, 0)},
+  };
+  for (const auto& [code, body] : reports) ASSERT_TRUE(u.toUi(code, body)) << code;
+  ASSERT_TRUE(writeMeterShare(-40, -120, -200, -280));
+  // ESC held: the version page.
+  ASSERT_TRUE(u.panel->press(15));
+  ASSERT_TRUE(u.until("the version page", statusVersionPageShown, 15s));
+  t.keep("status-page-7", "ESC held 4 s on system-page-2, after the status reports",
+         [] { return statusVersionPageShown() && scrollThumbAtBottom(); });
+  ASSERT_TRUE(u.panel->release(15));
+  for (int page = 6; page >= 0; --page) {
+    ASSERT_TRUE(step(u, -1)) << page;
+    t.keep(
+        "status-page-" + std::to_string(page),
+        "main knob -" + std::to_string(7 - page) + " from status-page-7",
+        page == 0 ? std::function<bool()>(statusOverviewShown) : [] { return true; });
+  }
+}
+
 TEST(UiTour, Screens) {
   QN_IN_PRIVATE_NETWORK();
   UiOptions options;
   options.environment = {"TZ=UTC"};
   options.beforeUi = [](qntest::UnitRoot& root) {
+    // The call status's time stamp stands still: 2026-01-02 03:04:05 UTC.
+    root.writeFile(platform::SystemControl::kFixedClockPath, "1767323045\n");
     // The boot picture, as the unit's start shows it before ui.
     std::filesystem::copy_file(std::string(QN_BINARY_DIR) + "/share/panelpic/boot.png",
                                root.real("/flash/dovuvez/bootpic.png"));
@@ -169,6 +222,7 @@ TEST(UiTour, Screens) {
             "main knob +4 from system-page-" + std::to_string(page - 1),
             [] { return litPixels(0, 0, 240, 16) > 50; });
   }
+  tourStatusWindow(u, *t);
 }
 
 }  // namespace
