@@ -38,8 +38,9 @@ const char* SSIDlist::encryptionText(int32_t code) {
 }
 
 int32_t SSIDlist::itemFlags(const WifiScanResult& result) {
-  return static_cast<int32_t>((static_cast<uint32_t>(result.level) << 8) |
-                              (result.encryption & 0xFF));
+  // The level is a signed 16-bit number: a negative one keeps its sign in the flags.
+  const int32_t level = static_cast<int16_t>(result.level);
+  return level * 256 | static_cast<int32_t>(result.encryption & 0xFF);
 }
 
 int32_t SSIDlist::barWidth(int32_t level) {

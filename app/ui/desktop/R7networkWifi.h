@@ -17,7 +17,8 @@ class WICcMultiText1svU;
 class WICcScollIndic2;
 class WICcTextbox2sv;
 
-// The list of networks: an item's flags are (signal level << 8) | encryption code.
+// The list of networks: an item's flags are (signal level << 8) | encryption code, the
+// level taken as a signed 16-bit number.
 class SSIDlist : public WICcMultiText1 {
  public:
   static constexpr int32_t kGaugeWidth = 28;
