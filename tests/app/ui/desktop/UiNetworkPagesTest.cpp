@@ -443,6 +443,23 @@ TEST_F(NetworkPages, MaskedEntriesNeverShowTheirText) {
     c.entry->setText("s3cret");
     EXPECT_STREQ("******", c.entry->shownText(nullptr).text());
   }
+  // Neither a value from the core nor one the operator commits reaches a log line.
+  log_.setLogMode(1);
+  ::testing::internal::CaptureStdout();
+  for (int32_t id : {QNNsysvar::WIFIKEY, QNNsysvar::UMTSPIN, QNNsysvar::UMTSACCPWD,
+                     QNNsysvar::SIPPASSWD, QNNsysvar::TAVIXPASSWD})
+    receiveText(id, "t0psecret");
+  auto* key = dynamic_cast<WICcTextbox2sv*>(inner(d->wifi, 3));
+  key->setFocus(true);
+  key->startEditing();
+  WICkeyMsg commit(kPress);
+  key->onKey(commit, false);
+  (void)m->sendChangedVariables();
+  d->tavixGroup->onButton(d->tavixGroup->createButton, 0);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  log_.setLogMode(0);
+  EXPECT_EQ(std::string::npos, out.find("t0psecret")) << out;
+  EXPECT_EQ(std::string::npos, out.find("s3cret")) << out;
   for (WICctrlBase* open : {inner(d->wifi, 1), inner(d->umts, 2), inner(d->sip, 0),
                             inner(d->tavixServer, 0), inner(d->tavixServer, 4)}) {
     EXPECT_FALSE(dynamic_cast<WICcTextbox2*>(open)->masked());
