@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "app/common/CodingProfiles.h"
+#include "app/common/DirectoryServer.h"
 #include "app/common/PublicGroup.h"
 
 namespace {
 
 constexpr const char* kDefaultDeviceName = "ORVANE";
-constexpr const char* kDefaultDirectoryServer = "directory.orvane.net";
 constexpr uint32_t kDefaultDns1 = 0xC0A80001;  // 192.168.0.1
 constexpr int kFirstMigratedVersion = 17;
 

@@ -12,6 +12,7 @@
 #include "QNFTlib/containers/QNTvector.h"
 #include "QNFTlib/strings/QNTastr.h"
 #include "app/common/AESinfo.h"
+#include "app/common/Buddy.h"
 #include "app/common/IfcStatus.h"
 #include "app/common/WifiScanResult.h"
 #include "app/ui/framework/R7win.h"
@@ -23,11 +24,6 @@ class R7placeholderWin : public R7win {
  public:
   using R7win::R7win;
   void onButton(WICcButtonBase* /*button*/, int /*event*/) override {}
-};
-
-class R7network : public R7placeholderWin {
- public:
-  using R7placeholderWin::R7placeholderWin;
 };
 
 class R7connect : public R7placeholderWin {
@@ -42,13 +38,6 @@ class R7disconn : public R7placeholderWin {
   using R7placeholderWin::R7placeholderWin;
 };
 
-class R7networkWired : public R7placeholderWin {
- public:
-  // flag: 0 the LAN port, 1 the WAN port.
-  R7networkWired(R7sysifc* sysifc, int flag) : R7placeholderWin(sysifc), port(flag) {}
-  int port;
-};
-
 class R7autodial : public R7placeholderWin {
  public:
   using R7placeholderWin::R7placeholderWin;
@@ -59,14 +48,6 @@ class R7autodial : public R7placeholderWin {
 class R7manualDial : public R7placeholderWin {
  public:
   using R7placeholderWin::R7placeholderWin;
-};
-
-class R7networkTAVIXsrv : public R7placeholderWin {
- public:
-  using R7placeholderWin::R7placeholderWin;
-  // The texts of the device-name and the server-name entries.
-  QNTastr deviceName() const { return {}; }
-  QNTastr serverName() const { return {}; }
 };
 
 class R7audio : public R7placeholderWin {
@@ -83,30 +64,6 @@ class R7setupParport : public R7placeholderWin {
 class R7setupCodec : public R7placeholderWin {
  public:
   using R7placeholderWin::R7placeholderWin;
-};
-
-class R7networkSSID : public R7placeholderWin {
- public:
-  using R7placeholderWin::R7placeholderWin;
-  void onWifiScan(const QNTvector<WifiScanResult>& /*list*/) {}
-};
-
-class R7networkWifi : public R7placeholderWin {
- public:
-  R7networkWifi(R7sysifc* sysifc, R7networkSSID* list) : R7placeholderWin(sysifc), networks(list) {}
-  R7networkSSID* networks;
-};
-
-class R7networkUMTS : public R7placeholderWin {
- public:
-  using R7placeholderWin::R7placeholderWin;
-};
-
-class R7networkSIP : public R7placeholderWin {
- public:
-  using R7placeholderWin::R7placeholderWin;
-  // The text of the registrar host name entry.
-  QNTastr registrar() const { return {}; }
 };
 
 class R7networkTLnet : public R7placeholderWin {
@@ -130,23 +87,8 @@ class R7setupContacts : public R7placeholderWin {
 class R7editBuddy : public R7placeholderWin {
  public:
   using R7placeholderWin::R7placeholderWin;
-};
-
-class R7browseDevices : public R7placeholderWin {
- public:
-  using R7placeholderWin::R7placeholderWin;
-  void setDevices(const std::vector<QNTastr>& /*names*/) {}
-};
-
-class R7browseGroups : public R7placeholderWin {
- public:
-  using R7placeholderWin::R7placeholderWin;
-  void setGroups(const std::vector<QNTastr>& /*names*/) {}
-};
-
-class R7networkTAVIXgroup : public R7placeholderWin {
- public:
-  using R7placeholderWin::R7placeholderWin;
+  // Opens the editor on a new entry.
+  void edit(const Buddy& /*buddy*/) { activate(this); }
 };
 
 class R7accept : public R7placeholderWin {

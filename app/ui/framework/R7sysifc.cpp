@@ -294,3 +294,16 @@ void R7sysifc::onSvarSet(QNTsvarfString* variable, QNTastr* value) {
   if (variable != &serialNumber || value == nullptr) return;
   if (views != nullptr) views->serialNumberChanged(*value);
 }
+
+// Hand-offs to the status window
+
+void R7sysifc::serverSettingsChanged() {
+  if (views != nullptr) views->serverSettingsChanged();
+}
+
+void R7sysifc::setNameLine(const QNTastrc& device, const QNTastrc& group) {
+  nameLine = device;
+  nameLine += "@";
+  nameLine += group;
+  if (views != nullptr) views->nameLineChanged(nameLine);
+}

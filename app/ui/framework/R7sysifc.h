@@ -47,6 +47,11 @@ class R7modelViews {
   virtual void tlClockChanged(int state) = 0;
   // The unit's serial number, for the status window.
   virtual void serialNumberChanged(const QNTastrc& serial) = 0;
+  // The directory server or the SIP registrar changed: the status window writes its
+  // interface lines again, whose texts tell whether a server is set.
+  virtual void serverSettingsChanged() {}
+  // The status window's "Name" line (device name "@" group) changed.
+  virtual void nameLineChanged(const QNTastrc& /*line*/) {}
 
  protected:
   ~R7modelViews() = default;
@@ -122,6 +127,11 @@ class R7sysifc : public WICtimer, public QNTsvarfString::Agent {
   // A browse pattern as sent: "*" appended unless it ends in '%' or '*'.
   static QNTastr browsePattern(const QNTastrc& pattern);
 
+  // The directory-server page's hand-offs to the status window through the views: a
+  // changed server setting, and the device name and group that make its "Name" line.
+  void serverSettingsChanged();
+  void setNameLine(const QNTastrc& device, const QNTastrc& group);
+
   IPClogger* logger;
   GRCfontlibM fonts;
   R7popup* popup = nullptr;
@@ -135,6 +145,9 @@ class R7sysifc : public WICtimer, public QNTsvarfString::Agent {
   uint64_t registerTime = 0;
   int32_t callState = kCallIdle;
   QNTastr peerName;
+  // The status window's "Name" line: device name "@" group, as the directory-server page
+  // last set them.
+  QNTastr nameLine;
   QNTtlStrmMgrFile tlStreams;
   uint8_t tlStatus = 0;
   QNTvector<QNTtlStrmMgrBase::STI> tlStreamList;

@@ -161,9 +161,9 @@ void UIclient::onNames(uint32_t code, QNTudpcommMsg& message) {
   desktop_->setServerLight(true, devices ? "Device list" : "Group list");
   const std::vector<QNTastr> names = readNames(message, devices);
   if (devices) {
-    desktop_->browseDevices->setDevices(names);
+    desktop_->browseDevices->showDevices(names);
   } else {
-    desktop_->browseGroups->setGroups(names);
+    desktop_->browseGroups->showGroups(names);
   }
 }
 

@@ -28,76 +28,6 @@
 
 namespace {
 
-// Reads each datagram (hex a line) field by field with struct and prints one line each:
-// "<destination> <code> <fields...>".
-constexpr const char* kReader = R"PY(
-import struct, sys
-def text(d, at):
-    end = d.index(b'\0', at)
-    return d[at:end].decode('latin-1'), end + 1
-def u32(d, at):
-    return struct.unpack_from('<I', d, at)[0], at + 4
-FORMS = {39: None, 94: 'sI', 96: 'sssI', 82: 'sss', 46: 'I', 171: '', 154: '', 157: 'I',
-         163: 'I'}
-for line in open(sys.argv[1]):
-    d = bytes.fromhex(line.strip())
-    slot, kind, seq, source, dest = struct.unpack_from('<BBHHH', d, 0)
-    code, at = u32(d, 8)
-    out = [str(dest), str(code)]
-    if code == 15:
-        while at < len(d):
-            vid, at = u32(d, at)
-            letter, at = u32(d, at)
-            if chr(letter) == 's':
-                value, at = text(d, at)
-                value = repr(value)
-            elif chr(letter) == 'l':
-                value = str(struct.unpack_from('<i', d, at)[0]); at += 4
-            else:
-                value, at = u32(d, at)
-            out.append('%d%s=%s' % (vid, chr(letter), value))
-    elif code == 25:
-        while at < len(d):
-            fields = []
-            for _ in range(4):
-                t, at = text(d, at); fields.append(t)
-            words = struct.unpack_from('<8i', d, at); at += 32
-            out.append('/'.join(fields) + ':' + ','.join(map(str, words)))
-    elif code == 39:
-        command, at = u32(d, at)
-        out.append(str(command))
-        if at < len(d):
-            t, at = text(d, at); out.append(repr(t))
-    else:
-        for f in FORMS[code]:
-            if f == 's':
-                t, at = text(d, at); out.append(repr(t))
-            else:
-                v, at = u32(d, at); out.append('%#x' % v if v > 255 else str(v))
-    if at != len(d):
-        out.append('LEFT %d' % (len(d) - at))
-    print(' '.join(out))
-)PY";
-
-std::vector<std::string> readBack(const qntest::UnitRoot& root,
-                                  const std::vector<std::string>& datagrams) {
-  root.writeFile("/tmp/datagrams.hex", uitest::hexLines(datagrams));
-  root.writeFile("/tmp/reader.py", kReader);
-  int status = -1;
-  const std::string out = qntest::commandOutput(
-      {"python3", root.real("/tmp/reader.py"), root.real("/tmp/datagrams.hex")}, &status, {}, true);
-  EXPECT_EQ(0, status) << out;
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < out.size()) {
-    const size_t end = out.find('\n', start);
-    lines.push_back(out.substr(start, end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return lines;
-}
-
 Buddy rvcpBuddy(const char* name, const char* group, const char* alias) {
   Buddy b;
   EXPECT_EQ(0, b.setRvcp(name, group));
@@ -174,7 +104,7 @@ TEST(SystemModel, EverySenderWritesItsMessageForItsDestination) {
       "7 157 1",
       "8 163 0",
   };
-  EXPECT_EQ(expected, readBack(t.root, t.core.drain()));
+  EXPECT_EQ(expected, uitest::readBack(t.root, t.core.drain()));
 }
 
 TEST(SystemModel, ChangedVariablesGoOutOnceAndAnEmptyQueueSendsNothing) {
@@ -187,7 +117,7 @@ TEST(SystemModel, ChangedVariablesGoOutOnceAndAnEmptyQueueSendsNothing) {
   ASSERT_EQ(0, t.model.serialNumber.set("SN-0042"));
   EXPECT_EQ(3, t.model.sendChangedVariables());
   EXPECT_EQ(0, t.model.sendChangedVariables());
-  const std::vector<std::string> lines = readBack(t.root, t.core.drain());
+  const std::vector<std::string> lines = uitest::readBack(t.root, t.core.drain());
   ASSERT_EQ(1u, lines.size());
   EXPECT_EQ("0 15 79l=1 90u=1 86s='SN-0042'", lines[0]);
 }
@@ -196,7 +126,7 @@ TEST(SystemModel, AProfileGoesOutAsItsVariables) {
   Linked t;
   EXPECT_EQ(nullptr, t.model.sendProfile(99, 2));
   ASSERT_NE(nullptr, t.model.sendProfile(0, 2));
-  const std::vector<std::string> lines = readBack(t.root, t.core.drain());
+  const std::vector<std::string> lines = uitest::readBack(t.root, t.core.drain());
   ASSERT_EQ(1u, lines.size());
   EXPECT_EQ(0u, lines[0].rfind("0 15 ", 0)) << lines[0];
   EXPECT_NE(std::string::npos, lines[0].find(" 56u=")) << lines[0];
@@ -248,7 +178,7 @@ TEST(SystemModel, PhonebookOperationsSendTheWholeListOnlyOnSuccess) {
   };
   for (const Case& c : cases) EXPECT_EQ(c.expected, c.result) << c.what;
 
-  const std::vector<std::string> lines = readBack(t.root, t.core.drain());
+  const std::vector<std::string> lines = uitest::readBack(t.root, t.core.drain());
   // Name, group, group password, alias; protocol, panic, redial and the codec words.
   const std::string oneRecord = "studio1/north//One:1,0,-1,-1,0,0,0,0";
   const std::string twoRecord = "studio2/north//Two:1,0,-1,-1,0,0,0,0";
@@ -284,7 +214,7 @@ TEST(SystemModel, ACutPhonebookLeavesThePreviousOne) {
   // The next edit sends every entry, not the ones before the cut.
   Buddy d = rvcpBuddy("delta", "north", "D");
   ASSERT_EQ(0, t.model.addBuddy(d));
-  const std::vector<std::string> lines = readBack(t.root, t.core.drain());
+  const std::vector<std::string> lines = uitest::readBack(t.root, t.core.drain());
   ASSERT_EQ(1u, lines.size());
   for (const char* name : {"alpha/", "beta/", "gamma/", "delta/"})
     EXPECT_NE(std::string::npos, lines[0].find(name)) << name << " in " << lines[0];

@@ -1,7 +1,7 @@
 // What the framework's tests share: a timer host the test steps by hand, a stand-in of
 // the core on a loopback socket that answers the link's connect and keeps every
-// datagram the model sends, a test window of a given number of pages, and the panel's
-// display under a plain desktop.
+// datagram the model sends and a python3 reader of them, a test window of a given number of pages,
+// and the panel's display under a plain desktop.
 #pragma once
 
 #include <arpa/inet.h>
@@ -22,6 +22,7 @@
 #include "app/common/SharedNames.h"
 #include "app/ui/framework/R7win.h"
 #include "graphics/GRCdisplay.h"
+#include "support/UnitRoot.h"
 #include "widgets/WICcontainer.h"
 #include "widgets/WICtimer.h"
 
@@ -125,6 +126,76 @@ inline std::string hexLines(const std::vector<std::string>& datagrams) {
     out += '\n';
   }
   return out;
+}
+
+// Reads each datagram (hex a line) field by field with struct and prints one line each:
+// "<destination> <code> <fields...>".
+inline constexpr const char* kReader = R"PY(
+import struct, sys
+def text(d, at):
+    end = d.index(b'\0', at)
+    return d[at:end].decode('latin-1'), end + 1
+def u32(d, at):
+    return struct.unpack_from('<I', d, at)[0], at + 4
+FORMS = {39: None, 94: 'sI', 96: 'sssI', 82: 'sss', 46: 'I', 171: '', 154: '', 157: 'I',
+         163: 'I'}
+for line in open(sys.argv[1]):
+    d = bytes.fromhex(line.strip())
+    slot, kind, seq, source, dest = struct.unpack_from('<BBHHH', d, 0)
+    code, at = u32(d, 8)
+    out = [str(dest), str(code)]
+    if code == 15:
+        while at < len(d):
+            vid, at = u32(d, at)
+            letter, at = u32(d, at)
+            if chr(letter) == 's':
+                value, at = text(d, at)
+                value = repr(value)
+            elif chr(letter) == 'l':
+                value = str(struct.unpack_from('<i', d, at)[0]); at += 4
+            else:
+                value, at = u32(d, at)
+            out.append('%d%s=%s' % (vid, chr(letter), value))
+    elif code == 25:
+        while at < len(d):
+            fields = []
+            for _ in range(4):
+                t, at = text(d, at); fields.append(t)
+            words = struct.unpack_from('<8i', d, at); at += 32
+            out.append('/'.join(fields) + ':' + ','.join(map(str, words)))
+    elif code == 39:
+        command, at = u32(d, at)
+        out.append(str(command))
+        if at < len(d):
+            t, at = text(d, at); out.append(repr(t))
+    else:
+        for f in FORMS[code]:
+            if f == 's':
+                t, at = text(d, at); out.append(repr(t))
+            else:
+                v, at = u32(d, at); out.append('%#x' % v if v > 255 else str(v))
+    if at != len(d):
+        out.append('LEFT %d' % (len(d) - at))
+    print(' '.join(out))
+)PY";
+
+inline std::vector<std::string> readBack(const qntest::UnitRoot& root,
+                                         const std::vector<std::string>& datagrams) {
+  root.writeFile("/tmp/datagrams.hex", hexLines(datagrams));
+  root.writeFile("/tmp/reader.py", kReader);
+  int status = -1;
+  const std::string out = qntest::commandOutput(
+      {"python3", root.real("/tmp/reader.py"), root.real("/tmp/datagrams.hex")}, &status, {}, true);
+  EXPECT_EQ(0, status) << out;
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < out.size()) {
+    const size_t end = out.find('\n', start);
+    lines.push_back(out.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
 }
 
 // A window whose buttons count their presses.

@@ -152,6 +152,92 @@ void tourStatusWindow(UiUnit& u, Tour& t) {
         "main knob -" + std::to_string(7 - page) + " from status-page-7",
         page == 0 ? std::function<bool()>(statusOverviewShown) : [] { return true; });
   }
+// Keeps the screen an action leads to: the first picture that differs from the one
+// before it.
+void keepAfter(UiUnit& u, Tour& t, const std::string& name, const std::string& keys,
+               const std::function<void()>& action) {
+  const std::vector<int> before = panelPixels();
+  action();
+  t.keep(name, keys, [&] { return panelPixels() != before; });
+  (void)u;
+}
+
+// One network of a scan list (message 51): SSID, 16-bit level, 32-bit encryption code.
+std::string scanEntry(const std::string& ssid, uint16_t level, uint32_t code) {
+  std::string e = ssid + '\0';
+  e += static_cast<char>(level & 0xFF);
+  e += static_cast<char>(level >> 8);
+  for (int i = 0; i < 4; ++i) e += static_cast<char>((code >> (8 * i)) & 0xFF);
+  return e;
+}
+
+// The network and directory-server pages, from the system page's last page: the setup
+// menu's "Network" button, each interface page through the network page's buttons (the
+// WiFi page's network list with a scan of several levels and encryptions), the network
+// page's other pages, then "TAVIX Server" and its group creation page.
+void tourNetwork(UiUnit& u, Tour& t) {
+  const auto press = [&u] { u.panel->click(14); };
+  const auto esc = [&u] { u.panel->click(15); };
+  esc();
+  ASSERT_TRUE(u.until("the setup menu", setupMenuShown));
+  ASSERT_TRUE(step(u, -2));  // System to Network
+  keepAfter(u, t, "network-page-0", "main knob -2 from the setup menu's System, knob press", press);
+  struct Page {
+    const char* name;
+    int hubSteps;  // from the button before
+    int pages;
+  };
+  const Page pages[] = {
+      {"wan", 0, 2}, {"lan", 1, 2}, {"sip", 2, 2}, {"wifi", 1, 2}, {"umts", 1, 2}};
+  for (const Page& p : pages) {
+    for (int i = 0; i < p.hubSteps; ++i) ASSERT_TRUE(step(u, 1)) << p.name;
+    const std::string first = std::string(p.name) + "-page-0";
+    keepAfter(u, t, first,
+              "main knob +" + std::to_string(p.hubSteps) + " on network-page-0, knob press", press);
+    if (std::string(p.name) == "wifi") {
+      std::string scan = scanEntry("Studio-5G", 240, 3) + scanEntry("Newsroom", 180, 2) +
+                         scanEntry("Guest", 128, 0) + scanEntry("Legacy", 90, 1) +
+                         scanEntry("Unknown", 40, 4) + scanEntry("Outdoor unit far away", 10, 3);
+      ASSERT_TRUE(u.toUi(ipd_net_wifiScan, scan));
+      const std::vector<int> wifiPage = panelPixels();
+      keepAfter(u, t, "wifi-network-list", "a scan (message 51), knob press on wifi-page-0", press);
+      // The fresh list is open: the first ESC ends the choice, the next leaves the list.
+      const auto backOnWifi = [&] { return panelPixels() == wifiPage; };
+      esc();
+      if (!u.until("the WiFi page", backOnWifi, 2s)) {
+        esc();
+        ASSERT_TRUE(u.until("the WiFi page", backOnWifi));
+      }
+    }
+    for (int n = 1; n < p.pages; ++n) {
+      for (int i = 0; i < 3; ++i) ASSERT_TRUE(step(u, 1)) << p.name;
+      keepAfter(u, t, std::string(p.name) + "-page-" + std::to_string(n),
+                "main knob +4 from " + first, [&u] { u.panel->turnMain(1); });
+    }
+    esc();
+    ASSERT_TRUE(u.until("the network page", [] { return litPixels(0, 0, 240, 48) > 400; }));
+  }
+  ASSERT_TRUE(step(u, 1));  // the router mode
+  keepAfter(u, t, "network-page-1", "main knob +2 from UMTS/EVDO on network-page-0",
+            [&u] { u.panel->turnMain(1); });
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(step(u, 1));
+  keepAfter(u, t, "network-page-2", "main knob +4 from network-page-1",
+            [&u] { u.panel->turnMain(1); });
+
+  esc();
+  ASSERT_TRUE(u.until("the setup menu", setupMenuShown));
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(step(u, 1));  // Network to TAVIX Server
+  keepAfter(u, t, "tavix-server-page-0", "main knob +5 from the setup menu's Network, knob press",
+            press);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(step(u, 1));
+  keepAfter(u, t, "tavix-server-page-1", "main knob +4 from tavix-server-page-0",
+            [&u] { u.panel->turnMain(1); });
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(step(u, 1));  // to "Create Group"
+  keepAfter(u, t, "tavix-group", "main knob +3 on tavix-server-page-1, knob press", press);
+  esc();
+  ASSERT_TRUE(u.until("the directory-server page", [] { return litPixels(0, 0, 240, 64) > 400; }));
+  esc();
+  ASSERT_TRUE(u.until("the setup menu", setupMenuShown));
 }
 
 TEST(UiTour, Screens) {
@@ -223,6 +309,7 @@ TEST(UiTour, Screens) {
             [] { return litPixels(0, 0, 240, 16) > 50; });
   }
   tourStatusWindow(u, *t);
+  tourNetwork(u, tour);
 }
 
 }  // namespace
