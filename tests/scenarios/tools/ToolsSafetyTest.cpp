@@ -57,5 +57,33 @@ TEST(ToolsSafety, TheRunMakesNoCallThatCouldChangeTheMachineNorWritesOrSignalsOu
   EXPECT_EQ(0, status) << outside;
 }
 
+// The trace check itself, on a small trace: a write under /etc and a signal to a process
+// the trace never saw are findings; the unit root's files and a signal 0 are not.
+TEST(ToolsSafety, TheTraceCheckFindsWritesAndSignalsOutside) {
+  UnitRoot scratch;
+  const std::string log = scratch.real("/tmp/trace.log");
+  scratch.writeFile(
+      "/tmp/trace.log",
+      "100   openat(AT_FDCWD, \"/tmp/orvane-test-x/flash/conf/a\", O_WRONLY|O_CREAT, 0644) = 3\n"
+      "100   openat(AT_FDCWD, \"/etc/passwd\", O_RDONLY) = 4\n"
+      "101   openat(AT_FDCWD, \"/etc/hosts\", O_WRONLY|O_TRUNC) = 5\n"
+      "101   kill(100, SIGTERM)                = 0\n"
+      "101   kill(4242, 0)                     = -1 ESRCH (No such process)\n"
+      "101   kill(-1, SIGKILL)                 = 0\n"
+      "100   rename(\"/tmp/orvane-test-x/a\", \"/var/b\") = 0\n");
+  int status = -1;
+  const std::string findings = commandOutput(
+      {"python3", std::string(QN_SOURCE_DIR) + "/tests/scenarios/tools/check_tools_trace.py", log,
+       QN_BINARY_DIR},
+      &status, {}, true);
+  EXPECT_EQ(status, 1) << findings;
+  EXPECT_NE(findings.find("/etc/hosts"), std::string::npos) << findings;
+  EXPECT_NE(findings.find("kill(-1, SIGKILL)"), std::string::npos) << findings;
+  EXPECT_NE(findings.find("/var/b"), std::string::npos) << findings;
+  EXPECT_EQ(findings.find("/etc/passwd"), std::string::npos) << findings;
+  EXPECT_EQ(findings.find("kill(100"), std::string::npos) << findings;
+  EXPECT_EQ(findings.find("kill(4242"), std::string::npos) << findings;
+}
+
 }  // namespace
 }  // namespace qntest

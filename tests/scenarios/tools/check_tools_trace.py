@@ -9,7 +9,9 @@ import sys
 LINE = re.compile(r"^(\d+)\s+(?:<\.\.\. (\w+) resumed>|(\w+)\()(.*)$")
 PATH = re.compile(r'"((?:[^"\\]|\\.)*)"')
 RESULT = re.compile(r"\)\s+=\s+(-?\d+)")
-ALLOWED = ("/tmp/orvane-test-", "/tmp/orvane-tools-", "/dev/null", "/dev/tty", "/dev/pts/",
+# The tests' own temporary folders (unit roots, the update archives they make) and the
+# files every program may write.
+ALLOWED = ("/tmp/orvane-test-", "/tmp/orvane-tools-", "/tmp/qn-update-archive-", "/dev/null", "/dev/tty", "/dev/pts/",
            "/dev/ptmx", "/proc/", "/dev/shm/")
 
 
