@@ -60,4 +60,28 @@ inline std::string playwrightDir() {
   return "";
 }
 
+// The front panel's frame buffer (System V segment 0x4451, 16384 words of one pixel
+// each, the grey level in the low 4 bits) as the panel leaves it, for the logs page:
+// word i holds the python3 expression wordOf of i. Run inside the test's private IPC
+// namespace. True once written.
+inline bool writePanelFrameBuffer(const std::string& wordOf) {
+  int status = -1;
+  const std::string made = pythonOutput(
+      "import ctypes\n"
+      "libc = ctypes.CDLL(None, use_errno=True)\n"
+      "libc.shmat.restype = ctypes.c_void_p\n"
+      "sid = libc.shmget(0x4451, 65536, 0o1666)\n"
+      "assert sid >= 0\n"
+      "base = libc.shmat(sid, None, 0)\n"
+      "words = (ctypes.c_uint32 * 16384).from_address(base)\n"
+      "for i in range(16384):\n"
+      "    words[i] = " +
+          wordOf +
+          "\n"
+          "libc.shmdt(ctypes.c_void_p(base))\n"
+          "print('made')\n",
+      &status);
+  return status == 0 && made == "made";
+}
+
 }  // namespace qntest

@@ -65,6 +65,8 @@ async function applyField(page, url, name, value, moves) {
   }
 }
 
+const bodyText = (page) => page.evaluate(() => (document.body ? document.body.innerText : ''));
+
 const steps = {
   // The status page without credentials, the first framed page refused without them, the
   // factory password accepted, the password changed on the system page.
@@ -169,6 +171,41 @@ const steps = {
     result.url = page.url();
   },
 
+  // An update file chosen into the software page's form as a file dialog does and sent;
+  // with args.follow, every reload of the progress page until the result page.
+  async 'upload'(browser) {
+    const page = await (await context(browser, args.password)).newPage();
+    await page.goto(args.base + '/update');
+    await page.setInputFiles('input[name="sUPLOADFILE"]', args.file);
+    await Promise.all([page.waitForNavigation({ timeout: 60000 }),
+                       page.click('input[type="submit"][value="Upload"]')]);
+    result.first = await bodyText(page);
+    await picture(page, args.prefix + '-answer');
+    result.progressLoads = 0;
+    while (args.follow && result.first.includes('Programming:')) {
+      await page.waitForNavigation({ timeout: 60000 });  // the page reloads itself
+      const text = await bodyText(page);
+      if (!text.includes('Programming:')) {
+        result.last = text;
+        break;
+      }
+      if (++result.progressLoads === 1) await picture(page, args.prefix + '-progress');
+    }
+    if (args.follow) await picture(page, args.prefix + '-result');
+  },
+
+  // The software page's reboot form with a bank chosen.
+  async 'reboot'(browser) {
+    const page = await (await context(browser, args.password)).newPage();
+    await page.goto(args.base + '/update');
+    result.bankText = await bodyText(page);
+    await page.check(`input[name="sREBOOT"][value="${args.bank}"]`);
+    await Promise.all([page.waitForNavigation({ timeout: kWait }),
+                       page.click('input[type="submit"][value="Reboot"]')]);
+    result.text = await bodyText(page);
+    await picture(page, 'reboot-page');
+  },
+
   // The logs page: the front panel's picture as the browser loaded it, and the log
   // archive the page links to.
   async 'logs'(browser) {
@@ -177,10 +214,20 @@ const steps = {
     await page.waitForFunction(() => Array.from(document.images)
       .some((i) => i.src.includes('screenshot') && i.complete && i.naturalWidth > 0),
     null, { timeout: kWait });
+    // The picture as the browser decoded it: its size and the grey of two points.
     result.screenshot = await page.$$eval('img', (i) => i.filter((x) => x.src.includes('screenshot'))
-      .map((x) => ({ src: x.getAttribute('src'), width: x.naturalWidth, height: x.naturalHeight })));
+      .map((x) => {
+        const canvas = document.createElement('canvas');
+        canvas.width = x.naturalWidth;
+        canvas.height = x.naturalHeight;
+        const g = canvas.getContext('2d');
+        g.drawImage(x, 0, 0);
+        const at = (px, py) => g.getImageData(px, py, 1, 1).data[1];
+        return { src: x.getAttribute('src'), width: x.naturalWidth, height: x.naturalHeight,
+                 left: at(20, 30), right: at(200, 30) };
+      }));
     await picture(page, 'logs-page');
-    const link = page.locator('a[href*="logs"], a[href*="archive"], a[href*=".zip"]').first();
+    const link = page.locator('a[href="/logzip"]').first();
     result.archiveHref = await link.getAttribute('href');
     const [download] = await Promise.all([page.waitForEvent('download', { timeout: 60000 }),
                                           link.click()]);
