@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -203,7 +204,7 @@ TEST_F(WebScenario, SettingsSurviveARestart) {
       EXPECT_EQ(changes[i].value, values.back());
     }
   }
-  EXPECT_EQ(8080, unit_->webPort()) << unit_->htmlOut();
+  EXPECT_EQ(8080, unit_->webPort()) << unit_->htmlOut() << unit_->core().output();
 
   // storage writes its record 10 to 13 s after the first unsaved change: polled until
   // every field holds its new value (a loaded machine's late timer allowed for).
@@ -447,6 +448,33 @@ TEST_F(WebScenario, SoftwareUpdateFromTheBrowser) {
   EXPECT_EQ(0, unit_->html()->wait(30s)) << unit_->htmlOut();
   EXPECT_NE(std::string::npos, unit_->htmlOut().find("Exiting."));
   EXPECT_TRUE(recordedAction(root, "/tmp/renewer /tmp/upload0.bin"));
+}
+
+// The first-contact scenario under `strace -f`: every file it (the programs of the unit,
+// the browser, node and the tools) creates, changes or removes lies in a unit root or the
+// build tree (check_writes.py reads the trace).
+TEST(WebScenarioSafety, FirstContactWritesOnlyInItsRootAndTheBuildTree) {
+  if (tracedItself()) GTEST_SKIP() << "the suite's own tracer runs the scenarios";
+  if (playwrightDir().empty() || access("/usr/bin/chromium", X_OK) != 0)
+    GTEST_SKIP() << "no playwright-core (scripts/setup.sh) or chromium";
+  UnitRoot scratch;
+  const std::string log = scratch.real("/tmp/strace.log");
+  const std::string calls =
+      "open,openat,creat,rename,renameat,renameat2,unlink,unlinkat,mkdir,mkdirat,rmdir,"
+      "truncate,symlink,symlinkat,link,linkat,chmod,fchmodat,chown,fchownat,lchown";
+  const pid_t pid = spawnSelfUnderStrace(
+      {"-f", "-qq", "-y", "-e", "trace=" + calls, "-e", "signal=none", "-o", log},
+      {"--gtest_filter=WebScenario.FirstContact"}, scratch.real("/tmp/scenario.out").c_str());
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(0, waitChild(pid, std::chrono::seconds(280)))
+      << scratch.readFile("/tmp/scenario.out").substr(0, 20000);
+  const std::string roots = std::filesystem::temp_directory_path().string() + "/orvane-test-*";
+  int status = -1;
+  const std::string outside = commandOutput(
+      {"python3", QN_SOURCE_DIR "/tests/scenarios/web/check_writes.py", log, roots, QN_BINARY_DIR},
+      &status, {}, true);
+  EXPECT_EQ(0, status) << outside;
+  EXPECT_EQ("", outside);
 }
 
 }  // namespace

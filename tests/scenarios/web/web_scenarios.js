@@ -36,7 +36,9 @@ async function fieldValue(page, name) {
 // the server (moves): then the answer never comes, and the page is opened again at the
 // new address. Returns the value set.
 async function applyField(page, url, name, value, moves) {
-  await page.goto(url);
+  // Once the page's own scripts have loaded what they ask for, so that nothing they set
+  // later overwrites the user's typing.
+  await page.goto(url, { waitUntil: 'networkidle' });
   const field = page.locator(`[name="${name}"]`).first();
   const tag = await field.evaluate((e) => e.tagName.toLowerCase());
   if (tag === 'select') {
@@ -52,7 +54,11 @@ async function applyField(page, url, name, value, moves) {
     await Promise.all([page.waitForNavigation({ timeout: kWait }), apply.click()]);
     return String(value);
   }
-  await apply.click({ noWaitAfter: true });
+  // The form's request must have left before the page is opened elsewhere, or the new
+  // navigation would cancel it.
+  const sent = `${name}=${encodeURIComponent(String(value))}`;
+  await Promise.all([page.waitForRequest((r) => r.url().includes(sent), { timeout: kWait }),
+                     apply.click({ noWaitAfter: true })]);
   const deadline = Date.now() + kWait;
   for (;;) {
     try {
