@@ -54,11 +54,13 @@ async function applyField(page, url, name, value, moves) {
     await Promise.all([page.waitForNavigation({ timeout: kWait }), apply.click()]);
     return String(value);
   }
-  // The form's request must have left before the page is opened elsewhere, or the new
-  // navigation would cancel it.
+  // The unit answers the form before it moves; the page is opened elsewhere only after
+  // that answer, or the new navigation would cancel the form's request.
   const sent = `${name}=${encodeURIComponent(String(value))}`;
-  await Promise.all([page.waitForRequest((r) => r.url().includes(sent), { timeout: kWait }),
-                     apply.click({ noWaitAfter: true })]);
+  const [answer] = await Promise.all([
+    page.waitForResponse((r) => r.url().includes(sent), { timeout: kWait }),
+    apply.click({ noWaitAfter: true })]);
+  result.formAnswer = answer.status();
   const deadline = Date.now() + kWait;
   for (;;) {
     try {
