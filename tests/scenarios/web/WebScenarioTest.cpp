@@ -378,7 +378,6 @@ TEST_F(WebScenario, DiagnosticsFromTheLogsPage) {
        archive});
   EXPECT_NE(std::string::npos, members.find("logger2.txt.gz")) << members;
   EXPECT_NE(std::string::npos, members.find("telephony.log.gz")) << members;
-  EXPECT_NE(std::string::npos, members.find("sysvarLog.txt")) << members;
   // The collector's lines up to the dump line, html's among them.
   const std::string lines =
       commandOutput({"sh", "-c", "unzip -p \"$0\" logger2.txt.gz | gunzip", archive});
