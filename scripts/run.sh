@@ -72,7 +72,7 @@ installed=("${programs[@]}" "${installed_only[@]}")
 bash scripts/unit-layout.sh "$ORVANE_ROOT" "$build_dir/bin" "${installed[@]}"
 software="$ORVANE_ROOT/flash/dovuvez/current"
 # The web process's alternate-bank mount point and its web directory.
-bash scripts/prepare-web-root.sh "$ORVANE_ROOT"
+bash scripts/prepare-web-root.sh "$ORVANE_ROOT" "$build_dir/share/html/htdocs"
 web_dir="$software/html"
 echo "unit root: $ORVANE_ROOT (simulated board)"
 # storage writes the live network files into etc/network and locks root's password

@@ -5,15 +5,18 @@
 // Each benchmark folder defines QN_BINARY_DIR (where the set-up script unpacked nginx).
 #pragma once
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <netinet/in.h>
 #include <regex>
 #include <signal.h>
 #include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -22,6 +25,20 @@
 extern char** environ;
 
 namespace loadrun {
+
+// A TCP connection to the port of the loopback address: its socket, or -1.
+inline int connectLoopback(uint16_t port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
 
 // Runs a program (no shell) and returns what it printed on stdout and stderr.
 inline std::string run(const std::vector<std::string>& argv) {

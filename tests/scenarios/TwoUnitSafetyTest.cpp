@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -20,26 +19,14 @@ TEST(TwoUnitSafety, TheScenariosMakeNoCallThatCouldChangeTheMachine) {
   if (tracedItself()) GTEST_SKIP() << "the suite's own tracer checks every test";
   UnitRoot scratch;
   const std::string log = scratch.real("/tmp/strace.log");
-  char self[4096] = {};
-  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
   const std::string calls =
       "reboot,iopl,ioperm,settimeofday,clock_settime,clock_adjtime,adjtimex,sethostname,"
       "swapon,swapoff,kexec_load,kexec_file_load,init_module,finit_module,delete_module,"
       "mount,umount2,fsmount,move_mount,mount_setattr,open_tree,pivot_root,chroot,ioctl,"
       "clone,clone3,fork,vfork,unshare,setns";
-  // The leak checker of a sanitizer build traces the process itself, which it cannot
-  // under strace: the traced run goes without it (the untraced scenarios keep it).
-  const char* options = std::getenv("ASAN_OPTIONS");
-  const std::string saved = options != nullptr ? options : "";
-  setenv("ASAN_OPTIONS", (saved.empty() ? "" : saved + ":").append("detect_leaks=0").c_str(), 1);
-  const pid_t pid =
-      spawn({"strace", "-f", "-qq", "--pidns-translation", "-e", "trace=" + calls, "-e",
-             "signal=none", "-o", log, self, "--gtest_filter=TwoUnitsByAddress.ACallsB*"},
-            scratch.real("/tmp/scenarios.out").c_str(), true);
-  if (options != nullptr)
-    setenv("ASAN_OPTIONS", saved.c_str(), 1);
-  else
-    unsetenv("ASAN_OPTIONS");
+  const pid_t pid = spawnSelfUnderStrace(
+      {"-f", "-qq", "--pidns-translation", "-e", "trace=" + calls, "-e", "signal=none", "-o", log},
+      {"--gtest_filter=TwoUnitsByAddress.ACallsB*"}, scratch.real("/tmp/scenarios.out").c_str());
   ASSERT_GT(pid, 0);
   ASSERT_EQ(0, waitChild(pid, std::chrono::seconds(240)))
       << scratch.readFile("/tmp/scenarios.out").substr(0, 20000);

@@ -80,6 +80,25 @@ pid_t spawn(const std::vector<std::string>& argv, const char* outputFile, bool n
   return pid;
 }
 
+pid_t spawnSelfUnderStrace(const std::vector<std::string>& straceArgs,
+                           const std::vector<std::string>& selfArgs, const char* outputFile) {
+  char self[4096] = {};
+  if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return -1;
+  std::vector<std::string> argv{"strace"};
+  argv.insert(argv.end(), straceArgs.begin(), straceArgs.end());
+  argv.push_back(self);
+  argv.insert(argv.end(), selfArgs.begin(), selfArgs.end());
+  const char* options = std::getenv("ASAN_OPTIONS");
+  const std::string saved = options != nullptr ? options : "";
+  setenv("ASAN_OPTIONS", (saved.empty() ? "" : saved + ":").append("detect_leaks=0").c_str(), 1);
+  const pid_t pid = spawn(argv, outputFile, true);
+  if (options != nullptr)
+    setenv("ASAN_OPTIONS", saved.c_str(), 1);
+  else
+    unsetenv("ASAN_OPTIONS");
+  return pid;
+}
+
 int waitChild(pid_t pid, std::chrono::milliseconds deadline) {
   // Not "any child" (and at the deadline, kill(-1) would end every process of the user).
   if (pid <= 0) return -1;

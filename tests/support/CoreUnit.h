@@ -43,6 +43,11 @@ pid_t spawn(const std::vector<std::string>& argv, const char* outputFile, bool n
 // The child's exit status, polled until the deadline; -1 when it overran (killed) or
 // pid is no child id (never "any child").
 int waitChild(pid_t pid, std::chrono::milliseconds deadline);
+// Starts this test program again under strace with the tracer's arguments (the program
+// and its own arguments follow them), output as spawn's. The sanitizers' leak checker
+// traces the process itself, which it cannot under strace: the traced run goes without it.
+pid_t spawnSelfUnderStrace(const std::vector<std::string>& straceArgs,
+                           const std::vector<std::string>& selfArgs, const char* outputFile);
 
 // Connects the client as that type to the core on 127.0.0.1:7999 of the calling thread's
 // network, retrying while the hub does not answer yet (5 s): 0, or the link's code.

@@ -28,7 +28,8 @@ WebUnit::~WebUnit() {
 void WebUnit::startAll(bool waitForWeb) {
   core_ = std::make_unique<CoreUnit>(std::vector<std::string>{}, CoreUnit::Start::installed);
   int status = -1;
-  (void)commandOutput({"bash", QN_SOURCE_DIR "/scripts/prepare-web-root.sh", root().path()},
+  (void)commandOutput({"bash", QN_SOURCE_DIR "/scripts/prepare-web-root.sh", root().path(),
+                       QN_BINARY_DIR "/share/html/htdocs"},
                       &status, {}, true);
   EXPECT_EQ(0, status);
   if (withStorage_) {

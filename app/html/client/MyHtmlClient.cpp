@@ -119,6 +119,7 @@ void MyHtmlClient::dispatch(QNTudpcommMsg& message, int64_t now) {
       break;
     case ipd_tel_registered: registered(message); break;
     case ipd_core_sysvarUpdate:
+      ++sysvarUpdates;
       if (vars != nullptr) (void)vars->decodeUpdate(message);  // logged there
       break;
     case ipd_core_buddyList:

@@ -64,6 +64,8 @@ class MyHtmlClient : public HubClient, public QNTselRcv {
   void setClock(Clock clock) { clock_ = std::move(clock); }
 
   uint8_t coreLost = 0;
+  // Variable updates (message 15) received so far.
+  uint32_t sysvarUpdates = 0;
   MyJavaSock* javaRelay = nullptr;
   HVmanager* vars = nullptr;
   QNTvknFlashLayout* flashLayout = nullptr;

@@ -85,16 +85,39 @@ void WebProcess::wire() {
 }
 
 void WebProcess::followHttpPort(QNTvarSminmax& port) {
+  if (verdictPending_) {
+    if (client_.sysvarUpdates == updatesBeforeVerdict_) return;
+    verdictPending_ = false;
+    (void)port.takeUpdated();
+    if (port.get() != listeningPort_) startWebServer(port.get());
+    return;
+  }
   if (!port.takeUpdated()) return;
-  const int32_t number = port.get();
+  if (listeningPort_ == 0 || !client_.isConnected()) {
+    startWebServer(port.get());
+    return;
+  }
+  QNTudpcommMsg& request = client_.newMsg();
+  request.putU32(ipd_core_sysvarRequest).putU32(QNNsysvar::HTTPPORT);
+  if (client_.sendMsg(request, 0) != 0) {
+    startWebServer(port.get());
+    return;
+  }
+  verdictPending_ = true;
+  updatesBeforeVerdict_ = client_.sysvarUpdates;
+}
+
+void WebProcess::startWebServer(int32_t number) {
   const int result = server_.start(static_cast<uint16_t>(number), loop_, ORVANEserver::kBacklog,
                                    ORVANEserver::kDualStack);
   if (result == 0) {
+    listeningPort_ = number;
     log_.logLine(1, "Web server started on port " + std::to_string(number));
     return;
   }
   const std::string text = "Webserver startup error " + std::to_string(result) + ",port " +
                            std::to_string(number) + " (" + std::strerror(errno) + ")";
   log_.logLine(4, text);
+  listeningPort_ = 0;                      // whatever listened before was closed by the start
   (void)client_.sendNotice(text.c_str());  // shown until the next change of the port
 }

@@ -29,8 +29,13 @@ class WebProcess {
  private:
   void examineFlash();
   void wire();
-  // Moves the web server to the port HTTPPORT now holds, when it changed.
+  // Moves the web server to the port HTTPPORT now holds, when it changed. Once the
+  // server listens, a change waits for the core's verdict first: the core accepts a port
+  // only while it is free, and it would no longer be free once this process listened
+  // there. The verdict is the core's answer to a request for HTTPPORT, which comes after
+  // its handling of the change (and after its correction, when it refused).
   void followHttpPort(QNTvarSminmax& port);
+  void startWebServer(int32_t number);
 
   IPClogger& log_;
   HVmanager vars_;
@@ -40,4 +45,7 @@ class WebProcess {
   MyJavaSock javaRelay_;
   QNTvknFlashLayout flashLayout_;
   QNTsharedMem meterShare_;
+  int32_t listeningPort_ = 0;  // 0: not started yet
+  bool verdictPending_ = false;
+  uint32_t updatesBeforeVerdict_ = 0;
 };

@@ -15,11 +15,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "QNFTlib/corelink/QNTudpClient.h"
-#include "QNFTlib/corelink/QNTudpcommMsg.h"
-#include "app/common/BuddyList.h"
 #include "bench/support/LoadRun.h"
 #include "bench/support/SideBySide.h"
+#include "bench/support/WebSeed.h"
 #include "support/CoreUnit.h"
 #include "support/WebUnit.h"
 
@@ -28,9 +26,8 @@ namespace {
 constexpr int kRounds = 5;
 constexpr int kSecondsPerRound = 3;
 constexpr int kEntries = 1000;
-constexpr uint32_t kSysvarUpdate = 15, kBuddyList = 25;
-constexpr const char* kHtml = "http://127.0.0.1:80";
-constexpr const char* kAuthHeader = "Authorization: Basic YWRtaW46czNjcmV0";  // admin:s3cret
+using webseed::kAuthHeader;
+using webseed::kHtml;
 
 struct Bench {
   std::unique_ptr<qntest::WebUnit> unit;
@@ -40,34 +37,9 @@ struct Bench {
 
   Bench() {
     unit = std::make_unique<qntest::WebUnit>();
-    std::unique_ptr<QNTudpClient> shell = unit->attach(5);
-    QNTudpcommMsg password(8, 100);
-    password.putU32(kSysvarUpdate).putU32(0).putU32('s').putString("s3cret");
-    BuddyList phonebook;
-    for (int i = 0; i < kEntries; ++i) {
-      Buddy buddy;
-      buddy.clear();
-      char name[32];
-      std::snprintf(name, sizeof name, "s%04d", i);
-      (void)buddy.setRvcp(name, "bc");
-      buddy.nickname = (std::string("S") + std::to_string(i)).c_str();
-      (void)phonebook.add(buddy);
-    }
-    QNTudpcommMsg message(8, QNTudpcommMsg::kMaxPayload);
-    message.putU32(kBuddyList);
-    phonebook.encode(message);
-    const int first = shell ? shell->sendMsg(password, 0) : -1;
-    const int second = shell ? shell->sendMsg(message, 0) : -1;
-    if (first != 0 || second != 0) {
-      failure = "cannot reach the hub: " + std::to_string(first) + " " + std::to_string(second) +
-                ", " + std::to_string(message.length()) + " bytes";
-      return;
-    }
-    for (int attempt = 0; attempt < 100 && peersBytes == 0; ++attempt) {
-      const std::string peers = fetch("/json/peers?force=true");
-      if (peers.find("s0999") != std::string::npos) peersBytes = peers.size();
-      if (peersBytes == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    failure = webseed::seed(*unit, kEntries);
+    if (!failure.empty()) return;
+    peersBytes = fetch("/json/peers?force=true").size();
     statsBytes = fetch("/json/connection_stats").size();
     if (peersBytes == 0 || statsBytes == 0) {
       failure = "html did not serve the phonebook of " + std::to_string(kEntries) + " entries\n" +
@@ -80,9 +52,7 @@ struct Bench {
                 statsBytes);
   }
 
-  static std::string fetch(const std::string& path) {
-    return loadrun::run({"curl", "-s", "--max-time", "5", "-H", kAuthHeader, kHtml + path});
-  }
+  static std::string fetch(const std::string& path) { return webseed::fetch(path); }
   void writeStatic(const char* name, size_t bytes) {
     std::ofstream(unit->root().real(std::string(qntest::WebUnit::kWebDir) + "/htdocs/css/") + name,
                   std::ios::binary)

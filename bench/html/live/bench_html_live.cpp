@@ -48,19 +48,6 @@ double msSince(Clock::time_point t0, Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(t - t0).count();
 }
 
-int connectTo(uint16_t port) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 bool sendAll(int fd, const std::string& bytes) {
   size_t at = 0;
   while (at < bytes.size()) {
@@ -105,7 +92,7 @@ void meterStream(qntest::WebUnit& unit) {
   // One at a time, each up to its header: the web server's listen queue is short.
   char buffer[65536];
   for (MeterClient& c : clients) {
-    c.fd = connectTo(static_cast<uint16_t>(unit.webPort()));
+    c.fd = loadrun::connectLoopback(static_cast<uint16_t>(unit.webPort()));
     if (c.fd < 0 || !sendAll(c.fd, request)) {
       std::printf("meter stream: cannot open a client\n");
       return;
@@ -211,7 +198,7 @@ double relayRate(qntest::WebUnit& unit, int& lost) {
   (void)driver.send(kSysvarUpdate, le32(0) + le32('s') + kPassword + std::string(1, '\0'));
   (void)driver.send(kSwInfo, "", qntest::kHTML);
   (void)driver.waitFor(kSwInfo);  // html has the password once it answered
-  const int fd = connectTo(kRelayPort);
+  const int fd = loadrun::connectLoopback(kRelayPort);
   if (fd < 0) return 0;
   const int on = 1;
   (void)setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -252,7 +239,7 @@ double bareRate() {
   (void)bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
   (void)listen(listener, 1);
   (void)getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  const int client = connectTo(ntohs(address.sin_port));
+  const int client = loadrun::connectLoopback(ntohs(address.sin_port));
   const int server = accept(listener, nullptr, nullptr);
   close(listener);
   const std::string one = frame(le32(kProbeCode) + std::string(kProbeBody, 'x'));

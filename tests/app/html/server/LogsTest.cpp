@@ -21,6 +21,7 @@
 #include "html/server/R7ping.h"
 #include "html/server/TimerLogger.h"
 #include "support/CoreUnit.h"
+#include "support/WebClient.h"
 
 namespace qntest {
 namespace {
@@ -102,21 +103,8 @@ TEST_F(LogsPage, ScreenshotOfTheFrameBuffer) {
   QN_IN_PRIVATE_NETWORK();  // a private IPC namespace too
   // The frame buffer as the front panel makes it: every level along each row, with high
   // bits that the picture must ignore.
+  ASSERT_TRUE(writePanelFrameBuffer("0x5A5A5A50 | ((i + i // 256) % 16)"));
   int status = -1;
-  const std::string made = pythonOutput(
-      "import ctypes\n"
-      "libc = ctypes.CDLL(None, use_errno=True)\n"
-      "libc.shmat.restype = ctypes.c_void_p\n"
-      "sid = libc.shmget(0x4451, 65536, 0o1666)\n"
-      "assert sid >= 0\n"
-      "base = libc.shmat(sid, None, 0)\n"
-      "words = (ctypes.c_uint32 * 16384).from_address(base)\n"
-      "for i in range(16384):\n"
-      "    words[i] = 0x5A5A5A50 | ((i + i // 256) % 16)\n"
-      "libc.shmdt(ctypes.c_void_p(base))\n"
-      "print('made')\n",
-      &status);
-  ASSERT_EQ("made", made);
   const std::string body = logsPage();
   EXPECT_NE(std::string::npos,
             body.find("<img style=\"border: 0px solid; width: 256px; height: 64px;\" alt=\"\" "

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "WebAppUnit.h"
 #include "support/ClientTypes.h"
 #include "support/CoreUnit.h"
 #include "support/UnitDriver.h"
@@ -24,36 +25,11 @@ namespace qntest {
 namespace {
 
 using namespace std::chrono_literals;
-constexpr uint32_t kSysvarUpdate = 15;
 constexpr uint32_t kVersionsMessage = 115;
-constexpr const char* kBase = "http://127.0.0.1:80";
-const std::vector<std::string> kAuth{"-u", "admin:s3cret"};
 
-std::string textItem(int32_t id, const std::string& text) {
-  return u32(static_cast<uint32_t>(id)) + u32('s') + text + '\0';
-}
-
-struct Reply {
-  std::string code;  // "000": closed without an answer
-  std::string header;
-  std::string body;
-};
-
-// curl with extra arguments before the URL; the header and body as they came.
-Reply fetch(const std::string& path, std::vector<std::string> extra = {}, int seconds = 30) {
-  std::vector<std::string> argv{"curl", "-s", "-g", "--max-time",    std::to_string(seconds),
-                                "-D",   "-",  "-w", "\n%{http_code}"};
-  argv.insert(argv.end(), extra.begin(), extra.end());
-  argv.push_back(std::string(kBase) + path);
-  const std::string out = commandOutput(argv);
-  Reply reply;
-  const size_t codeAt = out.rfind('\n');
-  reply.code = codeAt == std::string::npos ? out : out.substr(codeAt + 1);
-  const std::string all = codeAt == std::string::npos ? "" : out.substr(0, codeAt);
-  const size_t split = all.find("\r\n\r\n");
-  reply.header = split == std::string::npos ? all : all.substr(0, split + 4);
-  reply.body = split == std::string::npos ? "" : all.substr(split + 4);
-  return reply;
+// Uploads and programming take longer than a page.
+Reply fetch(const std::string& path, std::vector<std::string> extra = {}) {
+  return curl(path, std::move(extra), 30);
 }
 
 // The next message of that code within the deadline: its bytes, else empty.

@@ -134,6 +134,29 @@ TEST(WebUnit, StartsServesTheStatusPageMovesWithHttpPortAndAnswersTheShell) {
   EXPECT_TRUE(recorded);
 }
 
+// The network page's form moves the server itself: html waits for the hub's verdict
+// before it listens on the new port, so the hub still finds the port free and keeps it,
+// and storage stores it.
+TEST(WebUnit, TheNetworkFormMovesTheServerForGood) {
+  QN_IN_PRIVATE_NETWORK();
+  WebUnit unit;
+  const std::string moved =
+      commandOutput({"curl", "-s", "-g", "--max-time", "5", "-o", "/dev/null", "-w", "%{http_code}",
+                     "-u", "admin:", "http://127.0.0.1:80/network?HTTPPORT=8080"});
+  EXPECT_EQ("303", moved);
+  EXPECT_TRUE(unit.log().waitFor("HTML-1: Web server started on port 8080", 10s)) << unit.htmlOut();
+  EXPECT_TRUE(staysFalse(
+      "the move undone",
+      [&] {
+        return unit.webPort() != 8080 ||
+               fetch("http://127.0.0.1:8080/status").find(" - Status</title>") == std::string::npos;
+      },
+      1500ms, 250ms))
+      << unit.htmlOut();
+  EXPECT_EQ("", fetch("http://127.0.0.1:80/"));
+  EXPECT_TRUE(listensOn(8080));
+}
+
 TEST(WebUnit, ABusyPortIsReportedAndTheUnitComesBackOnItsPort) {
   QN_IN_PRIVATE_NETWORK();
   {
