@@ -152,6 +152,8 @@ void tourStatusWindow(UiUnit& u, Tour& t) {
         "main knob -" + std::to_string(7 - page) + " from status-page-7",
         page == 0 ? std::function<bool()>(statusOverviewShown) : [] { return true; });
   }
+}
+
 // Keeps the screen an action leads to: the first picture that differs from the one
 // before it.
 void keepAfter(UiUnit& u, Tour& t, const std::string& name, const std::string& keys,
@@ -308,8 +310,9 @@ TEST(UiTour, Screens) {
             "main knob +4 from system-page-" + std::to_string(page - 1),
             [] { return litPixels(0, 0, 240, 16) > 50; });
   }
-  tourStatusWindow(u, *t);
   tourNetwork(u, tour);
+  // ESC held on any window brings the status window's last page.
+  tourStatusWindow(u, *t);
 }
 
 }  // namespace
