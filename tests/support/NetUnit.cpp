@@ -87,6 +87,7 @@ bool NetUnit::startEngine(bool logServer) {
     failure_ = "storage: " + core_->root().readFile("/var/log/storage.out");
     return false;
   }
+  if (frontPanel && !startUi(logArgs)) return false;
   if (logServer && !startLogServer()) return false;
   engine_.push_back(std::make_unique<Program>(programPath("telephony"),
                                               std::vector<std::string>{"-core", "127.0.0.1"},
@@ -94,6 +95,18 @@ bool NetUnit::startEngine(bool logServer) {
   pids_.emplace_back("telephony", engine_.back()->pid());
   if (!watch_->waitPresent(kTelephonyType)) {
     failure_ = "telephony: " + core_->root().readFile("/var/log/telephony.out");
+    return false;
+  }
+  return true;
+}
+
+// Inside the namespace: ui on the unit's board, waited for until it is on the hub.
+bool NetUnit::startUi(const std::vector<std::string>& logArgs) {
+  engine_.push_back(
+      std::make_unique<Program>(programPath("ui"), logArgs, core_->root().real("/var/log/ui.out")));
+  pids_.emplace_back("ui", engine_.back()->pid());
+  if (!watch_->waitPresent(kUiType)) {
+    failure_ = "ui: " + core_->root().readFile("/var/log/ui.out");
     return false;
   }
   return true;
