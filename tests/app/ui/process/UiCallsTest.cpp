@@ -68,16 +68,11 @@ bool awaitBody(QNTudpClient& client, uint32_t code, const std::string& body) {
   return false;
 }
 
-// The grid's cells hold text; the main menu is gone.
-bool phonebookShown() { return !mainMenuShown() && litPixels(22, 4, 100, 13) > 20; }
+// The grid's first cell holds text.
+bool gridShown() { return phonebookShown() && litPixels(22, 4, 100, 13) > 20; }
 // The grid's highlight (grey level 10) lies on cell n.
 bool cursorOn(int n) {
   return litPixels(4 + 121 * (n / 4) + 14, 4 + 14 * (n % 4) + 1, 100, 11, 10) > 600;
-}
-// Both buttons of a question in the bottom row, and text above them.
-bool questionShown() {
-  return !mainMenuShown() && litPixels(18, 44, 3, 15) > 10 && litPixels(233, 44, 3, 15) > 10 &&
-         litPixels(0, 0, 256, 42) > 50;
 }
 // The rows of the question area that hold text.
 int questionRows() {
@@ -143,7 +138,7 @@ TEST(UiCalls, PhonebookKeyAndKnobDialTheBuddyUnderTheCursor) {
   ASSERT_TRUE(c.u.outputHas("Buddy list received, 2 entries", 10s)) << c.u.output();
 
   c.u.panel->click(kPhonebookKey);
-  ASSERT_TRUE(c.until("the phonebook", [] { return phonebookShown() && cursorOn(0); }));
+  ASSERT_TRUE(c.until("the phonebook", [] { return gridShown() && cursorOn(0); }));
   c.u.panel->keepScreen("phonebook");
   c.u.panel->turnMain(1);
   ASSERT_TRUE(c.until("the cursor on Bravo", [] { return cursorOn(1); }));
@@ -154,14 +149,14 @@ TEST(UiCalls, PhonebookKeyAndKnobDialTheBuddyUnderTheCursor) {
   ASSERT_TRUE(c.waitState(kCallAccepted, &status));
   EXPECT_EQ(status.info, "rvcp:studio-b@public");
   // The status window replaced the grid.
-  EXPECT_TRUE(c.until("the grid gone", [] { return !phonebookShown() && !mainMenuShown(); }));
+  EXPECT_TRUE(c.until("the grid gone", [] { return !gridShown() && !mainMenuShown(); }));
   c.u.panel->keepScreen("after-dial");
 
   ASSERT_TRUE(c.engineStatus(0));
   ASSERT_TRUE(c.waitState(kIdle));
   // The phonebook key while the grid is in front dials as a press does.
   c.u.panel->click(kPhonebookKey);
-  ASSERT_TRUE(c.until("the phonebook again", [] { return phonebookShown() && cursorOn(1); }));
+  ASSERT_TRUE(c.until("the phonebook again", [] { return gridShown() && cursorOn(1); }));
   c.u.panel->turnMain(-1);
   ASSERT_TRUE(c.until("the cursor on Alpha", [] { return cursorOn(0); }));
   c.u.panel->click(kPhonebookKey);

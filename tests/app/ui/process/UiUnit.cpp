@@ -71,6 +71,19 @@ bool popupShown() { return litPixels(30, 4, 160, 56, 8) > 4000; }
 
 bool panelDark() { return litPixels(0, 0, 256, 64) == 0; }
 
+bool saverShown() {
+  // Two meters of 60 x 10 (four while connected) and nothing else.
+  const int lit = litPixels(0, 0, 256, 64);
+  return lit > 0 && lit <= 2 * 61 * 21 && !mainMenuShown();
+}
+
+bool phonebookShown() { return !mainMenuShown() && litPixels(250, 0, 6, 64) > 20; }
+
+bool questionShown() {
+  return !mainMenuShown() && litPixels(18, 44, 3, 15) > 10 && litPixels(233, 44, 3, 15) > 10 &&
+         litPixels(0, 0, 256, 42) > 50;
+}
+
 int actionCount(const qntest::UnitRoot& root, const std::string& text) {
   int n = 0;
   for (const std::string& line : root.actions()) n += line.find(text) != std::string::npos;
