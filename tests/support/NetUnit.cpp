@@ -6,6 +6,14 @@
 
 namespace qntest {
 
+namespace {
+
+// A stand-in's start under the suite's system-call tracer on a loaded machine can take
+// well over the usual ten seconds.
+constexpr std::chrono::seconds kStandInStart{30};
+
+}  // namespace
+
 NetUnit::NetUnit() = default;
 
 NetUnit::~NetUnit() { stop(); }
@@ -23,14 +31,14 @@ bool NetUnit::start(const std::vector<std::string>& codecArgs, Engine engine) {
   args.insert(args.end(), codecArgs.begin(), codecArgs.end());
   codec_ = std::make_unique<StandIn>("codec", core_->root().real("/tmp/codec.jsonl"), kCodecControl,
                                      args, core_->root().real("/tmp/codec.out"));
-  if (!codec_->waitReady()) {
+  if (!codec_->waitReady(kStandInStart)) {
     failure_ = "codec: " + core_->root().readFile("/tmp/codec.out");
     return false;
   }
   netkeeper_ = std::make_unique<StandIn>("netkeeper", core_->root().real("/tmp/netkeeper.jsonl"),
                                          kNetkeeperControl, std::vector<std::string>{},
                                          core_->root().real("/tmp/netkeeper.out"));
-  if (!netkeeper_->waitReady()) {
+  if (!netkeeper_->waitReady(kStandInStart)) {
     failure_ = "netkeeper: " + core_->root().readFile("/tmp/netkeeper.out");
     return false;
   }
@@ -43,7 +51,7 @@ bool NetUnit::startHardware() {
   tessline_ = std::make_unique<StandIn>("tessline", core_->root().real("/tmp/tessline.jsonl"),
                                         kTesslineControl, std::vector<std::string>{},
                                         core_->root().real("/tmp/tessline.out"));
-  if (!tessline_->waitReady()) {
+  if (!tessline_->waitReady(kStandInStart)) {
     failure_ = "tessline: " + core_->root().readFile("/tmp/tessline.out");
     return false;
   }
