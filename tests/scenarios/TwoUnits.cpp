@@ -1,7 +1,9 @@
 #include "scenarios/TwoUnits.h"
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -148,6 +150,7 @@ bool TwoUnits::up(const UnitSetup& setupA, const UnitSetup& setupB, bool withDir
     std::vector<std::string> codecArgs;
     for (const std::string& text : setup->codecTexts)
       codecArgs.insert(codecArgs.end(), {"--text", text});
+    unit->frontPanel = true;
     if (!unit->start(codecArgs, NetUnit::Engine::whole)) {
       ADD_FAILURE() << unit->failure();
       return false;
@@ -155,6 +158,8 @@ bool TwoUnits::up(const UnitSetup& setupA, const UnitSetup& setupB, bool withDir
   }
   driverA = a.driver();
   driverB = b.driver();
+  panelA = std::make_unique<PanelDriver>(a.core().root().path(), "A");
+  panelB = std::make_unique<PanelDriver>(b.core().root().path(), "B");
   if (!driverA->attached() || !driverB->attached()) {
     ADD_FAILURE() << "drivers not attached";
     return false;
@@ -253,6 +258,15 @@ void TwoUnits::dump() {
        {std::tuple<const char*, NetUnit*, UnitDriver*>{"A", &a, driverA.get()},
         {"B", &b, driverB.get()}}) {
     if (driver != nullptr) ADD_FAILURE() << "unit " << name << " " << callReport(*unit, *driver);
+    if (unit->frontPanel && unit->pidOf("ui") > 0) {
+      // By the unit's own root: the process's current root is the unit started last.
+      std::ifstream in(unit->core().root().path() + "/var/log/ui.out");
+      const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      ADD_FAILURE() << "unit " << name << " ui ("
+                    << (kill(unit->pidOf("ui"), 0) == 0 ? "running" : "ended")
+                    << "), the end of its output:\n"
+                    << out.substr(out.size() > 4000 ? out.size() - 4000 : 0);
+    }
   }
   if (capture) {
     std::ostringstream last;

@@ -1,9 +1,10 @@
 // Two whole units for the call scenarios: each in its own namespace with every program
-// of the unit (core, storage, the call-control log server, telephony, hardware with the
-// routing-daemon stand-in) and the codec and netkeeper stand-ins, joined by a veth pair
-// (A 10.99.0.1, B 10.99.0.2), optionally the directory-server stand-in on 10.99.0.100
-// in A's namespace; a driver per unit that speaks the front panel's call commands and
-// hears the call-state broadcasts; a capture on A's end of the veth (and of A's loopback
+// of the unit (core, storage, ui, the call-control log server, telephony, hardware with
+// the routing-daemon stand-in) and the codec and netkeeper stand-ins, joined by a veth
+// pair (A 10.99.0.1, B 10.99.0.2), optionally the directory-server stand-in on
+// 10.99.0.100 in A's namespace; a driver per unit that speaks the front panel's call
+// commands and hears the call-state broadcasts, and the hands on each unit's simulated
+// front panel; a capture on A's end of the veth (and of A's loopback
 // for its own datagrams to the directory stand-in), decoded by the
 // independent python3 datagram module. Not a test: the scenarios, the soak and the
 // benchmark build on it.
@@ -19,6 +20,7 @@
 #include "support/CallCommands.h"
 #include "support/Capture.h"
 #include "support/NetUnit.h"
+#include "support/PanelDriver.h"
 #include "support/StandIn.h"
 #include "support/UnitDriver.h"
 
@@ -87,6 +89,8 @@ class TwoUnits {
 
   NetUnit a, b;
   std::unique_ptr<UnitDriver> driverA, driverB;
+  // Each unit's front panel (ui runs in both units).
+  std::unique_ptr<PanelDriver> panelA, panelB;
   std::unique_ptr<Capture> capture;
   // A's own datagrams to and from the directory stand-in stay on A's loopback.
   std::unique_ptr<Capture> serverCapture;

@@ -6,6 +6,14 @@
 
 namespace qntest {
 
+namespace {
+
+// A stand-in's start under the suite's system-call tracer on a loaded machine can take
+// well over the usual ten seconds.
+constexpr std::chrono::seconds kStandInStart{30};
+
+}  // namespace
+
 NetUnit::NetUnit() = default;
 
 NetUnit::~NetUnit() { stop(); }
@@ -23,14 +31,14 @@ bool NetUnit::start(const std::vector<std::string>& codecArgs, Engine engine) {
   args.insert(args.end(), codecArgs.begin(), codecArgs.end());
   codec_ = std::make_unique<StandIn>("codec", core_->root().real("/tmp/codec.jsonl"), kCodecControl,
                                      args, core_->root().real("/tmp/codec.out"));
-  if (!codec_->waitReady()) {
+  if (!codec_->waitReady(kStandInStart)) {
     failure_ = "codec: " + core_->root().readFile("/tmp/codec.out");
     return false;
   }
   netkeeper_ = std::make_unique<StandIn>("netkeeper", core_->root().real("/tmp/netkeeper.jsonl"),
                                          kNetkeeperControl, std::vector<std::string>{},
                                          core_->root().real("/tmp/netkeeper.out"));
-  if (!netkeeper_->waitReady()) {
+  if (!netkeeper_->waitReady(kStandInStart)) {
     failure_ = "netkeeper: " + core_->root().readFile("/tmp/netkeeper.out");
     return false;
   }
@@ -43,7 +51,7 @@ bool NetUnit::startHardware() {
   tessline_ = std::make_unique<StandIn>("tessline", core_->root().real("/tmp/tessline.jsonl"),
                                         kTesslineControl, std::vector<std::string>{},
                                         core_->root().real("/tmp/tessline.out"));
-  if (!tessline_->waitReady()) {
+  if (!tessline_->waitReady(kStandInStart)) {
     failure_ = "tessline: " + core_->root().readFile("/tmp/tessline.out");
     return false;
   }
@@ -87,6 +95,7 @@ bool NetUnit::startEngine(bool logServer) {
     failure_ = "storage: " + core_->root().readFile("/var/log/storage.out");
     return false;
   }
+  if (frontPanel && !startUi(logArgs)) return false;
   if (logServer && !startLogServer()) return false;
   engine_.push_back(std::make_unique<Program>(programPath("telephony"),
                                               std::vector<std::string>{"-core", "127.0.0.1"},
@@ -94,6 +103,18 @@ bool NetUnit::startEngine(bool logServer) {
   pids_.emplace_back("telephony", engine_.back()->pid());
   if (!watch_->waitPresent(kTelephonyType)) {
     failure_ = "telephony: " + core_->root().readFile("/var/log/telephony.out");
+    return false;
+  }
+  return true;
+}
+
+// Inside the namespace: ui on the unit's board, waited for until it is on the hub.
+bool NetUnit::startUi(const std::vector<std::string>& logArgs) {
+  engine_.push_back(
+      std::make_unique<Program>(programPath("ui"), logArgs, core_->root().real("/var/log/ui.out")));
+  pids_.emplace_back("ui", engine_.back()->pid());
+  if (!watch_->waitPresent(kUiType)) {
+    failure_ = "ui: " + core_->root().readFile("/var/log/ui.out");
     return false;
   }
   return true;

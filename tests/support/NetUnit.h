@@ -33,11 +33,14 @@ class NetUnit {
   // whole: every program of the unit, hardware too, with the routing-daemon stand-in.
   enum class Engine { none, real, withoutLogServer, whole };
 
-  // Starts core, with Engine::real then storage, the call-control log server and
-  // telephony, then codec and netkeeper; false (with the reason in failure()) when a
-  // step does not get ready within its deadline.
+  // Starts core, with Engine::real then storage (and ui, with frontPanel), the
+  // call-control log server and telephony, then codec and netkeeper; false (with the reason in
+  // failure()) when a step does not get ready within its deadline.
   bool start(const std::vector<std::string>& codecArgs = {}, Engine engine = Engine::none);
   const std::string& failure() const { return failure_; }
+  // Set before start: the engine's programs include ui, started right after storage,
+  // on the unit's own simulated board.
+  bool frontPanel = false;
 
   // A core-link client of the type, attached inside the unit's namespace.
   std::unique_ptr<QNTudpClient> attach(int type);
@@ -70,7 +73,9 @@ class NetUnit {
   std::string failure_;
   static constexpr int kStorageType = 4;
   static constexpr int kTelephonyType = 6;
+  static constexpr int kUiType = 3;
   bool startEngine(bool logServer);
+  bool startUi(const std::vector<std::string>& logArgs);
   bool startLogServer();
   bool startHardware();
 };

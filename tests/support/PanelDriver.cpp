@@ -101,4 +101,14 @@ std::string PanelDriver::keepScreen(const std::string& screen) const {
   return platform::SimPanel::writePng(path) == 0 ? path : std::string();
 }
 
+int PanelDriver::lit(int x, int y, int w, int h, int level) const {
+  OnBoard board(root_);
+  int n = 0;
+  for (int row = y; row < y + h; ++row) {
+    for (int column = x; column < x + w; ++column)
+      n += platform::SimPanel::pixel(column, row) >= level;
+  }
+  return n;
+}
+
 }  // namespace qntest

@@ -33,6 +33,8 @@ class PanelDriver {
   // Writes <build>/panel-pictures/<test>-<unit name>-<screen>.png, a grey PNG, and
   // returns its path, "" when it could not be written.
   std::string keepScreen(const std::string& screen) const;
+  // Pixels of this unit's panel at or above the grey level in the rectangle.
+  int lit(int x, int y, int w, int h, int level = 1) const;
   static std::string pictureFolder();
 
  private:

@@ -177,19 +177,18 @@ void R7desktop::lightOff() {
 void R7desktop::setDimmed(bool on) {
   if (on == (topVisible() == saver)) return;
   if (on) {
-    saver->animationTimer.start(kSaverStepMs);
+    saver->run(true);
     savedWindow = topVisible();
     activate(saver);
   } else {
-    saver->animationTimer.stop();
+    saver->run(false);
     activate(savedWindow);
     idleTimer.start(kIdleMs);
   }
 }
 
 void R7desktop::showVolume(double level) {
-  if (level >= 0) volume->setLevel(level);
-  volume->hideTimer.start(kVolumeShownMs);
+  volume->show(level);
   activate(volume);
 }
 
@@ -197,7 +196,7 @@ void R7desktop::showMeters(const int32_t a[2], const int32_t b[2]) {
   if (topVisible() == status) {
     status->setMeters(a, b);
   } else {
-    saver->showMeters(a, b);
+    saver->setLevels(a, b);
   }
 }
 
@@ -225,7 +224,7 @@ void R7desktop::onWifiScan(const QNTvector<WifiScanResult>& list) {
 }
 
 void R7desktop::incomingCall(const QNTastrc& caller) {
-  accept->setCaller(caller);
+  accept->caller = caller;
   activate(accept);
 }
 

@@ -33,18 +33,6 @@ class R7connect : public R7placeholderWin {
   void reloadList() {}
 };
 
-class R7disconn : public R7placeholderWin {
- public:
-  using R7placeholderWin::R7placeholderWin;
-};
-
-class R7autodial : public R7placeholderWin {
- public:
-  using R7placeholderWin::R7placeholderWin;
-  void refreshStatus() {}
-  void rebuild() {}
-};
-
 class R7manualDial : public R7placeholderWin {
  public:
   using R7placeholderWin::R7placeholderWin;
@@ -91,39 +79,9 @@ class R7editBuddy : public R7placeholderWin {
   void edit(const Buddy& /*buddy*/) { activate(this); }
 };
 
-class R7accept : public R7placeholderWin {
- public:
-  using R7placeholderWin::R7placeholderWin;
-  void setCaller(const QNTastrc& text) { caller = text; }
-  QNTastr caller;
-};
-
-class R7volumeWin : public R7placeholderWin, public WICtimerAgent {
- public:
-  explicit R7volumeWin(R7sysifc* sysifc) : R7placeholderWin(sysifc) { hideTimer.agent = this; }
-  ~R7volumeWin() override { hideTimer.stop(); }
-  // An overlay: the window below keeps the keys.
-  bool setFocus(bool /*on*/) override { return false; }
-  void setLevel(double value) { level = value; }
-  void onTimer(WICtimer* /*timer*/) override { notify(kWicHide, this); }
-  WICtimer hideTimer;
-  double level = 0;
-};
-
 class R7winWizard : public R7placeholderWin {
  public:
   using R7placeholderWin::R7placeholderWin;
   void onWifiScan(const QNTvector<WifiScanResult>& /*list*/) {}
   void setStreams(const QNTvector<QNTtlStrmMgrBase::STI>& /*list*/) {}
-};
-
-class R7ssaver : public R7placeholderWin {
- public:
-  R7ssaver() : R7placeholderWin(nullptr) {}
-  ~R7ssaver() override { animationTimer.stop(); }
-  // a: the right column's two meters, b: the left column's.
-  void showMeters(const int32_t* /*a*/, const int32_t* /*b*/) {}
-  void setConnected(bool on) { connected = on; }
-  WICtimer animationTimer;
-  bool connected = false;
 };

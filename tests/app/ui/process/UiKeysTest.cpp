@@ -60,9 +60,9 @@ const KeyCase kCases[] = {
      "the main menu",
      mainMenuShown},
     {"EscTakesTheFocusToTheStatusWindow", {click(15)}, "the status window", statusOverviewShown},
-    {"PhonebookKey", {click(16)}, "the phonebook window", panelDark},
+    {"PhonebookKey", {click(16)}, "the phonebook window", phonebookShown},
     {"DialKey", {click(17)}, "the manual dial window", panelDark},
-    {"DisconnectKey", {click(18)}, "the disconnect window", panelDark},
+    {"DisconnectKey", {click(18)}, "the disconnect window", questionShown},
     {"HelpKeyOnAButton", {click(1)}, "the help popup", popupShown},
     {"HelpButton", {turn(4), click(14)}, "the help popup", popupShown},
 };
@@ -158,8 +158,8 @@ TEST_P(UiDim, WakesUp) {
   ASSERT_TRUE(u.firstPoll());
   ASSERT_TRUE(u.variables(ulongItem(QNNsysvar::SCREENTIMO, 1)));
   EXPECT_TRUE(qntest::staysFalse(
-      "dimming before 5 s", [] { return panelDark(); }, 4s));
-  ASSERT_TRUE(u.until("the dimmed display", panelDark, 4s));
+      "dimming before 5 s", [] { return saverShown(); }, 4s));
+  ASSERT_TRUE(u.until("the dimmed display", saverShown, 4s));
   u.panel->keepScreen(std::string("dimmed-") + GetParam().name);
   const int clicks = actionCount(u.unit.root(), kClick);
   GetParam().wake(u);

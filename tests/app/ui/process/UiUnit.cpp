@@ -109,6 +109,19 @@ bool writeMeterShare(int32_t a0, int32_t a1, int32_t b0, int32_t b1) {
   return status == 0;
 }
 
+bool saverShown() {
+  // Two meters of 60 x 10 (four while connected) and nothing else.
+  const int lit = litPixels(0, 0, 256, 64);
+  return lit > 0 && lit <= 2 * 61 * 21 && !mainMenuShown();
+}
+
+bool phonebookShown() { return !mainMenuShown() && litPixels(250, 0, 6, 64) > 20; }
+
+bool questionShown() {
+  return !mainMenuShown() && litPixels(18, 44, 3, 15) > 10 && litPixels(233, 44, 3, 15) > 10 &&
+         litPixels(0, 0, 256, 42) > 50;
+}
+
 int actionCount(const qntest::UnitRoot& root, const std::string& text) {
   int n = 0;
   for (const std::string& line : root.actions()) n += line.find(text) != std::string::npos;

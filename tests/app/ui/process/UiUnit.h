@@ -48,6 +48,13 @@ bool setupMenuShown();
 bool popupShown();
 // Nothing lit at all.
 bool panelDark();
+// The screen saver: only its small group of meters lit on the dark display.
+bool saverShown();
+// The phonebook window: its grid's scroll bar at the right edge, no main menu.
+bool phonebookShown();
+// A call question (incoming call, disconnect): the two buttons of its bottom row and its
+// text above them.
+bool questionShown();
 // Number of lines in the unit's action log that contain text.
 int actionCount(const qntest::UnitRoot& root, const std::string& text);
 

@@ -313,6 +313,63 @@ TEST(UiTour, Screens) {
   tourNetwork(u, tour);
   // ESC held on any window brings the status window's last page.
   tourStatusWindow(u, *t);
+
+  // Calls: the phonebook grid, the incoming call, both disconnect questions, the volume
+  // overlay.
+  for (int i = 0; i < 4 && !mainMenuShown(); ++i) {
+    u.panel->click(15);
+    (void)u.until("the main menu", mainMenuShown, 2s);
+  }
+  ASSERT_TRUE(mainMenuShown());
+  const auto nul = [](const std::string& t) { return t + std::string(1, '\0'); };
+  const auto le32 = [](uint32_t v) {
+    std::string b(4, '\0');
+    for (int i = 0; i < 4; ++i) b[static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
+    return b;
+  };
+  const auto buddy = [&](const std::string& name, const std::string& group,
+                         const std::string& nickname, uint32_t protocol) {
+    std::string e = nul(name) + nul(group) + nul("") + nul(nickname) + le32(protocol) + le32(0) +
+                    le32(0xFFFFFFFF) + le32(0xFFFFFFFF);
+    for (int i = 0; i < 4; ++i) e += le32(0);
+    return e;
+  };
+  ASSERT_TRUE(u.toUi(ipd_core_buddyList,
+                     buddy("studio-a", "public", "Studio A", 1) +
+                         buddy("studio-b", "public", "Studio B", 1) +
+                         buddy("10.0.0.9", "", "Outside broadcast van", 4) +
+                         buddy("far@sip.example", "", "A nickname far too long for its cell", 2)));
+  ASSERT_TRUE(u.outputHas("Buddy list received, 4 entries"));
+  ASSERT_TRUE(u.toUi(ipd_tel_peerStatus, nul("studio-a") + nul("public") + std::string(1, '\1') +
+                                             nul("studio-b") + nul("public") +
+                                             std::string(1, '\0')));
+  u.panel->click(16);
+  t->keep("phonebook", "phonebook key (16) on main-menu, a phonebook of four (message 25)",
+          [] { return !mainMenuShown() && litPixels(22, 4, 100, 13) > 20; });
+  u.panel->click(15);
+  ASSERT_TRUE(u.until("the main menu", mainMenuShown));
+  const auto question = [] {
+    return !mainMenuShown() && litPixels(18, 44, 3, 15) > 10 && litPixels(0, 0, 256, 42) > 50;
+  };
+  ASSERT_TRUE(u.toUi(ipd_core_call, le32(13) + le32(4) + le32(0) + nul("rvcpd:10.99.0.1:9150")));
+  t->keep("incoming-call", "call state 13 (message 39) on main-menu", question);
+  u.panel->click(15);
+  ASSERT_TRUE(u.until("the main menu", mainMenuShown));
+  ASSERT_TRUE(u.toUi(ipd_core_call, le32(12) + le32(0) + le32(0) + nul("")));
+  u.panel->click(18);
+  t->keep("disconnect-idle", "disconnect key (18) on main-menu while idle", question);
+  u.panel->click(15);
+  ASSERT_TRUE(u.until("the main menu", mainMenuShown));
+  ASSERT_TRUE(u.toUi(ipd_core_call, le32(11) + le32(1) + le32(16) + nul("rvcp:studio-b@public")));
+  ASSERT_TRUE(u.outputHas("Call status received: 11"));
+  u.panel->click(18);
+  t->keep("disconnect-connected", "disconnect key (18) on main-menu while connected", question);
+  u.panel->click(15);
+  ASSERT_TRUE(u.until("the main menu", mainMenuShown));
+  // The headphone key switches the source (the knob needs the mixer the tour lacks).
+  u.panel->click(19);
+  t->keep("volume-overlay", "headphone key (19) on main-menu",
+          [] { return litPixels(60, 40, 140, 2, 15) > 150; });
 }
 
 }  // namespace
