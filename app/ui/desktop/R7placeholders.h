@@ -45,6 +45,8 @@ class R7status : public R7placeholderWin {
   void setDecoderLock(uint32_t /*lock*/) {}
   void setInterfaces(const IfcStatus* /*records*/) {}
   void setVersionText(const QNTastrc& /*text*/) {}
+  // The audio input source (0 analog, 1 TL, 2 AES/EBU, 3 and 4 with fail-over).
+  void setSource(uint32_t /*source*/) {}
   void setParportStatus(uint32_t /*q*/, uint32_t /*p*/) {}
   void setSipRegStatus(uint32_t /*state*/) {}
   void setSerialDevice(int32_t /*state*/, const QNTastrc& /*name*/) {}
@@ -100,22 +102,6 @@ class R7networkTAVIXsrv : public R7placeholderWin {
   QNTastr serverName() const { return {}; }
 };
 
-class R7audio : public R7placeholderWin {
- public:
-  using R7placeholderWin::R7placeholderWin;
-};
-
-class R7setupParport : public R7placeholderWin {
- public:
-  using R7placeholderWin::R7placeholderWin;
-  void setStatus(uint32_t /*q*/, uint32_t /*p*/) {}
-};
-
-class R7setupCodec : public R7placeholderWin {
- public:
-  using R7placeholderWin::R7placeholderWin;
-};
-
 class R7networkSSID : public R7placeholderWin {
  public:
   using R7placeholderWin::R7placeholderWin;
@@ -138,18 +124,6 @@ class R7networkSIP : public R7placeholderWin {
   using R7placeholderWin::R7placeholderWin;
   // The text of the registrar host name entry.
   QNTastr registrar() const { return {}; }
-};
-
-class R7networkTLnet : public R7placeholderWin {
- public:
-  using R7placeholderWin::R7placeholderWin;
-  void setStreams(const QNTvector<QNTtlStrmMgrBase::STI>& /*list*/) {}
-};
-
-class R7setupSoftware : public R7placeholderWin {
- public:
-  using R7placeholderWin::R7placeholderWin;
-  void setVersions(const QNTastrc& /*a*/, const QNTastrc& /*b*/, uint32_t /*index*/) {}
 };
 
 class R7setupContacts : public R7placeholderWin {
