@@ -110,6 +110,10 @@ UiUnit::UiUnit(const UiOptions& options) {
                                                 unit.root().real("/var/log/storage.out"));
     EXPECT_TRUE(unit.log().waitFor("Initial set of system variables received from 'storage'", 20s));
   }
+  if (options.hardware) {
+    std::string failure;
+    EXPECT_TRUE(qntest::startDaemonAndHardware(unit.root(), daemon, hardware, failure)) << failure;
+  }
   shell = std::make_unique<qntest::UnitDriver>();
   if (options.beforeUi) options.beforeUi(unit.root());
   if (options.afterBoot) options.afterBoot();
@@ -142,6 +146,8 @@ bool UiUnit::firstPoll() {
 UiUnit::~UiUnit() {
   if (::testing::Test::HasFailure()) panel->keepScreen("at-failure");
   ui.reset();
+  hardware.reset();
+  daemon.reset();
   storage.reset();
 }
 
