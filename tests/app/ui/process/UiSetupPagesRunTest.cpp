@@ -25,12 +25,6 @@ namespace {
 constexpr int kHtmlType = 7;
 constexpr int kPress = 14;
 
-// Rows across the panel, where the setup menu leaves its gap between two columns.
-bool fullRowsShown() { return litPixels(116, 16, 16, 48) > 60; }
-
-// The lamp k's inner dot of the parallel-port page.
-bool lampLit(int k) { return platform::SimPanel::pixel(238, 8 + 16 * k) > 0; }
-
 // The next message of that code the client gets within the deadline, its payload.
 std::string nextOf(UiUnit& u, QNTudpClient& client, uint32_t code) {
   std::string found;
@@ -129,13 +123,13 @@ TEST(UiSetupPagesRun, ParallelPortPageFollowsTheSimulatedPort) {
   ASSERT_TRUE(u.until(
       "the parallel-port page", [] { return fullRowsShown() && litPixels(232, 2, 12, 60) > 20; },
       10s));
-  EXPECT_FALSE(lampLit(0));
+  EXPECT_FALSE(parportLampLit(0));
   u.panel->keepScreen("parport-inputs-dark");
 
   platform::SimPanel::setParallelInputs(0x01);
   EXPECT_TRUE(u.until(
-      "input bit 1's lamp", [] { return lampLit(0); }, 10s));
-  EXPECT_FALSE(lampLit(1));
+      "input bit 1's lamp", [] { return parportLampLit(0); }, 10s));
+  EXPECT_FALSE(parportLampLit(1));
   u.panel->keepScreen("parport-input-1-lit");
 
   // Output bit 1 "On" (eight rows on): the port's output line follows, and its lamp.
@@ -148,7 +142,7 @@ TEST(UiSetupPagesRun, ParallelPortPageFollowsTheSimulatedPort) {
       "the output line", [&] { return platform::SimPanel::parallelOutputs() != before; }, 10s))
       << static_cast<int>(before);
   EXPECT_TRUE(u.until(
-      "output bit 1's lamp", [] { return lampLit(0); }, 10s));
+      "output bit 1's lamp", [] { return parportLampLit(0); }, 10s));
   u.panel->keepScreen("parport-output-1-on");
 }
 

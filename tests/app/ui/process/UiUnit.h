@@ -47,6 +47,11 @@ bool mainMenuShown();
 int focusedMenuButton();
 // The setup menu: its streaming-interface row and two columns of buttons.
 bool setupMenuShown();
+// Rows across the panel, where the setup menu leaves its gap between two columns.
+bool fullRowsShown();
+// The parallel-port page's lamp k (0..3) is lit; its outline is drawn.
+bool parportLampLit(int k);
+bool parportLampShown(int k);
 // The popup's text area holds text.
 bool popupShown();
 // Nothing lit at all.
