@@ -4,6 +4,7 @@
 // against a stream file rewritten while the list is open, the transmit entry, the audio
 // page in both layouts with its refusals, the software page's versions and actions, and
 // the parallel-port page's blocks and lamps' states.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "app/ui/framework/R7popup.h"
 #include "app/ui/framework/R7sysifc.h"
 #include "app/ui/framework/UiFixture.h"
+#include "graphics/GRCdisplay.h"
 #include "support/UnitRoot.h"
 #include "widgets/WICcButton.h"
 #include "widgets/WICcCombined1.h"
@@ -586,6 +588,40 @@ TEST(ParportPage, GpoSourcesAndThreshold) {
   EXPECT_TRUE(p.sent().empty());
   p.keys({kPress});
   EXPECT_EQ(p.sent(), std::vector<std::string>{"0 15 82l=52"});
+}
+
+// The lamps drawn alone on a display of the panel's size: the centre of lamp k at
+// (238, 8 + 16 k), lit by its bit of the page's four.
+std::vector<int> lampCentres(R7setupParport& page, int32_t shown) {
+  GRCdisplay display(GRCpoint{256, 64});
+  std::fill(display.pixels(), display.pixels() + 256 * 64, 0u);
+  EXPECT_TRUE(page.showPage(shown));
+  page.drawLamps(display, {0, 0});
+  std::vector<int> centres;
+  for (int k = 0; k < 4; ++k)
+    centres.push_back(static_cast<int>(display.getPixel({238, 8 + 16 * k})));
+  // Nothing outside the lamp column.
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 232; ++x) EXPECT_EQ(display.getPixel({x, y}), 0u) << x << "," << y;
+  return centres;
+}
+
+TEST(ParportPage, LampsShowTheBitsOfTheirPage) {
+  Pages p(false);
+  R7setupParport& page = *p.desktop->parport;
+  page.setStates(0x21, 0);
+  EXPECT_EQ(lampCentres(page, 0), (std::vector<int>{15, 0, 0, 0}));
+  EXPECT_EQ(lampCentres(page, 1), (std::vector<int>{0, 15, 0, 0}));
+  EXPECT_EQ(lampCentres(page, 2), (std::vector<int>{0, 0, 0, 0}));
+  EXPECT_EQ(lampCentres(page, 3), (std::vector<int>{0, 0, 0, 0}));
+  page.setStates(0x21, 0x90);
+  EXPECT_EQ(lampCentres(page, 3), (std::vector<int>{15, 0, 0, 15}));
+  // Page 4 has no lamps: nothing is drawn at all.
+  GRCdisplay display(GRCpoint{256, 64});
+  std::fill(display.pixels(), display.pixels() + 256 * 64, 7u);
+  ASSERT_TRUE(page.showPage(4));
+  page.drawLamps(display, {0, 0});
+  for (int i = 0; i < 256 * 64; ++i) ASSERT_EQ(display.pixels()[i], 7u) << i;
 }
 
 TEST(ParportPage, StatesRepaintOnlyWhenTheyChange) {
