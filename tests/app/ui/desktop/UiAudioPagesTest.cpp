@@ -22,6 +22,7 @@
 #include "app/ui/framework/R7sysifc.h"
 #include "app/ui/framework/UiFixture.h"
 #include "graphics/GRCdisplay.h"
+#include "support/DisplayPicture.h"
 #include "support/UnitRoot.h"
 #include "widgets/WICcButton.h"
 #include "widgets/WICcCombined1.h"
@@ -116,7 +117,9 @@ class Pages {
   // The window on top, its page n shown and the row holding control focused.
   void focus(R7win* window, int32_t page, WICctrlBase* control) {
     R7win::activate(window);
-    if (page >= 0) ASSERT_TRUE(window->showPage(page));
+    if (page >= 0) {
+      ASSERT_TRUE(window->showPage(page));
+    }
     WICctrlBase* row = control->parent == window ? control : control->parent;
     row->notify(kWicTakeFocus, row);
   }
@@ -278,6 +281,31 @@ TEST(TlStreamPage, ACommitAfterTheFileWasEmptiedSendsTheStreamShown) {
   list.setStreams(p.model.tlStreamList);
   EXPECT_EQ(list.selection(), 1);
   EXPECT_EQ(list.itemText(1), QNTastr("20? Unavailable"));
+}
+
+// The page drawn on a display of its own with the four streams and stream 5 sent: the
+// captions left of the list, the list with its lines, the transmit entry's text.
+TEST(TlStreamPage, APictureOfThePage) {
+  Pages p(false);
+  R7networkTLnet& page = *p.desktop->tlnet;
+  p.receive(QNNsysvar::TLRCV, 'l', 12);
+  p.receive(QNNsysvar::TLXMT, 'l', 5);
+  page.setStreams(fourStreams());
+  GRCdisplay display(GRCpoint{256, 64});
+  std::fill(display.pixels(), display.pixels() + 256 * 64, 0u);
+  page.draw(display, {0, 0});
+  EXPECT_TRUE(qntest::keptAsPng(display, "tl-stream-page"));
+  const auto lit = [&](int x, int y, int w, int h) {
+    int n = 0;
+    for (int row = y; row < y + h; ++row)
+      for (int column = x; column < x + w; ++column) n += display.getPixel({column, row}) != 0;
+    return n;
+  };
+  EXPECT_GT(lit(40, 0, 55, 10), 20);     // "TL DST:" up to x = 95
+  EXPECT_GT(lit(0, 37, 50, 10), 20);     // "TL SRC:" above the entry
+  EXPECT_GT(lit(100, 4, 140, 56), 200);  // the list's lines
+  EXPECT_GT(lit(2, 50, 94, 12), 40);     // "Stream #5"
+  EXPECT_GE(page.receiveList->visibleLines(), 4);
 }
 
 TEST(TlStreamPage, BackfeedMakesTheListUnfocusable) {
