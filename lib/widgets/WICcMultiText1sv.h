@@ -45,8 +45,12 @@ class WICcMultiText1sv : public WICcMultiText1, public Variable {
   }
 
  protected:
+  // An agent that moves the list while it hears the report has taken the choice back
+  // (a refused combination): nothing is stored then.
   void selectionChanged(int32_t newLine, int direction) override {
+    const int32_t before = selection();
     WICcMultiText1::selectionChanged(newLine, direction);
+    if (selection() != before) return;
     if (!storesOn(direction) || newLine == savedSelection()) return;
     const WICcMultiTxtBase::Rec* chosen = item(newLine);
     if (chosen != nullptr) store(static_cast<Value>(chosen->value));

@@ -45,26 +45,31 @@ bool NetUnit::start(const std::vector<std::string>& codecArgs, Engine engine) {
   return engine != Engine::whole || startHardware();
 }
 
-// Inside the namespace: the routing-daemon stand-in on port 93, then hardware, waited
-// for until it linked to both the hub and the daemon.
-bool NetUnit::startHardware() {
-  tessline_ = std::make_unique<StandIn>("tessline", core_->root().real("/tmp/tessline.jsonl"),
-                                        kTesslineControl, std::vector<std::string>{},
-                                        core_->root().real("/tmp/tessline.out"));
-  if (!tessline_->waitReady(kStandInStart)) {
-    failure_ = "tessline: " + core_->root().readFile("/tmp/tessline.out");
+bool startDaemonAndHardware(const UnitRoot& root, std::unique_ptr<StandIn>& daemon,
+                            std::unique_ptr<Program>& hardware, std::string& failure) {
+  daemon = std::make_unique<StandIn>("tessline", root.real("/tmp/tessline.jsonl"),
+                                     NetUnit::kTesslineControl, std::vector<std::string>{},
+                                     root.real("/tmp/tessline.out"));
+  if (!daemon->waitReady(kStandInStart)) {
+    failure = "tessline: " + root.readFile("/tmp/tessline.out");
     return false;
   }
-  hardware_ = std::make_unique<Program>(
+  hardware = std::make_unique<Program>(
       programPath("hardware"), std::vector<std::string>{"-log", "conso", "-logudp", "127.0.0.1"},
-      core_->root().real("/var/log/hardware.out"));
-  pids_.emplace_back("hardware", hardware_->pid());
-  if (!tessline_->waitFor({{"event", "\"log\""}, {"text", "\"connected\""}}, 1,
-                          std::chrono::seconds(10))) {
-    failure_ = "hardware: " + core_->root().readFile("/var/log/hardware.out");
+      root.real("/var/log/hardware.out"));
+  if (!daemon->waitFor({{"event", "\"log\""}, {"text", "\"connected\""}}, 1,
+                       std::chrono::seconds(10))) {
+    failure = "hardware: " + root.readFile("/var/log/hardware.out");
     return false;
   }
   return true;
+}
+
+// Inside the namespace, waited for until hardware linked to both the hub and the daemon.
+bool NetUnit::startHardware() {
+  const bool started = startDaemonAndHardware(core_->root(), tessline_, hardware_, failure_);
+  if (hardware_ != nullptr) pids_.emplace_back("hardware", hardware_->pid());
+  return started;
 }
 
 pid_t NetUnit::pidOf(const std::string& program) const {

@@ -80,6 +80,12 @@ class NetUnit {
   bool startHardware();
 };
 
+// Inside the unit's namespace: the routing-daemon stand-in on port 93 of root's unit,
+// then hardware, waited for until hardware linked to the daemon; false with the reason
+// in failure.
+bool startDaemonAndHardware(const UnitRoot& root, std::unique_ptr<StandIn>& daemon,
+                            std::unique_ptr<Program>& hardware, std::string& failure);
+
 // Joins two units by a veth pair named eth0 on both sides, with the MAC addresses
 // 02:00:00:00:99:<host> and the addresses 10.99.0.<host>/24; false when a step failed.
 bool joinUnits(NetUnit& a, uint8_t hostA, NetUnit& b, uint8_t hostB);

@@ -38,34 +38,6 @@ class R7manualDial : public R7placeholderWin {
   using R7placeholderWin::R7placeholderWin;
 };
 
-class R7audio : public R7placeholderWin {
- public:
-  using R7placeholderWin::R7placeholderWin;
-};
-
-class R7setupParport : public R7placeholderWin {
- public:
-  using R7placeholderWin::R7placeholderWin;
-  void setStatus(uint32_t /*q*/, uint32_t /*p*/) {}
-};
-
-class R7setupCodec : public R7placeholderWin {
- public:
-  using R7placeholderWin::R7placeholderWin;
-};
-
-class R7networkTLnet : public R7placeholderWin {
- public:
-  using R7placeholderWin::R7placeholderWin;
-  void setStreams(const QNTvector<QNTtlStrmMgrBase::STI>& /*list*/) {}
-};
-
-class R7setupSoftware : public R7placeholderWin {
- public:
-  using R7placeholderWin::R7placeholderWin;
-  void setVersions(const QNTastrc& /*a*/, const QNTastrc& /*b*/, uint32_t /*index*/) {}
-};
-
 class R7setupContacts : public R7placeholderWin {
  public:
   using R7placeholderWin::R7placeholderWin;

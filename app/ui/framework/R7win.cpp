@@ -5,6 +5,7 @@
 #include "app/ui/framework/R7sysifc.h"
 #include "graphics/GRCboxF.h"
 #include "widgets/WICcButton.h"
+#include "widgets/WICcCombined1.h"
 #include "widgets/WICcIPnumber2sv.h"
 #include "widgets/WICcMultiText1.h"
 #include "widgets/WICcMultiText1sv.h"
@@ -316,4 +317,18 @@ WICcIPnumber2sv* R7win::newIPentry(const GRCfont& font) {
   entry->setFrameShades(kFieldShades[0], kFieldShades[1], kFieldShades[2]);
   entry->keyTranslator = &WICxltIPentry;
   return entry;
+}
+
+WICcCombined1* R7win::addLabelledRow(Controls& page, const GRCrect& rect, const char* label,
+                                     int32_t labelWidth, const GRCfont& font,
+                                     WICctrlBase* control) {
+  auto* row = new WICcCombined1(control, labelWidth);
+  row->setLabel(label);
+  row->setFont(font);
+  row->x = rect.x;
+  row->y = rect.y;
+  row->setSize({rect.w, rect.h});
+  add(row, true, true);
+  page.add(row);
+  return row;
 }

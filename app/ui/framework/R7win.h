@@ -22,6 +22,7 @@
 
 class R7sysifc;
 class WICcButton2;
+class WICcCombined1;
 class WICcMultiText1;
 class WICcMultiText1svS;
 class WICcMultiText1svU;
@@ -125,6 +126,10 @@ class R7win : public WICcontainer, public WICcButtonHandler, public WICctrlMsgAg
   WICcMultiText1svU* newSelectorU(const GRCfont& font);
   WICcTextbox2sv* newTextEntry(const GRCfont& font);
   WICcIPnumber2sv* newIPentry(const GRCfont& font);
+  // A row of a label labelWidth wide in font and control beside it, placed at rect,
+  // added as an owned child and listed in page.
+  WICcCombined1* addLabelledRow(Controls& page, const GRCrect& rect, const char* label,
+                                int32_t labelWidth, const GRCfont& font, WICctrlBase* control);
 
   // The UI palette every control carries: the identity table of 16 grey levels.
   static const WICpalette& uiPalette();

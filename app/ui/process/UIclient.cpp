@@ -363,7 +363,7 @@ void UIclient::onParport(QNTudpcommMsg& message) {
   uint32_t q = 0;
   (void)message.getU32(p);
   (void)message.getU32(q);
-  desktop_->parport->setStatus(q, p);
+  desktop_->parport->setStates(q, p);
   desktop_->status->setGpio(q, p);
 }
 

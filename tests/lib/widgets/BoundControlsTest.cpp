@@ -166,6 +166,33 @@ TEST_F(Bound, StoringRunsTheVariablesAgent) {
   EXPECT_EQ("5 l 40", sent());
 }
 
+// A value agent that puts the selector back while it hears the commit refuses the
+// choice: nothing is stored or queued, for both kinds.
+TEST_F(Bound, AChoiceTheValueAgentTakesBackIsNotStored) {
+  struct Refuser : WICintvalAgent {
+    void valueChanged(WICctrlBase* control, int /*tag*/, int oldValue, int newValue,
+                      int direction) override {
+      if (direction != kWicCommitted || newValue == oldValue) return;
+      static_cast<WICcMultilineBase*>(control)->setSelection(oldValue);
+    }
+  } refuser;
+  WICcMultiText1svS selectorS;
+  WICcMultiText1svU selectorU;
+  fill(selectorS, 41);
+  fill(selectorU, 42);
+  selectorS.set(20);
+  selectorU.set(20);
+  selectorS.WICcMultilineBase::agent = &refuser;
+  selectorU.WICcMultilineBase::agent = &refuser;
+  keys(selectorS, {kPress, kForward, kPress});
+  keys(selectorU, {kPress, kForward, kPress});
+  EXPECT_EQ("", sent());
+  EXPECT_EQ(1, selectorS.selection());
+  EXPECT_EQ(20, selectorS.get());
+  EXPECT_EQ(1, selectorU.selection());
+  EXPECT_EQ(20u, selectorU.get());
+}
+
 TEST_F(Bound, SelectAndStoreOperations) {
   WICcMultiText1svS numbered;
   numbered.setItems(":a:b:c", nullptr);

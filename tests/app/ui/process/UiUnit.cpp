@@ -66,6 +66,13 @@ bool setupMenuShown() {
   return !mainMenuShown();
 }
 
+bool fullRowsShown() { return litPixels(116, 16, 16, 48) > 60; }
+
+// The inner dot of the lamp at (232, 2 + 16 k): the middle of a dark lamp is empty.
+bool parportLampLit(int k) { return litPixels(235, 4 + 16 * k, 6, 4) > 1; }
+
+bool parportLampShown(int k) { return litPixels(232, 2 + 16 * k, 13, 12) >= 8; }
+
 // The popup's light face covers the middle of the panel.
 bool popupShown() { return litPixels(30, 4, 160, 56, 8) > 4000; }
 
@@ -161,6 +168,10 @@ UiUnit::UiUnit(const UiOptions& options) {
                                                 unit.root().real("/var/log/storage.out"));
     EXPECT_TRUE(unit.log().waitFor("Initial set of system variables received from 'storage'", 20s));
   }
+  if (options.hardware) {
+    std::string failure;
+    EXPECT_TRUE(qntest::startDaemonAndHardware(unit.root(), daemon, hardware, failure)) << failure;
+  }
   shell = std::make_unique<qntest::UnitDriver>();
   if (options.beforeUi) options.beforeUi(unit.root());
   if (options.afterBoot) options.afterBoot();
@@ -193,6 +204,8 @@ bool UiUnit::firstPoll() {
 UiUnit::~UiUnit() {
   if (::testing::Test::HasFailure()) panel->keepScreen("at-failure");
   ui.reset();
+  hardware.reset();
+  daemon.reset();
   storage.reset();
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/CoreUnit.h"
+#include "support/NetUnit.h"
 #include "support/PanelDriver.h"
 #include "support/UnitDriver.h"
 
@@ -24,6 +25,8 @@ struct UiOptions {
   bool storage = true;
   // A console device file, so that key clicks reach the action log.
   bool console = true;
+  // hardware with the routing-daemon stand-in, started after storage.
+  bool hardware = false;
   // The CPLD type at 0xD000: 2 the AES/EBU board, 1 the analog one.
   uint8_t boardType = 2;
   // Environment of ui ("TZ=Europe/Berlin").
@@ -44,6 +47,11 @@ bool mainMenuShown();
 int focusedMenuButton();
 // The setup menu: its streaming-interface row and two columns of buttons.
 bool setupMenuShown();
+// Rows across the panel, where the setup menu leaves its gap between two columns.
+bool fullRowsShown();
+// The parallel-port page's lamp k (0..3) is lit; its outline is drawn.
+bool parportLampLit(int k);
+bool parportLampShown(int k);
 // The popup's text area holds text.
 bool popupShown();
 // Nothing lit at all.
@@ -99,6 +107,8 @@ class UiUnit {
 
   qntest::CoreUnit unit;
   std::unique_ptr<qntest::Program> storage;
+  std::unique_ptr<qntest::StandIn> daemon;
+  std::unique_ptr<qntest::Program> hardware;
   std::unique_ptr<qntest::Program> ui;
   std::unique_ptr<qntest::UnitDriver> shell;
   std::unique_ptr<qntest::PanelDriver> panel;
