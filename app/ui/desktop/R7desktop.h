@@ -13,6 +13,7 @@
 #include "QNFTlib/strings/QNTastr.h"
 #include "app/common/WifiScanResult.h"
 #include "app/ui/desktop/R7placeholders.h"
+#include "app/ui/desktop/R7winWizard.h"
 #include "app/ui/framework/R7sysifc.h"
 #include "app/ui/framework/R7win.h"
 #include "widgets/WICtimer.h"

@@ -199,13 +199,6 @@ class R7volumeWin : public R7placeholderWin, public WICtimerAgent {
   double level = 0;
 };
 
-class R7winWizard : public R7placeholderWin {
- public:
-  using R7placeholderWin::R7placeholderWin;
-  void onWifiScan(const QNTvector<WifiScanResult>& /*list*/) {}
-  void setStreams(const QNTvector<QNTtlStrmMgrBase::STI>& /*list*/) {}
-};
-
 class R7ssaver : public R7placeholderWin {
  public:
   R7ssaver() : R7placeholderWin(nullptr) {}

@@ -46,6 +46,9 @@ int focusedMenuButton();
 bool setupMenuShown();
 // The popup's text area holds text.
 bool popupShown();
+// The wizard's welcome step: its question over rows 0 to 2 and the one button across
+// row 3 with its caption in the middle.
+bool wizardWelcomeShown();
 // Nothing lit at all.
 bool panelDark();
 // Number of lines in the unit's action log that contain text.
