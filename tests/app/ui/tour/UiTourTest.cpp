@@ -103,6 +103,13 @@ bool step(UiUnit& u, int steps) {
   return u.until("the picture to change", [&] { return panelPixels() != before; });
 }
 
+// Presses the knob and waits until the picture changed.
+bool pressKnob(UiUnit& u) {
+  const std::vector<int> before = panelPixels();
+  u.panel->click(14);
+  return u.until("the picture to change", [&] { return panelPixels() != before; });
+}
+
 TEST(UiTour, Screens) {
   QN_IN_PRIVATE_NETWORK();
   UiOptions options;
@@ -168,6 +175,59 @@ TEST(UiTour, Screens) {
     t->keep("system-page-" + std::to_string(page),
             "main knob +4 from system-page-" + std::to_string(page - 1),
             [] { return litPixels(0, 0, 240, 16) > 50; });
+  }
+
+  // The setup wizard from the setup menu's "Setup Wizard" (two below "System"), through
+  // its main paths. Each answer: knob turns to the button, then a knob press.
+  u.panel->click(15);
+  ASSERT_TRUE(u.until("the setup menu", setupMenuShown));
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(step(u, 1)) << i;
+  std::string from = "setup menu, main knob +2 from System, knob press";
+  ASSERT_TRUE(pressKnob(u));
+  t->keep("wizard-welcome", from, wizardWelcomeShown);
+  // Answers on one path: the turns before each press, and the screen reached named.
+  struct Answer {
+    int turns;
+    const char* screen;
+  };
+  struct WizardPath {
+    const char* name;
+    std::vector<Answer> answers;
+  };
+  const WizardPath paths[] = {
+      {"lan-analog",
+       {{0, "interface"}, {3, "audio"}, {0, "lan-dhcp"}, {1, "lan-addresses"},
+        {4, "device-name"}, {1, "end"}}},
+      {"wan",
+       {{0, "interface"}, {0, "audio"}, {0, "web-access"}, {1, "sip"}, {0, "wan-dhcp"},
+        {1, "wan-addresses"}, {4, "sip-account"}, {3, "device-name"}, {1, "end"}}},
+      {"wifi-tl",
+       {{0, "interface"}, {1, "audio"}, {1, "lan-dhcp"}, {0, "wifi-networks"},
+        {1, "wifi-key"}, {1, "tl-transmit"}, {1, "tl-receive"}, {1, "sip-account"},
+        {3, "device-name"}, {1, "end"}}},
+      {"umts",
+       {{0, "interface"}, {2, "audio"}, {0, "web-access"}, {1, "sip"}, {1, "umts"},
+        {7, "device-name"}, {1, "end"}}},
+  };
+  for (const WizardPath& path : paths) {
+    for (const Answer& a : path.answers) {
+      for (int i = 0; i < a.turns; ++i) ASSERT_TRUE(step(u, 1)) << path.name << " " << a.screen;
+      const std::string name = std::string("wizard-") + path.name + "-" + a.screen;
+      ASSERT_TRUE(pressKnob(u)) << name;
+      t->keep(name, "main knob +" + std::to_string(a.turns) + ", knob press on " + from,
+              [] { return true; });
+      from = name;
+    }
+    // "OK" on the end screen: the welcome step, with the main menu on top.
+    ASSERT_TRUE(pressKnob(u));
+    ASSERT_TRUE(u.until("the main menu", mainMenuShown));
+    ASSERT_TRUE(u.until("Setup focused", [] { return focusedMenuButton() == kSetup; }));
+    ASSERT_TRUE(pressKnob(u));
+    // The setup menu keeps its focus on "Setup Wizard".
+    ASSERT_TRUE(u.until("the setup menu", setupMenuShown));
+    ASSERT_TRUE(pressKnob(u));
+    ASSERT_TRUE(u.until("the welcome step", wizardWelcomeShown));
+    from = std::string("wizard-welcome after the ") + path.name + " path";
   }
 }
 
