@@ -291,8 +291,7 @@ void R7winWizard::buildStep(int32_t n) {
           "No");
       break;
     case 4:
-      yesNoStep("Do you want to access the unit's web interface thru the LAN Eth connector?",
-                "No");
+      yesNoStep("Do you want to access the unit's web interface thru the LAN Eth connector?", "No");
       break;
     case 5: yesNoStep("Is the LAN Eth interface configured using DHCP?", kNoNumbers); break;
     case 6: interfaceStep(false); break;
@@ -300,10 +299,10 @@ void R7winWizard::buildStep(int32_t n) {
     case 8: interfaceStep(true); break;
     case 9: networkStep(); break;
     case 10: {
-      const std::string text = answers.wifiName.isEmpty()
-                                   ? std::string("No WiFi network selected!")
-                                   : "Enter password for '" + std::string(answers.wifiName.text()) +
-                                         "':";
+      const std::string text =
+          answers.wifiName.isEmpty()
+              ? std::string("No WiFi network selected!")
+              : "Enter password for '" + std::string(answers.wifiName.text()) + "':";
       question(text.c_str(), kLineHeight);
       keyEntry = plainEntry(answers.wifiKey, "(password)", 2, page);
       keyEntry->setMasked(true);
@@ -390,8 +389,7 @@ void R7winWizard::umtsStep() {
 }
 
 void R7winWizard::transmitStep() {
-  question("Enter the Tessline stream number for the decoded audio from the Orvane:",
-           kLineHeight);
+  question("Enter the Tessline stream number for the decoded audio from the Orvane:", kLineHeight);
   Controls page;
   auto* entry = new TLxmtSelect2();
   entry->setFont(entryFont_);
@@ -533,7 +531,10 @@ void R7winWizard::onChoice(int32_t index) {
   switch (step) {
     case 0: showStep(1); break;
     case 1:
-      answers.interface = index == 0 ? kWiredWan : index == 1 ? kWifi : index == 2 ? kUmts : kWiredLan;
+      answers.interface = index == 0   ? kWiredWan
+                          : index == 1 ? kWifi
+                          : index == 2 ? kUmts
+                                       : kWiredLan;
       showStep(2);
       break;
     case 2:

@@ -139,8 +139,8 @@ class R7winWizard : public R7win {
   void labelledRow(const char* label, WICctrlBase* control, int32_t row, Controls& page);
   WICcTextbox2sv* textRow(const char* label, const QNTastr& text, int32_t row, Controls& page);
   WICcTextbox2sv* plainEntry(const QNTastr& text, const char* hint, int32_t row, Controls& page);
-  WICcMultiText1svU* selectorRow(const char* label, const char* items, uint32_t line,
-                                 int32_t row, Controls& page);
+  WICcMultiText1svU* selectorRow(const char* label, const char* items, uint32_t line, int32_t row,
+                                 Controls& page);
   void yesNoStep(const char* text, const char* no);
   void interfaceStep(bool wan);
   void networkStep();

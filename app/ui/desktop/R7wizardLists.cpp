@@ -51,8 +51,7 @@ void SSIDlist2::fill(const QNTvector<WifiScanResult>& results) {
   clearItems();
   for (int i = 0; i < results.count(); ++i) {
     const WifiScanResult& r = *results.at(i);
-    addItem(r.ssid, static_cast<int32_t>((static_cast<uint32_t>(r.level) << 8) | r.encryption),
-            0);
+    addItem(r.ssid, static_cast<int32_t>((static_cast<uint32_t>(r.level) << 8) | r.encryption), 0);
   }
   setSelection(0);
   setEditing(true);

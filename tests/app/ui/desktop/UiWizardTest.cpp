@@ -226,8 +226,7 @@ const Path kFirstRuns[] = {
     {"WAN analog, web", {kGo, 0, 0, 0, 1, 0, 0, kGo, kGo}, {1, 2, 4, 3, 5, 7, 15, 16, 0}},
     {"WAN fixed", {kGo, 0, 0, 1, 1, 1, kGo, kGo, kGo}, {1, 2, 4, 3, 7, 8, 15, 16, 0}},
     {"LAN fixed", {kGo, 3, 0, 1, kGo, kGo, kGo}, {1, 2, 5, 6, 15, 16, 0}},
-    {"WiFi TL", {kGo, 1, 1, 0, kGo, kGo, kGo, kGo, kGo, kGo},
-     {1, 2, 5, 9, 10, 12, 13, 15, 16, 0}},
+    {"WiFi TL", {kGo, 1, 1, 0, kGo, kGo, kGo, kGo, kGo, kGo}, {1, 2, 5, 9, 10, 12, 13, 15, 16, 0}},
     {"WiFi analog", {kGo, 1, 0, 1, 1, kGo, kGo, kGo}, {1, 2, 4, 3, 9, 10, 15, 16}},
     {"UMTS analog", {kGo, 2, 0, 1, 1, kGo, kGo, kGo}, {1, 2, 4, 3, 11, 15, 16, 0}},
 };
@@ -244,7 +243,8 @@ TEST_F(UiWizard, FirstRunsAskTheirQuestionsInOrder) {
 
 TEST_F(UiWizard, TheSipAnswerOfAnEarlierRunDecidesTheAccountStep) {
   open();
-  EXPECT_EQ(run({kGo, 0, 0, 1, 0, 0, kGo, kGo, kGo}), (std::vector<int>{1, 2, 4, 3, 7, 14, 15, 16, 0}));
+  EXPECT_EQ(run({kGo, 0, 0, 1, 0, 0, kGo, kGo, kGo}),
+            (std::vector<int>{1, 2, 4, 3, 7, 14, 15, 16, 0}));
   // Later runs that skip the SIP question keep its Yes.
   EXPECT_EQ(run({kGo, 3, 0, 0, kGo, kGo, kGo}), (std::vector<int>{1, 2, 5, 14, 15, 16, 0}));
   EXPECT_EQ(run({kGo, 1, 1, 0, kGo, kGo, kGo, kGo, kGo, kGo}),
@@ -254,9 +254,16 @@ TEST_F(UiWizard, TheSipAnswerOfAnEarlierRunDecidesTheAccountStep) {
 }
 
 TEST_F(UiWizard, ExitShowsTheEndScreenWithoutApplying) {
-  const std::vector<std::vector<int>> toStep = {
-      {kGo}, {kGo, 3}, {kGo, 0, 0}, {kGo, 0, 0, 1}, {kGo, 3, 0, 1}, {kGo, 3, 1, 0, kGo},
-      {kGo, 3, 1, 0, kGo, kGo}, {kGo, 3, 0, 0}, {kGo, 2, 0, 1, 1}, {kGo, 1, 0, 1, 1, kGo}};
+  const std::vector<std::vector<int>> toStep = {{kGo},
+                                                {kGo, 3},
+                                                {kGo, 0, 0},
+                                                {kGo, 0, 0, 1},
+                                                {kGo, 3, 0, 1},
+                                                {kGo, 3, 1, 0, kGo},
+                                                {kGo, 3, 1, 0, kGo, kGo},
+                                                {kGo, 3, 0, 0},
+                                                {kGo, 2, 0, 1, 1},
+                                                {kGo, 1, 0, 1, 1, kGo}};
   for (const auto& presses : toStep) {
     build(2);
     linkToCore();
@@ -355,10 +362,7 @@ TEST_F(UiWizard, EachStepShowsItsQuestionAndControls) {
        {"Continue...", "Exit Wizard"}},
       {{kGo, 1, 0, 1, 1}, 9, "(Re-)Insert WiFi stick and select network:", {"Continue..."}},
       {{kGo, 1, 0, 1, 1, kGo}, 10, "No WiFi network selected!", {"Continue...", "Exit Wizard"}},
-      {{kGo, 2, 0, 1, 1},
-       11,
-       "Please enter UMTS/EVDO parameters:",
-       {"Continue...", "Exit Wizard"}},
+      {{kGo, 2, 0, 1, 1}, 11, "Please enter UMTS/EVDO parameters:", {"Continue...", "Exit Wizard"}},
       {{kGo, 3, 1, 0},
        12,
        "Enter the Tessline stream number for the decoded audio from the Orvane:",
@@ -398,10 +402,10 @@ TEST_F(UiWizard, EachStepShowsItsQuestionAndControls) {
     EXPECT_GT(lit(0, 0, s.step == 13 ? 126 : 245, s.step == 9 ? 11 : 32), 50);
     const bool wide = s.step == 9 || s.step == 13 || s.step == 16;
     EXPECT_EQ(w_->scrollbar.width, wide ? 0 : 6);
-    EXPECT_EQ(w_->pageCount(), s.step == 0 || wide ? 0 : (s.step == 6 || s.step == 8 ||
-                                                            s.step == 11 || s.step == 14)
-                                                               ? (s.step == 11 ? 3 : 2)
-                                                               : 2);
+    EXPECT_EQ(w_->pageCount(), s.step == 0 || wide ? 0
+                               : (s.step == 6 || s.step == 8 || s.step == 11 || s.step == 14)
+                                   ? (s.step == 11 ? 3 : 2)
+                                   : 2);
   }
 }
 
