@@ -743,7 +743,16 @@ TEST_F(UiWizard, TheLanPathAnsweredOnThePanelIsApplied) {
   run({kGo, 3, 0, 1});
   ASSERT_EQ(w_->step, 6);
   const uint32_t values[4] = {0x0A010203, 0xFFFF0000, 0x0A010201, 0x0A010201};
-  for (int i = 0; i < 4; ++i) w_->addressEntries[i]->setValue(values[i]);
+  // The address typed in the padded form (010.001.002.003), the others set.
+  ASSERT_EQ(w_->focusedChild(), w_->addressEntries[0]->parent);
+  d_->onPanelKey(kPress);
+  for (int digit : {0, 1, 0, 0, 0, 1, 0, 0, 2, 0, 0, 3}) {
+    d_->onPanelKey(digit);
+    d_->onPanelKey(digit + 0x100);
+  }
+  d_->onPanelKey(kPress);
+  EXPECT_EQ(w_->addressEntries[0]->value(), values[0]);
+  for (int i = 1; i < 4; ++i) w_->addressEntries[i]->setValue(values[i]);
   press(kGo);
   ASSERT_EQ(w_->step, 15);
   w_->nameEntry->setText("Desk");
