@@ -220,7 +220,7 @@ void R7desktop::setPeerName(const QNTastrc& name) {
 
 void R7desktop::onWifiScan(const QNTvector<WifiScanResult>& list) {
   wifiList->setNetworks(list);
-  wizard->onWifiScan(list);
+  wizard->setNetworks(list);
 }
 
 void R7desktop::incomingCall(const QNTastrc& caller) {

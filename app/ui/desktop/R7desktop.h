@@ -29,6 +29,7 @@
 #include "app/ui/desktop/R7setupSoftware.h"
 #include "app/ui/desktop/R7ssaver.h"
 #include "app/ui/desktop/R7status.h"
+#include "app/ui/desktop/R7winWizard.h"
 #include "app/ui/framework/R7sysifc.h"
 #include "app/ui/framework/R7win.h"
 #include "widgets/WICtimer.h"

@@ -50,10 +50,3 @@ class R7editBuddy : public R7placeholderWin {
   // Opens the editor on a new entry.
   void edit(const Buddy& /*buddy*/) { activate(this); }
 };
-
-class R7winWizard : public R7placeholderWin {
- public:
-  using R7placeholderWin::R7placeholderWin;
-  void onWifiScan(const QNTvector<WifiScanResult>& /*list*/) {}
-  void setStreams(const QNTvector<QNTtlStrmMgrBase::STI>& /*list*/) {}
-};

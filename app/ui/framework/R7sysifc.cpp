@@ -158,6 +158,13 @@ void R7sysifc::createGroup(const QNTastrc& name, const QNTastrc& password,
   send(*message, QNNclientType::kTelephony);
 }
 
+bool R7sysifc::sendToCore(const QNTudpcommMsg& message) {
+  if (coreLink == nullptr) return false;
+  QNTudpcommMsg& out = coreLink->newMsg();
+  out.copyPayload(message);
+  return coreLink->sendMsg(out, QNNclientType::kCore) == 0;
+}
+
 void R7sysifc::restartInterface(uint32_t index) {
   QNTudpcommMsg* message = begin(ipd_net_reconfigure);
   if (message == nullptr) return;

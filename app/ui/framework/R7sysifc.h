@@ -104,6 +104,10 @@ class R7sysifc : public WICtimer, public QNTsvarfString::Agent {
   void requestFactoryDefaults();
   void requestReboot(bool flag);
   void sipReregister();
+  // A message built whole by a window (the wizard's one message 15 with every answer),
+  // copied into the link's transmit buffer and sent to the core; false without a link or
+  // when the send fails.
+  bool sendToCore(const QNTudpcommMsg& message);
 
   // Phonebook operations: 0 or a buddy error code; on an error nothing is sent.
   int addBuddy(Buddy& buddy);

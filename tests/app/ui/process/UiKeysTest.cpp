@@ -50,7 +50,7 @@ const KeyCase kCases[] = {
      {turn(6)},
      "focus on Status",
      [] { return focusedMenuButton() == kStatus; }},
-    {"SetupOpensTheWizardUntilSetupIsDone", {turn(3), click(14)}, "the wizard", panelDark},
+    {"SetupOpensTheWizardUntilSetupIsDone", {turn(3), click(14)}, "the wizard", wizardWelcomeShown},
     {"SetupOpensTheSetupMenuOnceDone",
      {vars(slongItem(QNNsysvar::kWizardState, 1)), turn(3), click(14)},
      "the setup menu",

@@ -76,6 +76,11 @@ bool parportLampShown(int k) { return litPixels(232, 2 + 16 * k, 13, 12) >= 8; }
 // The popup's light face covers the middle of the panel.
 bool popupShown() { return litPixels(30, 4, 160, 56, 8) > 4000; }
 
+bool wizardWelcomeShown() {
+  return litPixels(0, 0, 245, 44) > 150 && litPixels(112, 50, 24, 12) > 10 &&
+         litPixels(0, 52, 3, 8) >= 3 && !mainMenuShown();
+}
+
 bool panelDark() { return litPixels(0, 0, 256, 64) == 0; }
 
 bool statusOverviewShown() {

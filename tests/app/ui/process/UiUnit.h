@@ -54,6 +54,9 @@ bool parportLampLit(int k);
 bool parportLampShown(int k);
 // The popup's text area holds text.
 bool popupShown();
+// The wizard's welcome step: its question over rows 0 to 2 and the one button across
+// row 3 with its caption in the middle.
+bool wizardWelcomeShown();
 // Nothing lit at all.
 bool panelDark();
 // The screen saver: only its small group of meters lit on the dark display.
