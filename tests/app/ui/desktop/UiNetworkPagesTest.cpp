@@ -228,7 +228,9 @@ TEST_F(NetworkPages, FocusWalksPagesAndEscapeTargets) {
     for (int p = 0; p < pages; ++p) {
       for (size_t i = 0; i < c.pages[static_cast<size_t>(p)].size(); ++i) {
         if (p > 0 || i > 0) key(kForward);
-        if (pages > 1) EXPECT_EQ(p, c.window->currentPage) << i;
+        if (pages > 1) {
+          EXPECT_EQ(p, c.window->currentPage) << i;
+        }
         EXPECT_EQ(c.pages[static_cast<size_t>(p)][i], controlName(focused(c.window)))
             << "page " << p << " step " << i;
       }
@@ -946,7 +948,9 @@ TEST_F(NetworkPages, EachPageAsAPicture) {
     const int pages = s.window->pageCount() > 0 ? s.window->pageCount() : 1;
     show(s.window);
     for (int p = 0; p < pages; ++p) {
-      if (s.window->pageCount() > 0) ASSERT_TRUE(s.window->showPage(p));
+      if (s.window->pageCount() > 0) {
+        ASSERT_TRUE(s.window->showPage(p));
+      }
       picture(s.window, std::string("ui-") + s.name + "-page" + std::to_string(p));
     }
   }

@@ -149,7 +149,7 @@ TEST(UiCalls, PhonebookKeyAndKnobDialTheBuddyUnderTheCursor) {
   ASSERT_TRUE(c.waitState(kCallAccepted, &status));
   EXPECT_EQ(status.info, "rvcp:studio-b@public");
   // The status window replaced the grid.
-  EXPECT_TRUE(c.until("the grid gone", [] { return !gridShown() && !mainMenuShown(); }));
+  EXPECT_TRUE(c.until("the status window", statusOverviewShown));
   c.u.panel->keepScreen("after-dial");
 
   ASSERT_TRUE(c.engineStatus(0));

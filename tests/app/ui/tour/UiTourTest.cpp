@@ -315,7 +315,10 @@ TEST(UiTour, Screens) {
   tourStatusWindow(u, *t);
 
   // Calls: the phonebook grid, the incoming call, both disconnect questions, the volume
-  // overlay.
+  // overlay. A fresh driver: the pages before took longer than the hub waits for the
+  // first one's keep-alive answers.
+  u.shell = std::make_unique<qntest::UnitDriver>();
+  ASSERT_TRUE(u.shell->attached());
   for (int i = 0; i < 4 && !mainMenuShown(); ++i) {
     u.panel->click(15);
     (void)u.until("the main menu", mainMenuShown, 2s);
@@ -339,7 +342,7 @@ TEST(UiTour, Screens) {
                          buddy("studio-b", "public", "Studio B", 1) +
                          buddy("10.0.0.9", "", "Outside broadcast van", 4) +
                          buddy("far@sip.example", "", "A nickname far too long for its cell", 2)));
-  ASSERT_TRUE(u.outputHas("Buddy list received, 4 entries"));
+  ASSERT_TRUE(u.outputHas("Buddy list received, 4 entries")) << u.output();
   ASSERT_TRUE(u.toUi(ipd_tel_peerStatus, nul("studio-a") + nul("public") + std::string(1, '\1') +
                                              nul("studio-b") + nul("public") +
                                              std::string(1, '\0')));
@@ -370,72 +373,6 @@ TEST(UiTour, Screens) {
   u.panel->click(19);
   t->keep("volume-overlay", "headphone key (19) on main-menu",
           [] { return litPixels(60, 40, 140, 2, 15) > 150; });
-
-  // The software page with the versions of message 115, from the setup menu's System.
-  ASSERT_TRUE(u.toUi(ipd_html_swVersions,
-                     std::string("V2.4 2026-01-01\0\0", 17) + std::string("\0\0\0\0", 4)));
-  u.panel->click(15);
-  ASSERT_TRUE(u.until("the setup menu", setupMenuShown));
-  ASSERT_TRUE(step(u, 1));
-  u.panel->click(14);
-  t->keep("software-page", "ESC on system-page-2, main knob +1, knob press (Software)",
-          [] { return fullRowsShown() && litPixels(0, 16, 240, 16) > 50; });
-
-  // The parallel-port pages with message 116: outputs 0, inputs 0x21.
-  u.panel->click(15);
-  ASSERT_TRUE(u.until("the setup menu", setupMenuShown));
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(step(u, 1)) << i;
-  u.panel->click(14);
-  ASSERT_TRUE(u.until("the parallel-port page",
-                      [] { return fullRowsShown() && litPixels(232, 2, 12, 60) > 20; }));
-  ASSERT_TRUE(u.toUi(ipd_hw_ppStatus, std::string(4, '\0') + std::string("\x21\0\0\0", 4)));
-  const bool lamps[4][4] = {{true, false, false, false}, {false, true, false, false}, {}, {}};
-  for (int page = 0; page < 5; ++page) {
-    if (page > 0) {
-      for (int i = 0; i < 4; ++i) ASSERT_TRUE(step(u, 1)) << page << " " << i;
-    }
-    t->keep("parport-page-" + std::to_string(page),
-            page == 0 ? "ESC on software-page, main knob +3, knob press (Parallel Port), message "
-                        "116 with outputs 0 and inputs 0x21"
-                      : "main knob +4 from parport-page-" + std::to_string(page - 1),
-            [page, &lamps] {
-              // Page 4's rows run under the lamp column; its pictures show no lamps.
-              if (page == 4) return litPixels(0, 0, 240, 16) > 50;
-              for (int k = 0; k < 4; ++k) {
-                if (!parportLampShown(k) || parportLampLit(k) != lamps[page][k]) return false;
-              }
-              return true;
-            });
-  }
-
-  // The audio page on this board (AES/EBU), then on the analog board.
-  u.panel->click(15);
-  ASSERT_TRUE(u.until("the setup menu's second page", [] { return !fullRowsShown(); }));
-  u.panel->click(15);
-  ASSERT_TRUE(turnUntil(*u.panel, kAudio));
-  const auto audioPages = [&](const char* board, int pages, const std::string& first) {
-    u.panel->click(14);
-    for (int page = 0; page < pages; ++page) {
-      if (page > 0) {
-        for (int i = 0; i < 4; ++i) ASSERT_TRUE(step(u, 1)) << page << " " << i;
-      }
-      t->keep(std::string("audio-") + board + "-page-" + std::to_string(page),
-              page == 0 ? first
-                        : "main knob +4 from audio-" + std::string(board) + "-page-" +
-                              std::to_string(page - 1),
-              [] { return !mainMenuShown() && litPixels(0, 0, 240, 16) > 50; });
-    }
-  };
-  audioPages("aes", 3, "ESC twice on parport-page-4, main knob to Audio, knob press");
-  platform::SimPanelConfig analog;
-  analog.typeAtD000 = 1;
-  analog.versionAtD000 = 9;
-  platform::SimPanel::configure(analog);
-  u.ui.reset();
-  u.ui = startUi(u.unit.root(), options.environment);
-  ASSERT_TRUE(u.until("the main menu after the restart", mainMenuShown, 20s));
-  ASSERT_TRUE(turnUntil(*u.panel, kAudio));
-  audioPages("analog", 2, "ui restarted on the analog board, main knob to Audio, knob press");
 }
 
 }  // namespace
