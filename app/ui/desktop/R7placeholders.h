@@ -61,13 +61,6 @@ class R7network : public R7placeholderWin {
   using R7placeholderWin::R7placeholderWin;
 };
 
-class R7connect : public R7placeholderWin {
- public:
-  using R7placeholderWin::R7placeholderWin;
-  void addEntry(bool /*outgoing*/, const QNTastrc& /*peer*/) {}
-  void reloadList() {}
-};
-
 class R7disconn : public R7placeholderWin {
  public:
   using R7placeholderWin::R7placeholderWin;
@@ -87,11 +80,6 @@ class R7autodial : public R7placeholderWin {
   void rebuild() {}
 };
 
-class R7manualDial : public R7placeholderWin {
- public:
-  using R7placeholderWin::R7placeholderWin;
-};
-
 class R7networkTAVIXsrv : public R7placeholderWin {
  public:
   using R7placeholderWin::R7placeholderWin;
@@ -109,11 +97,6 @@ class R7setupParport : public R7placeholderWin {
  public:
   using R7placeholderWin::R7placeholderWin;
   void setStatus(uint32_t /*q*/, uint32_t /*p*/) {}
-};
-
-class R7setupCodec : public R7placeholderWin {
- public:
-  using R7placeholderWin::R7placeholderWin;
 };
 
 class R7networkSSID : public R7placeholderWin {
@@ -150,17 +133,6 @@ class R7setupSoftware : public R7placeholderWin {
  public:
   using R7placeholderWin::R7placeholderWin;
   void setVersions(const QNTastrc& /*a*/, const QNTastrc& /*b*/, uint32_t /*index*/) {}
-};
-
-class R7setupContacts : public R7placeholderWin {
- public:
-  using R7placeholderWin::R7placeholderWin;
-  void refill() {}
-};
-
-class R7editBuddy : public R7placeholderWin {
- public:
-  using R7placeholderWin::R7placeholderWin;
 };
 
 class R7browseDevices : public R7placeholderWin {
