@@ -21,6 +21,7 @@
 #include "app/common/MessageCodes.h"
 #include "app/common/SysvarTable.h"
 #include "platform/portio/sim/SimPanel.h"
+#include "support/CoreUnit.h"
 #include "support/UnitRoot.h"
 #include "support/Wait.h"
 
@@ -103,6 +104,85 @@ bool step(UiUnit& u, int steps) {
   return u.until("the picture to change", [&] { return panelPixels() != before; });
 }
 
+// The picture differs from the one before the keys.
+std::function<bool()> changedFrom(std::vector<int> before) {
+  return [before = std::move(before)] { return panelPixels() != before; };
+}
+
+// One phonebook entry of message 25.
+std::string buddyEntry(const std::string& name, const std::string& group, const std::string& nick,
+                       uint32_t protocol) {
+  std::string e = name + '\0' + group + '\0' + '\0' + nick + '\0' + qntest::u32(protocol);
+  for (int32_t word : {0, -1, -1, 0, 0, 0, 0}) e += qntest::u32(static_cast<uint32_t>(word));
+  return e;
+}
+
+// The codec page, the contacts page and the buddy editor, manual dialling with its two
+// refusals and the call history, from the system page's last page on.
+void phonebookScreens(UiUnit& u, Tour* t) {
+  const auto press = [&](int code, const std::string& name, const std::string& keys) {
+    std::vector<int> before = panelPixels();
+    u.panel->click(code);
+    t->keep(name, keys, changedFrom(std::move(before)));
+  };
+  const auto turn = [&](int steps, const std::string& name, const std::string& keys) {
+    std::vector<int> before = panelPixels();
+    for (int i = 0; i < steps; ++i) ASSERT_TRUE(step(u, 1)) << name << " " << i;
+    t->keep(name, keys, changedFrom(std::move(before)));
+  };
+  u.panel->click(15);
+  ASSERT_TRUE(u.until("the setup menu", setupMenuShown));
+  ASSERT_TRUE(step(u, -1));  // "Audio Codec"
+  press(14, "codec-page-0", "ESC, main knob -1 (Audio Codec), knob press from system-page-2");
+  turn(4, "codec-page-1", "main knob +4 from codec-page-0");
+
+  ASSERT_TRUE(u.toUi(ipd_core_buddyList, buddyEntry("studio", "public", "Studio", 1) +
+                                             buddyEntry("4711", "", "Phone", 2) +
+                                             buddyEntry("10.0.0.8", "", "push", 3) +
+                                             buddyEntry("alpha", "public", "alpha", 1)));
+  u.panel->click(15);
+  ASSERT_TRUE(u.until("the setup menu", setupMenuShown));
+  u.panel->click(15);
+  ASSERT_TRUE(u.until("the main menu", mainMenuShown));
+  ASSERT_TRUE(turnUntil(*u.panel, kPhonebook));
+  press(14, "contacts",
+        "knob press on main-menu-phonebook, after a phonebook of four (message 25)");
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(step(u, 1)) << i;  // "Manual add"
+  press(14, "edit-buddy-page-0", "main knob +4 (Manual add), knob press from contacts");
+  turn(4, "edit-buddy-page-1", "main knob +4 from edit-buddy-page-0");
+
+  press(17, "manual-dial-page-0", "dial key (17) from edit-buddy-page-1");
+  turn(4, "manual-dial-page-1", "main knob +4 from manual-dial-page-0");
+  ASSERT_TRUE(step(u, -1));  // "Call !"
+  u.panel->click(14);
+  t->keep("popup-empty-name", "main knob -1 (Call !), knob press from manual-dial-page-1",
+          popupShown);
+  u.panel->click(15);
+  ASSERT_TRUE(u.until("the popup gone", [] { return !popupShown(); }));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(step(u, -1)) << i;  // the name
+  for (int code : {14, 0, 0, 14}) u.panel->click(code);       // one blank typed
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(step(u, 1)) << i;
+  u.panel->click(14);
+  t->keep(
+      "popup-invalid-address",
+      "ESC, main knob -3, knob press, key 0 twice (a blank), knob press, main knob +3 (Call !), "
+      "knob press",
+      popupShown);
+  u.panel->click(15);
+  ASSERT_TRUE(u.until("the popup gone", [] { return !popupShown(); }));
+
+  // An incoming call answered automatically from a buddy and an outgoing one to an address.
+  const auto callState = [](uint32_t state, uint32_t protocol, const std::string& peer) {
+    return qntest::u32(state) + qntest::u32(protocol) + qntest::u32(12) + peer + '\0';
+  };
+  ASSERT_TRUE(u.toUi(ipd_core_call, callState(14, 1, "rvcp:studio@public")));
+  ASSERT_TRUE(u.toUi(ipd_core_call, callState(4, 2, "sip:0301234")));
+  u.panel->click(15);
+  ASSERT_TRUE(u.until("the main menu", mainMenuShown));
+  ASSERT_TRUE(turnUntil(*u.panel, kHistory));
+  press(14, "history", "knob press on main-menu-history, after call states 14 and 4 (message 39)");
+}
+
 TEST(UiTour, Screens) {
   QN_IN_PRIVATE_NETWORK();
   UiOptions options;
@@ -169,6 +249,7 @@ TEST(UiTour, Screens) {
             "main knob +4 from system-page-" + std::to_string(page - 1),
             [] { return litPixels(0, 0, 240, 16) > 50; });
   }
+  phonebookScreens(u, t);
 }
 
 }  // namespace
