@@ -155,18 +155,20 @@ TEST_F(UiDesktop, ServerLightOnceOnAndOffSilentlyAfterFiftySeconds) {
   ASSERT_EQ(b.setRvcp("studio-a", "public"), 0);
   ASSERT_EQ(d_->sysifc->buddies.add(b), 0);
   ASSERT_EQ(d_->sysifc->buddies.setPeerStatus("studio-a", "public", true), 0);
+  // Ids run on across the tests of the process.
+  const int32_t id = d_->sysifc->buddies.at(0)->id;
   startCapture();
   d_->setServerLight(true, "Registered");
   host_.advance(30'000);
   d_->setServerLight(true, "Buddy status");  // the light was on: no line
   host_.advance(49'999);
-  EXPECT_EQ(d_->sysifc->buddies.statusOf(0), Buddy::kStatusOnline);
+  EXPECT_EQ(d_->sysifc->buddies.statusOf(id), Buddy::kStatusOnline);
   host_.advance(1);
-  EXPECT_EQ(d_->sysifc->buddies.statusOf(0), Buddy::kStatusOffline);
+  EXPECT_EQ(d_->sysifc->buddies.statusOf(id), Buddy::kStatusOffline);
   // Off without a running light: no line, the buddies still go offline.
   ASSERT_EQ(d_->sysifc->buddies.setPeerStatus("studio-a", "public", true), 0);
   d_->setServerLight(false, "From core (1)");
-  EXPECT_EQ(d_->sysifc->buddies.statusOf(0), Buddy::kStatusOffline);
+  EXPECT_EQ(d_->sysifc->buddies.statusOf(id), Buddy::kStatusOffline);
   EXPECT_EQ(lightLines(), "TAVIX-light is on: Registered\n");
 }
 
