@@ -52,7 +52,8 @@ class WICcMultiText1sv : public WICcMultiText1, public Variable {
     WICcMultiText1::selectionChanged(newLine, direction);
     if (selection() != before) return;
     if (!storesOn(direction) || newLine == savedSelection()) return;
-    const WICcMultiTxtBase::Rec* chosen = item(newLine);
+    // The line selected now: an agent that moved the list has chosen another value.
+    const WICcMultiTxtBase::Rec* chosen = item(selection());
     if (chosen != nullptr) store(static_cast<Value>(chosen->value));
   }
   // Whether a report of that direction stores a changed selection.

@@ -1,9 +1,5 @@
-// The windows of the front panel whose screens are still to come. Each is a window with
-// its id and default control that paints its background and offers the entry points the
-// desktop and the core link call, doing nothing yet; a window leaves this file when its
-// screen is built, and its line of the desktop's window table then makes the real one.
-// The volume overlay never takes the focus and hides itself again on its timer, so that
-// a headphone key leaves the keys with the window below.
+// A window without controls of its own, the base the desktop's windows were stood in by
+// until each screen was built; every window of the table is built now.
 #pragma once
 
 #include <cstdint>
@@ -24,29 +20,4 @@ class R7placeholderWin : public R7win {
  public:
   using R7win::R7win;
   void onButton(WICcButtonBase* /*button*/, int /*event*/) override {}
-};
-
-class R7connect : public R7placeholderWin {
- public:
-  using R7placeholderWin::R7placeholderWin;
-  void addEntry(bool /*outgoing*/, const QNTastrc& /*peer*/) {}
-  void reloadList() {}
-};
-
-class R7manualDial : public R7placeholderWin {
- public:
-  using R7placeholderWin::R7placeholderWin;
-};
-
-class R7setupContacts : public R7placeholderWin {
- public:
-  using R7placeholderWin::R7placeholderWin;
-  void refill() {}
-};
-
-class R7editBuddy : public R7placeholderWin {
- public:
-  using R7placeholderWin::R7placeholderWin;
-  // Opens the editor on a new entry.
-  void edit(const Buddy& /*buddy*/) { activate(this); }
 };
