@@ -92,10 +92,6 @@ bool isPublic(const QNTastrc& name) { return name.equals(QNTastrc(kPublicGroupNa
 
 }  // namespace
 
-bool ListComp::less(const WICcMultiTxtBase::Rec& a, const WICcMultiTxtBase::Rec& b) const {
-  return a.text.compare(b.text, false) < 0;
-}
-
 bool ListCompGrps::less(const WICcMultiTxtBase::Rec& a, const WICcMultiTxtBase::Rec& b) const {
   if (isPublic(a.text)) return true;
   if (isPublic(b.text)) return false;

@@ -12,6 +12,7 @@
 #include "QNFTlib/containers/QNTcompare2.h"
 #include "QNFTlib/strings/QNTastr.h"
 #include "app/common/Buddy.h"
+#include "app/ui/desktop/ListComp.h"
 #include "app/ui/framework/R7win.h"
 #include "widgets/WICcMultiTxtBase.h"
 
@@ -19,12 +20,6 @@ class WICcButton2;
 class WICcMultiText1;
 class WICcScollIndic2;
 class WICcTextbox2;
-
-// Items by text, not case-sensitive.
-class ListComp : public QNTcompare2<WICcMultiTxtBase::Rec> {
- public:
-  bool less(const WICcMultiTxtBase::Rec& a, const WICcMultiTxtBase::Rec& b) const override;
-};
 
 // As ListComp, but the group "public" (exact case) first.
 class ListCompGrps : public ListComp {

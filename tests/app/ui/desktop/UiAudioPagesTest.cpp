@@ -498,8 +498,8 @@ TEST(AudioPage, MonoWithAnAacModeResetsTheCodecRangeForOneChannel) {
   const std::string out = ::testing::internal::GetCapturedStdout();
   const std::vector<std::string> sent = p.sent();
   ASSERT_EQ(sent.size(), 1u);
-  const int32_t low = static_cast<int32_t>(p.desktop->codec->bitrateMin.get());
-  const int32_t high = static_cast<int32_t>(p.desktop->codec->bitrateMax.get());
+  const int32_t low = p.desktop->codec->currentValues()[1];
+  const int32_t high = p.desktop->codec->currentValues()[2];
   EXPECT_GT(high, low);
   EXPECT_NE(out.find("Codec setup rcvd chanCount=1 -> bitrate range set to " + std::to_string(low) +
                      " - " + std::to_string(high)),

@@ -241,138 +241,140 @@ void tourNetwork(UiUnit& u, Tour& t) {
   ASSERT_TRUE(u.until("the directory-server page", [] { return litPixels(0, 0, 240, 64) > 400; }));
   esc();
   ASSERT_TRUE(u.until("the setup menu", setupMenuShown));
-  TEST(UiTour, Screens) {
-    QN_IN_PRIVATE_NETWORK();
-    UiOptions options;
-    options.environment = {"TZ=UTC"};
-    options.beforeUi = [](qntest::UnitRoot& root) {
-      // The call status's time stamp stands still: 2026-01-02 03:04:05 UTC.
-      root.writeFile(platform::SystemControl::kFixedClockPath, "1767323045\n");
-      // The boot picture, as the unit's start shows it before ui.
-      std::filesystem::copy_file(std::string(QN_BINARY_DIR) + "/share/panelpic/boot.png",
-                                 root.real("/flash/dovuvez/bootpic.png"));
-      // A version of its own, so that the picture is the same on every run.
-      root.writeFile("/tmp/tour-version.txt",
-                     "SoftwareUpdateArchive V1\nOrvane\ntour\n2026-01-01\npartition\n");
-      int status = -1;
-      const std::string said = qntest::commandOutput(
-          {qntest::programPath("panelpic"), "/flash/dovuvez/bootpic.png", "/tmp/tour-version.txt"},
-          &status, {}, true);
-      EXPECT_EQ(status, 0) << said;
-    };
-    Tour tour(nullptr);
-    options.afterBoot = [&] {
-      tour.keep(
-          "boot", "none: the boot picture tool before ui", [] { return !panelDark(); }, false);
-    };
-    UiUnit u(options);
-    tour.setUnit(&u);
-    Tour* const t = &tour;
-    ASSERT_TRUE(u.firstPoll());
+}
 
-    const char* const buttons[] = {"status", "phonebook", "audio", "setup", "help", "history"};
-    t->keep("main-menu-status", "none: the start", [] { return focusedMenuButton() == kStatus; });
-    for (int i = 1; i < 6; ++i) {
-      u.panel->turnMain(1);
-      t->keep(std::string("main-menu-") + buttons[i],
-              "main knob +" + std::to_string(i) + " from main-menu-status",
-              [i] { return focusedMenuButton() == i; });
-    }
+TEST(UiTour, Screens) {
+  QN_IN_PRIVATE_NETWORK();
+  UiOptions options;
+  options.environment = {"TZ=UTC"};
+  options.beforeUi = [](qntest::UnitRoot& root) {
+    // The call status's time stamp stands still: 2026-01-02 03:04:05 UTC.
+    root.writeFile(platform::SystemControl::kFixedClockPath, "1767323045\n");
+    // The boot picture, as the unit's start shows it before ui.
+    std::filesystem::copy_file(std::string(QN_BINARY_DIR) + "/share/panelpic/boot.png",
+                               root.real("/flash/dovuvez/bootpic.png"));
+    // A version of its own, so that the picture is the same on every run.
+    root.writeFile("/tmp/tour-version.txt",
+                   "SoftwareUpdateArchive V1\nOrvane\ntour\n2026-01-01\npartition\n");
+    int status = -1;
+    const std::string said = qntest::commandOutput(
+        {qntest::programPath("panelpic"), "/flash/dovuvez/bootpic.png", "/tmp/tour-version.txt"},
+        &status, {}, true);
+    EXPECT_EQ(status, 0) << said;
+  };
+  Tour tour(nullptr);
+  options.afterBoot = [&] {
+    tour.keep(
+        "boot", "none: the boot picture tool before ui", [] { return !panelDark(); }, false);
+  };
+  UiUnit u(options);
+  tour.setUnit(&u);
+  Tour* const t = &tour;
+  ASSERT_TRUE(u.firstPoll());
 
-    u.panel->click(1);
-    t->keep("popup-help", "help key (1) on main-menu-history", popupShown);
-    u.panel->click(15);
-    ASSERT_TRUE(u.until("the main menu", [] { return focusedMenuButton() == kHistory; }));
-    ASSERT_TRUE(u.toUi(ipd_core_notice, std::string("Notices of the unit show here.\0", 31) +
-                                            std::string("\x04\0\0\0", 4) + std::string(8, '\0')));
-    t->keep("popup-notice", "a notice (message 40, type 4, no time) on main-menu-history",
-            popupShown);
-    u.panel->click(15);
-    ASSERT_TRUE(u.until("the main menu", [] { return focusedMenuButton() == kHistory; }));
-
-    ASSERT_TRUE(u.variables(slongItem(QNNsysvar::kWizardState, 1)));
-    u.panel->turnMain(-2);
-    ASSERT_TRUE(u.until("Setup focused", [] { return focusedMenuButton() == kSetup; }));
-    u.panel->click(14);
-    t->keep("setup-menu-page-0", "knob press on main-menu-setup (setup done)", setupMenuShown);
-    for (int i = 0; i < 7; ++i) ASSERT_TRUE(step(u, 1)) << i;
-    t->keep("setup-menu-page-1", "main knob +7 from setup-menu-page-0",
-            [] { return litPixels(0, 20, 240, 44) == 0 && litPixels(0, 0, 240, 16) > 100; });
-
-    for (int i = 0; i < 4; ++i) ASSERT_TRUE(step(u, -1)) << i;  // back to "System"
-    u.panel->click(14);
-    t->keep("system-page-0", "main knob -4 from setup-menu-page-1, knob press (System)",
-            [] { return !setupMenuShown() && litPixels(0, 48, 240, 16) > 50; });
-    for (int page = 1; page <= 2; ++page) {
-      for (int i = 0; i < 4; ++i) ASSERT_TRUE(step(u, 1)) << page << " " << i;
-      t->keep("system-page-" + std::to_string(page),
-              "main knob +4 from system-page-" + std::to_string(page - 1),
-              [] { return litPixels(0, 0, 240, 16) > 50; });
-    }
-    tourNetwork(u, tour);
-    // ESC held on any window brings the status window's last page.
-    tourStatusWindow(u, *t);
-
-    // Calls: the phonebook grid, the incoming call, both disconnect questions, the volume
-    // overlay. A fresh driver: the pages before took longer than the hub waits for the
-    // first one's keep-alive answers.
-    u.shell = std::make_unique<qntest::UnitDriver>();
-    ASSERT_TRUE(u.shell->attached());
-    for (int i = 0; i < 4 && !mainMenuShown(); ++i) {
-      u.panel->click(15);
-      (void)u.until("the main menu", mainMenuShown, 2s);
-    }
-    ASSERT_TRUE(mainMenuShown());
-    const auto nul = [](const std::string& t) { return t + std::string(1, '\0'); };
-    const auto le32 = [](uint32_t v) {
-      std::string b(4, '\0');
-      for (int i = 0; i < 4; ++i) b[static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
-      return b;
-    };
-    const auto buddy = [&](const std::string& name, const std::string& group,
-                           const std::string& nickname, uint32_t protocol) {
-      std::string e = nul(name) + nul(group) + nul("") + nul(nickname) + le32(protocol) + le32(0) +
-                      le32(0xFFFFFFFF) + le32(0xFFFFFFFF);
-      for (int i = 0; i < 4; ++i) e += le32(0);
-      return e;
-    };
-    ASSERT_TRUE(u.toUi(
-        ipd_core_buddyList,
-        buddy("studio-a", "public", "Studio A", 1) + buddy("studio-b", "public", "Studio B", 1) +
-            buddy("10.0.0.9", "", "Outside broadcast van", 4) +
-            buddy("far@sip.example", "", "A nickname far too long for its cell", 2)));
-    ASSERT_TRUE(u.outputHas("Buddy list received, 4 entries")) << u.output();
-    ASSERT_TRUE(u.toUi(ipd_tel_peerStatus, nul("studio-a") + nul("public") + std::string(1, '\1') +
-                                               nul("studio-b") + nul("public") +
-                                               std::string(1, '\0')));
-    u.panel->click(16);
-    t->keep("phonebook", "phonebook key (16) on main-menu, a phonebook of four (message 25)",
-            [] { return !mainMenuShown() && litPixels(22, 4, 100, 13) > 20; });
-    u.panel->click(15);
-    ASSERT_TRUE(u.until("the main menu", mainMenuShown));
-    const auto question = [] {
-      return !mainMenuShown() && litPixels(18, 44, 3, 15) > 10 && litPixels(0, 0, 256, 42) > 50;
-    };
-    ASSERT_TRUE(u.toUi(ipd_core_call, le32(13) + le32(4) + le32(0) + nul("rvcpd:10.99.0.1:9150")));
-    t->keep("incoming-call", "call state 13 (message 39) on main-menu", question);
-    u.panel->click(15);
-    ASSERT_TRUE(u.until("the main menu", mainMenuShown));
-    ASSERT_TRUE(u.toUi(ipd_core_call, le32(12) + le32(0) + le32(0) + nul("")));
-    u.panel->click(18);
-    t->keep("disconnect-idle", "disconnect key (18) on main-menu while idle", question);
-    u.panel->click(15);
-    ASSERT_TRUE(u.until("the main menu", mainMenuShown));
-    ASSERT_TRUE(u.toUi(ipd_core_call, le32(11) + le32(1) + le32(16) + nul("rvcp:studio-b@public")));
-    ASSERT_TRUE(u.outputHas("Call status received: 11"));
-    u.panel->click(18);
-    t->keep("disconnect-connected", "disconnect key (18) on main-menu while connected", question);
-    u.panel->click(15);
-    ASSERT_TRUE(u.until("the main menu", mainMenuShown));
-    // The headphone key switches the source (the knob needs the mixer the tour lacks).
-    u.panel->click(19);
-    t->keep("volume-overlay", "headphone key (19) on main-menu",
-            [] { return litPixels(60, 40, 140, 2, 15) > 150; });
+  const char* const buttons[] = {"status", "phonebook", "audio", "setup", "help", "history"};
+  t->keep("main-menu-status", "none: the start", [] { return focusedMenuButton() == kStatus; });
+  for (int i = 1; i < 6; ++i) {
+    u.panel->turnMain(1);
+    t->keep(std::string("main-menu-") + buttons[i],
+            "main knob +" + std::to_string(i) + " from main-menu-status",
+            [i] { return focusedMenuButton() == i; });
   }
+
+  u.panel->click(1);
+  t->keep("popup-help", "help key (1) on main-menu-history", popupShown);
+  u.panel->click(15);
+  ASSERT_TRUE(u.until("the main menu", [] { return focusedMenuButton() == kHistory; }));
+  ASSERT_TRUE(u.toUi(ipd_core_notice, std::string("Notices of the unit show here.\0", 31) +
+                                          std::string("\x04\0\0\0", 4) + std::string(8, '\0')));
+  t->keep("popup-notice", "a notice (message 40, type 4, no time) on main-menu-history",
+          popupShown);
+  u.panel->click(15);
+  ASSERT_TRUE(u.until("the main menu", [] { return focusedMenuButton() == kHistory; }));
+
+  ASSERT_TRUE(u.variables(slongItem(QNNsysvar::kWizardState, 1)));
+  u.panel->turnMain(-2);
+  ASSERT_TRUE(u.until("Setup focused", [] { return focusedMenuButton() == kSetup; }));
+  u.panel->click(14);
+  t->keep("setup-menu-page-0", "knob press on main-menu-setup (setup done)", setupMenuShown);
+  for (int i = 0; i < 7; ++i) ASSERT_TRUE(step(u, 1)) << i;
+  t->keep("setup-menu-page-1", "main knob +7 from setup-menu-page-0",
+          [] { return litPixels(0, 20, 240, 44) == 0 && litPixels(0, 0, 240, 16) > 100; });
+
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(step(u, -1)) << i;  // back to "System"
+  u.panel->click(14);
+  t->keep("system-page-0", "main knob -4 from setup-menu-page-1, knob press (System)",
+          [] { return !setupMenuShown() && litPixels(0, 48, 240, 16) > 50; });
+  for (int page = 1; page <= 2; ++page) {
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(step(u, 1)) << page << " " << i;
+    t->keep("system-page-" + std::to_string(page),
+            "main knob +4 from system-page-" + std::to_string(page - 1),
+            [] { return litPixels(0, 0, 240, 16) > 50; });
+  }
+  tourNetwork(u, tour);
+  // ESC held on any window brings the status window's last page.
+  tourStatusWindow(u, *t);
+
+  // Calls: the phonebook grid, the incoming call, both disconnect questions, the volume
+  // overlay. A fresh driver: the pages before took longer than the hub waits for the
+  // first one's keep-alive answers.
+  u.shell = std::make_unique<qntest::UnitDriver>();
+  ASSERT_TRUE(u.shell->attached());
+  for (int i = 0; i < 4 && !mainMenuShown(); ++i) {
+    u.panel->click(15);
+    (void)u.until("the main menu", mainMenuShown, 2s);
+  }
+  ASSERT_TRUE(mainMenuShown());
+  const auto nul = [](const std::string& t) { return t + std::string(1, '\0'); };
+  const auto le32 = [](uint32_t v) {
+    std::string b(4, '\0');
+    for (int i = 0; i < 4; ++i) b[static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
+    return b;
+  };
+  const auto buddy = [&](const std::string& name, const std::string& group,
+                         const std::string& nickname, uint32_t protocol) {
+    std::string e = nul(name) + nul(group) + nul("") + nul(nickname) + le32(protocol) + le32(0) +
+                    le32(0xFFFFFFFF) + le32(0xFFFFFFFF);
+    for (int i = 0; i < 4; ++i) e += le32(0);
+    return e;
+  };
+  ASSERT_TRUE(u.toUi(ipd_core_buddyList,
+                     buddy("studio-a", "public", "Studio A", 1) +
+                         buddy("studio-b", "public", "Studio B", 1) +
+                         buddy("10.0.0.9", "", "Outside broadcast van", 4) +
+                         buddy("far@sip.example", "", "A nickname far too long for its cell", 2)));
+  ASSERT_TRUE(u.outputHas("Buddy list received, 4 entries")) << u.output();
+  ASSERT_TRUE(u.toUi(ipd_tel_peerStatus, nul("studio-a") + nul("public") + std::string(1, '\1') +
+                                             nul("studio-b") + nul("public") +
+                                             std::string(1, '\0')));
+  u.panel->click(16);
+  t->keep("phonebook", "phonebook key (16) on main-menu, a phonebook of four (message 25)",
+          [] { return !mainMenuShown() && litPixels(22, 4, 100, 13) > 20; });
+  u.panel->click(15);
+  ASSERT_TRUE(u.until("the main menu", mainMenuShown));
+  const auto question = [] {
+    return !mainMenuShown() && litPixels(18, 44, 3, 15) > 10 && litPixels(0, 0, 256, 42) > 50;
+  };
+  ASSERT_TRUE(u.toUi(ipd_core_call, le32(13) + le32(4) + le32(0) + nul("rvcpd:10.99.0.1:9150")));
+  t->keep("incoming-call", "call state 13 (message 39) on main-menu", question);
+  u.panel->click(15);
+  ASSERT_TRUE(u.until("the main menu", mainMenuShown));
+  ASSERT_TRUE(u.toUi(ipd_core_call, le32(12) + le32(0) + le32(0) + nul("")));
+  u.panel->click(18);
+  t->keep("disconnect-idle", "disconnect key (18) on main-menu while idle", question);
+  u.panel->click(15);
+  ASSERT_TRUE(u.until("the main menu", mainMenuShown));
+  ASSERT_TRUE(u.toUi(ipd_core_call, le32(11) + le32(1) + le32(16) + nul("rvcp:studio-b@public")));
+  ASSERT_TRUE(u.outputHas("Call status received: 11"));
+  u.panel->click(18);
+  t->keep("disconnect-connected", "disconnect key (18) on main-menu while connected", question);
+  u.panel->click(15);
+  ASSERT_TRUE(u.until("the main menu", mainMenuShown));
+  // The headphone key switches the source (the knob needs the mixer the tour lacks).
+  u.panel->click(19);
+  t->keep("volume-overlay", "headphone key (19) on main-menu",
+          [] { return litPixels(60, 40, 140, 2, 15) > 150; });
+}
 
 }  // namespace
 }  // namespace uitest
