@@ -627,11 +627,12 @@ TEST_F(StatusWindow, InterfacePagesFromMessage38) {
 
 TEST_F(StatusWindow, MissingGatewayByTheServerSettings) {
   const std::string lan = ifcRecord(kLanAddress, kMask24, 0, 0, 1, 1, 1);
-  // Neither a directory server nor a SIP registrar (the desktop's answer).
+  // Neither a directory server nor a SIP registrar.
+  bool noServer = true;
+  s_->noServerConfigured = [&noServer] { return noServer; };
   send(ipd_net_ifcStatus, interfaces(lan, ifcRecord(0, 0, 0, 0, 0, 0, 0)));
   EXPECT_EQ(text(s_->stateInfo[0]), "UP & RUNNING");
-  bool noServer = false;
-  s_->noServerConfigured = [&noServer] { return noServer; };
+  noServer = false;
   s_->updateNetworkTexts();
   EXPECT_EQ(text(s_->stateInfo[0]), "No Gateway!");
   noServer = true;
