@@ -75,9 +75,14 @@ TEST(LogCollectorStop, KillsOnlyTheCollectorsOfTheInstalledSoftware) {
   }
   EXPECT_TRUE(
       logged(actions, "kill 9 " + std::to_string(pids.back()) + " refused " + cases.back().path));
-  // Only the two collectors and the refused stranger were signalled.
-  EXPECT_EQ(3, std::count_if(actions.begin(), actions.end(),
-                             [](const std::string& a) { return a.rfind("kill 9 ", 0) == 0; }));
+  // Of this test's processes only the two collectors and the refused stranger were
+  // signalled (collectors of other tests running at the same time are refused too).
+  EXPECT_EQ(3, std::count_if(actions.begin(), actions.end(), [&](const std::string& a) {
+              for (pid_t p : pids) {
+                if (a.rfind("kill 9 " + std::to_string(p) + " ", 0) == 0) return true;
+              }
+              return false;
+            }));
   fs::remove_all(outside);
 }
 
