@@ -96,15 +96,7 @@ WICcMultiText1* R7editBuddy::selector(const char* items) {
 }
 
 void R7editBuddy::addRow(Controls& page, int32_t row, const char* label, WICctrlBase* control) {
-  auto* combined = new WICcCombined1(control, kLabelWidth);
-  combined->setLabel(label);
-  combined->setFont(labelFont_);
-  const GRCrect r = rowRect(row);
-  combined->x = r.x;
-  combined->y = r.y;
-  combined->setSize({r.w, r.h});
-  add(combined, true, true);
-  page.add(combined);
+  (void)addLabelledRow(page, rowRect(row), label, kLabelWidth, labelFont_, control);
 }
 
 void R7editBuddy::load(const Buddy& buddy) {

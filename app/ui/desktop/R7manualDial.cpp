@@ -50,15 +50,7 @@ R7manualDial::R7manualDial(R7sysifc* model)
 
 void R7manualDial::addRow(Controls& page, int32_t row, const char* label, WICctrlBase* control) {
   control->messageAgent = this;
-  auto* combined = new WICcCombined1(control, kLabelWidth);
-  combined->setLabel(label);
-  combined->setFont(labelFont_);
-  const GRCrect r = rowRect(row);
-  combined->x = r.x;
-  combined->y = r.y;
-  combined->setSize({r.w, r.h});
-  add(combined, true, true);
-  page.add(combined);
+  (void)addLabelledRow(page, rowRect(row), label, kLabelWidth, labelFont_, control);
 }
 
 WICcButton2* R7manualDial::rowButton(Controls& page, int32_t row, const char* caption) {

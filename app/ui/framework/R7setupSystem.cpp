@@ -111,15 +111,7 @@ void R7setupSystem::closePage(Controls& page) {
 }
 
 void R7setupSystem::addRow(Controls& page, int32_t row, const char* label, WICctrlBase* control) {
-  auto* combined = new WICcCombined1(control, kLabelWidth);
-  combined->setLabel(label);
-  combined->setFont(labelFont_);
-  const GRCrect r = rowRect(row);
-  combined->x = r.x;
-  combined->y = r.y;
-  combined->setSize({r.w, r.h});
-  add(combined, true, true);
-  page.add(combined);
+  (void)addLabelledRow(page, rowRect(row), label, kLabelWidth, labelFont_, control);
 }
 
 void R7setupSystem::onButton(WICcButtonBase* button, int /*event*/) {
