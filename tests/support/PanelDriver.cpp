@@ -98,7 +98,16 @@ std::string PanelDriver::keepScreen(const std::string& screen) const {
   const std::string path =
       pictureFolder() + "/" + safeName(test + "-" + name_ + "-" + screen) + ".png";
   OnBoard board(root_);
-  return platform::SimPanel::writePng(path) == 0 ? path : std::string();
+  if (platform::SimPanel::writePng(path) != 0) return {};
+  lastKept_ = path;
+  return path;
+}
+
+std::string PanelDriver::report() const {
+  const std::string before = lastKept_;
+  const std::string now = keepScreen("failure");
+  return "\n" + name_ + "'s panel now: " + (now.empty() ? "(not written)" : now) +
+         "\nlast screen kept before: " + (before.empty() ? "(none)" : before) + "\n";
 }
 
 int PanelDriver::lit(int x, int y, int w, int h, int level) const {

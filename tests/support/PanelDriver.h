@@ -33,6 +33,9 @@ class PanelDriver {
   // Writes <build>/panel-pictures/<test>-<unit name>-<screen>.png, a grey PNG, and
   // returns its path, "" when it could not be written.
   std::string keepScreen(const std::string& screen) const;
+  // For a failure message: keeps the panel as it stands now ("failure") and names that
+  // picture and the last one kept before it.
+  std::string report() const;
   // Pixels of this unit's panel at or above the grey level in the rectangle.
   int lit(int x, int y, int w, int h, int level = 1) const;
   static std::string pictureFolder();
@@ -41,6 +44,7 @@ class PanelDriver {
   std::string root_;
   std::string name_;
   SimPanelHands hands_;
+  mutable std::string lastKept_;
 };
 
 }  // namespace qntest
