@@ -10,5 +10,8 @@ namespace qntest {
 long cpuTicks(pid_t pid);
 // The resident set (VmRSS) in KiB; 0 when unreadable.
 long residentKiB(pid_t pid);
+// The time all its threads ran on a CPU, in nanoseconds (the scheduler's own count, finer
+// than the clock ticks); 0 when unreadable.
+long long cpuNanoseconds(pid_t pid);
 
 }  // namespace qntest
