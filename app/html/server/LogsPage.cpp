@@ -8,6 +8,7 @@
 #include "QNFTlib/http/QNThttpRhtml.h"
 #include "QNFTlib/picture/QNTpicCbase.h"
 #include "QNFTlib/picture/QNTpicture.h"
+#include "QNFTlib/shm/QNTpanelFrame.h"
 #include "QNFTlib/shm/QNTsharedMem.h"
 #include "html/client/MyHtmlClient.h"
 #include "html/server/FormBuilder.h"
@@ -17,10 +18,8 @@
 
 namespace {
 
-constexpr int kFrameBufferKey = 0x4451;
-constexpr uint32_t kFrameBufferBytes = 65536;
-constexpr int kPanelWidth = 256;
-constexpr int kPanelHeight = 64;
+constexpr int kPanelWidth = kShmPanelFrameWidth;
+constexpr int kPanelHeight = kShmPanelFrameHeight;
 constexpr int kPngLevel = 3;
 
 // The screenshot is written under a name of its own and renamed over the old one, so a
@@ -47,7 +46,7 @@ bool writeScreenshot(const uint32_t* frame, const char* target) {
 void screenshotCell(QNThtmlGen& gen, const char* target) {
   QNTsharedMem frameBuffer;
   // A segment made by this request means no front panel draws: it goes again at the end.
-  if (frameBuffer.open(kFrameBufferKey, kFrameBufferBytes) != 0 || frameBuffer.created()) {
+  if (frameBuffer.open(kShmPanelFrameKey, kShmPanelFrameBytes) != 0 || frameBuffer.created()) {
     gen << "Sorry, cannot get access to display memory!\r\n";
     return;
   }
