@@ -120,4 +120,15 @@ int PanelDriver::lit(int x, int y, int w, int h, int level) const {
   return n;
 }
 
+std::vector<uint8_t> PanelDriver::pixels() const {
+  OnBoard board(root_);
+  std::vector<uint8_t> out;
+  out.reserve(static_cast<size_t>(platform::SimPanel::kWidth) * platform::SimPanel::kHeight);
+  for (int row = 0; row < platform::SimPanel::kHeight; ++row) {
+    for (int column = 0; column < platform::SimPanel::kWidth; ++column)
+      out.push_back(static_cast<uint8_t>(platform::SimPanel::pixel(column, row)));
+  }
+  return out;
+}
+
 }  // namespace qntest

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tools/simpanel/hands/SimPanelHands.h"
 
@@ -39,6 +41,8 @@ class PanelDriver {
   // Pixels of this unit's panel at or above the grey level in the rectangle.
   int lit(int x, int y, int w, int h, int level = 1) const;
   static std::string pictureFolder();
+  // The grey level (0 to 15) of every pixel of this unit's panel, row by row, 256 x 64.
+  std::vector<uint8_t> pixels() const;
 
  private:
   std::string root_;
