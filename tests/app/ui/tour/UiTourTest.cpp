@@ -261,6 +261,13 @@ std::function<bool()> changedFrom(std::vector<int> before) {
   return [before = std::move(before)] { return panelPixels() != before; };
 }
 
+// A fresh driver for ui's messages: the hub drops a driver whose keep-alive answers came
+// too late while the tour waited for still pictures.
+void freshDriver(UiUnit& u) {
+  u.shell = std::make_unique<qntest::UnitDriver>();
+  ASSERT_TRUE(u.shell->attached());
+}
+
 // Presses the knob and waits until the picture changed.
 bool pressKnob(UiUnit& u) {
   const std::vector<int> before = panelPixels();
@@ -311,6 +318,7 @@ void tourStatusWindow(UiUnit& u, Tour& t) {
                               ifc(0x0A000002, 0xFF000000, 0, 0, 0, 1, 0) +
                               ifc(0, 0, 0, 0, 1, 0, 0) + ifc(0, 0, 0, 0, 0, 0, 0)},
   };
+  freshDriver(u);
   for (const auto& [code, body] : reports) ASSERT_TRUE(u.toUi(code, body)) << code;
   ASSERT_TRUE(writeMeterShare(-40, -120, -200, -280));
   // ESC held: the version page.
@@ -347,6 +355,11 @@ std::string scanEntry(const std::string& ssid, uint16_t level, uint32_t code) {
   for (int i = 0; i < 4; ++i) e += static_cast<char>((code >> (8 * i)) & 0xFF);
   return e;
 }
+
+// A scan of several levels and encryptions.
+const std::string kScan = scanEntry("Studio-5G", 240, 3) + scanEntry("Newsroom", 180, 2) +
+                          scanEntry("Guest", 128, 0) + scanEntry("Legacy", 90, 1) +
+                          scanEntry("Unknown", 40, 4) + scanEntry("Outdoor unit far away", 10, 3);
 
 // The network and directory-server pages, from the system page's last page: the setup
 // menu's "Network" button, each interface page through the network page's buttons (the
@@ -386,10 +399,7 @@ void tourNetwork(UiUnit& u, Tour& t) {
       ASSERT_TRUE(u.until("the list closed", changedFrom(open), 15s));
     }
     if (std::string(p.name) == "wifi") {
-      std::string scan = scanEntry("Studio-5G", 240, 3) + scanEntry("Newsroom", 180, 2) +
-                         scanEntry("Guest", 128, 0) + scanEntry("Legacy", 90, 1) +
-                         scanEntry("Unknown", 40, 4) + scanEntry("Outdoor unit far away", 10, 3);
-      ASSERT_TRUE(u.toUi(ipd_net_wifiScan, scan));
+      ASSERT_TRUE(u.toUi(ipd_net_wifiScan, kScan));
       const std::vector<int> wifiPage = panelPixels();
       t.in(kWifiListW);
       keepAfter(u, t, "wifi-network-list", "a scan (message 51), knob press on wifi-page-0", press);
@@ -546,10 +556,8 @@ TEST(UiTour, Screens) {
   tourStatusWindow(u, *t);
 
   // Calls: the phonebook grid, the incoming call, both disconnect questions, the volume
-  // overlay. A fresh driver: the pages before took longer than the hub waits for the
-  // first one's keep-alive answers.
-  u.shell = std::make_unique<qntest::UnitDriver>();
-  ASSERT_TRUE(u.shell->attached());
+  // overlay.
+  freshDriver(u);
   for (int i = 0; i < 4 && !mainMenuShown(); ++i) {
     u.panel->click(15);
     (void)u.until("the main menu", mainMenuShown, 2s);
@@ -807,10 +815,7 @@ TEST(UiTour, Pages) {
   const auto callState = [](uint32_t state, uint32_t protocol, const std::string& peer) {
     return qntest::u32(state) + qntest::u32(protocol) + qntest::u32(12) + peer + '\0';
   };
-  // A fresh driver: the pages before took longer than the hub waits for the first one's
-  // keep-alive answers.
-  u.shell = std::make_unique<qntest::UnitDriver>();
-  ASSERT_TRUE(u.shell->attached());
+  freshDriver(u);
   ASSERT_TRUE(u.toUi(ipd_core_call, callState(14, 1, "rvcp:studio@public")));
   ASSERT_TRUE(u.toUi(ipd_core_call, callState(4, 2, "sip:0301234")));
   ASSERT_TRUE(u.outputHas("Call status received: 4", 15s)) << u.output();
@@ -869,6 +874,7 @@ TEST(UiTour, Wizard) {
         {1, "audio"},
         {1, "lan-dhcp"},
         {0, "wifi-networks"},
+        {1, "wifi-network-chosen"},
         {1, "wifi-key"},
         {1, "tl-transmit"},
         {1, "tl-receive"},
@@ -885,6 +891,11 @@ TEST(UiTour, Wizard) {
         {1, "end"}}},
   };
   for (const WizardPath& path : paths) {
+    if (std::string(path.name) == "wifi-tl") {
+      // The networks the WiFi step lists.
+      freshDriver(u);
+      ASSERT_TRUE(u.toUi(ipd_net_wifiScan, kScan));
+    }
     for (const Answer& a : path.answers) {
       for (int i = 0; i < a.turns; ++i) ASSERT_TRUE(step(u, 1)) << path.name << " " << a.screen;
       const std::string name = std::string("wizard-") + path.name + "-" + a.screen;
