@@ -45,14 +45,15 @@ class WICcMultiText1sv : public WICcMultiText1, public Variable {
   }
 
  protected:
-  // An agent that moves the list while it hears the report has taken the choice back
-  // (a refused combination): nothing is stored then.
+  // The agent hears the report first. An agent that moves the selection while it hears
+  // it has taken the choice back (a refused combination): nothing is stored then.
   void selectionChanged(int32_t newLine, int direction) override {
     const int32_t before = selection();
     WICcMultiText1::selectionChanged(newLine, direction);
     if (selection() != before) return;
     if (!storesOn(direction) || newLine == savedSelection()) return;
-    // The line selected now: an agent that moved the list has chosen another value.
+    // The agent left the selection where it was: the value of the line selected now is
+    // stored.
     const WICcMultiTxtBase::Rec* chosen = item(selection());
     if (chosen != nullptr) store(static_cast<Value>(chosen->value));
   }

@@ -25,7 +25,6 @@
 #include "app/ui/desktop/R7networkUMTS.h"
 #include "app/ui/desktop/R7networkWifi.h"
 #include "app/ui/desktop/R7networkWired.h"
-#include "app/ui/desktop/R7placeholders.h"
 #include "app/ui/desktop/R7question.h"
 #include "app/ui/desktop/R7setupCodec.h"
 #include "app/ui/desktop/R7setupContacts.h"

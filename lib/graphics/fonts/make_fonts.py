@@ -5,8 +5,8 @@ Usage: make_fonts.py OUTPUT.cpp
 
 Each font of the table below is made from one packaged X11 bitmap font (found with
 `dpkg -L`, converted from PCF with pcf2bdf): every glyph of the codes 32 to 127 is put on
-the cell's base line (height minus descent), cut to the cell, and for a proportional font
-trimmed to its inked columns. The widths the fonts must keep are enforced (the build
+the cell's base line (height minus descent), cut to the cell (a glyph of the UI fonts must
+fit it whole), and for a proportional font trimmed to its inked columns. The widths the fonts must keep are enforced (the build
 stops when a glyph breaks them). Writes a C++ source holding the block as one array.
 """
 import gzip
@@ -42,7 +42,7 @@ FONTS = [
 # code, and the widths it keeps: digits, "1", capitals (least, most), "W", widest.
 UI_FONTS = [
     ("Tah08p", "xfonts-75dpi", "helvR10.pcf.gz", 0x7E, (5, 3, 3, 9, 9, 10)),
-    ("Tah10p", "xfonts-100dpi", "helvR10.pcf.gz", 0x7E, (6, 5, 3, 11, 11, 11)),
+    ("Tah10p", "xfonts-75dpi", "helvR12.pcf.gz", 0x7E, (6, 5, 3, 11, 11, 11)),
     # The boot picture tool's font: widths 1 to 10.
     ("Boot13p", "xfonts-75dpi", "helvR10.pcf.gz", 0x7E, None),
 ]
@@ -131,6 +131,18 @@ def cell_of(glyph, height, descent):
     return ink
 
 
+def check_fits(name, glyphs, height, descent, last):
+    """Stops the build when a glyph of a UI font would lose rows above or below the cell."""
+    for code in range(FIRST, last + 1):
+        glyph = glyphs.get(code)
+        if not glyph:
+            continue
+        _, (_, h, _, yoff), _ = glyph
+        top = height - descent - yoff - h
+        if top < 0 or top + h > height:
+            fail(f"{name}: glyph {code} does not fit the {height}-row cell")
+
+
 def target_width(code, inked, widest, rules):
     """The width a proportional glyph of inked columns gets under the font's rules."""
     width = max(1, min(inked, widest))
@@ -209,6 +221,7 @@ def main():
         if key not in loaded:
             loaded[key] = read_bdf(packaged_file(package, file))
         widest = rules[5] if rules else 10
+        check_fits(name, loaded[key], 13, 3, last)
         ui_blocks.append((name, make_font(name, 13, 3, 0, 2, loaded[key], widest, last, rules)))
         sources.append(f"{name}: {file} of {package} ({LICENCES[package]})")
     if len(block) != LIBRARY_SIZE:

@@ -80,6 +80,20 @@ TEST(FontLibraryM, TheUserInterfacesTable) {
     EXPECT_EQ(r.w, font.charWidth('W'));
     EXPECT_LE(font.maxWidth(), r.widest);
     for (int code = 32; code <= 0x7E; ++code) EXPECT_GE(font.charWidth(code), 1) << code;
+    // Nothing of a capital is cut above the cell: the first row of "T" is its bar.
+    {
+      const int w = font.charWidth('T');
+      std::vector<uint32_t> cell(static_cast<size_t>(w * font.height()), 0);
+      (void)font.renderGlyph('T', cell.data(), GRCpoint(0, 0), w, 15, 0);
+      int top = -1;
+      for (int y = 0; y < font.height() && top < 0; ++y)
+        for (int x = 0; x < w; ++x)
+          if (cell[static_cast<size_t>(y * w + x)] != 0) top = y;
+      ASSERT_GE(top, 0);
+      int bar = 0;
+      for (int x = 0; x < w; ++x) bar += cell[static_cast<size_t>(top * w + x)] != 0;
+      EXPECT_GE(bar, w - 1);
+    }
     // A sheet of the font for review.
     GRCdisplay sheet(GRCpoint(16 * (font.maxWidth() + 1), 6 * 14));
     sheet.clear(0);

@@ -19,6 +19,8 @@
 #include "app/common/CodingProfiles.h"
 #include "app/common/IPClogger.h"
 #include "app/common/SysvarTable.h"
+#include "app/ui/desktop/DesktopFixture.h"
+#include "app/ui/desktop/R7audio.h"
 #include "app/ui/desktop/R7connect.h"
 #include "app/ui/desktop/R7desktop.h"
 #include "app/ui/desktop/R7editBuddy.h"
@@ -28,7 +30,6 @@
 #include "app/ui/framework/R7popup.h"
 #include "app/ui/framework/R7setupSystem.h"
 #include "app/ui/framework/R7sysifc.h"
-#include "app/ui/framework/UiFixture.h"
 #include "app/ui/process/UIfrontpanel.h"
 #include "support/UnitRoot.h"
 #include "widgets/WICcButton.h"
@@ -137,23 +138,8 @@ Buddy buddyOf(uint32_t protocol, const char* name, const char* group, const char
   return b;
 }
 
-class PhonebookWindows : public ::testing::Test {
+class PhonebookWindows : public uitest::DesktopFixture {
  protected:
-  void SetUp() override {
-    log_.setLogMode(0);
-    panel_ = std::make_unique<UIfrontpanel>(&log_, [] { return int64_t{0}; });
-    ASSERT_EQ(panel_->open(0), 0);
-    panel_->buildUi();
-    d_ = panel_->desktop();
-    model_ = d_->sysifc;
-    ASSERT_TRUE(core_.attach(link_));
-    model_->coreLink = &link_;
-  }
-  void TearDown() override {
-    model_->coreLink = nullptr;
-    panel_.reset();
-  }
-
   // What the model sent since the last call, one line a message.
   std::vector<std::string> sent() {
     root_.writeFile("/tmp/datagrams.hex", uitest::hexLines(core_.drain()));
@@ -188,15 +174,6 @@ class PhonebookWindows : public ::testing::Test {
     d_->onBuddyList();
     return b.id;
   }
-
-  qntest::UnitRoot root_;
-  uitest::ManualTimerHost host_;
-  IPClogger log_{"UI"};
-  std::unique_ptr<UIfrontpanel> panel_;
-  R7desktop* d_ = nullptr;
-  R7sysifc* model_ = nullptr;
-  uitest::CoreStandIn core_;
-  QNTudpClient link_;
 };
 
 // Codec page
@@ -302,6 +279,42 @@ TEST_F(CodecPage, ModeAndPayloadChangesSetTheFullRange) {
   EXPECT_EQ(c_->payloadType->get(), 14);
   EXPECT_EQ(c_->minBitrate->get(), static_cast<uint32_t>(aac[0]));
   EXPECT_EQ(c_->maxBitrate->get(), static_cast<uint32_t>(aac[1]));
+}
+
+TEST_F(CodecPage, APcmModeChosenAtMonoSwitchesTheAudioPageToStereo) {
+  R7audio* audio = d_->audio;
+  arrive(c_->mode, 4);
+  choose(audio->transmitMode, 1);
+  ASSERT_EQ(c_->channels(), 1);
+  (void)model_->sendChangedVariables();
+  (void)core_.drain();
+  choose(c_->mode, lineOf(c_->mode, 11));
+  EXPECT_EQ(c_->mode->get(), 11u);
+  EXPECT_EQ(audio->transmitMode->selection(), 0);
+  EXPECT_EQ(audio->transmitMode->get(), 0);
+  // The range of this step is still the one at one channel.
+  const std::array<int32_t, 2> mono = rangeOf(11, 1);
+  EXPECT_EQ(c_->minBitrate->get(), static_cast<uint32_t>(mono[0]));
+  EXPECT_EQ(c_->maxBitrate->get(), static_cast<uint32_t>(mono[1]));
+  (void)model_->sendChangedVariables();
+  const std::vector<std::string> out = sent();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_NE(out[0].find(" 59=0"), std::string::npos) << out[0];
+  EXPECT_NE(out[0].find(" 56=11"), std::string::npos) << out[0];
+}
+
+// A PCM mode chosen at two channels leaves the audio page alone.
+TEST_F(CodecPage, APcmModeChosenAtStereoLeavesTheAudioPage) {
+  arrive(c_->mode, 4);
+  ASSERT_EQ(c_->channels(), 2);
+  (void)model_->sendChangedVariables();
+  (void)core_.drain();
+  choose(c_->mode, lineOf(c_->mode, 9));
+  EXPECT_EQ(d_->audio->transmitMode->selection(), 0);
+  EXPECT_FALSE(d_->audio->transmitMode->isChanged());
+  const std::array<int32_t, 2> stereo = rangeOf(9, 2);
+  EXPECT_EQ(c_->minBitrate->get(), static_cast<uint32_t>(stereo[0]));
+  EXPECT_EQ(c_->maxBitrate->get(), static_cast<uint32_t>(stereo[1]));
 }
 
 TEST_F(CodecPage, UserSettingSnapsBackAndKeepsTheVariable) {

@@ -18,10 +18,10 @@
 #include "app/common/Buddy.h"
 #include "app/common/BuddyProtocol.h"
 #include "app/common/IPClogger.h"
+#include "app/ui/desktop/DesktopFixture.h"
 #include "app/ui/desktop/R7desktop.h"
 #include "app/ui/desktop/R7menulist.h"
 #include "app/ui/framework/R7sysifc.h"
-#include "app/ui/framework/UiFixture.h"
 #include "app/ui/process/UIfrontpanel.h"
 #include "graphics/GRCdisplay.h"
 #include "support/DisplayPicture.h"
@@ -57,22 +57,11 @@ constexpr int kDisconnectKey = 18;
   return ::testing::AssertionFailure() << kept << " differs from " << golden;
 }
 
-class UiCallWindows : public ::testing::Test {
+class UiCallWindows : public uitest::DesktopFixture {
  protected:
   void SetUp() override {
-    log_.setLogMode(0);
-    panel_ = std::make_unique<UIfrontpanel>(&log_, [] { return int64_t{0}; });
-    ASSERT_EQ(panel_->open(0), 0);
-    panel_->buildUi();
-    d_ = panel_->desktop();
-    model_ = d_->sysifc;
-    ASSERT_TRUE(core_.attach(link_));
-    model_->coreLink = &link_;
+    DesktopFixture::SetUp();
     (void)sent();
-  }
-  void TearDown() override {
-    model_->coreLink = nullptr;
-    panel_.reset();
   }
 
   void key(int code) { d_->onPanelKey(code); }
@@ -134,14 +123,6 @@ class UiCallWindows : public ::testing::Test {
     return x1 < 0 ? GRCrect() : GRCrect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
   }
 
-  qntest::UnitRoot root_;
-  uitest::ManualTimerHost host_;
-  IPClogger log_{"UI"};
-  std::unique_ptr<UIfrontpanel> panel_;
-  R7desktop* d_ = nullptr;
-  R7sysifc* model_ = nullptr;
-  uitest::CoreStandIn core_;
-  QNTudpClient link_;
   GRCdisplay display_{GRCpoint{256, 64}};
 };
 
