@@ -10,5 +10,8 @@ namespace qntest {
 long cpuTicks(pid_t pid);
 // The resident set (VmRSS) in KiB; 0 when unreadable.
 long residentKiB(pid_t pid);
+// Whether this build runs its programs with AddressSanitizer, whose allocator holds freed
+// memory back and keeps records beside it: resident sizes then grow without a leak.
+bool sanitizerBuild();
 
 }  // namespace qntest

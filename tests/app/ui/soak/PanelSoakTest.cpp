@@ -302,7 +302,12 @@ TEST(PanelSoak, ThousandsOfKeysAndMessagesLeaveUiRunningFlatAndTrueToItsFrame) {
       ASSERT_TRUE(settlesOnTheFrame(u, "soak-" + std::to_string(seed) + "-" + std::to_string(i)));
     }
     // A sample of where the hands got to.
-    if (i % 200 == 199) hands.keepScreen("after-" + std::to_string(i + 1) + "-inputs");
+    if (i % 200 == 199) {
+      hands.keepScreen("after-" + std::to_string(i + 1) + "-inputs");
+      std::printf("panel soak: ui resident %ld KiB after %d inputs\n", qntest::residentKiB(ui),
+                  i + 1);
+      std::fflush(stdout);
+    }
     if (i + 1 == warmUp) warmKiB = qntest::residentKiB(ui);
   }
   const double seconds =
@@ -318,8 +323,13 @@ TEST(PanelSoak, ThousandsOfKeysAndMessagesLeaveUiRunningFlatAndTrueToItsFrame) {
   EXPECT_FALSE(reported(u.output())) << u.output().substr(0, 20000);
   ASSERT_GT(warmKiB, 0);
   // ui holds every window from the start; what a soak may add is the phonebook and notice
-  // texts of the moment, and the allocator's spare pages: well under a megabyte.
-  EXPECT_LE(endKiB - warmKiB, 1024) << "from " << warmKiB << " KiB to " << endKiB << " KiB";
+  // texts of the moment, and the allocator's spare pages: well under a megabyte (a
+  // normal build grows by a few KiB in 2000 inputs). A sanitizer build's allocator keeps
+  // freed blocks and their records, and grows its shadow with every address it hands
+  // out, about 1.5 KiB an input: there the bound is 4 KiB an input, and the leak check
+  // at ui's exit below stands for the rest.
+  const long bound = qntest::sanitizerBuild() ? 4L * (inputs - warmUp) : 1024;
+  EXPECT_LE(endKiB - warmKiB, bound) << "from " << warmKiB << " KiB to " << endKiB << " KiB";
 
   // The core's end closes ui's link: ui shuts down normally, and the leak checker of a
   // sanitizer build has its say.
