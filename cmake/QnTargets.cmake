@@ -4,9 +4,10 @@
 #   A static library from every .cpp in the calling folder.
 # qn_program(NAME <target> [DEPS <targets...>])
 #   An executable from every .cpp in the calling folder.
-# qn_test(NAME <target> [DEPS <targets...>] [LABELS <labels...>])
+# qn_test(NAME <target> [DEPS <targets...>] [LABELS <labels...>] [TIMEOUT <seconds>])
 #   A GoogleTest executable from every .cpp in the calling folder; each test
-#   case becomes one ctest test, so `ctest -j` runs them in parallel.
+#   case becomes one ctest test, so `ctest -j` runs them in parallel. Each may run
+#   TIMEOUT seconds (300 unless given).
 # qn_add_subdirectories()
 #   add_subdirectory() for every child folder that has a CMakeLists.txt.
 
@@ -41,7 +42,10 @@ function(qn_program)
 endfunction()
 
 function(qn_test)
-  cmake_parse_arguments(Q "" "NAME" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(Q "" "NAME;TIMEOUT" "DEPS;LABELS" ${ARGN})
+  if(NOT Q_TIMEOUT)
+    set(Q_TIMEOUT 300)
+  endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${Q_NAME} ${srcs})
   target_include_directories(${Q_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/lib ${PROJECT_SOURCE_DIR}/app
@@ -50,8 +54,14 @@ function(qn_test)
   target_compile_definitions(${Q_NAME} PRIVATE
     QN_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QN_BINARY_DIR="${PROJECT_BINARY_DIR}")
   set_target_properties(${Q_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
-  gtest_discover_tests(${Q_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES LABELS "${Q_LABELS}" TIMEOUT 300)
+  # An empty LABELS value would take TIMEOUT as the label and leave the limit unset.
+  if(Q_LABELS)
+    gtest_discover_tests(${Q_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES LABELS "${Q_LABELS}" TIMEOUT ${Q_TIMEOUT})
+  else()
+    gtest_discover_tests(${Q_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES TIMEOUT ${Q_TIMEOUT})
+  endif()
 endfunction()
 
 function(qn_bench)

@@ -14,7 +14,13 @@ machine's) unless the task lives in a user namespace of its own (CLONE_NEWUSER):
 task holds no capability over the machine's namespaces, so it can only enter private
 ones. A task seen without a creation is the machine's.
 
-Usage: check-syscalls.py LOG
+With --devices, the machine's own devices that a unit's front panel and audio would use
+count too (the log must trace the open calls): opening the machine's console (the
+console, a virtual terminal; a unit root's console file is the unit's), opening a sound
+card, and the console beeper's ioctls anywhere. A task's controlling terminal (/dev/tty,
+/dev/pts/) is no console of the machine.
+
+Usage: check-syscalls.py [--devices] LOG
 """
 import re
 import sys
@@ -32,6 +38,9 @@ LINE = re.compile(r"^(\d+)\s+(?:<\.\.\. (\w+) resumed>|(\w+)\()(.*)$")
 RESULT = re.compile(r"\)\s+=\s+(-?\d+)(?:\s+/\* (\d+) in strace's PID NS \*/)?")
 NET_IOCTL = re.compile(r"^\s*\d+,\s*(SIOCSIF\w+)")
 BLOCK_IOCTL = re.compile(r"^\s*\d+,\s*(BLKRRPART|BLKPG)\b")
+OPENING = {"open", "openat", "openat2", "creat"}
+DEVICE_PATH = re.compile(r'"(/dev/(?:console|tty\d+|vc/\d+|snd/[^"]*|dsp\d*|audio\d*|mixer\d*))"')
+BEEPER_IOCTL = re.compile(r"^\s*\d+,\s*(KIOCSOUND|KDMKTONE)\b")
 
 
 class Task:
@@ -54,7 +63,13 @@ def reads_only(name, args):
     return name in ("adjtimex", "clock_adjtime") and re.search(r"\{modes=0,", args) is not None
 
 
-def finding(name, args, task):
+def finding(name, args, task, devices=False):
+    if devices:
+        if name in OPENING:
+            # Tried is enough: a unit never reaches for the machine's devices.
+            return DEVICE_PATH.search(args) is not None
+        if name == "ioctl" and BEEPER_IOCTL.match(args):
+            return True
     if name in ALWAYS:
         return not reads_only(name, args)
     if name in MOUNTING:
@@ -66,7 +81,7 @@ def finding(name, args, task):
     return False
 
 
-def apply(tasks, pid, name, args, whole, hits):
+def apply(tasks, pid, name, args, whole, hits, devices=False):
     """One finished call of a task: follows its namespaces, or records a finding."""
     task = tasks.get(pid)
     if task is None:
@@ -83,7 +98,7 @@ def apply(tasks, pid, name, args, whole, hits):
             tasks[child] = Task(task.net or "CLONE_NEWNET" in args, task.mnt or "CLONE_NEWNS" in args,
                                 task.user or "CLONE_NEWUSER" in args)
             for call in early:
-                apply(tasks, child, *call, hits)
+                apply(tasks, child, *call, hits, devices)
         return
     if name == "unshare":
         if code == 0:
@@ -99,11 +114,11 @@ def apply(tasks, pid, name, args, whole, hits):
             if every or "CLONE_NEWNS" in args:
                 task.mnt = False
         return
-    if finding(name, args, task):
+    if finding(name, args, task, devices):
         hits.append(whole)
 
 
-def check(lines):
+def check(lines, devices=False):
     tasks = {}
     pending = {}
     hits = []
@@ -118,7 +133,7 @@ def check(lines):
             tasks[pid] = Task()
         resumed = m.group(2)
         name = resumed or m.group(3)
-        if name not in TRACED:
+        if name not in TRACED and not (devices and name in OPENING):
             continue
         rest = m.group(4)
         if resumed:
@@ -131,24 +146,28 @@ def check(lines):
         if rest.endswith("<unfinished ...>"):
             pending[(pid, name)] = (args[: -len("<unfinished ...>")], line)
             continue
-        apply(tasks, pid, name, args, whole, hits)
+        apply(tasks, pid, name, args, whole, hits, devices)
     # Tasks whose creation never showed are the machine's.
     for pid in list(tasks):
         task = tasks[pid]
         if not task.seen:
             task.seen = True
             for call in task.early:
-                apply(tasks, pid, *call, hits)
+                apply(tasks, pid, *call, hits, devices)
             task.early = []
     return hits
 
 
 def main():
-    if len(sys.argv) != 2:
+    args = sys.argv[1:]
+    devices = args[:1] == ["--devices"]
+    if devices:
+        args = args[1:]
+    if len(args) != 1:
         print(__doc__.strip().splitlines()[-1], file=sys.stderr)
         return 2
-    with open(sys.argv[1], errors="replace") as log:
-        hits = check(log)
+    with open(args[0], errors="replace") as log:
+        hits = check(log, devices)
     if hits:
         print("the test suite made system calls that change the machine:", file=sys.stderr)
         for hit in hits:

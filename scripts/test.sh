@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite twice: a build with AddressSanitizer
 # and UndefinedBehaviorSanitizer (halting on the first error), then a normal build.
-# Build directories are reused between runs.
+# Build directories are reused between runs. The soaks (label soak) are left out: they
+# run by hand, `ctest -L soak` in either build directory.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -17,7 +18,7 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 echo "== sanitizer build"
 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DQN_SANITIZE=ON -DQN_BUILD_BENCH=OFF
 set +e
-(cd build-asan && ctest -j "$jobs" --output-on-failure --timeout 600) >build-asan/ctest.log 2>&1
+(cd build-asan && ctest -j "$jobs" -LE soak --output-on-failure --timeout 600) >build-asan/ctest.log 2>&1
 rc=$?
 set -e
 if [ $rc -ne 0 ]; then
@@ -60,10 +61,10 @@ if strace -f -qq -o /dev/null true 2>/dev/null; then
   rm -f syscalls.log
   set +e
   strace -f -qq $seccomp --pidns-translation -e trace=$traced -e signal=none -o syscalls.log \
-    ctest -j "$jobs" --output-on-failure --timeout 600
+    ctest -j "$jobs" -LE soak --output-on-failure --timeout 600
   rc=$?
   set -e
   python3 "$top/scripts/check-syscalls.py" syscalls.log || exit 1
   exit $rc
 fi
-ctest -j "$jobs" --output-on-failure --timeout 600
+ctest -j "$jobs" -LE soak --output-on-failure --timeout 600

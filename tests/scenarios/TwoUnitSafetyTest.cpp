@@ -19,11 +19,7 @@ TEST(TwoUnitSafety, TheScenariosMakeNoCallThatCouldChangeTheMachine) {
   if (tracedItself()) GTEST_SKIP() << "the suite's own tracer checks every test";
   UnitRoot scratch;
   const std::string log = scratch.real("/tmp/strace.log");
-  const std::string calls =
-      "reboot,iopl,ioperm,settimeofday,clock_settime,clock_adjtime,adjtimex,sethostname,"
-      "swapon,swapoff,kexec_load,kexec_file_load,init_module,finit_module,delete_module,"
-      "mount,umount2,fsmount,move_mount,mount_setattr,open_tree,pivot_root,chroot,ioctl,"
-      "clone,clone3,fork,vfork,unshare,setns";
+  const std::string calls = safetyTraceCalls();
   const pid_t pid = spawnSelfUnderStrace(
       {"-f", "-qq", "--pidns-translation", "-e", "trace=" + calls, "-e", "signal=none", "-o", log},
       {"--gtest_filter=TwoUnitsByAddress.ACallsB*"}, scratch.real("/tmp/scenarios.out").c_str());

@@ -99,6 +99,19 @@ pid_t spawnSelfUnderStrace(const std::vector<std::string>& straceArgs,
   return pid;
 }
 
+std::string safetyTraceCalls(bool files) {
+  std::string calls =
+      "reboot,iopl,ioperm,settimeofday,clock_settime,clock_adjtime,adjtimex,sethostname,"
+      "swapon,swapoff,kexec_load,kexec_file_load,init_module,finit_module,delete_module,"
+      "mount,umount2,fsmount,move_mount,mount_setattr,open_tree,pivot_root,chroot,ioctl,"
+      "clone,clone3,fork,vfork,unshare,setns";
+  if (files)
+    calls +=
+        ",kill,tkill,tgkill,open,openat,openat2,creat,rename,renameat,renameat2,unlink,unlinkat,"
+        "mkdir,mkdirat,rmdir,truncate,symlink,symlinkat,link,linkat";
+  return calls;
+}
+
 int waitChild(pid_t pid, std::chrono::milliseconds deadline) {
   // Not "any child" (and at the deadline, kill(-1) would end every process of the user).
   if (pid <= 0) return -1;

@@ -48,6 +48,11 @@ int waitChild(pid_t pid, std::chrono::milliseconds deadline);
 // traces the process itself, which it cannot under strace: the traced run goes without it.
 pid_t spawnSelfUnderStrace(const std::vector<std::string>& straceArgs,
                            const std::vector<std::string>& selfArgs, const char* outputFile);
+// The calls a safety trace records for scripts/check-syscalls.py (strace's trace=): those
+// that could change the machine and those that tell which tasks run in private
+// namespaces; with files, also those that open, create, rename or remove files and send
+// signals (tests/scenarios/tools/check_tools_trace.py reads them).
+std::string safetyTraceCalls(bool files = false);
 
 // Connects the client as that type to the core on 127.0.0.1:7999 of the calling thread's
 // network, retrying while the hub does not answer yet (5 s): 0, or the link's code.

@@ -42,4 +42,18 @@ long long cpuNanoseconds(pid_t pid) {
   return total;
 }
 
+bool sanitizerBuild() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#else
+  return false;
+#endif
+#else
+  return false;
+#endif
+}
+
 }  // namespace qntest

@@ -13,5 +13,8 @@ long residentKiB(pid_t pid);
 // The time all its threads ran on a CPU, in nanoseconds (the scheduler's own count, finer
 // than the clock ticks); 0 when unreadable.
 long long cpuNanoseconds(pid_t pid);
+// Whether this build runs its programs with AddressSanitizer, whose allocator holds freed
+// memory back and keeps records beside it: resident sizes then grow without a leak.
+bool sanitizerBuild();
 
 }  // namespace qntest

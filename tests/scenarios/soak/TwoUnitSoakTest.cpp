@@ -9,21 +9,10 @@
 
 #include "scenarios/TwoUnits.h"
 #include "support/CoreUnit.h"
+#include "support/ProcessStats.h"
 
 namespace qntest::scenario {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 int soakCalls() {
   const char* text = std::getenv("QN_SOAK_CALLS");
@@ -75,7 +64,7 @@ TEST(TwoUnitSoak, HundredsOfAutoansweredCallsConnectAndEndWithFlatMemory) {
   ASSERT_GT(startB, 0);
   // The sanitizer's quarantine holds freed memory back: there its leak report at the
   // programs' exit stands for this check.
-  if (!kSanitized) {
+  if (!sanitizerBuild()) {
     EXPECT_LE(endA - startA, 256);
     EXPECT_LE(endB - startB, 256);
   }

@@ -20,13 +20,7 @@ TEST(ToolsSafety, TheRunMakesNoCallThatCouldChangeTheMachineNorWritesOrSignalsOu
   const std::string log = scratch.real("/tmp/strace.log");
   char self[4096] = {};
   ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-  const std::string calls =
-      "reboot,iopl,ioperm,settimeofday,clock_settime,clock_adjtime,adjtimex,sethostname,"
-      "swapon,swapoff,kexec_load,kexec_file_load,init_module,finit_module,delete_module,"
-      "mount,umount2,fsmount,move_mount,mount_setattr,open_tree,pivot_root,chroot,ioctl,"
-      "clone,clone3,fork,vfork,unshare,setns,kill,tkill,tgkill,open,openat,creat,rename,"
-      "renameat,renameat2,unlink,unlinkat,mkdir,mkdirat,rmdir,truncate,symlink,symlinkat,link,"
-      "linkat";
+  const std::string calls = safetyTraceCalls(true);
   // The leak checker of a sanitizer build traces the process itself, which it cannot
   // under strace: the traced run goes without it.
   const char* options = std::getenv("ASAN_OPTIONS");

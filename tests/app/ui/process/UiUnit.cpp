@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "QNFTlib/shm/QNTpanelFrame.h"
+#include "QNFTlib/shm/QNTsharedMem.h"
 #include "platform/portio/sim/SimPanel.h"
 #include "support/Wait.h"
 
@@ -237,6 +239,27 @@ bool UiUnit::until(const std::string& what, const std::function<bool()>& check,
         return check();
       },
       deadline, 20ms);
+}
+
+std::vector<int> panelPicture() {
+  using platform::SimPanel;
+  std::vector<int> p(static_cast<size_t>(SimPanel::kWidth * SimPanel::kHeight));
+  for (int y = 0; y < SimPanel::kHeight; ++y) {
+    for (int x = 0; x < SimPanel::kWidth; ++x)
+      p[static_cast<size_t>(y * SimPanel::kWidth + x)] = SimPanel::pixel(x, y);
+  }
+  return p;
+}
+
+int frameMismatches(std::vector<uint32_t>* frame) {
+  QNTsharedMem share(kShmPanelFrameKey, kShmPanelFrameBytes);
+  if (share.address == nullptr || share.created()) return -1;
+  const auto* pixels = static_cast<const uint32_t*>(share.address);
+  const std::vector<int> panel = panelPicture();
+  if (frame != nullptr) frame->assign(pixels, pixels + panel.size());
+  int wrong = 0;
+  for (size_t i = 0; i < panel.size(); ++i) wrong += static_cast<int>(pixels[i] & 0xF) != panel[i];
+  return wrong;
 }
 
 }  // namespace uitest

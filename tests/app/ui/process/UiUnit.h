@@ -123,4 +123,12 @@ std::unique_ptr<qntest::Program> startUi(const qntest::UnitRoot& root,
                                          const std::vector<std::string>& args = {
                                              "-log", "conso", "-logudp", "127.0.0.1"});
 
+// The grey level of every pixel of the panel, row by row from the top (what the OLED
+// shows).
+std::vector<int> panelPicture();
+// Pixels where the panel and the shared frame buffer that ui draws into differ; -1 when
+// no ui holds the frame buffer. When frame is given, it receives the frame buffer's
+// pixels.
+int frameMismatches(std::vector<uint32_t>* frame = nullptr);
+
 }  // namespace uitest
