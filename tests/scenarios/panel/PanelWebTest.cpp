@@ -93,7 +93,8 @@ std::string screenshotDifference(PanelUnit& u) {
   std::vector<uint32_t> web;
   for (size_t at = 0; at + 6 <= decoded.size(); at += 7)
     web.push_back(static_cast<uint32_t>(std::stoul(decoded.substr(at, 6), nullptr, 16)));
-  if (web.size() != shown.size()) return "the screenshot has " + std::to_string(web.size()) + " pixels";
+  if (web.size() != shown.size())
+    return "the screenshot has " + std::to_string(web.size()) + " pixels";
   int differ = 0, first = -1;
   for (size_t i = 0; i < web.size(); ++i) {
     const uint32_t grey = webGrey(shown[i]);
@@ -132,8 +133,8 @@ TEST(PanelWeb, TheScreenshotTheDeviceNameAndTheDimTimeOutAgree) {
   const Ink expected = inkOfText("F9x5p", name, 1);
   ASSERT_GT(expected.width, 30);
   // Between the left and right button columns, clear of the rows of buttons.
-  EXPECT_TRUE(u.shows("main-menu-with-the-web-name",
-                      [&] { return inkOfPanel(71, 21, 114, 21) == expected; }, 20s))
+  EXPECT_TRUE(u.shows(
+      "main-menu-with-the-web-name", [&] { return inkOfPanel(71, 21, 114, 21) == expected; }, 20s))
       << "the name's ink " << inkOfPanel(71, 21, 114, 21).width << " x "
       << inkOfPanel(71, 21, 114, 21).height << ", expected " << expected.width << " x "
       << expected.height << "\n"
@@ -152,8 +153,8 @@ TEST(PanelWeb, TheScreenshotTheDeviceNameAndTheDimTimeOutAgree) {
   std::string shown;
   EXPECT_TRUE(waitUntil(
       "the web's dim time-out",
-      [&] { return (shown = selectedOption(webGet(u, "/system").body, "SCREENTIMO")) == "4"; },
-      20s, 500ms))
+      [&] { return (shown = selectedOption(webGet(u, "/system").body, "SCREENTIMO")) == "4"; }, 20s,
+      500ms))
       << "the system page shows " << shown << "\n"
       << u.report();
   // The setup menu on the web's screenshot too.
