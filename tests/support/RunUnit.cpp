@@ -65,9 +65,11 @@ bool RunUnit::start(std::chrono::milliseconds deadline) {
     failure_ = "run command: " + output();
     return false;
   }
-  codec_ = std::make_unique<StandIn>(
-      "codec", root_.real("/tmp/codec.jsonl"), NetUnit::kCodecControl,
-      std::vector<std::string>{"--allow", NetUnit::kTestSubnet}, root_.real("/tmp/codec.out"));
+  std::vector<std::string> codecArgs{"--allow", NetUnit::kTestSubnet};
+  for (const std::string& text : codecTexts) codecArgs.insert(codecArgs.end(), {"--text", text});
+  codec_ =
+      std::make_unique<StandIn>("codec", root_.real("/tmp/codec.jsonl"), NetUnit::kCodecControl,
+                                codecArgs, root_.real("/tmp/codec.out"));
   netkeeper_ = std::make_unique<StandIn>("netkeeper", root_.real("/tmp/netkeeper.jsonl"),
                                          NetUnit::kNetkeeperControl, std::vector<std::string>{},
                                          root_.real("/tmp/netkeeper.out"));

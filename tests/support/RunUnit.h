@@ -50,6 +50,12 @@ class RunUnit {
 
   UnitRoot& root() { return root_; }
   UnitNamespace& space() { return space_; }
+  // The codec stand-in once start() brought it up (a call's far side reaches the call
+  // engine through it).
+  StandIn& codec() { return *codec_; }
+  // The codec texts the codec stand-in reports to the call engine (its --text
+  // arguments); set before start(). None: the call engine finds no common codec.
+  std::vector<std::string> codecTexts;
 
  private:
   void endLeftovers();

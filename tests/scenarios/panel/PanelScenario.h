@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "UiUnit.h"
 #include "support/PanelDriver.h"
@@ -40,5 +41,49 @@ class PanelUnit {
  private:
   std::string previousRoot_;
 };
+
+// The web interface and the front panel together (the panel-and-web and the notices
+// scenarios).
+
+// One request of curl inside the unit's network to its web server, with the unit
+// password of a fresh unit (any user, an empty password).
+struct WebAnswer {
+  std::string code;  // "000": no answer
+  std::string body;
+};
+WebAnswer webGet(PanelUnit& u, const std::string& path);
+// The value of the option a select of the page marks as selected, "" when none.
+std::string selectedOption(const std::string& page, const std::string& select);
+// What the panel shows now, row after row, one grey level a pixel.
+std::vector<int> panelPixels();
+// Turns the main knob steps one at a time (negative: back), each waited for until the
+// panel changed; false when one did not change it within the deadline.
+bool turnAndSee(PanelUnit& u, int steps, std::chrono::milliseconds deadline = 15s);
+// From the main menu to the setup menu (on a fresh unit the first press of "Setup"
+// opens the wizard, which ESC leaves); kept as screens with the prefix.
+bool openSetupMenu(PanelUnit& u, const std::string& prefix);
+// The system page's selector rows in focus order (the knob steps through them).
+constexpr int kSystemAutoanswer = 0;  // 0 off, 1 on
+constexpr int kSystemDimTimeout = 4;  // 0 never, 1 5 s, 2 1 min, 3 10 min, 4 1 hour
+// From the main menu to the system page, where each (row, setting) in ascending rows is
+// chosen through keys and knob (a setting counts the selector's items from its first),
+// and back to the main menu; every screen kept with the prefix.
+bool chooseOnSystemPage(PanelUnit& u, const std::vector<std::pair<int, int>>& choices,
+                        const std::string& prefix);
+// The display dim time-out chosen on the system page.
+bool setDimTimeoutOnPanel(PanelUnit& u, int setting, const std::string& prefix);
+// Where text drawn in the ui font of that name at grey level 15 stands out in a
+// 256 x 64 picture: lit where the text is, 0 elsewhere, trimmed to its lit box.
+struct Ink {
+  int width = 0, height = 0;
+  std::vector<bool> lit;  // row after row
+  bool operator==(const Ink&) const = default;
+};
+Ink inkOfText(const std::string& font, const std::string& text, int letterSpacing);
+// The box of the panel's pixels at the ink's grey level inside the rectangle, as Ink.
+Ink inkOfPanel(int x, int y, int w, int h, int level = 15);
+// Rows of the panel in the rectangle holding pixels at the ink's grey level, grouped
+// into bands of neighbouring rows: each band's first and last row.
+std::vector<std::pair<int, int>> litBands(int x, int y, int w, int h, int level = 15);
 
 }  // namespace qntest::panel
