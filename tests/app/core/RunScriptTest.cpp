@@ -104,7 +104,12 @@ class RunScript : public ::testing::Test {
 // run's log is kept. Every wait ends well within the deadline of the namespaced rerun,
 // so that the script and its programs are always stopped by this test.
 TEST_F(RunScript, ReportsAHubThatCannotStartThenStartsAndStopsTheUnit) {
-  QN_IN_PRIVATE_NETWORK();
+  // The script checks the build before it runs anything: on a loaded machine that alone
+  // can take most of a minute.
+  if (!qntest::insidePrivateNetwork()) {
+    ASSERT_EQ(0, qntest::rerunInPrivateNetwork(240s));
+    return;
+  }
   ASSERT_TRUE(qntest::bringLoopbackUp());
   {
     // Closed on exec, so that neither the script nor its hub inherits the other unit's port.
@@ -114,7 +119,7 @@ TEST_F(RunScript, ReportsAHubThatCannotStartThenStartsAndStopsTheUnit) {
     any.sin_port = htons(7999);
     ASSERT_EQ(0, bind(otherUnit, reinterpret_cast<sockaddr*>(&any), sizeof any));
     qntest::Program script("bash", {kScript}, out_);
-    EXPECT_EQ(1, script.wait(40s)) << output();
+    EXPECT_EQ(1, script.wait(90s)) << output();
     EXPECT_EQ(output().find("started: core"), std::string::npos) << output();
     EXPECT_NE(output().find("core did not start; the last lines of "), std::string::npos)
         << output();
@@ -124,7 +129,7 @@ TEST_F(RunScript, ReportsAHubThatCannotStartThenStartsAndStopsTheUnit) {
     close(otherUnit);
   }
   qntest::Program script("bash", {kScript}, out_);
-  ASSERT_TRUE(waitForText(out_, "started: core (pid ", 40s)) << output();
+  ASSERT_TRUE(waitForText(out_, "started: core (pid ", 90s)) << output();
   // The boot picture with the installed version was on the panel before the hub started.
   const size_t boot = output().find("boot picture: shown on the simulated panel, see " +
                                     root_.real("/var/log/panel.png"));
