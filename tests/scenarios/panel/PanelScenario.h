@@ -37,8 +37,17 @@ class PanelUnit {
   RunUnit unit;
   PanelDriver panel;
 
+  // Stops every program as Ctrl-C does and starts them again on the same root (its
+  // settings as the first run stored them), waiting as start() does for ui's first poll.
+  bool restart(std::chrono::milliseconds deadline = 90s);
+
  private:
   std::string previousRoot_;
 };
+
+// The panel of this process's board shows the text on one line in that font and letter
+// spacing somewhere: the glyphs' pixels all of one grey level, and no other pixel of the
+// text's box of that level (light text on a dark ground or dark text on a light one).
+bool textShown(const std::string& text, const char* font = "F9x5m", int spacing = 1);
 
 }  // namespace qntest::panel

@@ -12,7 +12,8 @@ TEST(PanelUnit, StartsTheWholeUnitAndItsPanelAnswersTheKeys) {
   QN_IN_PRIVATE_NETWORK();
   PanelUnit u("unit");
   ASSERT_TRUE(u.start()) << u.report();
-  for (const std::string& program : RunUnit::programs()) EXPECT_GT(u.unit.pidOf(program), 0) << program;
+  for (const std::string& program : RunUnit::programs())
+    EXPECT_GT(u.unit.pidOf(program), 0) << program;
   EXPECT_TRUE(u.shows("main-menu", uitest::mainMenuShown)) << u.report();
 }
 
