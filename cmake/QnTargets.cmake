@@ -50,8 +50,24 @@ function(qn_test)
   target_compile_definitions(${Q_NAME} PRIVATE
     QN_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QN_BINARY_DIR="${PROJECT_BINARY_DIR}")
   set_target_properties(${Q_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+  # The whole list of labels goes on in a file that ctest reads after the discovered tests:
+  # handed to the discovery, a list would split into properties of its own (the tests kept
+  # their first label only and lost their time-out).
+  set(first_label "")
+  if(Q_LABELS)
+    list(GET Q_LABELS 0 first_label)
+  endif()
   gtest_discover_tests(${Q_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES LABELS "${Q_LABELS}" TIMEOUT 300)
+                       PROPERTIES LABELS "${first_label}" TIMEOUT 300)
+  list(LENGTH Q_LABELS label_count)
+  if(label_count GREATER 1)
+    set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${Q_NAME}_labels.cmake)
+    file(WRITE ${labels_file}
+         "foreach(test IN LISTS ${Q_NAME}_TESTS)\n"
+         "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${Q_LABELS}\")\n"
+         "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
+  endif()
 endfunction()
 
 function(qn_bench)

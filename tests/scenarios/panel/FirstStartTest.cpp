@@ -23,6 +23,7 @@
 #include "graphics/GRCdisplay.h"
 #include "graphics/GRCfont.h"
 #include "support/CoreUnit.h"
+#include "support/UnitRoot.h"
 #include "support/Wait.h"
 
 namespace qntest::panel {
@@ -316,6 +317,33 @@ TEST(FirstStart, BootPictureWizardOnTheLanPathAndTheSettingsAfterARestart) {
            textShown(kGateway);
   })) << u.report();
   EXPECT_TRUE(textShown("Off", "F9x5p")) << u.report();
+}
+
+}  // namespace
+}  // namespace qntest::panel
+
+namespace qntest::panel {
+namespace {
+
+// The scenario runs alone by its label (`ctest -L panel`) with the suite's time-out: the
+// test command lists it so, with both labels of the panel scenarios.
+TEST(FirstStart, RunsAloneByThePanelLabel) {
+  int status = -1;
+  const std::string listed =
+      commandOutput({"ctest", "--test-dir", QN_BINARY_DIR, "--show-only=json-v1", "-L", "panel",
+                     "-R", "^FirstStart\\.BootPicture"},
+                    &status, {}, false);
+  ASSERT_EQ(status, 0) << listed;
+  const std::string script =
+      "import json, sys\n"
+      "for t in json.load(sys.stdin)['tests']:\n"
+      "    p = {q['name']: q['value'] for q in t.get('properties', [])}\n"
+      "    print(t['name'], sorted(p.get('LABELS', [])), p.get('TIMEOUT'))\n";
+  const std::string seen = commandOutput({"python3", "-c", script}, &status, listed);
+  EXPECT_EQ(seen,
+            "FirstStart.BootPictureWizardOnTheLanPathAndTheSettingsAfterARestart "
+            "['panel', 'scenarios'] 300.0\n")
+      << listed;
 }
 
 }  // namespace
