@@ -317,6 +317,18 @@ TEST(FirstStart, BootPictureWizardOnTheLanPathAndTheSettingsAfterARestart) {
            textShown(kGateway);
   })) << u.report();
   EXPECT_TRUE(textShown("Off", "F9x5p")) << u.report();
+
+  // No program reported an error of its own memory or arithmetic, in the first run (its
+  // whole life, up to its end at the restart) or in this one so far.
+  for (const std::string& program : RunUnit::programs()) {
+    for (const std::string& log :
+         {"/var/log/" + program + ".out.1", "/var/log/" + program + ".out"}) {
+      const std::string text = u.unit.root().readFile(log);
+      for (const char* report :
+           {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+        EXPECT_EQ(text.find(report), std::string::npos) << log << ":\n" << text;
+    }
+  }
 }
 
 }  // namespace
