@@ -50,15 +50,17 @@ function(qn_test)
   target_compile_definitions(${Q_NAME} PRIVATE
     QN_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QN_BINARY_DIR="${PROJECT_BINARY_DIR}")
   set_target_properties(${Q_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
-  # The whole list of labels goes on in a file that ctest reads after the discovered tests:
-  # handed to the discovery, a list would split into properties of its own (the tests kept
-  # their first label only and lost their time-out).
-  set(first_label "")
+  # The time-out and the first label go to the discovery, the whole list of labels through
+  # a file that ctest reads after the discovered tests: handed to the discovery, a list would
+  # split into properties of its own, and an empty one would make "TIMEOUT" the label (the
+  # tests kept one label or a wrong one and lost their time-out).
+  set(properties TIMEOUT 300)
   if(Q_LABELS)
     list(GET Q_LABELS 0 first_label)
+    list(APPEND properties LABELS ${first_label})
   endif()
   gtest_discover_tests(${Q_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES LABELS "${first_label}" TIMEOUT 300)
+                       PROPERTIES ${properties})
   list(LENGTH Q_LABELS label_count)
   if(label_count GREATER 1)
     set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${Q_NAME}_labels.cmake)

@@ -338,24 +338,30 @@ namespace qntest::panel {
 namespace {
 
 // The scenario runs alone by its label (`ctest -L panel`) with the suite's time-out: the
-// test command lists it so, with both labels of the panel scenarios.
+// test command lists it so, with both labels of the panel scenarios; a test of a target
+// without labels (the run command's, when it is built) has none and the same time-out.
 TEST(FirstStart, RunsAloneByThePanelLabel) {
-  int status = -1;
-  const std::string listed =
-      commandOutput({"ctest", "--test-dir", QN_BINARY_DIR, "--show-only=json-v1", "-L", "panel",
-                     "-R", "^FirstStart\\.BootPicture"},
-                    &status, {}, false);
-  ASSERT_EQ(status, 0) << listed;
-  const std::string script =
-      "import json, sys\n"
-      "for t in json.load(sys.stdin)['tests']:\n"
-      "    p = {q['name']: q['value'] for q in t.get('properties', [])}\n"
-      "    print(t['name'], sorted(p.get('LABELS', [])), p.get('TIMEOUT'))\n";
-  const std::string seen = commandOutput({"python3", "-c", script}, &status, listed);
-  EXPECT_EQ(seen,
+  const auto listed = [](const std::vector<std::string>& selection) {
+    std::vector<std::string> argv = {"ctest", "--test-dir", QN_BINARY_DIR, "--show-only=json-v1"};
+    argv.insert(argv.end(), selection.begin(), selection.end());
+    int status = -1;
+    const std::string json = commandOutput(argv, &status, {}, false);
+    EXPECT_EQ(status, 0) << json;
+    const std::string script =
+        "import json, sys\n"
+        "for t in json.load(sys.stdin)['tests']:\n"
+        "    p = {q['name']: q['value'] for q in t.get('properties', [])}\n"
+        "    print(t['name'], sorted(p.get('LABELS', [])), p.get('TIMEOUT'))\n";
+    return commandOutput({"python3", "-c", script}, &status, json);
+  };
+  EXPECT_EQ(listed({"-L", "panel", "-R", "^FirstStart\\.BootPicture"}),
             "FirstStart.BootPictureWizardOnTheLanPathAndTheSettingsAfterARestart "
-            "['panel', 'scenarios'] 300.0\n")
-      << listed;
+            "['panel', 'scenarios'] 300.0\n");
+  const std::string unlabelled = listed({"-R", "^RunScript\\.ReportsAHub"});
+  if (unlabelled.find("NOT_BUILT") == std::string::npos && !unlabelled.empty()) {
+    EXPECT_EQ(unlabelled,
+              "RunScript.ReportsAHubThatCannotStartThenStartsAndStopsTheUnit [] 300.0\n");
+  }
 }
 
 }  // namespace
