@@ -54,13 +54,25 @@ function(qn_test)
   target_compile_definitions(${Q_NAME} PRIVATE
     QN_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QN_BINARY_DIR="${PROJECT_BINARY_DIR}")
   set_target_properties(${Q_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
-  # An empty LABELS value would take TIMEOUT as the label and leave the limit unset.
+  # The time-out and the first label go to the discovery, the whole list of labels through
+  # a file that ctest reads after the discovered tests: handed to the discovery, a list would
+  # split into properties of its own, and an empty one would make "TIMEOUT" the label (the
+  # tests kept one label or a wrong one and lost their time-out).
+  set(properties TIMEOUT ${Q_TIMEOUT})
   if(Q_LABELS)
-    gtest_discover_tests(${Q_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES LABELS "${Q_LABELS}" TIMEOUT ${Q_TIMEOUT})
-  else()
-    gtest_discover_tests(${Q_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES TIMEOUT ${Q_TIMEOUT})
+    list(GET Q_LABELS 0 first_label)
+    list(APPEND properties LABELS ${first_label})
+  endif()
+  gtest_discover_tests(${Q_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES ${properties})
+  list(LENGTH Q_LABELS label_count)
+  if(label_count GREATER 1)
+    set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${Q_NAME}_labels.cmake)
+    file(WRITE ${labels_file}
+         "foreach(test IN LISTS ${Q_NAME}_TESTS)\n"
+         "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${Q_LABELS}\")\n"
+         "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
   endif()
 endfunction()
 

@@ -124,6 +124,28 @@ void RunUnit::endLeftovers() {
   }
 }
 
+bool RunUnit::restart(std::chrono::milliseconds deadline) {
+  const int status = stop();
+  ++runs_;
+  // The stand-ins append to their records: a fresh record for the new run, so that
+  // "ready" and what they receive are the new run's.
+  netkeeper_.reset();
+  codec_.reset();
+  tessline_.reset();
+  const std::string run = "." + std::to_string(runs_);
+  for (const char* file :
+       {"/tmp/run.out", "/tmp/tessline.jsonl", "/tmp/codec.jsonl", "/tmp/netkeeper.jsonl"}) {
+    std::error_code ec;
+    std::filesystem::rename(root_.real(file), root_.real(file + run), ec);
+  }
+  if (status != 0) {
+    failure_ = "the stop before the restart: exit status " + std::to_string(status) + "\n" +
+               root_.readFile("/tmp/run.out" + run);
+    return false;
+  }
+  return start(deadline);
+}
+
 pid_t RunUnit::spawnInside(const std::vector<std::string>& argv, const std::string& outputFile) {
   UnitNamespace::Scope inside(space_);
   return spawn(argv, outputFile.c_str(), true);

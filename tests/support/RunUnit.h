@@ -57,6 +57,14 @@ class RunUnit {
   // arguments); set before start(). None: the call engine finds no common codec.
   std::vector<std::string> codecTexts;
 
+  // Stops the unit as Ctrl-C does and starts it again on the same root, with what the
+  // first run left there (settings, logs, flash): as start(). The stand-ins start afresh;
+  // the run command's output and each stand-in's record of the run before are kept as
+  // /tmp/<name>.<run> (run.out.1, netkeeper.jsonl.1 after the first restart).
+  bool restart(std::chrono::milliseconds deadline = std::chrono::seconds(90));
+  // The network configurator's stand-in of the current run (null before start()).
+  StandIn* netkeeper() { return netkeeper_.get(); }
+
  private:
   void endLeftovers();
 
@@ -66,6 +74,7 @@ class RunUnit {
   std::unique_ptr<StandIn> tessline_, codec_, netkeeper_;
   std::string failure_;
   int shells_ = 0;
+  int runs_ = 0;
 };
 
 }  // namespace qntest

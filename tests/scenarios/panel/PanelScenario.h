@@ -38,6 +38,10 @@ class PanelUnit {
   RunUnit unit;
   PanelDriver panel;
 
+  // Stops every program as Ctrl-C does and starts them again on the same root (its
+  // settings as the first run stored them), waiting as start() does for ui's first poll.
+  bool restart(std::chrono::milliseconds deadline = 90s);
+
  private:
   std::string previousRoot_;
 };
@@ -85,5 +89,9 @@ Ink inkOfPanel(int x, int y, int w, int h, int level = 15);
 // Rows of the panel in the rectangle holding pixels at the ink's grey level, grouped
 // into bands of neighbouring rows: each band's first and last row.
 std::vector<std::pair<int, int>> litBands(int x, int y, int w, int h, int level = 15);
+// The panel of this process's board shows the text on one line in that font and letter
+// spacing somewhere: the glyphs' pixels all of one grey level, and no other pixel of the
+// text's box of that level (light text on a dark ground or dark text on a light one).
+bool textShown(const std::string& text, const char* font = "F9x5m", int spacing = 1);
 
 }  // namespace qntest::panel
