@@ -5,7 +5,6 @@
 #include <regex>
 #include <vector>
 
-#include "graphics/GRCbuiltinFonts.h"
 #include "graphics/GRCdisplay.h"
 #include "graphics/GRCfont.h"
 #include "graphics/GRCfontlib.h"
@@ -249,36 +248,10 @@ bool PanelUnit::restart(std::chrono::milliseconds deadline) {
 }
 
 bool textShown(const std::string& text, const char* font, int spacing) {
-  GRCfont face;
-  face.setData(grcBuiltinFontLibrary().findByName(font));
-  GRCtext label;
-  label.setFont(&face, 0);
-  label.setColors(15, 0, 0);
-  label.setLetterSpacing(static_cast<uint16_t>(spacing));
-  label.setText(text.c_str());
-  const GRCpoint extent = label.measure(text.c_str(), true, nullptr, 0);
-  if (face.height() == 0 || extent.x <= 0 || extent.y <= 0) return false;
-  GRCdisplay canvas(extent);
-  canvas.clear(0);
-  label.place(GRCpoint(0, 0), extent, 0, 0);
-  canvas.draw(label);
-  // The glyphs' box: the text's first to last lit column and row.
-  int left = extent.x, right = -1, top = extent.y, bottom = -1;
-  for (int y = 0; y < extent.y; ++y) {
-    for (int x = 0; x < extent.x; ++x) {
-      if (canvas.getPixel(GRCpoint(x, y)) == 0) continue;
-      left = std::min(left, x);
-      right = std::max(right, x);
-      top = std::min(top, y);
-      bottom = std::max(bottom, y);
-    }
-  }
-  if (right < 0) return false;
-  const int w = right - left + 1, h = bottom - top + 1;
-  std::vector<bool> glyph(static_cast<size_t>(w * h));
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      glyph[static_cast<size_t>(y * w + x)] = canvas.getPixel(GRCpoint(left + x, top + y)) != 0;
+  const Ink drawn = inkOfText(font, text, spacing);
+  if (drawn.lit.empty()) return false;
+  const int w = drawn.width, h = drawn.height;
+  const std::vector<bool>& glyph = drawn.lit;
   size_t firstLit = 0;
   while (!glyph[firstLit]) ++firstLit;
   const int litX = static_cast<int>(firstLit) % w, litY = static_cast<int>(firstLit) / w;
