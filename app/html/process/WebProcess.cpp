@@ -9,6 +9,7 @@
 #include "app/common/MessageCodes.h"
 #include "app/common/QNTvarSminmax.h"
 #include "app/common/SysvarTable.h"
+#include "html/server/R7MeterThread.h"
 
 namespace {
 Dbgdev debugOut;
@@ -22,6 +23,8 @@ WebProcess::WebProcess(IPClogger& log)
 
 WebProcess::~WebProcess() {
   javaRelay_.cancelTimer();
+  // The meter stream's thread outlives this: it must not read the block once detached.
+  R7MeterThread::forgetMeters();
   (void)meterShare_.close();
 }
 

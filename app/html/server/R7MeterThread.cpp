@@ -68,6 +68,8 @@ void R7MeterThread::errorLine(const char* text) {
               stderr);  // one write: no line of another thread inside
 }
 
+std::atomic<R7MeterThread*> R7MeterThread::made_{nullptr};
+
 R7MeterThread::R7MeterThread(const void* meters) : meters_(meters) {}
 
 R7MeterThread& R7MeterThread::instance(const void* meters) {
@@ -75,9 +77,19 @@ R7MeterThread& R7MeterThread::instance(const void* meters) {
   static R7MeterThread* const thread = [meters] {
     auto* created = new R7MeterThread(meters);
     (void)created->start();
+    made_.store(created, std::memory_order_release);
     return created;
   }();
   return *thread;
+}
+
+void R7MeterThread::setMeters(const void* meters) {
+  const std::lock_guard<std::mutex> hold(metersLock_);
+  meters_.store(meters, std::memory_order_release);
+}
+
+void R7MeterThread::forgetMeters() {
+  if (R7MeterThread* thread = made_.load(std::memory_order_acquire)) thread->setMeters(nullptr);
 }
 
 bool R7MeterThread::registerClient(R7MeterConn* client) {
@@ -112,8 +124,11 @@ void R7MeterThread::body(const std::atomic<bool>* stopRequest) {
       std::this_thread::sleep_for(std::chrono::milliseconds(wait));
     }
     uint8_t block[kMeterBlockSize] = {};
-    if (const void* meters = meters_.load(std::memory_order_acquire))
-      std::memcpy(block, meters, sizeof block);  // may mix two updates of the engine
+    {
+      const std::lock_guard<std::mutex> hold(metersLock_);
+      if (const void* meters = meters_.load(std::memory_order_acquire))
+        std::memcpy(block, meters, sizeof block);  // may mix two updates of the engine
+    }
     const std::string text = formatBlock(block);
     for (int slot = 0; slot < kSlots; ++slot) {
       R7MeterConn* client = clients_[slot].load(std::memory_order_acquire);

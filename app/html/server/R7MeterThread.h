@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -57,7 +58,12 @@ class R7MeterThread : public QNTthread {
   // destroyed (its connection closed), the reason written to standard error: false.
   // Main thread only.
   bool registerClient(R7MeterConn* client);
-  void setMeters(const void* meters) { meters_.store(meters, std::memory_order_release); }
+  // Once it returns, the stream thread reads the new block (nullptr: none) and no longer
+  // the one before: a pass that was copying that one has finished.
+  void setMeters(const void* meters);
+  // For the owner of the meter block before it lets the block go (its share detached):
+  // the process's thread, if it was ever made, reads no block from now on.
+  static void forgetMeters();
 
   // The two lines of one block from the 16-byte meter block (the low halves of its four
   // 32-bit words, signed): the words at offsets 8 and 12 on the "OCH" line, 0 and 4 on
@@ -78,6 +84,9 @@ class R7MeterThread : public QNTthread {
   bool serve(R7MeterConn& client, int wait, const std::string& block);
   void drop(int slot);
 
+  static std::atomic<R7MeterThread*> made_;
+  // Held while the stream thread copies the block and while the block changes.
+  std::mutex metersLock_;
   std::atomic<const void*> meters_;
   std::array<std::atomic<R7MeterConn*>, kSlots> clients_{};
 };
