@@ -184,7 +184,7 @@ TEST(PanelNotices, ANoticeHelpAndACallThatWakesTheDimmedPanel) {
     EXPECT_TRUE(firstLineIs(help)) << "the first line is not the start of \"" << help << "\"\n"
                                    << u.report();
     EXPECT_FALSE(firstLineIs(R7helpPool().lookup(0, 0))) << "the text without help\n" << u.report();
-    helps.push_back(panelPixels());
+    helps.push_back(uitest::panelPicture());
     for (size_t i = 0; i + 1 < helps.size(); ++i)
       EXPECT_NE(helps[i], helps.back()) << "the same help as " << buttons[i].name << "\n"
                                         << u.report();

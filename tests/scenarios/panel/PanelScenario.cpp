@@ -96,21 +96,12 @@ std::string selectedOption(const std::string& page, const std::string& select) {
   return found[1];
 }
 
-std::vector<int> panelPixels() {
-  std::vector<int> pixels;
-  pixels.reserve(platform::SimPanel::kWidth * platform::SimPanel::kHeight);
-  for (int y = 0; y < platform::SimPanel::kHeight; ++y)
-    for (int x = 0; x < platform::SimPanel::kWidth; ++x)
-      pixels.push_back(platform::SimPanel::pixel(x, y));
-  return pixels;
-}
-
 bool turnAndSee(PanelUnit& u, int steps, std::chrono::milliseconds deadline) {
   for (int i = 0; i < (steps < 0 ? -steps : steps); ++i) {
-    const std::vector<int> before = panelPixels();
+    const std::vector<int> before = uitest::panelPicture();
     u.panel.turnMain(steps < 0 ? -1 : 1);
     if (!waitUntil(
-            "the panel to change", [&] { return panelPixels() != before; }, deadline))
+            "the panel to change", [&] { return uitest::panelPicture() != before; }, deadline))
       return false;
   }
   return true;
@@ -123,10 +114,10 @@ constexpr int kEsc = 15;
 
 // Uses a key and waits until the panel changed.
 bool clickAndSee(PanelUnit& u, int code, std::chrono::milliseconds deadline = 15s) {
-  const std::vector<int> before = panelPixels();
+  const std::vector<int> before = uitest::panelPicture();
   u.panel.click(code);
   return waitUntil(
-      "the panel to change", [&] { return panelPixels() != before; }, deadline);
+      "the panel to change", [&] { return uitest::panelPicture() != before; }, deadline);
 }
 
 }  // namespace
@@ -257,10 +248,7 @@ bool textShown(const std::string& text, const char* font, int spacing) {
   const int litX = static_cast<int>(firstLit) % w, litY = static_cast<int>(firstLit) / w;
   // The panel once, then every place the box fits.
   constexpr int kW = platform::SimPanel::kWidth, kH = platform::SimPanel::kHeight;
-  std::vector<int> panel(static_cast<size_t>(kW * kH));
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x)
-      panel[static_cast<size_t>(y * kW + x)] = platform::SimPanel::pixel(x, y);
+  const std::vector<int> panel = uitest::panelPicture();
   for (int oy = 0; oy + h <= kH; ++oy) {
     for (int ox = 0; ox + w <= kW; ++ox) {
       const int level = panel[static_cast<size_t>((oy + litY) * kW + ox + litX)];

@@ -58,8 +58,6 @@ struct WebAnswer {
 WebAnswer webGet(PanelUnit& u, const std::string& path);
 // The value of the option a select of the page marks as selected, "" when none.
 std::string selectedOption(const std::string& page, const std::string& select);
-// What the panel shows now, row after row, one grey level a pixel.
-std::vector<int> panelPixels();
 // Turns the main knob steps one at a time (negative: back), each waited for until the
 // panel changed; false when one did not change it within the deadline.
 bool turnAndSee(PanelUnit& u, int steps, std::chrono::milliseconds deadline = 15s);

@@ -84,7 +84,7 @@ std::string screenshotDifference(PanelUnit& u) {
     const Reply picture = curl("/tmp/screenshot.png", {"-u", "admin:", "-o", file}, 10);
     if (picture.code != "200") return "the screenshot answered " + picture.code;
   }
-  const std::vector<int> shown = panelPixels();
+  const std::vector<int> shown = uitest::panelPicture();
   const std::vector<uint32_t> frame = frameBuffer(u);
   int status = -1;
   const std::string decoded = commandOutput({"python3", "-c", kDecodePng, file}, &status);

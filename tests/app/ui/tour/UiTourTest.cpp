@@ -22,8 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include "QNFTlib/shm/QNTpanelFrame.h"
-#include "QNFTlib/shm/QNTsharedMem.h"
 #include "UiUnit.h"
 #include "app/common/MessageCodes.h"
 #include "app/common/SysvarTable.h"
@@ -38,27 +36,6 @@ namespace uitest {
 namespace {
 
 const std::string kFolder = std::string(QN_BINARY_DIR) + "/screen-tour";
-
-std::vector<int> panelPixels() {
-  std::vector<int> p(static_cast<size_t>(platform::SimPanel::kWidth * platform::SimPanel::kHeight));
-  for (int y = 0; y < platform::SimPanel::kHeight; ++y) {
-    for (int x = 0; x < platform::SimPanel::kWidth; ++x) {
-      p[static_cast<size_t>(y * platform::SimPanel::kWidth + x)] = platform::SimPanel::pixel(x, y);
-    }
-  }
-  return p;
-}
-
-// Pixels where the panel and the frame buffer differ.
-int frameDifferences() {
-  QNTsharedMem frame(kShmPanelFrameKey, kShmPanelFrameBytes);
-  if (frame.address == nullptr || frame.created()) return -1;
-  const auto* pixels = static_cast<const uint32_t*>(frame.address);
-  const std::vector<int> panel = panelPixels();
-  int wrong = 0;
-  for (size_t i = 0; i < panel.size(); ++i) wrong += static_cast<int>(pixels[i] & 0xF) != panel[i];
-  return wrong;
-}
 
 // The windows of the desktop's table, in its order (0 for the two without an id).
 struct TourWindow {
@@ -204,12 +181,12 @@ class Tour {
                                  : unit_->until(name, shown, 15s));
     // The screen stands still: no change for a poll and more (a slow machine writes a
     // big change into the display over several polls).
-    std::vector<int> last = panelPixels();
+    std::vector<int> last = panelPicture();
     auto stillSince = std::chrono::steady_clock::now();
     EXPECT_TRUE(qntest::waitUntil(
         "a still picture",
         [&] {
-          std::vector<int> now = panelPixels();
+          std::vector<int> now = panelPicture();
           if (now != last) {
             last = std::move(now);
             stillSince = std::chrono::steady_clock::now();
@@ -218,7 +195,7 @@ class Tour {
         },
         10s));
     if (fromFrame) {
-      EXPECT_EQ(frameDifferences(), 0);
+      EXPECT_EQ(frameMismatches(), 0);
     }
     const std::string path = kFolder + "/" + name + ".png";
     ASSERT_EQ(platform::SimPanel::writePng(path), 0);
@@ -250,15 +227,15 @@ class Tour {
 
 // Turns the knob one step and waits until the picture changed.
 bool step(UiUnit& u, int steps) {
-  const std::vector<int> before = panelPixels();
+  const std::vector<int> before = panelPicture();
   u.panel->turnMain(steps);
   return u.until(
-      "the picture to change", [&] { return panelPixels() != before; }, 15s);
+      "the picture to change", [&] { return panelPicture() != before; }, 15s);
 }
 
 // The picture differs from the one before the keys.
 std::function<bool()> changedFrom(std::vector<int> before) {
-  return [before = std::move(before)] { return panelPixels() != before; };
+  return [before = std::move(before)] { return panelPicture() != before; };
 }
 
 // A fresh driver for ui's messages: the hub drops a driver whose keep-alive answers came
@@ -270,10 +247,10 @@ void freshDriver(UiUnit& u) {
 
 // Presses the knob and waits until the picture changed.
 bool pressKnob(UiUnit& u) {
-  const std::vector<int> before = panelPixels();
+  const std::vector<int> before = panelPicture();
   u.panel->click(14);
   return u.until(
-      "the picture to change", [&] { return panelPixels() != before; }, 15s);
+      "the picture to change", [&] { return panelPicture() != before; }, 15s);
 }
 
 // Back to the main menu: ESC until it shows.
@@ -341,9 +318,9 @@ void tourStatusWindow(UiUnit& u, Tour& t) {
 // before it.
 void keepAfter(UiUnit& u, Tour& t, const std::string& name, const std::string& keys,
                const std::function<void()>& action) {
-  const std::vector<int> before = panelPixels();
+  const std::vector<int> before = panelPicture();
   action();
-  t.keep(name, keys, [&] { return panelPixels() != before; });
+  t.keep(name, keys, [&] { return panelPicture() != before; });
   (void)u;
 }
 
@@ -394,17 +371,17 @@ void tourNetwork(UiUnit& u, Tour& t) {
              "main knob +1 on tlnet-page-0, streams in /tmp/tlstreams",
              [] { return litPixels(98, 0, 150, 64) > 200; });
       keepAfter(u, t, "tlnet-receive-list", "knob press on tlnet-receive-list-focused", press);
-      const std::vector<int> open = panelPixels();
+      const std::vector<int> open = panelPicture();
       press();
       ASSERT_TRUE(u.until("the list closed", changedFrom(open), 15s));
     }
     if (std::string(p.name) == "wifi") {
       ASSERT_TRUE(u.toUi(ipd_net_wifiScan, kScan));
-      const std::vector<int> wifiPage = panelPixels();
+      const std::vector<int> wifiPage = panelPicture();
       t.in(kWifiListW);
       keepAfter(u, t, "wifi-network-list", "a scan (message 51), knob press on wifi-page-0", press);
       // The fresh list is open: the first ESC ends the choice, the next leaves the list.
-      const auto backOnWifi = [&] { return panelPixels() == wifiPage; };
+      const auto backOnWifi = [&] { return panelPicture() == wifiPage; };
       esc();
       if (!u.until("the WiFi page", backOnWifi, 2s)) {
         esc();
@@ -658,12 +635,12 @@ class TourUnit {
       : u(options), t(partName, &u) {}
   // Keeps the screen the keys lead to: the first picture that differs from the one before.
   void press(int code, const std::string& name, const std::string& keys) {
-    std::vector<int> before = panelPixels();
+    std::vector<int> before = panelPicture();
     u.panel->click(code);
     t.keep(name, keys, changedFrom(std::move(before)));
   }
   void turn(int steps, const std::string& name, const std::string& keys) {
-    std::vector<int> before = panelPixels();
+    std::vector<int> before = panelPicture();
     for (int i = 0; i < steps; ++i) ASSERT_TRUE(step(u, 1)) << name << " " << i;
     t.keep(name, keys, changedFrom(std::move(before)));
   }
@@ -772,7 +749,7 @@ TEST(UiTour, Pages) {
   t.keep("browse-devices-list",
          "devices studio-b, van-3, studio-a (message 7) on browse-devices-waiting",
          [] { return litPixels(128, 0, 122, 64) > 300; });
-  const std::vector<int> devices = panelPixels();
+  const std::vector<int> devices = panelPicture();
   u.panel->click(14);  // the choice made: the focus on "Add..."
   ASSERT_TRUE(u.until("the focus on Add...", changedFrom(devices), 15s));
   t.in(kEditBuddyW);
