@@ -30,9 +30,7 @@ TEST(TwoUnitSafety, TheScenariosMakeNoCallThatCouldChangeTheMachine) {
   const std::string trace = commandOutput({"grep", "-c", "setns(", log});
   EXPECT_GT(std::atoi(trace.c_str()), 0);
   int status = -1;
-  const std::string findings =
-      commandOutput({"python3", std::string(QN_SOURCE_DIR) + "/scripts/check-syscalls.py", log},
-                    &status, {}, true);
+  const std::string findings = checkTrace("scripts/check-syscalls.py", {log}, &status);
   EXPECT_EQ(0, status) << findings;
 }
 

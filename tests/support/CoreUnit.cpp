@@ -112,6 +112,13 @@ std::string safetyTraceCalls(bool files) {
   return calls;
 }
 
+std::string checkTrace(const std::string& script, const std::vector<std::string>& arguments,
+                       int* status) {
+  std::vector<std::string> argv{"python3", std::string(QN_SOURCE_DIR) + "/" + script};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return commandOutput(argv, status, {}, true);
+}
+
 int waitChild(pid_t pid, std::chrono::milliseconds deadline) {
   // Not "any child" (and at the deadline, kill(-1) would end every process of the user).
   if (pid <= 0) return -1;

@@ -53,6 +53,12 @@ pid_t spawnSelfUnderStrace(const std::vector<std::string>& straceArgs,
 // namespaces; with files, also those that open, create, rename or remove files and send
 // signals (tests/scenarios/tools/check_tools_trace.py reads them).
 std::string safetyTraceCalls(bool files = false);
+// Runs a checker of such a trace, a python3 script given by its path in the source tree
+// (scripts/check-syscalls.py, tests/scenarios/tools/check_tools_trace.py), with its
+// arguments (the log among them): what it found (its output and errors); its exit status
+// in status (0: nothing found).
+std::string checkTrace(const std::string& script, const std::vector<std::string>& arguments,
+                       int* status);
 
 // Connects the client as that type to the core on 127.0.0.1:7999 of the calling thread's
 // network, retrying while the hub does not answer yet (5 s): 0, or the link's code.

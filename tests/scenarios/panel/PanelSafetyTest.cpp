@@ -103,14 +103,10 @@ TEST(PanelSafety, TheWalkMakesNoCallThatCouldChangeTheMachineNorReachesItsDevice
       std::atoi(commandOutput({"grep", "-c", "/orvane-test-[^\"]*/dev/console\"", log}).c_str()),
       0);
   int status = -1;
-  const std::string machine = commandOutput(
-      {"python3", std::string(QN_SOURCE_DIR) + "/scripts/check-syscalls.py", "--devices", log},
-      &status, {}, true);
+  const std::string machine = checkTrace("scripts/check-syscalls.py", {"--devices", log}, &status);
   EXPECT_EQ(0, status) << machine;
-  const std::string outside = commandOutput(
-      {"python3", std::string(QN_SOURCE_DIR) + "/tests/scenarios/tools/check_tools_trace.py", log,
-       QN_BINARY_DIR},
-      &status, {}, true);
+  const std::string outside =
+      checkTrace("tests/scenarios/tools/check_tools_trace.py", {log, QN_BINARY_DIR}, &status);
   EXPECT_EQ(0, status) << outside;
 }
 
@@ -130,16 +126,15 @@ TEST(PanelSafety, TheDeviceCheckFindsTheMachinesConsolesAndSoundCards) {
       "101 open(\"/dev/tty2\", O_RDWR) = 5\n"
       "101 openat(AT_FDCWD, \"/dev/snd/controlC0\", O_RDWR|O_CLOEXEC) = 6\n"
       "101 ioctl(5, KIOCSOUND, 0x4a9) = 0\n");
-  const std::string script = std::string(QN_SOURCE_DIR) + "/scripts/check-syscalls.py";
+  const std::string script = "scripts/check-syscalls.py";
   int status = -1;
-  const std::string findings =
-      commandOutput({"python3", script, "--devices", log}, &status, {}, true);
+  const std::string findings = checkTrace(script, {"--devices", log}, &status);
   EXPECT_EQ(status, 1) << findings;
   for (const char* found : {"\"/dev/console\"", "/dev/tty2", "/dev/snd/controlC0", "KIOCSOUND"})
     EXPECT_NE(findings.find(found), std::string::npos) << found << "\n" << findings;
   for (const char* passed : {"orvane-test-x", "\"/dev/tty\"", "/dev/pts/3", "TCGETS"})
     EXPECT_EQ(findings.find(passed), std::string::npos) << passed << "\n" << findings;
-  EXPECT_EQ(commandOutput({"python3", script, log}, &status, {}, true), "");
+  EXPECT_EQ(checkTrace(script, {log}, &status), "");
   EXPECT_EQ(status, 0);
 }
 
