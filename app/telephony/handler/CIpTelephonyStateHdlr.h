@@ -257,6 +257,11 @@ class CIpTelephonyStateHdlr : public CallHost {
   // The request id of an outgoing call (eth0, else the public address, else 0), stored
   // in the first own identity and given to the current call state.
   uint32_t outgoingRequestId();
+  // While a peer's call to the unit is being set up or goes on, a connect of the unit's
+  // own is refused: connection status "reject busy" to the host (as the host answers a
+  // second call), the mode back from the own connect, the peer's call kept as it is and
+  // its ring given again. True when refused.
+  bool refuseConnectWhileCalled();
 
   // Directory operations.
   int regServer();

@@ -70,6 +70,23 @@ bool isStageThree(int e) { return HdlrEvent::inStage(HdlrEvent::kStageThree, e);
 // Modes in which a new connect does not prepare the audio engine again.
 bool isConnecting(int32_t mode) { return oneOf(mode, {2, 4, 5, 6, 8, 9}); }
 
+// The call states of a call that a peer placed with the unit, from its first message on.
+bool isIncomingCallState(uint32_t callState) {
+  switch (callState) {
+    case CC_CONTACT_RSD:
+    case CC_EXPECT_USER_RSD:
+    case CC_PREP_CALL_RSD:
+    case CC_PUNCH_RSD:
+    case CC_RELAY_RSD:
+    case CC_WAIT_RTP_RSD:
+    case CC_SRV_EXPECT_USER_RSD:
+    case CC_SRV_PREP_CALL_RSD:
+    case CC_SRV_WAIT_RTP_RSD:
+    case CC_FWD_REQUEST_RSD: return true;
+    default: return false;
+  }
+}
+
 const char* yesNo(bool value) { return value ? "true" : "false"; }
 
 // A directory client's part of the timeout processing: its wait less the one that ran
@@ -485,6 +502,9 @@ int CIpTelephonyStateHdlr::onDirectConnect(EventData& in) {
   uint32_t address = 0;
   uint16_t port = 0;
   if (!in.u32(&address) || !in.u16(&port)) return refusedData(HdlrEvent::kConnectDirect);
+  // Refused before the audio engine is prepared or the mode moves: the call that is
+  // coming in goes on as it was.
+  if (refuseConnectWhileCalled()) return -1;
   if (!isConnecting(mode)) notify(kNotifyPrepareConnection, nullptr, 0, 0, 0);
   mode = directory.identityList.size() >= 2 ? kModeDirectMulti : kModeDirect;
   logLink_.printf("CIpTelephonyStateHdlr::Connect (ip=%s, prt=%u, state=%d)\n", ipText(address),
@@ -827,9 +847,32 @@ uint32_t CIpTelephonyStateHdlr::outgoingRequestId() {
   return id;
 }
 
+bool CIpTelephonyStateHdlr::refuseConnectWhileCalled() {
+  CIpTelephonyState* incoming = nullptr;
+  forEachCall([&incoming](CIpTelephonyState& call) {
+    if (incoming == nullptr && isIncomingCallState(call.state)) incoming = &call;
+  });
+  if (incoming == nullptr) return false;
+  logLink_.printf("CIpTelephonyStateHdlr::Connect refused: busy, called by %s (state=%d, %s)\n",
+                  ipText(incoming->peer.publicIp), mode,
+                  CIpTelephonyState::timeoutLogName(incoming->state));
+  if (oneOf(mode, {kModeNameAgain, kModeByName, kModeDirect, kModeByNameMulti, kModeDirectMulti}))
+    mode = kModeIdle;
+  const uint32_t busy = kConnRejectBusy;
+  notify(kNotifyConnectionStatus, &busy, sizeof busy, 0, 0);
+  ++endsReported_;
+  // The host sets a ring aside while its own call is on the way; once it has heard the
+  // refusal it takes a ring again, so a call that rang already rings once more.
+  if (incoming->state == CC_EXPECT_USER_RSD || incoming->state == CC_SRV_EXPECT_USER_RSD)
+    incoming->alertUser(*this);
+  return true;
+}
+
 int CIpTelephonyStateHdlr::connectIp(const char* name, const char* group, uint32_t address,
                                      uint16_t port, uint32_t localIp, uint16_t localPort) {
   if (currentState() == nullptr) return 0;
+  // The state of a call that is coming in is never taken over for the unit's own call.
+  if (refuseConnectWhileCalled()) return -1;
   const AddressBlock block = AddressBlock::of(address);
   if (createKey(&block, 0, directory.directorySsrc, 0) == 0) {
     CIpTelephonyState* created = currentState();

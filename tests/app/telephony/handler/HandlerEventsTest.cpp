@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <netinet/in.h>
 #include <string>
@@ -316,6 +317,86 @@ TEST_F(Handler, FailureReportsGiveTheirStatusesAndTheRejectBlock) {
   host->connectClientTimedout();
   EXPECT_EQ(std::vector<uint32_t>{8}, host->statuses());
   EXPECT_EQ(1, host->mode);
+}
+
+// ---- a connect while a peer's call comes in ----
+
+// Two units that call each other a few milliseconds apart: the other unit's QUERY has made
+// a call state here when the user's own call to it arrives. That state stays as it is
+// (the peer's CALL and REJECT still find it) and the own call is refused busy, before the
+// audio engine is prepared; a call that rang already rings again for the host, which
+// set that ring aside for the refused call.
+struct CalledCase {
+  const char* what;
+  bool ringing;    // the peer's CALL has arrived: the host was alerted
+  bool byName;     // the connect client's choice of a direct call (mode 4) instead of event 56
+  uint32_t state;  // of the peer's call afterwards
+};
+
+TEST_F(Handler, AConnectWhileAPeersCallComesInIsRefusedBusyAndTheCallGoesOn) {
+  const uint32_t peer = 0x0A000002;
+  constexpr uint32_t kPeerSsrc = 0x5EE55EE5;
+  const std::string sl = std::string("G.722") + '\0';
+  const std::vector<uint8_t> query = qntest::Datagram(rvcp::kQuery, kPeerSsrc)
+                                         .bytes(rvcp::kTagDT, "IP Codec")
+                                         .bytes(rvcp::kTagDV, "1.0")
+                                         .bytes(rvcp::kTagSL, sl)
+                                         .bytes(rvcp::kTagRL, sl)
+                                         .text(rvcp::kTagDG, "")
+                                         .text(rvcp::kTagDN, "10.0.0.2")
+                                         .build();
+  const std::vector<uint8_t> call = qntest::Datagram(rvcp::kCall, kPeerSsrc)
+                                        .u32(rvcp::kTagRQ, 0x99)
+                                        .text(rvcp::kTagSF, "G.722")
+                                        .build();
+  const CalledCase cases[] = {
+      {"answered READY", false, false, CC_PREP_CALL_RSD},
+      {"ringing", true, false, CC_EXPECT_USER_RSD},
+      {"ringing, a call by name", true, true, CC_EXPECT_USER_RSD},
+  };
+  for (const CalledCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    enable();
+    registerUnit();
+    host->codecNames = {"G.722/16000/1"};
+    host->receive(query, peer, 9150, 9150);
+    if (c.ringing) host->receive(call, peer, 9150, 9150);
+    ASSERT_EQ(2u, host->stateCount());
+    const CallKey key = std::next(host->states.begin())->first;
+    ASSERT_EQ(c.state, host->states[key]->state);
+    host->clear();
+
+    if (c.byName) {
+      host->mode = kModeByName;
+      EXPECT_EQ(-1, host->connectIp("studio-b", "public", peer, 9150, 0, 0));
+    } else {
+      host->event(HdlrEvent::kConnectDirect, u32(peer) + u16(9150));
+    }
+    EXPECT_EQ(std::vector<uint32_t>{kConnRejectBusy}, host->statuses());
+    EXPECT_TRUE(host->notificationsOf(7).empty()) << "no audio engine prepared";
+    EXPECT_EQ(kModeIdle, host->mode);
+    EXPECT_TRUE(host->datagrams.empty()) << "no QUERY of the own call";
+    EXPECT_EQ(c.ringing ? 1u : 0u, host->notificationsOf(14).size());
+    EXPECT_TRUE(host->logged("CIpTelephonyStateHdlr::Connect refused: busy, called by 10.0.0.2"));
+    ASSERT_EQ(2u, host->stateCount());
+    ASSERT_EQ(key, std::next(host->states.begin())->first);
+    EXPECT_EQ(c.state, host->states[key]->state);
+    EXPECT_EQ(kPeerSsrc, host->states[key]->peer.ssrc);
+
+    // The peer's call goes on: its CALL is answered ALERTING, and the host's accept
+    // connects it.
+    host->clear();
+    EXPECT_EQ(0, host->receive(call, peer, 9150, 9150));
+    ASSERT_FALSE(host->datagrams.empty()) << host->logText();
+    EXPECT_EQ(rvcp::kAlerting, host->datagrams.back().type());
+    EXPECT_EQ(kPeerSsrc, host->datagrams.back().ssrc());
+    host->clear();
+    host->event(HdlrEvent::kUserAccept);
+    ASSERT_FALSE(host->datagrams.empty()) << host->logText();
+    EXPECT_EQ(rvcp::kAccept, host->datagrams.back().type());
+  }
 }
 
 // ---- registration and the server-call block ----
