@@ -47,12 +47,8 @@ constexpr size_t kTextMax = 2047;
 
 constexpr int32_t kNotifyPrepareConnection = 7;
 constexpr int32_t kNotifyPeerRejected = 17;
-constexpr int32_t kNotifyServerError = 18;
 constexpr int32_t kNotifyReregistered = 34;
 constexpr int32_t kNotifyConnectionStatus = 36;
-
-constexpr uint32_t kRegisterRequiredCode = 1006;
-constexpr char kRegisterRequiredText[] = "Register required";
 
 constexpr uint32_t kTimeoutReason = 6;
 constexpr int kRejectBlockSize = 128;
@@ -100,15 +96,6 @@ void stepClientWait(Client* client, int32_t expired, CIpTelephonyStateHdlr* hand
   else
     client->wait = left;
 }
-
-// The block of notification 18 for a refused event: the code, the text and its NUL.
-struct RegisterRequiredBlock {
-  uint8_t bytes[4 + sizeof kRegisterRequiredText];
-  RegisterRequiredBlock() {
-    std::memcpy(bytes, &kRegisterRequiredCode, 4);
-    std::memcpy(bytes + 4, kRegisterRequiredText, sizeof kRegisterRequiredText);
-  }
-};
 
 }  // namespace
 
@@ -158,9 +145,20 @@ int CIpTelephonyStateHdlr::init() {
 
 // ---- the event entry ----
 
-void CIpTelephonyStateHdlr::replyRegisterRequired() {
-  const RegisterRequiredBlock block;
-  notify(kNotifyServerError, block.bytes, static_cast<int32_t>(sizeof block.bytes), 0, 0);
+int CIpTelephonyStateHdlr::reportRegisterRequired() {
+  noteRegistrationState();
+  // Every refused event and every registration attempt without a name would tell it
+  // again, and the host logs each one: once is enough until the state changes.
+  if (registerRequiredTold_ != 0) return 0;
+  registerRequiredTold_ = 1;
+  return DirectoryHost::reportRegisterRequired();
+}
+
+void CIpTelephonyStateHdlr::noteRegistrationState() {
+  const uint8_t now = registered() ? 1 : 0;
+  if (now == registeredSeen_) return;
+  registeredSeen_ = now;
+  registerRequiredTold_ = 0;
 }
 
 int CIpTelephonyStateHdlr::Event(int event, const void* data, int length) {
@@ -175,7 +173,7 @@ int CIpTelephonyStateHdlr::handleEvent(int event, EventData& in) {
   if (isStageOne(event)) result = stageOne(event, in);
   if (mode == kModeDisabled) {
     logLink_.printf("CIpTelephonyStateHdlr::Disabled (event=%d)\n", event);
-    replyRegisterRequired();
+    reportRegisterRequired();
     return -1;
   }
   const bool second = isStageTwo(event);
@@ -192,7 +190,7 @@ int CIpTelephonyStateHdlr::handleEvent(int event, EventData& in) {
   }
   if (!registered()) {
     logLink_.printf("CIpTelephonyStateHdlr::Register required (event=%d)\n", event);
-    replyRegisterRequired();
+    reportRegisterRequired();
     computeWait();
     return -1;
   }
@@ -1076,12 +1074,7 @@ int CIpTelephonyStateHdlr::timeout() {
       mode = kModeIdle;
     }
   }
-  if ((mode == kModeIdle || mode == kModePushToName) && postponeRegister != 0) {
-    logLink_.printf("CIpTelephonyStateHdlr: do postponed register (state=%d,t=%d)\n", mode,
-                    expired);
-    postponeRegister = 0;
-    regServer();
-  }
+  registerIfPostponed();
   int count = 0;
   for (auto& entry : states) {
     ++count;
@@ -1145,7 +1138,18 @@ int32_t CIpTelephonyStateHdlr::nextWait() {
   return computeWait();
 }
 
+void CIpTelephonyStateHdlr::registerIfPostponed() {
+  if (postponeRegister == 0 || (mode != kModeIdle && mode != kModePushToName)) return;
+  logLink_.printf("CIpTelephonyStateHdlr: do postponed register (state=%d,t=%d)\n", mode, wait);
+  postponeRegister = 0;
+  regServer();
+}
+
 int32_t CIpTelephonyStateHdlr::computeWait() {
+  // Every event, datagram and timeout processing ends here: a registration that waited
+  // for the end of a call goes out as soon as the unit is idle again.
+  registerIfPostponed();
+  noteRegistrationState();
   purgeIdleStates();
   bool any = false;
   uint32_t smallest = 0x7FFFFFFF;
