@@ -118,6 +118,21 @@ TEST(DirectoryRegistration, UnitsRegisterWithWhatTheyWereGivenAndKeepTheirStatus
   EXPECT_NEAR(15.5, keepAlive[1] - keepAlive[0], 2.0);
 }
 
+// Units A and B joined, the directory-server stand-in on 10.99.0.100 in A's namespace,
+// both units started with their call engines and the codec text G.722.
+struct ServerPair {
+  NetUnit a, b;
+  std::unique_ptr<DirectoryServer> server;
+  void start() {
+    ASSERT_TRUE(joinUnits(a, 1, b, 2));
+    ASSERT_EQ(0, a.space().run({"ip", "addr", "add", "10.99.0.100/24", "dev", "eth0"}));
+    server = std::make_unique<DirectoryServer>(a.space(), "10.99.0.100", kDirectoryControl);
+    ASSERT_TRUE(server->ready()) << server->output();
+    ASSERT_TRUE(a.start({"--text", "G.722"}, NetUnit::Engine::real)) << a.failure();
+    ASSERT_TRUE(b.start({"--text", "G.722"}, NetUnit::Engine::real)) << b.failure();
+  }
+};
+
 // The monotonic seconds, the clock of the stand-in's record.
 double monotonicNow() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -130,13 +145,11 @@ double monotonicNow() {
 // that the registered unit asks for is logged with all of its text.
 TEST(DirectoryRegistration, ALearntServerIsRegisteredWithAsSoonAsTheCallInProgressEnds) {
   QN_IN_PRIVATE_NETWORK();
-  NetUnit a, b;
-  ASSERT_TRUE(joinUnits(a, 1, b, 2));
-  ASSERT_EQ(0, a.space().run({"ip", "addr", "add", "10.99.0.100/24", "dev", "eth0"}));
-  DirectoryServer server(a.space(), "10.99.0.100", kDirectoryControl);
-  ASSERT_TRUE(server.ready()) << server.output();
-  ASSERT_TRUE(a.start({"--text", "G.722"}, NetUnit::Engine::real)) << a.failure();
-  ASSERT_TRUE(b.start({"--text", "G.722"}, NetUnit::Engine::real)) << b.failure();
+  ServerPair pair;
+  ASSERT_NO_FATAL_FAILURE(pair.start());
+  NetUnit& a = pair.a;
+  NetUnit& b = pair.b;
+  DirectoryServer& server = *pair.server;
   for (NetUnit* unit : {&a, &b})
     ASSERT_TRUE(unit->netkeeper().waitFor({{"dir", "\"tx\""}, {"code", "37"}}, 1,
                                           std::chrono::seconds(10)));
@@ -357,13 +370,11 @@ std::string callCommand(uint32_t command, const std::string& uri = {}) {
 
 TEST(DirectoryRegistration, CallByNameToADirectlyReachableUnitIsADirectCall) {
   QN_IN_PRIVATE_NETWORK();
-  NetUnit a, b;
-  ASSERT_TRUE(joinUnits(a, 1, b, 2));
-  ASSERT_EQ(0, a.space().run({"ip", "addr", "add", "10.99.0.100/24", "dev", "eth0"}));
-  DirectoryServer server(a.space(), "10.99.0.100", kDirectoryControl);
-  ASSERT_TRUE(server.ready()) << server.output();
-  ASSERT_TRUE(a.start({"--text", "G.722"}, NetUnit::Engine::real)) << a.failure();
-  ASSERT_TRUE(b.start({"--text", "G.722"}, NetUnit::Engine::real)) << b.failure();
+  ServerPair pair;
+  ASSERT_NO_FATAL_FAILURE(pair.start());
+  NetUnit& a = pair.a;
+  NetUnit& b = pair.b;
+  DirectoryServer& server = *pair.server;
   ASSERT_NO_FATAL_FAILURE(configure(a, "studio-a", "10.99.0.100"));
   ASSERT_NO_FATAL_FAILURE(configure(b, "studio-b", "10.99.0.100"));
   ASSERT_FALSE(
