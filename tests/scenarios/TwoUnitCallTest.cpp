@@ -4,6 +4,7 @@
 // stand-ins' records and a capture of the veth between them.
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -271,6 +272,93 @@ TEST_F(TwoUnitsByAddress, CrossingCallsEndBusyOnBothAtOnceAndALaterCallConnects)
   }
   EXPECT_TRUE(ofType(wire, rvcp::kCall).empty());
   ASSERT_NO_FATAL_FAILURE(answeredCall(units, sideA(), sideB(), addressUri(kAddressB)));
+}
+
+// The call-state broadcasts of a unit since the round began: the last one is its state.
+struct Heard {
+  UnitDriver* driver;
+  CallStatus last;
+  bool any = false;
+  // Takes what arrived, polling a few milliseconds for more.
+  void take() {
+    for (std::string body = driver->waitFor(39, 5); body != "<none>";
+         body = driver->waitFor(39, 5)) {
+      last = statusOf(body);
+      any = true;
+    }
+  }
+};
+
+// With autoanswer on, A calls B and B calls A the given milliseconds later (each user's call
+// as the front panel sends it): when one call reached the other unit first, that call goes
+// on and both units connect; when the calls cross, both end busy. Never one unit
+// waiting for the other: one outcome or the other on both, within a second on the wire, at
+// every gap. The same two units serve every gap, each round ending with both idle.
+TEST_F(TwoUnitsByAddress, CallsAFewMillisecondsApartBothConnectOrBothEndBusyWithinASecond) {
+  QN_IN_PRIVATE_NETWORK();
+  setupA.autoanswer = setupB.autoanswer = true;
+  ASSERT_TRUE(units.up(setupA, setupB));
+  for (int gap : {0, 1, 2, 3, 4, 5, 10, 50}) {
+    SCOPED_TRACE("B calls " + std::to_string(gap) + " ms after A");
+    Heard a{units.driverA.get(), {}}, b{units.driverB.get(), {}};
+    a.take();
+    b.take();
+    a.any = b.any = false;
+    const double began =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(units.driverA->send(39, callCommand(kCall, addressUri(kAddressB))));
+    // The gap between the two users' calls is the scenario's input, not a wait for a result.
+    std::this_thread::sleep_until(sent + std::chrono::milliseconds(gap));
+    ASSERT_TRUE(units.driverB->send(39, callCommand(kCall, addressUri(kAddressA))));
+
+    const auto connected = [](const Heard& h) { return h.any && h.last.state == kConnected; };
+    const auto busy = [](const Heard& h) {
+      return h.any && h.last.state == kIdle && h.last.cause == kBusyDevice;
+    };
+    const auto limit = std::chrono::steady_clock::now() + 10s;
+    while (!(connected(a) && connected(b)) && !(busy(a) && busy(b)) &&
+           std::chrono::steady_clock::now() < limit) {
+      a.take();
+      b.take();
+    }
+    const bool bothConnected = connected(a) && connected(b);
+    ASSERT_TRUE(bothConnected || (busy(a) && busy(b)))
+        << "A " << a.last.state << "/" << a.last.cause << ", B " << b.last.state << "/"
+        << b.last.cause;
+
+    // On the wire: from the first QUERY of the round to the ACCEPT of the call that went
+    // on, or to the second busy REJECT.
+    std::vector<Datagram> round;
+    for (const Datagram& d : units.wire())
+      if (d.time >= began - 0.5 && d.type != -1) round.push_back(d);
+    const std::vector<Datagram> queries = ofType(round, rvcp::kQuery);
+    ASSERT_FALSE(queries.empty());
+    double decided = 0;
+    if (bothConnected) {
+      EXPECT_NE(std::string::npos, a.last.info.find(kTextB)) << a.last.info;
+      EXPECT_NE(std::string::npos, b.last.info.find(kTextA)) << b.last.info;
+      const std::vector<Datagram> accepts = ofType(round, rvcp::kAccept);
+      ASSERT_FALSE(accepts.empty());
+      decided = accepts.front().time;
+    } else {
+      for (const char* from : {kTextA, kTextB}) {
+        const std::vector<Datagram> rejects = ofType(round, rvcp::kReject, from);
+        ASSERT_FALSE(rejects.empty()) << from;
+        EXPECT_EQ("Busy", rejects.front().text("CT"));
+        decided = std::max(decided, rejects.front().time);
+      }
+    }
+    EXPECT_LT(decided - queries.front().time, 1.0) << (bothConnected ? "connected" : "busy");
+    std::printf("gap %2d ms: %s after %.3f s\n", gap, bothConnected ? "connected" : "busy",
+                decided - queries.front().time);
+
+    if (bothConnected) {
+      ASSERT_TRUE(units.driverA->send(39, callCommand(kHangUp)));
+      ASSERT_TRUE(waitState(*units.driverA, kIdle));
+      ASSERT_TRUE(waitState(*units.driverB, kIdle));
+    }
+  }
 }
 
 class TwoUnitsByName : public TwoUnitsByAddress {

@@ -382,7 +382,8 @@ void CIpServComm_Client::checkSsrc(const CIpRvcpMessage& message) const {
 }
 
 int CIpServComm_Client::reportServerError(DirectoryHost* handler, CIpRvcpMessage& message,
-                                          const char* noCodeText, const char* noMessageText) {
+                                          const char* noCodeText, const char* noMessageText,
+                                          bool wholeText) {
   uint16_t code = 0;
   if (!message.getU16(rvcp::kTagRC, &code)) return reportError(noCodeText);
   uint8_t block[4 + kMaxErrorText + 1] = {};
@@ -396,8 +397,13 @@ int CIpServComm_Client::reportServerError(DirectoryHost* handler, CIpRvcpMessage
   HostNotification note;
   note.number = kNotifyServerError;
   note.data = block;
-  // The block handed over is as long as the text field alone.
+  // The block handed over is as long as the text field alone, or holds the whole text
+  // and a NUL behind it (the block's zeros when the field has none).
   note.length = static_cast<int32_t>(textLength);
+  if (wholeText) {
+    const size_t text = strnlen(reinterpret_cast<const char*>(block + 4), textLength);
+    note.length = static_cast<int32_t>(4 + text + 1);
+  }
   handler->notifyHost(note);
   return 1;
 }

@@ -36,8 +36,6 @@ class CIpServComm_Client {
   static constexpr uint32_t RESULT_CODE_BAD_PASS = 101;
   static constexpr uint32_t RESULT_CODE_SESSION_EXPIRED = 102;
   static constexpr uint32_t RESULT_CODE_NOT_FOUND = 103;
-  // The unit's own code for a registration that cannot be made.
-  static constexpr uint32_t kRegisterRequiredCode = 1006;
 
   // Notification numbers of the peer-list reports.
   static constexpr int kNotifyPeerStatus = 8;
@@ -112,10 +110,12 @@ class CIpServComm_Client {
   // Logs a header SSRC other than directorySsrc (the reply is taken all the same).
   void checkSsrc(const CIpRvcpMessage& message) const;
   // An error reply (RC, MS) to the host as notification 18: the u32 code and the text,
-  // handed over with the length of the MS field. -1 (with reportError) when RC or MS is
-  // missing, else 1.
+  // handed over with the length of the MS field (so the text's last four bytes stay
+  // behind; the host knows the group errors by what is left of their texts), or with
+  // wholeText the code and the whole text with its NUL. -1 (with reportError) when RC or
+  // MS is missing, else 1.
   int reportServerError(DirectoryHost* handler, CIpRvcpMessage& message, const char* noCodeText,
-                        const char* noMessageText);
+                        const char* noMessageText, bool wholeText = false);
   // Copies the field (DL of a device list) into listText: at most the buffer less one
   // byte, always ended by a NUL; receivedLength = the bytes taken. False when missing.
   bool takeListText(CIpRvcpMessage& message, uint16_t tag);

@@ -100,8 +100,9 @@ int CIpServComm_LocationClient::ProcessMessage(DirectoryHost* handler, const uin
   }
   if (message.type() == kLocationError) {
     processLogLink().printf("ERROR");
+    // The error names the address asked for at the end of its text: all of it is told.
     if (reportServerError(handler, message, "Server message corrupted: no code",
-                          "Server message corrupted: no message") < 0)
+                          "Server message corrupted: no message", true) < 0)
       return -1;
     state = IDLE;
     return 1;

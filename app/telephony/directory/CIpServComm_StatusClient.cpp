@@ -222,10 +222,7 @@ int CIpServComm_StatusClient::onRegister(DirectoryHost* handler) {
         "CIpServComm_StatusClient(%x)::onRegister: no registration without name, group and "
         "password (name=%.32s, group=%.32s, ssrc=%x)",
         self(), own.name, own.group, directory.directorySsrc);
-    std::string block;
-    putU32(block, kRegisterRequiredCode);
-    block.append(kRegisterRequiredText, std::strlen(kRegisterRequiredText) + 1);
-    notify(handler, kNotifyServerError, block.data(), block.size());
+    handler->reportRegisterRequired();
     return -1;
   }
   if (state != REGISTER_STATE) return -1;

@@ -43,12 +43,10 @@ class CIpServComm_StatusClient : public CIpServComm_Client {
   static constexpr uint16_t kUpdatePeersError = 1013;
   static constexpr uint16_t kDeviceStatus = 1014;
 
-  // Result codes of RVCP_UPDATE_PEERS_ERROR acted on, and the unit's own code for a
-  // registration that cannot be sent.
+  // Result codes of RVCP_UPDATE_PEERS_ERROR acted on.
   static constexpr uint16_t kGroupRefused = 1000;
   static constexpr uint16_t kPeerRefused = 1002;
   static constexpr uint16_t kGroupPasswordRefused = 1004;
-  static constexpr const char* kRegisterRequiredText = "Register required";
 
   // Notifications to the host beyond the base's.
   static constexpr int kNotifyRegistered = 0;

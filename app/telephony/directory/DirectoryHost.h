@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "app/telephony/directory/CIpClientData.h"
@@ -24,6 +25,18 @@ class DirectoryHost {
     return notifyHost(HostNotification{number, data, length, ip, port});
   }
   virtual int connectionStatus(uint32_t status) = 0;
+  // "Register required" to the host: notification 18 with the u32 code 1006, the text
+  // and its NUL; for an event that needs a registration and for a registration that
+  // cannot be made. The call handler tells it once until the registration state changes.
+  static constexpr int32_t kNotifyServerError = 18;
+  static constexpr uint32_t kRegisterRequiredCode = 1006;
+  static constexpr char kRegisterRequiredText[] = "Register required";
+  virtual int reportRegisterRequired() {
+    uint8_t block[4 + sizeof kRegisterRequiredText];
+    std::memcpy(block, &kRegisterRequiredCode, 4);
+    std::memcpy(block + 4, kRegisterRequiredText, sizeof kRegisterRequiredText);
+    return notify(kNotifyServerError, block, static_cast<int32_t>(sizeof block), 0, 0);
+  }
 
   // ---- the connect client's paths ----
   virtual uint32_t connectClientTimedout() = 0;

@@ -219,6 +219,9 @@ class CIpTelephonyStateHdlr : public CallHost {
   int32_t computeWait();
 
   int connectionStatus(uint32_t status) override;
+  // Told once until the registration state (the status client's registered flag)
+  // changes.
+  int reportRegisterRequired() override;
   int queryFailed() override;
   int callSetupFailed() override;
   uint32_t connectFailed() override;
@@ -257,9 +260,16 @@ class CIpTelephonyStateHdlr : public CallHost {
   // The request id of an outgoing call (eth0, else the public address, else 0), stored
   // in the first own identity and given to the current call state.
   uint32_t outgoingRequestId();
+  // While a peer's call to the unit is being set up or goes on, a connect of the unit's
+  // own is refused: connection status "reject busy" to the host (as the host answers a
+  // second call), the mode back from the own connect, the peer's call kept as it is and
+  // its ring given again. True when refused.
+  bool refuseConnectWhileCalled();
 
   // Directory operations.
   int regServer();
+  // The registration that regServer postponed, once the mode is idle (1 or 3) again.
+  void registerIfPostponed();
   int setOwnStatus(uint8_t status);
   int browse(const char* pattern, const char* group, const char* password, uint32_t index);
   int createGroup(const char* name, const char* password, const char* admin);
@@ -296,7 +306,11 @@ class CIpTelephonyStateHdlr : public CallHost {
   int32_t logAttemptAt = 0;
 
  private:
-  void replyRegisterRequired();
+  // A change of the registration state since the last look lets "Register required" be
+  // told again.
+  void noteRegistrationState();
+  uint8_t registeredSeen_ = 0;
+  uint8_t registerRequiredTold_ = 0;
   int stageOne(int event, EventData& in);
   int stageTwo(int event, EventData& in);
   int stageThree(int event, EventData& in);

@@ -47,12 +47,8 @@ constexpr size_t kTextMax = 2047;
 
 constexpr int32_t kNotifyPrepareConnection = 7;
 constexpr int32_t kNotifyPeerRejected = 17;
-constexpr int32_t kNotifyServerError = 18;
 constexpr int32_t kNotifyReregistered = 34;
 constexpr int32_t kNotifyConnectionStatus = 36;
-
-constexpr uint32_t kRegisterRequiredCode = 1006;
-constexpr char kRegisterRequiredText[] = "Register required";
 
 constexpr uint32_t kTimeoutReason = 6;
 constexpr int kRejectBlockSize = 128;
@@ -70,6 +66,23 @@ bool isStageThree(int e) { return HdlrEvent::inStage(HdlrEvent::kStageThree, e);
 // Modes in which a new connect does not prepare the audio engine again.
 bool isConnecting(int32_t mode) { return oneOf(mode, {2, 4, 5, 6, 8, 9}); }
 
+// The call states of a call that a peer placed with the unit, from its first message on.
+bool isIncomingCallState(uint32_t callState) {
+  switch (callState) {
+    case CC_CONTACT_RSD:
+    case CC_EXPECT_USER_RSD:
+    case CC_PREP_CALL_RSD:
+    case CC_PUNCH_RSD:
+    case CC_RELAY_RSD:
+    case CC_WAIT_RTP_RSD:
+    case CC_SRV_EXPECT_USER_RSD:
+    case CC_SRV_PREP_CALL_RSD:
+    case CC_SRV_WAIT_RTP_RSD:
+    case CC_FWD_REQUEST_RSD: return true;
+    default: return false;
+  }
+}
+
 const char* yesNo(bool value) { return value ? "true" : "false"; }
 
 // A directory client's part of the timeout processing: its wait less the one that ran
@@ -83,15 +96,6 @@ void stepClientWait(Client* client, int32_t expired, CIpTelephonyStateHdlr* hand
   else
     client->wait = left;
 }
-
-// The block of notification 18 for a refused event: the code, the text and its NUL.
-struct RegisterRequiredBlock {
-  uint8_t bytes[4 + sizeof kRegisterRequiredText];
-  RegisterRequiredBlock() {
-    std::memcpy(bytes, &kRegisterRequiredCode, 4);
-    std::memcpy(bytes + 4, kRegisterRequiredText, sizeof kRegisterRequiredText);
-  }
-};
 
 }  // namespace
 
@@ -141,9 +145,20 @@ int CIpTelephonyStateHdlr::init() {
 
 // ---- the event entry ----
 
-void CIpTelephonyStateHdlr::replyRegisterRequired() {
-  const RegisterRequiredBlock block;
-  notify(kNotifyServerError, block.bytes, static_cast<int32_t>(sizeof block.bytes), 0, 0);
+int CIpTelephonyStateHdlr::reportRegisterRequired() {
+  noteRegistrationState();
+  // Every refused event and every registration attempt without a name would tell it
+  // again, and the host logs each one: once is enough until the state changes.
+  if (registerRequiredTold_ != 0) return 0;
+  registerRequiredTold_ = 1;
+  return DirectoryHost::reportRegisterRequired();
+}
+
+void CIpTelephonyStateHdlr::noteRegistrationState() {
+  const uint8_t now = registered() ? 1 : 0;
+  if (now == registeredSeen_) return;
+  registeredSeen_ = now;
+  registerRequiredTold_ = 0;
 }
 
 int CIpTelephonyStateHdlr::Event(int event, const void* data, int length) {
@@ -158,7 +173,7 @@ int CIpTelephonyStateHdlr::handleEvent(int event, EventData& in) {
   if (isStageOne(event)) result = stageOne(event, in);
   if (mode == kModeDisabled) {
     logLink_.printf("CIpTelephonyStateHdlr::Disabled (event=%d)\n", event);
-    replyRegisterRequired();
+    reportRegisterRequired();
     return -1;
   }
   const bool second = isStageTwo(event);
@@ -175,7 +190,7 @@ int CIpTelephonyStateHdlr::handleEvent(int event, EventData& in) {
   }
   if (!registered()) {
     logLink_.printf("CIpTelephonyStateHdlr::Register required (event=%d)\n", event);
-    replyRegisterRequired();
+    reportRegisterRequired();
     computeWait();
     return -1;
   }
@@ -485,6 +500,9 @@ int CIpTelephonyStateHdlr::onDirectConnect(EventData& in) {
   uint32_t address = 0;
   uint16_t port = 0;
   if (!in.u32(&address) || !in.u16(&port)) return refusedData(HdlrEvent::kConnectDirect);
+  // Refused before the audio engine is prepared or the mode moves: the call that is
+  // coming in goes on as it was.
+  if (refuseConnectWhileCalled()) return -1;
   if (!isConnecting(mode)) notify(kNotifyPrepareConnection, nullptr, 0, 0, 0);
   mode = directory.identityList.size() >= 2 ? kModeDirectMulti : kModeDirect;
   logLink_.printf("CIpTelephonyStateHdlr::Connect (ip=%s, prt=%u, state=%d)\n", ipText(address),
@@ -827,9 +845,32 @@ uint32_t CIpTelephonyStateHdlr::outgoingRequestId() {
   return id;
 }
 
+bool CIpTelephonyStateHdlr::refuseConnectWhileCalled() {
+  CIpTelephonyState* incoming = nullptr;
+  forEachCall([&incoming](CIpTelephonyState& call) {
+    if (incoming == nullptr && isIncomingCallState(call.state)) incoming = &call;
+  });
+  if (incoming == nullptr) return false;
+  logLink_.printf("CIpTelephonyStateHdlr::Connect refused: busy, called by %s (state=%d, %s)\n",
+                  ipText(incoming->peer.publicIp), mode,
+                  CIpTelephonyState::timeoutLogName(incoming->state));
+  if (oneOf(mode, {kModeNameAgain, kModeByName, kModeDirect, kModeByNameMulti, kModeDirectMulti}))
+    mode = kModeIdle;
+  const uint32_t busy = kConnRejectBusy;
+  notify(kNotifyConnectionStatus, &busy, sizeof busy, 0, 0);
+  ++endsReported_;
+  // The host sets a ring aside while its own call is on the way; once it has heard the
+  // refusal it takes a ring again, so a call that rang already rings once more.
+  if (incoming->state == CC_EXPECT_USER_RSD || incoming->state == CC_SRV_EXPECT_USER_RSD)
+    incoming->alertUser(*this);
+  return true;
+}
+
 int CIpTelephonyStateHdlr::connectIp(const char* name, const char* group, uint32_t address,
                                      uint16_t port, uint32_t localIp, uint16_t localPort) {
   if (currentState() == nullptr) return 0;
+  // The state of a call that is coming in is never taken over for the unit's own call.
+  if (refuseConnectWhileCalled()) return -1;
   const AddressBlock block = AddressBlock::of(address);
   if (createKey(&block, 0, directory.directorySsrc, 0) == 0) {
     CIpTelephonyState* created = currentState();
@@ -1033,12 +1074,7 @@ int CIpTelephonyStateHdlr::timeout() {
       mode = kModeIdle;
     }
   }
-  if ((mode == kModeIdle || mode == kModePushToName) && postponeRegister != 0) {
-    logLink_.printf("CIpTelephonyStateHdlr: do postponed register (state=%d,t=%d)\n", mode,
-                    expired);
-    postponeRegister = 0;
-    regServer();
-  }
+  registerIfPostponed();
   int count = 0;
   for (auto& entry : states) {
     ++count;
@@ -1102,7 +1138,18 @@ int32_t CIpTelephonyStateHdlr::nextWait() {
   return computeWait();
 }
 
+void CIpTelephonyStateHdlr::registerIfPostponed() {
+  if (postponeRegister == 0 || (mode != kModeIdle && mode != kModePushToName)) return;
+  logLink_.printf("CIpTelephonyStateHdlr: do postponed register (state=%d,t=%d)\n", mode, wait);
+  postponeRegister = 0;
+  regServer();
+}
+
 int32_t CIpTelephonyStateHdlr::computeWait() {
+  // Every event, datagram and timeout processing ends here: a registration that waited
+  // for the end of a call goes out as soon as the unit is idle again.
+  registerIfPostponed();
+  noteRegistrationState();
   purgeIdleStates();
   bool any = false;
   uint32_t smallest = 0x7FFFFFFF;

@@ -20,6 +20,7 @@
 #include "app/telephony/base/RvcpProtocol.h"
 #include "app/telephony/directory/DirectoryPassword.h"
 #include "app/telephony/directory/PasswordDigest.h"
+#include "support/CallCommands.h"
 #include "support/Capture.h"
 #include "support/CoreUnit.h"
 #include "support/NetUnit.h"
@@ -115,6 +116,88 @@ TEST(DirectoryRegistration, UnitsRegisterWithWhatTheyWereGivenAndKeepTheirStatus
   // The Status timer counts whole seconds and is polled at least once a second.
   EXPECT_NEAR(15.5, keepAlive[0] - registeredAt, 2.0);
   EXPECT_NEAR(15.5, keepAlive[1] - keepAlive[0], 2.0);
+}
+
+// Units A and B joined, the directory-server stand-in on 10.99.0.100 in A's namespace,
+// both units started with their call engines and the codec text G.722.
+struct ServerPair {
+  NetUnit a, b;
+  std::unique_ptr<DirectoryServer> server;
+  void start() {
+    ASSERT_TRUE(joinUnits(a, 1, b, 2));
+    ASSERT_EQ(0, a.space().run({"ip", "addr", "add", "10.99.0.100/24", "dev", "eth0"}));
+    server = std::make_unique<DirectoryServer>(a.space(), "10.99.0.100", kDirectoryControl);
+    ASSERT_TRUE(server->ready()) << server->output();
+    ASSERT_TRUE(a.start({"--text", "G.722"}, NetUnit::Engine::real)) << a.failure();
+    ASSERT_TRUE(b.start({"--text", "G.722"}, NetUnit::Engine::real)) << b.failure();
+  }
+};
+
+// The monotonic seconds, the clock of the stand-in's record.
+double monotonicNow() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Unit A learns its directory server during the first of a row of calls by address to
+// unit B, 1 s apart (the units answer by themselves): the registration waits for the end
+// of that call and then goes out at once, not at some later idle moment between calls.
+// Meanwhile the core logged "Register required" once; the server's answer to the location
+// that the registered unit asks for is logged with all of its text.
+TEST(DirectoryRegistration, ALearntServerIsRegisteredWithAsSoonAsTheCallInProgressEnds) {
+  QN_IN_PRIVATE_NETWORK();
+  ServerPair pair;
+  ASSERT_NO_FATAL_FAILURE(pair.start());
+  NetUnit& a = pair.a;
+  NetUnit& b = pair.b;
+  DirectoryServer& server = *pair.server;
+  for (NetUnit* unit : {&a, &b})
+    ASSERT_TRUE(unit->netkeeper().waitFor({{"dir", "\"tx\""}, {"code", "37"}}, 1,
+                                          std::chrono::seconds(10)));
+  std::unique_ptr<UnitDriver> driverA = a.driver();
+  std::unique_ptr<UnitDriver> driverB = b.driver();
+  ASSERT_TRUE(driverA->send(15, u32(2) + u32('s') + std::string("studio-a") + '\0' + u32(29) +
+                                    u32('l') + u32(kListenPort)));
+
+  double firstEnd = 0;
+  for (int call = 0; call < 6 && server.record().find({{"event", "\"register\""}}).empty();
+       ++call) {
+    SCOPED_TRACE("call " + std::to_string(call));
+    ASSERT_TRUE(driverA->send(39, callCommand(kCall, addressUri(0x0A630002))));
+    ASSERT_TRUE(waitState(*driverA, 11));
+    ASSERT_TRUE(waitState(*driverB, 11));
+    if (call == 0) {
+      // The server becomes known while the call is connected: the core passes its
+      // announcement on (message 24), storage asks for the registration.
+      ASSERT_TRUE(driverA->send(132,
+                                std::string("10.99.0.100") + '\0' +
+                                    std::string(reinterpret_cast<const char*>(&kServerPort), 2),
+                                kCodec));
+      ASSERT_NE("<none>", driverA->waitFor(24, 5000));
+      // Not while the call lasts.
+      EXPECT_FALSE(
+          server.record().waitFor({{"event", "\"register\""}}, 1, std::chrono::seconds(2)));
+    }
+    ASSERT_TRUE(driverA->send(39, callCommand(kHangUp)));
+    ASSERT_TRUE(waitState(*driverA, 12));
+    ASSERT_TRUE(waitState(*driverB, 12));
+    if (call == 0) firstEnd = monotonicNow();
+    // The next call a second later, as a user calling again.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+  ASSERT_TRUE(server.record().waitFor({{"event", "\"register\""}}, 1, std::chrono::seconds(5)))
+      << recordText(server.record());
+  const double registeredAt =
+      std::stod(recordField(server.record().find({{"event", "\"register\""}})[0], "t"));
+  EXPECT_LT(registeredAt - firstEnd, 1.5) << "after the end of the call it waited for";
+
+  LogCollector& log = a.core().log();
+  ASSERT_TRUE(log.waitFor("TAVIX server error, code 103 (No location for 10.99.0.1)"))
+      << recordText(server.record());
+  size_t registerRequired = 0;
+  for (const std::string& line : log.drain())
+    registerRequired +=
+        line.find("TAVIX server error, code 1006 (Register required)") != std::string::npos;
+  EXPECT_EQ(1u, registerRequired);
 }
 
 // Starts one unit and names its server on its loopback range.
@@ -287,13 +370,11 @@ std::string callCommand(uint32_t command, const std::string& uri = {}) {
 
 TEST(DirectoryRegistration, CallByNameToADirectlyReachableUnitIsADirectCall) {
   QN_IN_PRIVATE_NETWORK();
-  NetUnit a, b;
-  ASSERT_TRUE(joinUnits(a, 1, b, 2));
-  ASSERT_EQ(0, a.space().run({"ip", "addr", "add", "10.99.0.100/24", "dev", "eth0"}));
-  DirectoryServer server(a.space(), "10.99.0.100", kDirectoryControl);
-  ASSERT_TRUE(server.ready()) << server.output();
-  ASSERT_TRUE(a.start({"--text", "G.722"}, NetUnit::Engine::real)) << a.failure();
-  ASSERT_TRUE(b.start({"--text", "G.722"}, NetUnit::Engine::real)) << b.failure();
+  ServerPair pair;
+  ASSERT_NO_FATAL_FAILURE(pair.start());
+  NetUnit& a = pair.a;
+  NetUnit& b = pair.b;
+  DirectoryServer& server = *pair.server;
   ASSERT_NO_FATAL_FAILURE(configure(a, "studio-a", "10.99.0.100"));
   ASSERT_NO_FATAL_FAILURE(configure(b, "studio-b", "10.99.0.100"));
   ASSERT_FALSE(

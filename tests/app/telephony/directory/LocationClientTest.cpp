@@ -175,10 +175,27 @@ TEST_F(LocationClient, ErrorRepliesEndTheRequestAndUnknownRepliesAnyState) {
     ASSERT_EQ(c.errors, errors.size());
     if (c.errors != 0) {
       const uint32_t code = 5;
-      const std::string text = "no such address";  // with its NUL: 16 bytes
-      EXPECT_EQ((std::string(reinterpret_cast<const char*>(&code), 4) + text).substr(0, 16),
+      const std::string text = "no such address";
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(&code), 4) + text + '\0',
                 errors[0].dataText());
     }
+  }
+  // The error names the address at the end of its text: the host gets all of it, with a
+  // NUL behind it also when the field has none.
+  for (bool withNul : {true, false}) {
+    SCOPED_TRACE(withNul ? "with its NUL" : "without a NUL");
+    TearDown();
+    SetUp();
+    ASSERT_EQ(0, client->onLocation(h(), kAddress));
+    const std::string text = "No location for 10.99.0.2";
+    ASSERT_EQ(1, feed(Datagram(Client::kLocationError, kSsrc)
+                          .u16(tag("RC"), 103)
+                          .text(tag("MS"), text, withNul)));
+    const auto errors = handler->notificationsOf(18);
+    ASSERT_EQ(1u, errors.size());
+    const uint32_t code = 103;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&code), 4) + text + '\0',
+              errors[0].dataText());
   }
   // An error reply without its message changes nothing.
   ASSERT_EQ(0, client->onLocation(h(), kAddress));

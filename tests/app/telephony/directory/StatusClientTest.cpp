@@ -172,8 +172,11 @@ TEST_F(StatusClient, RegistrationWithoutANameIsRefusedAndTriedAgain) {
   EXPECT_EQ(Client::REGISTER_STATE, client->state);
   const std::string n = lastNote(18);
   EXPECT_EQ(std::string("\xee\x03\0\0Register required", 21), n.substr(0, 21));
+  // Tried again at the next timeout; the host has been told already (the handler tells
+  // it once until the registration state changes).
   timeoutStep();
-  EXPECT_EQ(2, count(18));
+  EXPECT_EQ(2, handler->countLogged("no registration without name, group and password"));
+  EXPECT_EQ(1, count(18));
   EXPECT_EQ(Client::REGISTER_STATE, client->state);
 }
 

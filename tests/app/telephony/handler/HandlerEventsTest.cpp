@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <netinet/in.h>
 #include <string>
@@ -148,18 +149,20 @@ TEST_F(Handler, DisabledUnitStoresStageOneEventsAndAnswersEveryEventDisabled) {
   EXPECT_EQ(kRegisterRequired, host->notifications[0].dataText());
   EXPECT_EQ(22u, host->notifications[0].data.size());
 
+  // The host has been told; the next refusals are logged here only.
   host->clear();
   EXPECT_EQ(-1, host->event(HdlrEvent::kConnectDirect,
                             u32(0x0A000002) + u16(9150)));  // stage 2: not acted on
-  EXPECT_EQ(std::vector<int32_t>{18}, host->numbers());
+  EXPECT_EQ(std::vector<int32_t>{}, host->numbers());
+  EXPECT_TRUE(host->logged("CIpTelephonyStateHdlr::Disabled (event=56)\n"));
   EXPECT_EQ(0, host->mode);
   EXPECT_EQ(1u, host->stateCount());
 
   host->clear();
   host->event(HdlrEvent::kEnable);  // enables; the unit is not registered yet
   EXPECT_EQ(1, host->mode);
-  EXPECT_EQ(std::vector<int32_t>{18}, host->numbers());
-  EXPECT_EQ(kRegisterRequired, host->notifications[0].dataText());
+  EXPECT_EQ(std::vector<int32_t>{}, host->numbers());
+  EXPECT_TRUE(host->logged("CIpTelephonyStateHdlr::Register required (event=91)\n"));
 }
 
 struct GateCase {
@@ -171,14 +174,16 @@ struct GateCase {
   int32_t modeAfter;
 };
 
+// The enabling event has told the host "Register required" already: the events refused
+// after it are logged, and the host is not told again.
 TEST_F(Handler, EnabledUnitActsOnStagesOneAndTwoAndAsksForRegistrationUntilRegistered) {
   const std::string direct = u32(0x0A000002) + u16(9150);
   const GateCase cases[] = {
-      {"version, unregistered", false, 84, text("7.1"), {18}, 1},
-      {"reset, unregistered", false, 50, "", {18}, 1},
-      {"unknown, unregistered", false, 88, u32(3), {18}, 1},
-      {"direct connect, unregistered", false, 56, direct, {7, 18}, 5},
-      {"name connect, unregistered", false, 57, text("studio2") + text("radio"), {18}, 1},
+      {"version, unregistered", false, 84, text("7.1"), {}, 1},
+      {"reset, unregistered", false, 50, "", {}, 1},
+      {"unknown, unregistered", false, 88, u32(3), {}, 1},
+      {"direct connect, unregistered", false, 56, direct, {7}, 5},
+      {"name connect, unregistered", false, 57, text("studio2") + text("radio"), {}, 1},
       {"version, registered", true, 84, text("7.1"), {}, 1},
       {"reset, registered", true, 50, "", {}, 1},
       {"unknown, registered", true, 88, u32(3), {}, 1},
@@ -188,7 +193,10 @@ TEST_F(Handler, EnabledUnitActsOnStagesOneAndTwoAndAsksForRegistrationUntilRegis
     SCOPED_TRACE(c.what);
     TearDown();
     SetUp();
-    enable();
+    host->event(HdlrEvent::kEnable);
+    ASSERT_EQ(std::vector<int32_t>{18}, host->numbers());
+    EXPECT_EQ(kRegisterRequired, host->notifications[0].dataText());
+    host->clear();
     if (c.registered) registerUnit();
     host->event(c.event, c.data);
     std::vector<int32_t> seen;
@@ -196,9 +204,47 @@ TEST_F(Handler, EnabledUnitActsOnStagesOneAndTwoAndAsksForRegistrationUntilRegis
       if (n == 7 || n == 18) seen.push_back(n);
     EXPECT_EQ(c.notifications, seen);
     EXPECT_EQ(c.modeAfter, host->mode);
-    for (const qntest::SentNotification& n : host->notificationsOf(18))
-      EXPECT_EQ(kRegisterRequired, n.dataText());
+    EXPECT_EQ(!c.registered, host->logged("CIpTelephonyStateHdlr::Register required (event=" +
+                                          std::to_string(c.event) + ")\n"));
   }
+}
+
+// Each refused event and each registration that cannot be made would tell the host, whose
+// log then holds the line over and over: it is told once, and again only after the
+// registration state has changed.
+TEST_F(Handler, RegisterRequiredIsToldOnceUntilTheRegistrationStateChanges) {
+  const auto told = [this] { return host->notificationsOf(18).size(); };
+  host->event(HdlrEvent::kVersion, text("7.1"));  // disabled
+  host->event(HdlrEvent::kEnable);
+  for (int e : {HdlrEvent::kConnectDirect, HdlrEvent::kDisconnect, HdlrEvent::kUserAccept,
+                HdlrEvent::kReset})
+    host->event(e, e == HdlrEvent::kConnectDirect ? u32(0x0A000002) + u16(9150) : "");
+  EXPECT_EQ(1u, told());
+  EXPECT_EQ(kRegisterRequired, host->notificationsOf(18)[0].dataText());
+  EXPECT_EQ(5, host->countLogged("CIpTelephonyStateHdlr::Register required (event="));
+  // A registration without a name is refused by the status client at every try: told
+  // by the same rule.
+  CIpServComm_StatusClient* status = host->statusClient();
+  ASSERT_NE(nullptr, status);
+  for (int i = 0; i < 3; ++i) {
+    status->state = CIpServComm_Client::IDLE;
+    EXPECT_EQ(-1, status->onRegister(host.get()));
+  }
+  EXPECT_EQ(1u, told());
+
+  // Registered, then the registration is lost: told once more.
+  registerUnit();
+  host->event(HdlrEvent::kReset);
+  EXPECT_EQ(1u, told());
+  status->registered = 0;
+  host->event(HdlrEvent::kReset);
+  host->event(HdlrEvent::kReset);
+  EXPECT_EQ(2u, told());
+  // The registration starts again and stays without an answer: its own refusal is the
+  // same state's.
+  status->state = CIpServComm_Client::IDLE;
+  status->onRegister(host.get());
+  EXPECT_EQ(2u, told());
 }
 
 TEST_F(Handler, ConnectByNameWhileUnregisteredReportsIdleAndDoesNotConnect) {
@@ -318,6 +364,86 @@ TEST_F(Handler, FailureReportsGiveTheirStatusesAndTheRejectBlock) {
   EXPECT_EQ(1, host->mode);
 }
 
+// ---- a connect while a peer's call comes in ----
+
+// Two units that call each other a few milliseconds apart: the other unit's QUERY has made
+// a call state here when the user's own call to it arrives. That state stays as it is
+// (the peer's CALL and REJECT still find it) and the own call is refused busy, before the
+// audio engine is prepared; a call that rang already rings again for the host, which
+// set that ring aside for the refused call.
+struct CalledCase {
+  const char* what;
+  bool ringing;    // the peer's CALL has arrived: the host was alerted
+  bool byName;     // the connect client's choice of a direct call (mode 4) instead of event 56
+  uint32_t state;  // of the peer's call afterwards
+};
+
+TEST_F(Handler, AConnectWhileAPeersCallComesInIsRefusedBusyAndTheCallGoesOn) {
+  const uint32_t peer = 0x0A000002;
+  constexpr uint32_t kPeerSsrc = 0x5EE55EE5;
+  const std::string sl = std::string("G.722") + '\0';
+  const std::vector<uint8_t> query = qntest::Datagram(rvcp::kQuery, kPeerSsrc)
+                                         .bytes(rvcp::kTagDT, "IP Codec")
+                                         .bytes(rvcp::kTagDV, "1.0")
+                                         .bytes(rvcp::kTagSL, sl)
+                                         .bytes(rvcp::kTagRL, sl)
+                                         .text(rvcp::kTagDG, "")
+                                         .text(rvcp::kTagDN, "10.0.0.2")
+                                         .build();
+  const std::vector<uint8_t> call = qntest::Datagram(rvcp::kCall, kPeerSsrc)
+                                        .u32(rvcp::kTagRQ, 0x99)
+                                        .text(rvcp::kTagSF, "G.722")
+                                        .build();
+  const CalledCase cases[] = {
+      {"answered READY", false, false, CC_PREP_CALL_RSD},
+      {"ringing", true, false, CC_EXPECT_USER_RSD},
+      {"ringing, a call by name", true, true, CC_EXPECT_USER_RSD},
+  };
+  for (const CalledCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    enable();
+    registerUnit();
+    host->codecNames = {"G.722/16000/1"};
+    host->receive(query, peer, 9150, 9150);
+    if (c.ringing) host->receive(call, peer, 9150, 9150);
+    ASSERT_EQ(2u, host->stateCount());
+    const CallKey key = std::next(host->states.begin())->first;
+    ASSERT_EQ(c.state, host->states[key]->state);
+    host->clear();
+
+    if (c.byName) {
+      host->mode = kModeByName;
+      EXPECT_EQ(-1, host->connectIp("studio-b", "public", peer, 9150, 0, 0));
+    } else {
+      host->event(HdlrEvent::kConnectDirect, u32(peer) + u16(9150));
+    }
+    EXPECT_EQ(std::vector<uint32_t>{kConnRejectBusy}, host->statuses());
+    EXPECT_TRUE(host->notificationsOf(7).empty()) << "no audio engine prepared";
+    EXPECT_EQ(kModeIdle, host->mode);
+    EXPECT_TRUE(host->datagrams.empty()) << "no QUERY of the own call";
+    EXPECT_EQ(c.ringing ? 1u : 0u, host->notificationsOf(14).size());
+    EXPECT_TRUE(host->logged("CIpTelephonyStateHdlr::Connect refused: busy, called by 10.0.0.2"));
+    ASSERT_EQ(2u, host->stateCount());
+    ASSERT_EQ(key, std::next(host->states.begin())->first);
+    EXPECT_EQ(c.state, host->states[key]->state);
+    EXPECT_EQ(kPeerSsrc, host->states[key]->peer.ssrc);
+
+    // The peer's call goes on: its CALL is answered ALERTING, and the host's accept
+    // connects it.
+    host->clear();
+    EXPECT_EQ(0, host->receive(call, peer, 9150, 9150));
+    ASSERT_FALSE(host->datagrams.empty()) << host->logText();
+    EXPECT_EQ(rvcp::kAlerting, host->datagrams.back().type());
+    EXPECT_EQ(kPeerSsrc, host->datagrams.back().ssrc());
+    host->clear();
+    host->event(HdlrEvent::kUserAccept);
+    ASSERT_FALSE(host->datagrams.empty()) << host->logText();
+    EXPECT_EQ(rvcp::kAccept, host->datagrams.back().type());
+  }
+}
+
 // ---- registration and the server-call block ----
 
 TEST_F(Handler, ARegistrationDuringACallWaitsForTheIdleUnit) {
@@ -339,6 +465,54 @@ TEST_F(Handler, ARegistrationDuringACallWaitsForTheIdleUnit) {
   EXPECT_EQ(0, host->postponeRegister);
   ASSERT_FALSE(host->datagrams.empty());
   EXPECT_EQ(0, host->datagrams.front().port);  // to the directory server
+}
+
+// A registration postponed during a call goes out as soon as the call is over, with the
+// event or datagram that ended it or before the loop waits again, not at some later timeout
+// processing (a unit that calls often may not be idle at one for a long time).
+TEST_F(Handler, APostponedRegistrationGoesOutAsSoonAsTheCallHasEnded) {
+  const std::string reg =
+      text("studio1") + text("radio") + text("pw") + u32(1) + u32(1) + std::string(1, '\0');
+  const struct {
+    const char* what;
+    std::function<void()> end;
+  } cases[] = {
+      {"the user hangs up", [this] { host->event(HdlrEvent::kDisconnect); }},
+      {"the call state reports its end",
+       [this] {
+         host->connectionStatus(kConnBye);
+         host->nextWait();
+       }},
+      {"the server-call block ends",
+       [this] {
+         host->mode = kModeServerBlocked;
+         host->blockStart = static_cast<int32_t>(seconds());
+         at(seconds() + 11);
+         host->nextWait();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    enable();
+    registerUnit();
+    host->event(HdlrEvent::kServerAvailable, u32(0x0A630064));
+    host->mode = kModeConnectedFromIdle;
+    host->event(HdlrEvent::kRegister, reg);
+    ASSERT_EQ(1, host->postponeRegister);
+    host->event(HdlrEvent::kSetStatus, std::string(1, '\1'));  // still in the call
+    EXPECT_EQ(1, host->postponeRegister);
+    host->clear();
+    c.end();
+    EXPECT_EQ(kModeIdle, host->mode);
+    EXPECT_EQ(0, host->postponeRegister);
+    EXPECT_TRUE(host->logged("CIpTelephonyStateHdlr: do postponed register (state=1"));
+    bool registration = false;
+    for (const qntest::SentDatagram& d : host->datagrams)
+      registration = registration || (d.port == 0 && d.type() == 11000);
+    EXPECT_TRUE(registration) << host->logText();
+  }
 }
 
 TEST_F(Handler, ServerCallsStayBlockedForTenSecondsAfterARegistration) {
