@@ -11,7 +11,10 @@
 // Not for ordinary files: those go through the files module.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -26,5 +29,12 @@ class BlockDevices {
 };
 
 BlockDevices& blockDevices();
+
+// The numbers of the partitions that the partition table of an image of imageSize bytes
+// lists, read as a re-read reads a device's table (a damaged table lists none).
+// readSector gives the 512 bytes of one sector of the image: false when it has none.
+constexpr uint64_t kPartitionSectorSize = 512;
+std::vector<int> imagePartitionNumbers(
+    const std::function<bool(uint64_t sector, uint8_t* bytes)>& readSector, uint64_t imageSize);
 
 }  // namespace platform

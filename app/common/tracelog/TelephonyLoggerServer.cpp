@@ -190,7 +190,8 @@ void TelephonyLoggerServer::writeFile() {
   fileState_ = 1;
   const std::string target = resolveTarget(name);
   if (target.empty()) {
-    if (verbosity_ > 0) std::fprintf(stderr, "Refused to write file %s\n", name.c_str());
+    // Whatever the verbosity: the requester gets no WRFILE, the log tells why.
+    std::fprintf(stderr, "Refused to write file %s\n", name.c_str());
   } else if (writeGzipOver(name, target)) {
     sendReplyTo(kWrfileDone, requester, nullptr, 0);
   }

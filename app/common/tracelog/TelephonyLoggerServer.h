@@ -1,8 +1,8 @@
 // The server half of the call-control log link, the body of the log-server program:
 // registers writers and readers, keeps their lines in the store, forwards new lines to
 // the readers, sends the store on request and writes it as a gzip file on request.
-// Listens on 127.0.0.1 only. Not a general file writer: a file request names a unit
-// path inside the unit's /tmp or /flash/conf.
+// Listens on 127.0.0.1 only. Not a general file writer: a file request names a dump
+// the collectors' dump-target rule admits (QNFdumpTarget.h).
 #pragma once
 
 #include <cstdint>
@@ -51,7 +51,8 @@ class TelephonyLoggerServer : public TelephonyLogLink {
   bool terminalSwitched() const { return terminalSaved_; }
 
   // The real path for a requested file name, or "" when the name is refused (the
-  // collectors' dump-target rule: inside /tmp or /flash/conf, plain names, no NUL byte).
+  // collectors' dump-target rule: a dump name of the unit in /flash/conf, a new file in
+  // /tmp, plain names, no NUL byte).
   static std::string resolveTarget(std::string_view name) { return QNFresolveDumpTarget(name); }
 
   const TelephonyLogStore& store() const { return store_; }

@@ -8,6 +8,7 @@
 #include "QNFTlib/corelink/QNTudpcommHeader.h"
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
 #include "QNFTlib/tessline/QNTrxStats.h"
+#include "QNFTlib/update/QNTupdateErrors.h"
 #include "QNFTlib/update/QNTvknFlashLayout.h"
 #include "app/common/BuddyProtocol.h"
 #include "app/common/IPClogger.h"
@@ -384,12 +385,20 @@ void MyHtmlClient::checkBootManager() {
 
 void MyHtmlClient::selectBankAndReboot(int32_t bank, bool reboot) {
   if (bank >= 0) {
-    const int result = flashLayout != nullptr ? flashLayout->selectBootConfig(bank, true) : -5840;
+    // A bank whose version cannot be read holds no software to start: the boot files
+    // stay as they are and nothing restarts.
+    const bool holdsSoftware = flashLayout != nullptr && flashLayout->hasBankVersion(bank);
+    const int result = !holdsSoftware
+                           ? (flashLayout != nullptr ? QNNupdateError::kVersionFileMissing
+                                                     : QNNupdateError::kNotReady)
+                           : flashLayout->selectBootConfig(bank, true);
     logLine(1, std::string("Changed bank to ") + (bank == 0 ? "primary" : "secondary") +
                    ", res=" + std::to_string(result));
     if (result != 0) {
-      logLine(1, std::string("Bootmgr error: '") +
-                     (flashLayout != nullptr ? flashLayout->errorText().text() : "") + "'");
+      const char* why = !holdsSoftware           ? "No software in that bank"
+                        : flashLayout != nullptr ? flashLayout->errorText().text()
+                                                 : "";
+      logLine(1, std::string("Bootmgr error: '") + why + "'");
       return;
     }
   }

@@ -123,8 +123,23 @@ QNThttpRhtml* ORVANEserver::acceptUpdateUpload(R7postFile& upload) {
   if (record.kind != QNTvknSwVersion::kPartition)
     return errorPage(
         ("The uploaded file type is unknown (" + std::to_string(record.kind) + ")").c_str());
+  if (flashLayout_ != nullptr) {
+    const int64_t bankSize = QNTvknSwUpdate::deviceSize(flashLayout_->altBankDevice().text());
+    if (bankSize >= 0 && engine->imageSize() > bankSize)
+      return refuse("The uploaded image of " + std::to_string(engine->imageSize()) +
+                        " bytes is larger than the other bank of " + std::to_string(bankSize) +
+                        " bytes",
+                    true);
+  }
   if (flashLayout_ == nullptr || flashLayout_->swapBootBank(false) != 0)
     return errorPage("Error automatically committing software.");
+  // Until the image is whole and read back the bank holds no software.
+  if (const int code = flashLayout_->withdrawAltVersion(); code != 0) {
+    log_->logLine(kLevelError, "Withdrawing the other bank's version.txt failed with code " +
+                                   std::to_string(code));
+    return errorPage(
+        ("Cannot withdraw version info of the other bank, error " + std::to_string(code)).c_str());
+  }
   upload.setRemoveOnDestroy(false);
   if (const int code = engine->start(flashLayout_->altBankDevice().text()); code != 0) {
     engine->deleteArchive();

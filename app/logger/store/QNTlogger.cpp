@@ -78,9 +78,9 @@ void QNTlogger::addLine(const QNTstr& line, Origin origin) {
   store(std::move(entry));
 }
 
-// A command counts only at the start of the line's text, on a commanding channel, from
-// the unit itself (UDP) and towards an allowed target; any other line holding one is an
-// ordinary line.
+// A command counts only at the start of the line's text, on a commanding channel and
+// from the unit itself (UDP); any other line holding one is an ordinary line. A command
+// towards a target the dump rule refuses writes nothing and leaves the failure note.
 bool QNTlogger::obeyCommand(const LogEntry& entry, int textAt, Origin origin) {
   const QNTstr& line = entry.text;
   if (origin != Origin::udp || textAt < 0 || !mayCommand(entry.channel)) return false;
@@ -90,10 +90,11 @@ bool QNTlogger::obeyCommand(const LogEntry& entry, int textAt, Origin origin) {
     QNTstr path = text.tail(compressed.length());
     path.trim(kWhitespace);
     const std::string target = toStd(path);
-    if (QNFresolveDumpTarget(target).empty() || QNFresolveDumpTarget(target + kGzSuffix).empty())
-      return false;
     const QNTstr note = line.left(textAt) + "Log dump to " + path + " failed\n";
-    if (dumpCompressed(target, true, 0, note, entry.channel, entry.level) != 0)
+    // A name the rule refuses is answered as a failed dump: the file written is the
+    // name with ".gz" appended.
+    if (QNFresolveDumpTarget(target + kGzSuffix).empty() ||
+        dumpCompressed(target, true, 0, note, entry.channel, entry.level) != 0)
       storeNote(note, entry.channel, entry.level);
     return true;
   }
@@ -108,8 +109,12 @@ bool QNTlogger::obeyCommand(const LogEntry& entry, int textAt, Origin origin) {
   long long ms = 0;
   if (window.toInt64(&ms, 10) != 0) ms = 0;
   const std::string target = toStd(path);
-  if (QNFresolveDumpTarget(target).empty()) return false;
-  (void)dumpToFile(target, ms);  // the marker reports nothing, whatever the result
+  if (QNFresolveDumpTarget(target).empty()) {
+    // Refused names are noted; the marker reports nothing else, whatever the result.
+    storeNote(line.left(textAt) + "Log dump to " + path + " failed\n", entry.channel, entry.level);
+    return true;
+  }
+  (void)dumpToFile(target, ms);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "QNFTlib/thread/QNFptClock.h"
 #include "QNFTlib/thread/QNFptRegistry.h"
 #include "QNFTlib/update/QNFstopLogCollectors.h"
+#include "QNFTlib/update/QNTupdateErrors.h"
 #include "QNFTlib/update/QNTvknFlashLayout.h"
 #include "platform/command/CommandRunner.h"
 #include "platform/system/SystemControl.h"
@@ -110,6 +111,17 @@ void runSteps(ORVANErenewerUI& ui, QNTvknSwWebthread& web, QNTssThrowa& thrower,
     thrower.setCode(-1);
     thrower << "Incorrect type: " << engine->record().kind << QNmFlush;
   }
+  // What the image would do to the device is known before anything of it is written.
+  const QNTastr target = layout->deviceNode();
+  const int64_t deviceSize = QNTvknSwUpdate::deviceSize(target.text());
+  if (deviceSize < 0) thrower.throwText("Cannot determine device name", -1);
+  if (engine->imageSize() > deviceSize) {
+    thrower.setCode(QNNupdateError::kImageSize);
+    thrower << "Image of " << engine->imageSize() << " bytes larger than flash device of "
+            << deviceSize << " bytes" << QNmFlush;
+  }
+  if (!layout->imageHoldsPartitions(*engine))
+    thrower.throwText("Partitions 1-4 are not present in the image", -1);
   done(ui, "Full flash image");
   QNTssThrowa later;
 

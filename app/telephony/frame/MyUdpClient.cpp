@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <vector>
 
+#include "QNFTlib/files/QNFdumpTarget.h"
 #include "QNFTlib/print/QNTmanipulators.h"
 #include "QNFTlib/qnstring/QNTstr.h"
 #include "QNFTlib/sysvar/lean/QNTsvarLeanStr.h"
@@ -135,6 +137,17 @@ QNTstr asText(const EventData& data) {
   return QNTstr(reinterpret_cast<const char*>(data.bytes()), static_cast<int>(data.length()));
 }
 
+// Whether the call-control log may be saved under name at a sender's request: the
+// shutdown dumps beside the settings are the hub's own; any other admitted client may
+// have the log written only to a new file in /tmp (the log archive's dump).
+bool mayWriteLog(const QNTstr& name, bool fromHub) {
+  const std::string_view text(name.cstr(), static_cast<size_t>(name.length()));
+  const std::string_view flash = QNNdumpTarget::kFlashFolder;
+  const bool besideSettings = text.compare(0, flash.size(), flash) == 0;
+  if (besideSettings && !fromHub) return false;
+  return !QNFresolveDumpTarget(text).empty();
+}
+
 }  // namespace
 
 MyUdpClient::MyUdpClient(MyTelephony& handler, IPClogger& log)
@@ -257,7 +270,8 @@ void MyUdpClient::handleMessage(QNTudpcommMsg& msg) {
     case Data::writeLog: {
       QNTstr name;
       msg.getStr(name);
-      const bool sent = handler_->logLink().requestWriteFile(name.cstr()) == 0;
+      const bool sent = mayWriteLog(name, headerOf(msg).source == QNNclientType::kCore) &&
+                        handler_->logLink().requestWriteFile(name.cstr()) == 0;
       log_ << QNmLock << (sent ? "Trying to save log file " : "Failed to save log file ") << name
            << QNmEnd;
       return;

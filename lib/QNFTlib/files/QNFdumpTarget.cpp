@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr std::string_view kAllowedFolders[] = {"/tmp", "/flash/conf"};
+constexpr std::string_view kTmpFolder = "/tmp";
+constexpr std::string_view kAllowedFolders[] = {kTmpFolder, QNNdumpTarget::kFlashFolder};
 
 std::string realFolder(const std::string& path) {
   char resolved[PATH_MAX];
@@ -34,6 +35,14 @@ bool plainComponents(std::string_view name) {
   return true;
 }
 
+template <size_t N>
+bool listed(std::string_view name, const std::string_view (&names)[N]) {
+  for (std::string_view known : names) {
+    if (name == known) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string QNFresolveDumpTarget(std::string_view name) {
@@ -47,11 +56,21 @@ std::string QNFresolveDumpTarget(std::string_view name) {
       folder = allowed;
   }
   if (folder.empty()) return "";
+  const std::string_view base = name.substr(name.rfind('/') + 1);
+  const bool directlyInside = name.size() == folder.size() + 1 + base.size();
+  if (folder == QNNdumpTarget::kFlashFolder &&
+      !(directlyInside && listed(base, QNNdumpTarget::kFlashNames)))
+    return "";
   const std::string real = platform::unitPath(name);
   const std::string allowedReal = realFolder(platform::unitPath(folder));
   const std::string parentReal = realFolder(real.substr(0, real.rfind('/')));
   if (!inside(parentReal, allowedReal)) return "";
   struct stat st {};
-  if (lstat(real.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return "";
+  if (lstat(real.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return "";
+    // What stands in /tmp under another name is some other program's file.
+    if (folder == kTmpFolder && !(directlyInside && listed(base, QNNdumpTarget::kTmpNames)))
+      return "";
+  }
   return parentReal + real.substr(real.rfind('/'));
 }

@@ -6,7 +6,7 @@
 namespace QNNupdateError {
 
 constexpr int kRenameFailed = -5821;        // the temporary version file could not be renamed
-constexpr int kReadBackDiffers = -5822;     // the temporary version file reads back differently
+constexpr int kReadBackDiffers = -5822;     // a version file or programmed image reads back wrong
 constexpr int kNoExecBankIndex = -5823;     // the executing bank is not mounted and no index given
 constexpr int kForeignDevice = -5824;       // a mount point is mounted from outside the layout
 constexpr int kNothingMounted = -5825;      // nothing mounted and no device name given
@@ -26,9 +26,9 @@ constexpr int kRemountFailed = -5838;
 constexpr int kBootRenameFailed = -5839;  // the temporary boot configuration could not be renamed
 constexpr int kNotReady = -5840;          // no archive / layout not initialised / empty record
 constexpr int kMarkerFailed = -5841;      // the bank marker could not be created or removed
-constexpr int kImageSize = -5842;         // the image is empty or 2 GiB or more
+constexpr int kImageSize = -5842;         // empty, 2 GiB or more, or larger than its target
 constexpr int kBadDeviceName = -5843;
-constexpr int kUnreadable = -5844;  // the archive cannot be read or decoded
+constexpr int kUnreadable = -5844;  // the archive cannot be read or decoded, or repeats a member
 constexpr int kTempCreateFailed = -5845;
 constexpr int kCannotOpen = -5846;  // a file to read back cannot be opened; no archive path
 constexpr int kMalformed = -5847;   // a version text or "grub.version" is malformed

@@ -1,5 +1,6 @@
 #include "QNFTlib/update/QNTvknFlashLayout.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -248,6 +249,14 @@ bool QNTvknFlashLayout::allPartitionsPresent(const char* deviceName) const {
   return true;
 }
 
+bool QNTvknFlashLayout::imageHoldsPartitions(const QNTvknSwUpdate& engine) const {
+  const std::vector<int>& listed = engine.imagePartitions();
+  for (int32_t partition : partitions_) {
+    if (std::find(listed.begin(), listed.end(), partition) == listed.end()) return false;
+  }
+  return true;
+}
+
 int QNTvknFlashLayout::swapBootBank(bool toOther) {
   if (!initialised_) return QNNupdateError::kNotReady;
   const bool same = executingBank_ == bootBank_;
@@ -330,6 +339,21 @@ int QNTvknFlashLayout::writeAltVersion(const QNTvknSwUpdate& engine) {
   if (const int r = engine.record().writeFile(kAltMount); r < 0) return r;
   if (mounts.remount(kAltMount, false) < 0) return QNNupdateError::kRemountFailed;
   alternateVersion_ = engine.record();
+  return 0;
+}
+
+int QNTvknFlashLayout::withdrawAltVersion() {
+  if (!initialised_) return QNNupdateError::kNotReady;
+  const QNTlinuxMount mounts;
+  if (mounts.remount(kAltMount, true) < 0) return QNNupdateError::kRemountFailed;
+  QNTastr file = joined(kAltMount, "/");
+  file.append(QNTvknSwVersion::kFileName);
+  const QNTfileSystem fs;
+  const int removed = fs.type(file) == 0 ? 0 : fs.remove(file);
+  syncDisks();
+  if (mounts.remount(kAltMount, false) < 0) return QNNupdateError::kRemountFailed;
+  if (removed < 0) return removed;
+  alternateVersion_ = QNTvknSwVersion();
   return 0;
 }
 

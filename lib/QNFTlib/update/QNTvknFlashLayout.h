@@ -46,6 +46,8 @@ class QNTvknFlashLayout {
   QNTastr deviceNode() const;
   QNTastr targetFor(const QNTvknSwUpdate& engine) const;
   bool allPartitionsPresent(const char* deviceName) const;
+  // Whether the partition table of the engine's image lists the layout's four partitions.
+  bool imageHoldsPartitions(const QNTvknSwUpdate& engine) const;
   static const char* bootMountPoint() { return kBootMount; }
   static const char* confMountPoint() { return kConfMount; }
   static const char* execMountPoint() { return kExecMount; }
@@ -57,6 +59,9 @@ class QNTvknFlashLayout {
   [[nodiscard]] int installBootConfig();
   [[nodiscard]] int selectBootConfig(int which, bool remountReadOnly);
   [[nodiscard]] int writeAltVersion(const QNTvknSwUpdate& engine);
+  // Removes the alternate bank's version file before the bank is programmed, so that a
+  // bank left half-written holds no software: 0, -5840, -5838, or the removal's code.
+  [[nodiscard]] int withdrawAltVersion();
   [[nodiscard]] int unmountAll();
   // Reboots after the delay, beeping twice on the console, from a detached command.
   void reboot(int seconds);

@@ -1,7 +1,12 @@
 #include "QNFTlib/update/QNTvknSwUpdate.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <map>
 #include <unistd.h>
+#include <vector>
+#include <zlib.h>
 
 #include "QNFTlib/base/QNFtickUs.h"
 #include "QNFTlib/files/QNTfileSystem.h"
@@ -34,17 +39,22 @@ struct ArchiveReader {
     piper.add(outer);
     piper.add(tar);
   }
-  // Selects the member that begins now when it has the given name; the header, or null.
+  // Selects the member that begins now when it is the first with the given name; the
+  // header, or null.
   const uint8_t* selectIfNamed(const char* name) {
     const uint8_t* header = tar.takeNewHeader();
-    if (header != nullptr && std::strcmp(QNTtarDecoderProc::memberName(header), name) == 0)
+    if (header != nullptr && !taken &&
+        std::strcmp(QNTtarDecoderProc::memberName(header), name) == 0) {
       tar.selected = true;
+      taken = true;
+    }
     return tar.selected ? header : nullptr;
   }
 
   QNTpipeFileSource source;
   QNTzlibInflateProc outer;
   QNTtarDecoderProc tar;
+  bool taken = false;
 };
 
 // The last stage of the check: the version text is collected, the image inflated and
@@ -66,16 +76,40 @@ struct MemberCheck : QNTpipeProcessor {
     in.sourceRead(in.sourceLen());
     return 0;
   }
-  // Takes every byte offered (the member may end in this step): the output is dropped,
-  // so every call consumes input or produces output until the input is gone.
+  // Takes every byte offered (the member may end in this step): the output is dropped
+  // after it was watched, so every call consumes input or produces output until the
+  // input is gone.
   void inflate(QNTpipeSrc& in) {
     while (imageError == 0 && in.sourceLen() > 0) {
       const int32_t before = in.sourceLen();
+      const uint8_t* produced = scratch.destPtr();
       const int32_t r = image.process(in, scratch);
       if (r < 0) imageError = r;
+      if (r > 0) watch(produced, static_cast<size_t>(r));
       if (r == 0 && in.sourceLen() == before) imageError = QNNpipeError::kInflateError;
     }
   }
+  // The image's CRC-32 for the read-back after programming, and every sector that could
+  // be a boot record (its signature at the end) for the image's partition table.
+  void watch(const uint8_t* bytes, size_t n) {
+    crc = crc32(crc, bytes, static_cast<uInt>(n));
+    while (n > 0) {
+      const size_t part = std::min(n, sector.size() - sectorFill);
+      std::memcpy(sector.data() + sectorFill, bytes, part);
+      sectorFill += part;
+      bytes += part;
+      n -= part;
+      if (sectorFill < sector.size()) break;
+      if (sector[510] == 0x55 && sector[511] == 0xaa && records.size() < kMaxRecords)
+        records.emplace(sectorIndex, sector);
+      ++sectorIndex;
+      sectorFill = 0;
+    }
+  }
+
+  // More boot records than any flash layout chains; the rest of an image is data.
+  static constexpr size_t kMaxRecords = 256;
+  using Sector = std::array<uint8_t, platform::kPartitionSectorSize>;
 
   Member current = kOther;
   bool imageSeen = false;
@@ -83,6 +117,11 @@ struct MemberCheck : QNTpipeProcessor {
   QNTpipeMemDest text{QNTvknSwVersion::kMaxFileSize};
   QNTzlibInflateProc image;
   QNTpipe scratch{kScratchSize};
+  uLong crc = crc32(0L, Z_NULL, 0);
+  Sector sector{};
+  size_t sectorFill = 0;
+  uint64_t sectorIndex = 0;
+  std::map<uint64_t, Sector> records;
 };
 
 }  // namespace
@@ -98,6 +137,8 @@ void QNTvknSwUpdate::reset() {
   archivePath_.clear();
   percent_ = 0;
   imageSize_ = 0;
+  imageCrc_ = 0;
+  imagePartitions_.clear();
   duration_ = 0;
 }
 
@@ -119,6 +160,7 @@ int QNTvknSwUpdate::checkArchive(const char* path, int64_t& size) {
   archive.addTo(piper);
   piper.add(check);
   int r = 0;
+  bool versionSeen = false;
   while ((r = piper.step()) == 0) {
     const uint8_t* header = archive.tar.takeNewHeader();
     if (header == nullptr) continue;
@@ -128,10 +170,14 @@ int QNTvknSwUpdate::checkArchive(const char* path, int64_t& size) {
       if (archive.tar.memberSize() + check.text.length() > QNTvknSwVersion::kMaxFileSize) {
         return QNNupdateError::kMalformed;
       }
+      // A second record could say what the first does not.
+      if (versionSeen) return QNNupdateError::kUnreadable;
+      versionSeen = true;
       check.current = MemberCheck::kVersion;
       archive.tar.selected = true;
-    } else if (std::strcmp(name, kImageMember) == 0 && !check.imageSeen) {
-      // The first image is the one programming writes.
+    } else if (std::strcmp(name, kImageMember) == 0) {
+      // Only one image: the one checked here is the one programming writes.
+      if (check.imageSeen) return QNNupdateError::kUnreadable;
       check.imageSeen = true;
       check.current = MemberCheck::kImage;
       archive.tar.selected = true;
@@ -145,6 +191,15 @@ int QNTvknSwUpdate::checkArchive(const char* path, int64_t& size) {
   if (check.imageError != 0) return QNNupdateError::kUnreadable;
   if (!check.image.finished()) return QNNupdateError::kImageIncomplete;
   size = static_cast<int64_t>(check.image.inflated());
+  imageCrc_ = static_cast<uint32_t>(check.crc);
+  imagePartitions_ = platform::imagePartitionNumbers(
+      [&check](uint64_t sector, uint8_t* bytes) {
+        const auto found = check.records.find(sector);
+        if (found == check.records.end()) return false;
+        std::memcpy(bytes, found->second.data(), found->second.size());
+        return true;
+      },
+      static_cast<uint64_t>(size));
   return 0;
 }
 
@@ -196,6 +251,7 @@ int QNTvknSwUpdate::program(const char* archivePath, const char* devicePath, int
     // An archive that changed since it was opened may end before its image does.
     if (r == 1) r = image.finished() ? 0 : QNNupdateError::kImageIncomplete;
   }
+  if (r == 0 && writable) r = readBack(fd, offset);
   close(fd);
   if (r == 0) {
     percent_ = 100;
@@ -204,10 +260,39 @@ int QNTvknSwUpdate::program(const char* archivePath, const char* devicePath, int
   return r;
 }
 
+int QNTvknSwUpdate::readBack(int fd, int64_t offset) const {
+  std::vector<uint8_t> block(kBlockSize);
+  uLong crc = crc32(0L, Z_NULL, 0);
+  for (int64_t done = 0; done < imageSize_;) {
+    const auto want = static_cast<size_t>(std::min<int64_t>(kBlockSize, imageSize_ - done));
+    const ssize_t got = pread(fd, block.data(), want, static_cast<off_t>(offset + done));
+    if (got <= 0) return QNNupdateError::kReadBackDiffers;
+    crc = crc32(crc, block.data(), static_cast<uInt>(got));
+    done += got;
+  }
+  return static_cast<uint32_t>(crc) == imageCrc_ ? 0 : QNNupdateError::kReadBackDiffers;
+}
+
+int64_t QNTvknSwUpdate::deviceSize(const char* device) {
+  const int fd = platform::blockDevices().open(device != nullptr ? device : "", false);
+  if (fd < 0) return QNNupdateError::kCannotOpenDevice;
+  const off_t size = lseek(fd, 0, SEEK_END);
+  close(fd);
+  return size < 0 ? QNNupdateError::kCannotOpenDevice : static_cast<int64_t>(size);
+}
+
+int QNTvknSwUpdate::checkFits(const char* target) const {
+  const int64_t size = deviceSize(target);
+  if (size < 0) return static_cast<int>(size);
+  return imageSize_ <= size ? 0 : QNNupdateError::kImageSize;
+}
+
 int QNTvknSwUpdate::checkTarget(const char* target, int32_t kind) const {
   if (archivePath_.isEmpty()) return QNNupdateError::kNotReady;
   if (isEmpty(target)) return QNNupdateError::kBadArgument;
-  return record_.kind == kind ? 0 : QNNupdateError::kWrongKind;
+  if (record_.kind != kind) return QNNupdateError::kWrongKind;
+  // Nothing is written, nor anything unmounted, for an image that cannot fit.
+  return checkFits(target);
 }
 
 int QNTvknSwUpdate::programPartition(const char* target) {

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "QNFTlib/print/QNTastrs.h"
 #include "QNFTlib/strings/QNTastr.h"
@@ -39,8 +40,10 @@ class QNTvknSwUpdate {
   virtual ~QNTvknSwUpdate();
 
   // Reads the record and measures the image: 0 (record, image size and path set),
-  // -5849 empty path, -5844 unreadable or corrupt, -5847 no or a malformed version
-  // text, -5836 no complete "image.gz", -5842 an empty image or one of 2 GiB or more.
+  // -5849 empty path, -5844 unreadable or corrupt or with a second member of a name the
+  // update reads, -5847 no or a malformed version text, -5836 no complete "image.gz",
+  // -5842 an empty image or one of 2 GiB or more. The same pass takes the image's CRC-32
+  // and reads the partition table at its start (imagePartitions()).
   [[nodiscard]] int openArchive(const char* path);
   void reset();
   // Removes the archive file when a path is set; the path stays.
@@ -48,9 +51,14 @@ class QNTvknSwUpdate {
   // Removes the archive file and forgets its path.
   void discardArchive();
 
-  // Streams the archive's image onto the device from offset: 0, -5835, -5834, -5846,
-  // -5836 when the archive holds no complete image, or a chain's code unchanged.
+  // Streams the archive's image onto the device from offset and reads it back: 0,
+  // -5835, -5834, -5846, -5836 when the archive holds no complete image, -5822 when the
+  // device does not read back as the image checked, or a chain's code unchanged.
   [[nodiscard]] int program(const char* archivePath, const char* devicePath, int64_t offset);
+  // The size in bytes of a device or partition, or -5835 when it cannot be opened.
+  static int64_t deviceSize(const char* device);
+  // 0 when the image fits the device, -5842 when it is larger, -5835.
+  [[nodiscard]] int checkFits(const char* target) const;
   int programPartition(const char* target);
   [[nodiscard]] int programFullImage(const char* target);
   [[nodiscard]] int programTarget(const char* target);
@@ -72,6 +80,9 @@ class QNTvknSwUpdate {
   const QNTastr& archivePath() const { return archivePath_; }
   int32_t percent() const { return percent_.load(); }
   int32_t imageSize() const { return imageSize_; }
+  // The numbers of the partitions that the image's partition table lists (none for an
+  // image without a table, a partition image for one).
+  const std::vector<int>& imagePartitions() const { return imagePartitions_; }
   // Milliseconds; above 0 programming writes nothing and only waits each block's share.
   int32_t simulatedTime() const { return simulatedTime_; }
   void setSimulatedTime(int32_t ms) { simulatedTime_ = ms; }
@@ -89,12 +100,16 @@ class QNTvknSwUpdate {
   // One pass over the archive: the record read and the image measured.
   [[nodiscard]] int checkArchive(const char* path, int64_t& size);
   [[nodiscard]] int checkTarget(const char* target, int32_t kind) const;
+  // The image's bytes on the device at offset against the CRC-32 of the check: 0 or -5822.
+  [[nodiscard]] int readBack(int fd, int64_t offset) const;
 
   QNTvknSwVersion record_;
   QNTastr archivePath_;
   // Written by the programming thread, polled by its owner.
   std::atomic<int32_t> percent_{0};
   int32_t imageSize_ = 0;
+  uint32_t imageCrc_ = 0;
+  std::vector<int> imagePartitions_;
   int32_t simulatedTime_ = 0;
   int64_t duration_ = 0;
   QNTastrs errorText_;

@@ -29,11 +29,10 @@ uint32_t le32(const uint8_t* p) {
 bool isExtended(uint8_t type) { return type == 0x05 || type == 0x0f || type == 0x85; }
 
 // The four entries of the boot record at the sector; false without its signature.
-bool readRecord(int fd, uint64_t sector, std::array<Entry, kPrimaryEntries>& entries) {
+bool readRecord(const SimSectorReader& read, uint64_t sector,
+                std::array<Entry, kPrimaryEntries>& entries) {
   Sector bytes;
-  const auto offset = static_cast<off_t>(sector * kSimSectorSize);
-  if (pread(fd, bytes.data(), bytes.size(), offset) != static_cast<ssize_t>(bytes.size()))
-    return false;
+  if (!read(sector, bytes.data())) return false;
   if (bytes[510] != 0x55 || bytes[511] != 0xaa) return false;
   for (int i = 0; i < kPrimaryEntries; ++i) {
     const uint8_t* e = bytes.data() + kTableOffset + i * kEntrySize;
@@ -48,14 +47,15 @@ bool inside(uint64_t first, uint64_t count, uint64_t low, uint64_t high) {
 }
 
 // Walks the chain of the extended partition [extStart, extEnd) in sectors.
-bool readLogical(int fd, uint64_t extStart, uint64_t extEnd, std::vector<SimPartition>& out) {
+bool readLogical(const SimSectorReader& read, uint64_t extStart, uint64_t extEnd,
+                 std::vector<SimPartition>& out) {
   std::set<uint64_t> visited;
   uint64_t record = extStart;
   int number = 5;
   while (true) {
     if (!visited.insert(record).second || visited.size() > kMaxLogical) return false;
     std::array<Entry, kPrimaryEntries> entries;
-    if (!readRecord(fd, record, entries)) return false;
+    if (!readRecord(read, record, entries)) return false;
     uint64_t next = 0;
     for (const Entry& e : entries) {
       if (e.type == 0 || e.sectors == 0) continue;
@@ -78,9 +78,19 @@ bool readLogical(int fd, uint64_t extStart, uint64_t extEnd, std::vector<SimPart
 }  // namespace
 
 std::vector<SimPartition> readSimPartitionTable(int fd, uint64_t deviceSize) {
+  return readSimPartitionTable(
+      [fd](uint64_t sector, uint8_t* bytes) {
+        const auto offset = static_cast<off_t>(sector * kSimSectorSize);
+        return pread(fd, bytes, kSimSectorSize, offset) == static_cast<ssize_t>(kSimSectorSize);
+      },
+      deviceSize);
+}
+
+std::vector<SimPartition> readSimPartitionTable(const SimSectorReader& readSector,
+                                                uint64_t deviceSize) {
   const uint64_t deviceSectors = deviceSize / kSimSectorSize;
   std::array<Entry, kPrimaryEntries> entries;
-  if (!readRecord(fd, 0, entries)) return {};
+  if (!readRecord(readSector, 0, entries)) return {};
   std::vector<SimPartition> primaries;
   std::vector<SimPartition> logical;
   bool extendedSeen = false;
@@ -93,7 +103,7 @@ std::vector<SimPartition> readSimPartitionTable(int fd, uint64_t deviceSize) {
     // As the kernel: only the first extended partition holds logical ones.
     if (extendedSeen) continue;
     extendedSeen = true;
-    if (!readLogical(fd, e.firstSector, e.firstSector + e.sectors, logical)) return {};
+    if (!readLogical(readSector, e.firstSector, e.firstSector + e.sectors, logical)) return {};
   }
   primaries.insert(primaries.end(), logical.begin(), logical.end());
   return primaries;

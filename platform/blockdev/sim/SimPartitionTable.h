@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -16,9 +17,16 @@ struct SimPartition {
 
 constexpr uint64_t kSimSectorSize = 512;
 
+// Reads the kSimSectorSize bytes of one sector (counted from 0) into bytes: false when
+// the sector cannot be read.
+using SimSectorReader = std::function<bool(uint64_t sector, uint8_t* bytes)>;
+
 // The partitions in the order of their numbers. A damaged table lists nothing: no
 // signature, an entry that runs past the device, a chain that loops or leaves its
 // extended partition. A device without a table lists nothing either.
 std::vector<SimPartition> readSimPartitionTable(int fd, uint64_t deviceSize);
+// The same over sectors that readSector gives, of a device or an image of deviceSize bytes.
+std::vector<SimPartition> readSimPartitionTable(const SimSectorReader& readSector,
+                                                uint64_t deviceSize);
 
 }  // namespace platform

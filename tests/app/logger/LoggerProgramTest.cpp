@@ -354,7 +354,8 @@ TEST_F(LoggerProgramTest, DumpsAskedForByTheUnit) {
 }
 
 // Every form of a command that may not be obeyed: afterwards nothing changed in the
-// unit root or in the machine's /tmp, and each line was stored as an ordinary one.
+// unit root or in the machine's /tmp; a line of a channel that may not command was
+// stored as an ordinary one, a command towards a refused target as its failure note.
 TEST_F(LoggerProgramTest, RefusedCommandsChangeNoFile) {
   QN_IN_PRIVATE_NETWORK();
   auto server = startServer();
@@ -394,8 +395,15 @@ TEST_F(LoggerProgramTest, RefusedCommandsChangeNoFile) {
       line("Core", marker + "/tmp/keep-link.gz"),
   };
   sendLines(refused);
-  std::string expected;
-  for (const std::string& l : refused) expected += l;
+  const auto note = [](const char* channel, const char* path) {
+    return line(channel, std::string("Log dump to ") + path + " failed");
+  };
+  const std::string expected =
+      refused[0] + refused[1] + refused[2] + note("HTML", "/etc/passwd") +
+      note("HTML", "/tmp/../etc/passwd") + note("HTML", "/tmp/./qnlogtarget") +
+      note("HTML", "/tmp/etc-link/passwd") + note("HTML", "/flash/conf/out/core") +
+      note("HTML", "/tmp/keep-link") + note("HTML", "relative/x") +
+      note("Core", "/tmp/../tmp/qnlogtarget") + note("Core", "/tmp/keep-link.gz");
   bool complete = false;
   EXPECT_EQ(expected, readLink(static_cast<int>(refused.size()), 5, 7996, &complete));
   EXPECT_TRUE(complete);

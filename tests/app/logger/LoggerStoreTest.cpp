@@ -251,10 +251,10 @@ TEST_F(LoggerDumpTest, TheMarkerWritesAPlainWindow) {
   gNow = 208'000'000;
   s.add(line("Core", "1", "recent"));
   gNow = 210'000'000;
-  s.add(line("Core", "1", std::string(QNTlogger::kDumpMarker) + " /flash/conf/m.txt 5000"));
+  s.add(line("Core", "1", std::string(QNTlogger::kDumpMarker) + " /tmp/m.txt 5000"));
   s.add(line("HTML", "1", std::string(QNTlogger::kDumpMarker) + " \"/tmp/all.txt\""));
   EXPECT_EQ(2, s.store.entryCount());
-  EXPECT_EQ(line("Core", "1", "recent"), readFile(root.real("/flash/conf/m.txt")));
+  EXPECT_EQ(line("Core", "1", "recent"), readFile(root.real("/tmp/m.txt")));
   EXPECT_EQ(line("Core", "1", "old") + line("Core", "1", "recent"),
             readFile(root.real("/tmp/all.txt")));
 }
@@ -280,23 +280,24 @@ class SmallFileLimit {
 };
 
 TEST_F(LoggerDumpTest, AFailedWriteKeepsTheOldTargetAndLeavesTheFailureNote) {
-  root.writeFile("/flash/conf/d.txt", "old plain");
-  root.writeFile("/flash/conf/d.txt.gz", "old packed");
+  root.writeFile("/flash/conf/loggerReboot.txt", "old plain");
+  root.writeFile("/flash/conf/loggerReboot.txt.gz", "old packed");
   for (int i = 0; i < 200; ++i) s.add(line("Core", "1", "filler " + std::to_string(i * 7919)));
   const int before = s.store.entryCount();
-  const std::string command =
-      line("Core", "4", "Special-dump-to-compressed-file-remote-command: /flash/conf/d.txt");
+  const std::string command = line(
+      "Core", "4", "Special-dump-to-compressed-file-remote-command: /flash/conf/loggerReboot.txt");
   {
     SmallFileLimit limit(64);
-    EXPECT_EQ(QNTlogger::kDumpWriteFailed, s.store.dumpToFile("/flash/conf/d.txt", 0));
+    EXPECT_EQ(QNTlogger::kDumpWriteFailed, s.store.dumpToFile("/flash/conf/loggerReboot.txt", 0));
     s.add(command);
     s.store.dumpJobs().waitAll();
   }
-  EXPECT_EQ("old plain", readFile(root.real("/flash/conf/d.txt")));
-  EXPECT_EQ("old packed", readFile(root.real("/flash/conf/d.txt.gz")));
+  EXPECT_EQ("old plain", readFile(root.real("/flash/conf/loggerReboot.txt")));
+  EXPECT_EQ("old packed", readFile(root.real("/flash/conf/loggerReboot.txt.gz")));
   ASSERT_EQ(before + 1, s.store.entryCount());
-  EXPECT_STREQ((std::string(kStamp) + "Core-4: Log dump to /flash/conf/d.txt failed\n").c_str(),
-               s.store.entry(before).text.cstr());
+  EXPECT_STREQ(
+      (std::string(kStamp) + "Core-4: Log dump to /flash/conf/loggerReboot.txt failed\n").c_str(),
+      s.store.entry(before).text.cstr());
   EXPECT_EQ(4, s.store.entry(before).level);
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(root.real("/flash/conf"))) {
@@ -311,10 +312,6 @@ TEST_F(LoggerDumpTest, AFailedWriteKeepsTheOldTargetAndLeavesTheFailureNote) {
 TEST_F(LoggerDumpTest, CommandsOutsideTheRulesAreOrdinaryLines) {
   const std::string cmd = "Special-dump-to-compressed-file-remote-command: ";
   const std::string marker = std::string(QNTlogger::kDumpMarker) + " ";
-  std::filesystem::create_directories(root.real("/flash/conf/sub"));
-  std::filesystem::create_symlink(root.real("/etc"), root.real("/tmp/link"));
-  std::filesystem::create_symlink(root.real("/etc/passwd"), root.real("/tmp/file-link"));
-  std::filesystem::create_directories(root.real("/tmp/dir.gz"));
   struct Case {
     std::string text;
     QNTlogger::Origin origin;
@@ -324,23 +321,9 @@ TEST_F(LoggerDumpTest, CommandsOutsideTheRulesAreOrdinaryLines) {
       {line("Shell", "1", marker + "/tmp/a"), QNTlogger::Origin::udp},
       {line("Core", "1", cmd + "/tmp/a"), QNTlogger::Origin::tcp},
       {line("HTML", "1", marker + "/tmp/a"), QNTlogger::Origin::tcp},
-      {line("Core", "1", cmd + "/etc/passwd"), QNTlogger::Origin::udp},
-      {line("Core", "1", cmd + "tmp/a"), QNTlogger::Origin::udp},
-      {line("Core", "1", cmd + "/tmp/../etc/x"), QNTlogger::Origin::udp},
-      {line("Core", "1", cmd + "/tmp/./a"), QNTlogger::Origin::udp},
-      {line("Core", "1", cmd + "/tmp/."), QNTlogger::Origin::udp},
-      {line("Core", "1", cmd + "/tmp/link/x"), QNTlogger::Origin::udp},
-      {line("Core", "1", cmd + "/tmp/dir"), QNTlogger::Origin::udp},
-      {line("Core", "1", cmd + "/tmp"), QNTlogger::Origin::udp},
-      {line("Core", "1", cmd + "/flash/conf/sub/"), QNTlogger::Origin::udp},
-      {line("Core", "1", cmd), QNTlogger::Origin::udp},
-      {line("HTML", "1", marker + "/tmp/file-link"), QNTlogger::Origin::udp},
-      {line("HTML", "1", marker + "/flash/confx/a"), QNTlogger::Origin::udp},
-      {line("HTML", "1", marker + "/flash/conf/sub"), QNTlogger::Origin::udp},
       {line("Core", "1", " " + cmd + "/tmp/a"), QNTlogger::Origin::udp},
   };
   int stored = 0;
-  const std::string passwd = readFile("/etc/passwd");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     s.add(c.text, c.origin);
@@ -351,10 +334,75 @@ TEST_F(LoggerDumpTest, CommandsOutsideTheRulesAreOrdinaryLines) {
   }
   EXPECT_FALSE(std::filesystem::exists(root.real("/tmp/a")));
   EXPECT_FALSE(std::filesystem::exists(root.real("/tmp/a.gz")));
+}
+
+// A command towards a name the dump rule refuses writes nothing and leaves the failure
+// note in its place, the settings beside the shutdown dumps above all.
+TEST_F(LoggerDumpTest, CommandsTowardsARefusedTargetLeaveTheFailureNote) {
+  const std::string cmd = "Special-dump-to-compressed-file-remote-command: ";
+  const std::string marker = std::string(QNTlogger::kDumpMarker) + " ";
+  std::filesystem::create_directories(root.real("/flash/conf/sub"));
+  std::filesystem::create_symlink(root.real("/etc"), root.real("/tmp/link"));
+  std::filesystem::create_symlink(root.real("/etc/passwd"), root.real("/tmp/file-link"));
+  std::filesystem::create_directories(root.real("/tmp/dir.gz"));
+  root.writeFile("/flash/conf/dovuvez.conf", "settings");
+  root.writeFile("/flash/conf/buddies2.conf", "phonebook");
+  root.writeFile("/tmp/other", "another program's file");
+  struct Case {
+    std::string channel;
+    std::string command;
+    std::string path;
+  } cases[] = {
+      {"Core", cmd, "/etc/passwd"},
+      {"Core", cmd, "tmp/a"},
+      {"Core", cmd, "/tmp/../etc/x"},
+      {"Core", cmd, "/tmp/./a"},
+      {"Core", cmd, "/tmp/link/x"},
+      {"Core", cmd, "/tmp/dir"},
+      {"Core", cmd, "/tmp"},
+      {"Core", cmd, "/flash/conf/sub/"},
+      {"Core", cmd, ""},
+      {"HTML", cmd, "/flash/conf/buddies2"},
+      {"Core", cmd, "/flash/conf/sub/loggerReboot.txt"},
+      {"HTML", marker, "/tmp/file-link"},
+      {"HTML", marker, "/flash/confx/a"},
+      {"HTML", marker, "/flash/conf/sub"},
+      {"Core", marker, "/flash/conf/dovuvez.conf"},
+      {"HTML", marker, "/flash/conf/buddies2.conf"},
+      {"Core", marker, "/tmp/other"},
+  };
+  int stored = 0;
+  const std::string passwd = readFile("/etc/passwd");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command + c.path);
+    s.add(line(c.channel, "1", c.command + c.path));
+    s.store.dumpJobs().waitAll();
+    ++stored;
+    ASSERT_EQ(stored, s.store.entryCount());
+    EXPECT_EQ(kStamp + c.channel + "-1: Log dump to " + c.path + " failed\n",
+              s.store.entry(stored - 1).text.cstr());
+  }
   EXPECT_FALSE(std::filesystem::exists(root.real("/etc/passwd.gz")));
   EXPECT_FALSE(std::filesystem::exists(root.real("/tmp/link/x.gz")));
   EXPECT_TRUE(std::filesystem::is_symlink(root.real("/tmp/file-link")));
+  EXPECT_FALSE(std::filesystem::exists(root.real("/flash/conf/buddies2.gz")));
   EXPECT_EQ(passwd, readFile("/etc/passwd"));
+  EXPECT_EQ("settings", readFile(root.real("/flash/conf/dovuvez.conf")));
+  EXPECT_EQ("phonebook", readFile(root.real("/flash/conf/buddies2.conf")));
+  EXPECT_EQ("another program's file", readFile(root.real("/tmp/other")));
+}
+
+// The hub's shutdown dump goes beside the settings under its own name.
+TEST_F(LoggerDumpTest, TheShutdownDumpGoesBesideTheSettings) {
+  s.add(line("Core", "1", "before the reboot"));
+  const std::string expected = s.texts();
+  s.add(line("Core", "1",
+             "Special-dump-to-compressed-file-remote-command: /flash/conf/loggerReboot.txt"));
+  s.store.dumpJobs().waitAll();
+  int status = 0;
+  EXPECT_EQ(expected,
+            qntest::commandOutput({"zcat", root.real("/flash/conf/loggerReboot.txt.gz")}, &status));
+  EXPECT_EQ(0, status);
 }
 
 TEST_F(LoggerDumpTest, TwoDumpsOneAfterTheOtherAreBothComplete) {

@@ -63,7 +63,7 @@ const FailureCase kFailures[] = {
        std::filesystem::resize_file(blank, 64ll << 20);
        repack(u, qntest::updateVersionText("Orvane", "fullimage"), blank);
      },
-     "Analyze partitions:", "Partitions 1-4 are not present", -1},
+     "Determine update type:", "Partitions 1-4 are not present in the image", -1},
     {"NoBackupAtTheRestore",
      [](UpdateUnit& u) {
        u.hooks.beforeStep = [&u](const char* step) {

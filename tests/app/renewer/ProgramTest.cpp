@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -182,5 +183,131 @@ TEST(ProgramTraced, NoRebootMountOrPartitionCallAndNoSignalOutsideTheUnit) {
     }
   }
 }
+
+// Archives the check refuses before anything of the flash is written: the run ends at the
+// step that found it, with the reason on the console, the device image as it was, the
+// flash still mounted and no restart.
+struct RefusedCase {
+  const char* name;
+  // Makes the archive at the real path of /tmp/refused.tgz in the root.
+  std::function<void(const qntest::UnitRoot&, const std::string&)> make;
+  const char* line;  // the console's last step line
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
+
+std::string fullImageVersion() { return qntest::updateVersionText("Orvane", "fullimage"); }
+
+// The unit's own image cut or grown to bytes, in the root's /tmp.
+std::string resizedImage(const qntest::UnitRoot& root, long long bytes) {
+  const std::string image = root.real("/tmp/resized.img");
+  std::filesystem::copy_file(qntest::updateArchive().image, image,
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::resize_file(image, static_cast<uintmax_t>(bytes));
+  return image;
+}
+
+void run(const std::vector<std::string>& argv) {
+  int status = -1;
+  (void)qntest::commandOutput(argv, &status);
+  ASSERT_EQ(status, 0) << argv.front();
+}
+
+// An archive of the members of two folders, the first's then the second's, so that a
+// name may come twice: the first folder has the full image's record and the unit's image
+// cut to firstImageBytes, the second the whole image and secondVersion.
+void packInTwoParts(const qntest::UnitRoot& root, const std::string& archive,
+                    const std::vector<std::string>& firstMembers, long long firstImageBytes,
+                    const std::vector<std::string>& secondMembers,
+                    const std::string& secondVersion) {
+  const std::string image = qntest::updateArchive().image;
+  std::vector<std::string> tar{"tar", "-czf", archive};
+  for (const char* part : {"first", "second"}) {
+    const std::string unitDir = std::string("/tmp/") + part;
+    const std::string dir = root.real(unitDir);
+    std::filesystem::create_directories(dir);
+    const bool first = part[0] == 'f';
+    root.writeFile(unitDir + "/version.txt", first ? fullImageVersion() : secondVersion);
+    run({"sh", "-c", "head -c \"$1\" \"$2\" | gzip -n > \"$3\"", "sh",
+         std::to_string(first ? firstImageBytes : 64ll << 20), image, dir + "/image.gz"});
+    tar.insert(tar.end(), {"-C", dir});
+    const std::vector<std::string>& members = first ? firstMembers : secondMembers;
+    tar.insert(tar.end(), members.begin(), members.end());
+  }
+  run(tar);
+}
+
+const RefusedCase kRefused[] = {
+    // The first image a small one, the second the whole unit: the check read only the
+    // first, programming fed both.
+    {"TwoImages",
+     [](const qntest::UnitRoot& root, const std::string& archive) {
+       packInTwoParts(root, archive, {"version.txt", "image.gz"}, 1 << 20, {"image.gz"},
+                      fullImageVersion());
+     },
+     "Determine update version:  (-5844)"},
+    {"TwoVersionRecords",
+     [](const qntest::UnitRoot& root, const std::string& archive) {
+       packInTwoParts(root, archive, {"version.txt", "image.gz"}, 64 << 20, {"version.txt"},
+                      qntest::updateVersionText("Orvane", "partition"));
+     },
+     "Determine update version:  (-5844)"},
+    {"LargerThanTheDevice",
+     [](const qntest::UnitRoot& root, const std::string& archive) {
+       ASSERT_TRUE(
+           qntest::packUpdateArchive(archive, fullImageVersion(), resizedImage(root, 80ll << 20)));
+     },
+     "Determine update type: Image of 83886080 bytes larger than flash device of 67108864 "
+     "bytes (-5842)"},
+    {"RandomBytes",
+     [](const qntest::UnitRoot& root, const std::string& archive) {
+       const std::string image = root.real("/tmp/random.img");
+       run({"sh", "-c", "head -c 40000000 /dev/urandom > \"$1\"", "sh", image});
+       ASSERT_TRUE(qntest::packUpdateArchive(archive, fullImageVersion(), image));
+     },
+     "Determine update type: Partitions 1-4 are not present in the image"},
+    // The table of the unit's image with its last partition cut off.
+    {"PartitionsCutOff",
+     [](const qntest::UnitRoot& root, const std::string& archive) {
+       ASSERT_TRUE(
+           qntest::packUpdateArchive(archive, fullImageVersion(), resizedImage(root, 40ll << 20)));
+     },
+     "Determine update type: Partitions 1-4 are not present in the image"},
+};
+
+class ProgramRefuses : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(ProgramRefuses, AnArchiveBeforeAnythingIsWritten) {
+  QN_IN_PRIVATE_NETWORK();
+  ASSERT_TRUE(qntest::bringLoopbackUp());
+  qntest::UnitRoot root;
+  ASSERT_TRUE(prepare(root));
+  const std::string archive = root.real("/tmp/refused.tgz");
+  GetParam().make(root, archive);
+  const std::string device = root.real("/tmp/sda.before");
+  std::filesystem::copy_file(root.real("/dev/sda"), device);
+  const std::string mounts = root.readFile("/etc/mtab");
+  const std::string out = root.real("/var/log/renewer.out");
+  qntest::Program renewer(qntest::programPath("renewer"), {"/tmp/refused.tgz", "Studio", "15"},
+                          out);
+  const int status = renewer.wait(60s);
+  EXPECT_NE(status, 0);
+  EXPECT_NE(status, -1) << "still running";
+  const std::string printed = readAll(out);
+  EXPECT_NE(printed.find(std::string(GetParam().line) + "\n"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("Save config files:"), std::string::npos) << printed;
+  EXPECT_TRUE(same(root.real("/dev/sda"), device)) << "the flash device was written";
+  EXPECT_EQ(std::filesystem::file_size(root.real("/dev/sda")), 64u << 20);
+  // Nothing unmounted (the examination mounts the other bank).
+  std::istringstream before(mounts);
+  const std::string after = root.readFile("/etc/mtab");
+  for (std::string mount; std::getline(before, mount);)
+    EXPECT_NE(after.find(mount + "\n"), std::string::npos) << mount << " gone";
+  EXPECT_FALSE(logHas(root, "shutdown -r now"));
+  EXPECT_TRUE(std::filesystem::exists(archive));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ProgramRefuses, ::testing::ValuesIn(kRefused),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

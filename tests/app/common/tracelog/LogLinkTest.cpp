@@ -174,6 +174,8 @@ TEST(LogLinkServer, WritesTheStoreAsGzipInsideTheUnitOnly) {
   root.writeFile("/flash/conf/telephonyCrash.log.gz", std::string(100000, 'o'));
   symlink("/etc/passwd", root.real("/tmp/link.gz").c_str());
   mkdir(root.real("/tmp/dir.gz").c_str(), 0755);
+  root.writeFile("/flash/conf/dovuvez.conf", "settings");
+  root.writeFile("/tmp/other.gz", "another program's file");
   const std::string script = R"(
 root = ')" + root.path() + R"('
 w = Peer(); w.register()
@@ -190,9 +192,13 @@ for name in (b'/flash/conf/telephonyCrash.log.gz', b'/flash/conf/telephonyReboot
     check(gzip.open(root + name.decode()).read() == text, name)
 stranger = Peer(); stranger.send(b'WRFILE', b'/tmp/stranger.gz', cid=999)
 for name in (b'/etc/passwd', b'/tmp/../etc/x.gz', b'tmp/rel.gz', b'/tmp/link.gz', b'/tmp/dir.gz', b'/tmpx/y.gz',
-             b'/flash/conf/./x.gz', b'/var/log/x.gz', b'/tmp/', b'/tmp//x.gz', b'/tmp/nul\x00x', b'/tmp/' + b'a' * 1100):
+             b'/flash/conf/./x.gz', b'/var/log/x.gz', b'/tmp/', b'/tmp//x.gz', b'/tmp/nul\x00x', b'/tmp/' + b'a' * 1100,
+             b'/flash/conf/dovuvez.conf', b'/flash/conf/buddies2.conf', b'/flash/conf/x.gz', b'/tmp/other.gz'):
     w.send(b'WRFILE', name)
     check(w.recv(0.3) is None, name)
+check(open(root + '/flash/conf/dovuvez.conf').read() == 'settings', 'settings replaced')
+check(not os.path.exists(root + '/flash/conf/buddies2.conf'), 'phonebook written')
+check(open(root + '/tmp/other.gz').read() == "another program's file", 'other file replaced')
 check(not os.path.exists(root + '/tmp/stranger.gz'), 'unknown id wrote')
 check(os.readlink(root + '/tmp/link.gz') == '/etc/passwd', 'link replaced')
 left = [n for n in os.listdir(root + '/tmp') + os.listdir(root + '/flash/conf') if n.startswith('.')]
@@ -200,6 +206,10 @@ check(left == [], left)
 print('ok')
 )";
   EXPECT_EQ("ok", runPython(script));
+  // Each refusal is logged, also at the silent verbosity.
+  EXPECT_NE(qntest::readAll(out).find("Refused to write file /flash/conf/dovuvez.conf\n"),
+            std::string::npos)
+      << qntest::readAll(out);
   EXPECT_EQ("", qntest::commandOutput({"gzip", "-t", root.real("/tmp/telephony.log.gz")}, nullptr,
                                       {}, true));
   EXPECT_EQ("line 2999\n", qntest::commandOutput({"sh", "-c", "zcat \"$1\" | tail -1", "sh",

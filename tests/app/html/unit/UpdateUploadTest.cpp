@@ -3,7 +3,9 @@
 // choice with its delayed reboot, backup and restore through the built storage, one
 // upload at a time, and nothing stored for a request without the password.
 #include <chrono>
+#include <csignal>
 #include <dirent.h>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -62,8 +64,12 @@ std::vector<std::string> tmpFiles(const UnitRoot& root, const std::string& prefi
 
 class UpdateUpload : public ::testing::Test {
  protected:
-  void start(bool withStorage = true) {
+  // otherBank: the version of the software in the other bank, none when empty.
+  void start(bool withStorage = true, const char* otherBank = "") {
     unit_ = std::make_unique<WebUnit>(withStorage);
+    if (*otherBank != '\0')
+      root().writeFile("/flash/alt/version.txt",
+                       versionText("partition", otherBank, "2026-06-01 08:00"));
     // The running bank's version record as an update leaves it (its third line is the
     // version the processes print), read by html at its start.
     root().writeFile("/flash/dovuvez/version.txt", "SoftwareUpdateArchive V1\nOrvane\n" +
@@ -74,6 +80,10 @@ class UpdateUpload : public ::testing::Test {
     root().writeFile("/flash/conf/interfaces",
                      "auto lo\niface lo inet loopback\n\nauto eth0\niface eth0 inet static\n"
                      "  address 192.168.0.241\n  netmask 255.255.255.0\n");
+    restart();
+  }
+  // The unit started again on its root, with the password and the unit name.
+  void restart() {
     unit_->restart();
     ASSERT_TRUE(unit_->driver().attached());
     ASSERT_TRUE(
@@ -145,6 +155,77 @@ TEST_F(UpdateUpload, APartitionImageIsProgrammedIntoTheOtherBankAndShown) {
       << again.body;
   EXPECT_TRUE(waitUntil(
       "the refused upload's file gone", [&] { return tmpFiles(root(), "upload").empty(); }, 5s));
+}
+
+// An image larger than the other bank: the check measured it, so it is refused with its
+// reason before anything of the bank, its version or the boot choice changes.
+TEST_F(UpdateUpload, AnImageLargerThanTheOtherBankIsRefusedBeforeAnythingIsWritten) {
+  QN_IN_PRIVATE_NETWORK();
+  start(true, "V6.6.6");
+  const std::string bank = root().real("/dev/sda6");
+  const auto bankSize = static_cast<long>(std::filesystem::file_size(bank));
+  const std::string archive = partitionArchive("V7.7.7", bankSize + (9l << 20));
+  const std::string before = mustRun({"sha256sum", bank});
+  const std::string version = root().readFile("/flash/alt/version.txt");
+  const std::string boot = root().readFile("/flash/boot/grub.conf");
+  const Reply reply = fetch("/update", with(kAuth, {"-F", "sUPLOADFILE=@" + archive}));
+  const std::string refusal = "The uploaded image of " + std::to_string(bankSize + (9l << 20)) +
+                              " bytes is larger than the other bank of " +
+                              std::to_string(bankSize) + " bytes";
+  EXPECT_NE(reply.body.find(refusal), std::string::npos) << reply.body;
+  EXPECT_EQ(reply.body.find("Programming: "), std::string::npos);
+  EXPECT_TRUE(unit_->log().waitFor("HTML-3: " + refusal, 5s)) << unit_->htmlOut();
+  EXPECT_EQ(before, mustRun({"sha256sum", bank}));
+  EXPECT_EQ(version, root().readFile("/flash/alt/version.txt"));
+  EXPECT_EQ(boot, root().readFile("/flash/boot/grub.conf"));
+  EXPECT_FALSE(std::filesystem::exists(root().real("/flash/conf/BANK_SWAPPED")));
+  const Reply page = fetch("/update", kAuth);
+  EXPECT_NE(page.body.find("V6.6.6", page.body.find("<b>Secondary bank:</b>")), std::string::npos)
+      << page.body;
+  EXPECT_TRUE(waitUntil(
+      "the refused upload's file gone", [&] { return tmpFiles(root(), "upload").empty(); }, 5s));
+}
+
+// The web process killed while it writes the other bank: that bank's version went before
+// its first byte, so the bank shows no software, and neither the software page's choice
+// nor message 157 boots it; the boot files stay and nothing restarts.
+TEST_F(UpdateUpload, ABankLeftHalfWrittenHoldsNoSoftwareAndIsNeverBooted) {
+  QN_IN_PRIVATE_NETWORK();
+  start(true, "V6.6.6");
+  const auto bankSize = static_cast<long>(std::filesystem::file_size(root().real("/dev/sda6")));
+  const std::string archive = partitionArchive("V7.7.7", bankSize - (1l << 20));
+  const std::string boot = root().readFile("/flash/boot/grub.conf");
+  const Reply first = fetch("/update", with(kAuth, {"-F", "sUPLOADFILE=@" + archive}));
+  ASSERT_NE(first.body.find("Programming: "), std::string::npos) << first.body;
+  ASSERT_TRUE(unit_->html()->signal(SIGKILL));
+  (void)unit_->html()->wait(5s);
+  EXPECT_FALSE(std::filesystem::exists(root().real("/flash/alt/version.txt")));
+
+  restart();
+  const Reply page = fetch("/update", kAuth);
+  const size_t secondary = page.body.find("<b>Secondary bank:</b>");
+  ASSERT_NE(secondary, std::string::npos) << page.body;
+  EXPECT_EQ(page.body.find("V6.6.6"), std::string::npos) << page.body;
+  EXPECT_NE(page.body.find("(none)", secondary), std::string::npos) << page.body;
+  // The page's choice of that bank answers, but chooses nothing.
+  (void)fetch("/update", with(kAuth, {"-F", "FIRMWARE_BANK=1"}));
+  // Message 157 from a hub client: refused and logged.
+  ASSERT_TRUE(
+      unit_->driver().send(157, std::string("\x01\0\0\0", 4) + std::string(1, '\1'), kHTML));
+  EXPECT_TRUE(unit_->log().waitFor("HTML-1: Changed bank to secondary, res=-5848", 10s))
+      << unit_->htmlOut();
+  EXPECT_TRUE(unit_->log().waitFor("HTML-1: Bootmgr error: 'No software in that bank'", 5s));
+  EXPECT_TRUE(staysFalse(
+      "a restart or a bank change",
+      [&] {
+        for (const std::string& action : root().actions())
+          if (action.find("reboot") != std::string::npos) return true;
+        return unit_->log().contains("Reboot issued") ||
+               unit_->log().contains("Changed bank to secondary, res=0");
+      },
+      3s));
+  EXPECT_EQ(boot, root().readFile("/flash/boot/grub.conf"));
+  EXPECT_TRUE(unit_->html()->running());
 }
 
 TEST_F(UpdateUpload, AFullImageGoesToTheHubWhichStartsTheUpdaterAndEndsTheUnit) {
@@ -327,8 +408,9 @@ TEST_F(UpdateUpload, ABrowserFollowsAnUploadToItsResult) {
   QN_IN_PRIVATE_NETWORK();
   if (access("/usr/bin/chromium", X_OK) != 0) GTEST_SKIP() << "no chromium";
   start();
-  // Large enough for the programming to outlast a few reloads.
-  const std::string archive = partitionArchive("V7.8.9", 160L * 1024 * 1024);
+  // As large as the bank, for the programming to outlast a reload where it can.
+  const auto bankSize = static_cast<long>(std::filesystem::file_size(root().real("/dev/sda6")));
+  const std::string archive = partitionArchive("V7.8.9", bankSize);
   const std::string pictures = QN_BINARY_DIR "/tests/html-pictures";
   (void)mkdir(pictures.c_str(), 0755);
   const std::string profile = root().real("/tmp/chromium-profile");

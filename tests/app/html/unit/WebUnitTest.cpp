@@ -116,15 +116,30 @@ TEST(WebUnit, StartsServesTheStatusPageMovesWithHttpPortAndAnswersTheShell) {
   EXPECT_NE(std::string::npos, info.find("  Primary  : ")) << info;
   EXPECT_NE(std::string::npos, info.find("\n  Current  : ")) << info;
 
-  // Bank 1 without reboot: the boot configuration of partition 6 becomes the active one.
-  ASSERT_TRUE(shell.send(kReboot, std::string("\x01\0\0\0", 4) + std::string(1, '\0'), kHTML));
+  // Bank 1 holds no software yet: refused, the boot files as they were.
+  const std::string bootConfig = unit.root().readFile("/flash/boot/grub.conf");
+  const std::string bankOne = std::string("\x01\0\0\0", 4) + std::string(1, '\0');
+  ASSERT_TRUE(shell.send(kReboot, bankOne, kHTML));
+  EXPECT_TRUE(unit.log().waitFor("HTML-1: Bootmgr error: 'No software in that bank'", 10s))
+      << unit.htmlOut();
+  EXPECT_NE(std::string::npos, unit.htmlOut().find("Changed bank to secondary, res=-5848"));
+  EXPECT_EQ(bootConfig, unit.root().readFile("/flash/boot/grub.conf"));
+
+  // Bank 1 with software, without reboot: the boot configuration of partition 6 becomes
+  // the active one.
+  unit.root().writeFile("/flash/alt/version.txt",
+                        "SoftwareUpdateArchive V1\nOrvane\nV2.0.0\n2026-01-01\npartition\n");
+  unit.restart();
+  UnitDriver& again = unit.driver();
+  ASSERT_TRUE(again.attached());
+  ASSERT_TRUE(again.send(kReboot, bankOne, kHTML));
   EXPECT_TRUE(unit.log().waitFor("HTML-1: Reboot suppressed!!", 10s)) << unit.htmlOut();
   EXPECT_NE(std::string::npos, unit.htmlOut().find("Changed bank to secondary, res=0"));
   EXPECT_EQ(unit.root().readFile("/flash/boot/grub6.conf"),
             unit.root().readFile("/flash/boot/grub.conf"));
 
   // Without a body: no bank, the recorded reboot, the hub shuts down and html ends.
-  ASSERT_TRUE(shell.send(kReboot, "", kHTML));
+  ASSERT_TRUE(again.send(kReboot, "", kHTML));
   EXPECT_TRUE(unit.log().waitFor("HTML-1: Reboot issued...", 10s)) << unit.htmlOut();
   EXPECT_EQ(0, unit.html()->wait(15s)) << unit.htmlOut();
   EXPECT_NE(std::string::npos, unit.htmlOut().find("Exiting."));

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "QNFTlib/update/QNTvknSwUpdate.h"
 #include "QNFTlib/update/QNTvknSwUpdateThread.h"
 #include "support/UnitRoot.h"
+#include "support/UpdateArchive.h"
 #include "support/UpdateTestSupport.h"
 
 namespace {
@@ -308,6 +310,43 @@ TEST_F(FlashLayout, PartitionUpdateFromArchiveToRestart) {
   EXPECT_TRUE(logged("umount /dev/sda6"));
   EXPECT_EQ(std::count(actions.begin(), actions.end(), "mount /dev/sda6 /flash/alt ro"), 2);
   EXPECT_EQ(actions.back(), "reboot in 5");
+}
+
+// Before a bank is programmed its version file goes: until the image is whole the bank
+// holds no software, also for the next examination.
+TEST_F(FlashLayout, AWithdrawnBankHoldsNoSoftware) {
+  standardMounts();
+  EXPECT_EQ(layout_.withdrawAltVersion(), QNNupdateError::kNotReady);
+  root_.writeFile("/flash/alt/version.txt", qntest::versionText("partition", "V-old"));
+  ASSERT_EQ(layout_.examine("", kPartitions, -1), 0);
+  ASSERT_TRUE(layout_.hasBankVersion(1));
+  ASSERT_EQ(layout_.withdrawAltVersion(), 0);
+  EXPECT_FALSE(std::filesystem::exists(root_.real("/flash/alt/version.txt")));
+  EXPECT_FALSE(layout_.hasBankVersion(1));
+  EXPECT_TRUE(layout_.hasBankVersion(0));
+  EXPECT_EQ(mounts_.isReadOnly("/dev/sda6", "/flash/alt"), 1);
+  ASSERT_EQ(layout_.reexamine(-1), 0);
+  EXPECT_FALSE(layout_.hasBankVersion(1));
+  // Without a file it is withdrawn all the same.
+  EXPECT_EQ(layout_.withdrawAltVersion(), 0);
+}
+
+// A full image must carry the layout's partitions in its own table.
+TEST_F(FlashLayout, AFullImageMustHoldTheLayoutsPartitions) {
+  standardMounts();
+  ASSERT_EQ(layout_.examine("", kPartitions, -1), 0);
+  const qntest::UpdateArchive& unit = qntest::updateArchive();
+  ASSERT_FALSE(unit.image.empty());
+  std::filesystem::copy_file(unit.archive, root_.real("/tmp/unit.tgz"));
+  QNTvknSwUpdate image;
+  ASSERT_EQ(image.openArchive("/tmp/unit.tgz"), 0);
+  EXPECT_TRUE(layout_.imageHoldsPartitions(image));
+  qntest::ArchiveMaker maker(root_, "random");
+  maker.version(qntest::versionText("fullimage"));
+  maker.image(300000);
+  QNTvknSwUpdate random;
+  ASSERT_EQ(random.openArchive(maker.archive("/tmp/random.tgz").c_str()), 0);
+  EXPECT_FALSE(layout_.imageHoldsPartitions(random));
 }
 
 }  // namespace

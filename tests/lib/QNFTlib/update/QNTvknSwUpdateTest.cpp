@@ -12,6 +12,7 @@
 #include "QNFTlib/update/QNTvknSwUpdate.h"
 #include "platform/mount/sim/SimMountControl.h"
 #include "support/UnitRoot.h"
+#include "support/UpdateArchive.h"
 #include "support/UpdateTestSupport.h"
 
 namespace {
@@ -310,6 +311,69 @@ TEST_F(UpdateEngine, ArchiveFilesCanBeRemoved) {
   EXPECT_FALSE(engine.archivePath().isEmpty());
   engine.discardArchive();
   EXPECT_TRUE(engine.archivePath().isEmpty());
+}
+
+// A member that the update reads, twice: the check would see the one, programming both.
+TEST_F(UpdateEngine, RefusesAMemberItReadsTwice) {
+  ArchiveMaker twoImages(root_, "twoimages");
+  twoImages.version(versionText("partition"));
+  twoImages.image(1000);
+  twoImages.member("image.gz", root_.readFile("/tmp/src-twoimages/image.gz"));
+  ArchiveMaker twoRecords(root_, "tworecords");
+  twoRecords.version(versionText("partition"));
+  twoRecords.image(1000);
+  twoRecords.version(versionText("partition"));
+  for (const std::string& archive :
+       {twoImages.archive("/tmp/twoimages.tgz"), twoRecords.archive("/tmp/tworecords.tgz")}) {
+    SCOPED_TRACE(archive);
+    RecordingEngine engine;
+    EXPECT_EQ(engine.openArchive(archive.c_str()), QNNupdateError::kUnreadable);
+    EXPECT_TRUE(engine.archivePath().isEmpty());
+  }
+}
+
+// An image larger than its target is refused before the target is unmounted or written.
+TEST_F(UpdateEngine, AnImageLargerThanItsTargetWritesNothing) {
+  makeDevice("/dev/sda", 150000);
+  makeDevice("/dev/sda6", 150000);
+  const std::string mounts = "/dev/sda6 /flash/alt ext3 ro 0 0\n";
+  root_.writeFile("/etc/mtab", mounts);
+  RecordingEngine bank;
+  ASSERT_EQ(bank.openArchive(makeArchive("partition", 150001, "bank").c_str()), 0);
+  EXPECT_EQ(bank.checkFits("/dev/sda6"), QNNupdateError::kImageSize);
+  EXPECT_EQ(bank.programPartition("/dev/sda6"), QNNupdateError::kImageSize);
+  EXPECT_EQ(root_.readFile("/etc/mtab"), mounts);
+  root_.writeFile("/etc/mtab", "");
+  RecordingEngine full;
+  ASSERT_EQ(full.openArchive(makeArchive("fullimage", 200000, "full").c_str()), 0);
+  EXPECT_EQ(full.programFullImage("/dev/sda"), QNNupdateError::kImageSize);
+  for (const RecordingEngine* engine : {&bank, &full}) EXPECT_TRUE(engine->seen.empty());
+  for (const char* device : {"/dev/sda", "/dev/sda6"}) {
+    EXPECT_EQ(std::filesystem::file_size(root_.real(device)), 150000u);
+    EXPECT_EQ(mustPipe("tr -d '\\000' < \"$1\" | wc -c", {root_.real(device)}), "0\n");
+  }
+  EXPECT_EQ(QNTvknSwUpdate::deviceSize("/dev/sda6"), 150000);
+  EXPECT_EQ(QNTvknSwUpdate::deviceSize("/dev/none"), QNNupdateError::kCannotOpenDevice);
+  // One that fills it exactly fits.
+  RecordingEngine exact;
+  ASSERT_EQ(exact.openArchive(makeArchive("partition", 150000, "exact").c_str()), 0);
+  EXPECT_EQ(exact.checkFits("/dev/sda6"), 0);
+}
+
+// The check reads the partition table at the start of the image as a re-read would.
+TEST_F(UpdateEngine, TheCheckReadsTheImagesPartitionTable) {
+  const qntest::UpdateArchive& unit = qntest::updateArchive();
+  ASSERT_FALSE(unit.image.empty());
+  std::filesystem::copy_file(unit.archive, root_.real("/tmp/unit.tgz"));
+  RecordingEngine engine;
+  ASSERT_EQ(engine.openArchive("/tmp/unit.tgz"), 0);
+  std::vector<int> expected;
+  for (const qntest::UpdateArchive::Range& r : unit.partitions) expected.push_back(r.number);
+  EXPECT_EQ(engine.imagePartitions(), expected);
+  EXPECT_EQ(engine.imagePartitions(), (std::vector<int>{1, 2, 3, 5, 6}));
+  RecordingEngine random;
+  ASSERT_EQ(random.openArchive(makeArchive("fullimage", 300000).c_str()), 0);
+  EXPECT_TRUE(random.imagePartitions().empty());
 }
 
 }  // namespace
