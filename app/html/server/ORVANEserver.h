@@ -53,7 +53,7 @@ class TimerReboot : public QNTselTim {
 
 class ORVANEserver : public QNThttpServer {
  public:
-  static constexpr int kBacklog = 5;
+  static constexpr int kBacklog = QNThttpServer::kBacklog;
   static constexpr int kDualStack = 3;
   static constexpr const char* kRealm = "Orvane Configuration";
   static constexpr const char* kWebRoot = "htdocs";

@@ -1,0 +1,101 @@
+// The web unit as another host on its network meets it (other_host.py, run in a second
+// network namespace joined to the unit's by a veth pair): connections that never finish
+// their request do not keep the unit's own requests out, and guessed passwords are
+// braked.
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <string>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include "WebAppUnit.h"
+#include "support/NetUnit.h"
+#include "support/UnitNamespace.h"
+
+namespace qntest {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kScript = QN_SOURCE_DIR "/tests/app/html/unit/other_host.py";
+constexpr const char* kUnitAddress = "10.99.0.1";
+
+// The web application with a second host, 10.99.0.2, beside the unit's 10.99.0.1.
+class OtherHost : public WebApp {
+ protected:
+  void join() {
+    start();
+    ASSERT_TRUE(other_.ready());
+    ASSERT_TRUE(joinHere(1, other_, 2));
+  }
+  // Starts the scenario on the other host; its pid.
+  pid_t begin(const std::vector<std::string>& args) {
+    result_ = unit_->root().real("/tmp/other_host.txt");
+    std::vector<std::string> argv{"python3", kScript, args[0], kUnitAddress, "80", result_};
+    argv.insert(argv.end(), args.begin() + 1, args.end());
+    UnitNamespace::Scope inside(other_);
+    return spawn(argv, unit_->root().real("/tmp/other_host.out").c_str(), true);
+  }
+  // The scenario's result lines as a table, once it ended well.
+  std::map<std::string, std::string> result(pid_t pid, int status) {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << unit_->root().readFile("/tmp/other_host.out");
+    std::map<std::string, std::string> table;
+    std::ifstream in(result_);
+    for (std::string line; std::getline(in, line);) {
+      const size_t equals = line.find('=');
+      if (equals != std::string::npos) table[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    (void)pid;
+    return table;
+  }
+  bool ended(pid_t pid, int& status) { return waitpid(pid, &status, WNOHANG) == pid; }
+
+  UnitNamespace other_;
+  std::string result_;
+};
+
+// 70 heads that come a line every 2 s, 300 silent connections and 64 requests that are
+// never answered, all from one other host: the unit's own status requests are answered
+// meanwhile, and the heads and silent ones are closed within the head's deadline.
+TEST_F(OtherHost, ConnectionsThatNeverFinishDoNotLockTheUnitOut) {
+  if (!insidePrivateNetwork()) {
+    ASSERT_EQ(0, rerunInPrivateNetwork(180s));
+    return;
+  }
+  join();
+  const pid_t pid = begin({"hold"});
+  ASSERT_GT(pid, 0);
+  int status = -1, answered = 0;
+  std::string failures;
+  ASSERT_TRUE(waitUntil(
+      "the other host's end",
+      [&] {
+        (void)unit_->log().drain();
+        const Reply reply = curl("/status");
+        if (reply.code == "200") {
+          ++answered;
+        } else {
+          failures += reply.code + " ";
+        }
+        return ended(pid, status);
+      },
+      60s, 100ms));
+  EXPECT_EQ("", failures);
+  EXPECT_GE(answered, 10);
+  std::map<std::string, std::string> table = result(pid, status);
+  for (const char* kind : {"slow", "silent"}) {
+    SCOPED_TRACE(kind);
+    EXPECT_EQ("0", table[std::string(kind) + ".open"]);
+    EXPECT_LE(std::stod(table[std::string(kind) + ".latest_close"]), 12.0);
+  }
+  // The requests that wait for an answer keep their connection, up to the host's share.
+  EXPECT_LE(std::stoi(table["parked.open"]), 16);
+  EXPECT_GE(std::stoi(table["parked.open"]), 1);
+  EXPECT_TRUE(unit_->html()->running());
+}
+
+}  // namespace
+}  // namespace qntest
