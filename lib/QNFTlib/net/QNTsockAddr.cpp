@@ -124,7 +124,8 @@ bool QNTsockAddr::isLoopback() const {
 
 bool QNTsockAddr::isLocalHost() const {
   if (isLoopback()) return true;
-  static constexpr uint8_t kMappedLoopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 127, 0, 0, 1};
+  static constexpr uint8_t kMappedLoopback[16] = {0, 0, 0,    0,    0,   0, 0, 0,
+                                                  0, 0, 0xFF, 0xFF, 127, 0, 0, 1};
   const uint8_t* bytes = ipv6();
   return bytes != nullptr && std::memcmp(bytes, kMappedLoopback, sizeof kMappedLoopback) == 0;
 }
