@@ -142,6 +142,10 @@ TEST_F(WebApp, TheChallengeAndTheCredentials) {
       {"no colon", header("Basic YWRtaW5zM2NyZXQ="), "401"},
       {"bad Base64", header("Basic ***"), "401"},
       {"empty password", {"-u", "admin:"}, "401"},
+      {"a zero byte and more after the password", header("Basic YWRtaW46czNjcmV0AGp1bms="), "401"},
+      {"characters after the last group", header("Basic YWRtaW46czNjcmV0QQ"), "401"},
+      {"a group after the padding", header("Basic YTpzM2NyZXQ=YQ=="), "401"},
+      {"padded credentials", header("Basic YTpzM2NyZXQ="), "200"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.code, curl("/system", c.extra).code) << c.what;
   // An empty PASSWD takes an empty password, but only when credentials come.
