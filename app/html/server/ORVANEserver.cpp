@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "QNFTlib/base/QNFtickUs.h"
 #include "QNFTlib/drivers/CHmainCPLD.h"
 #include "QNFTlib/drivers/MymainCPLD_fake.h"
 #include "QNFTlib/http/QNThttpPostMem.h"
@@ -13,6 +14,7 @@
 #include "QNFTlib/http/QNThttpRhtml.h"
 #include "QNFTlib/http/QNThttpRstring.h"
 #include "QNFTlib/http/QNThttpValueParams.h"
+#include "QNFTlib/net/QNTip6Addr.h"
 #include "QNFTlib/select/QNTselFDSET.h"
 #include "QNFTlib/update/QNTvknFlashLayout.h"
 #include "QNFTlib/update/QNTvknSwUpdateThread.h"
@@ -107,11 +109,28 @@ void ORVANEserver::detectHardware() {
 }
 
 bool ORVANEserver::checkAccess(QNThttpRequest& request) {
-  if (!request.parseAuthorization()) return false;
-  const char* password = request.password();
-  if (password == nullptr) return false;
+  const bool local = request.peer().isLocalHost();
+  char text[64];
+  const std::string address = request.peer().toText(text, QNTip6Addr::kMixed, "", false);
+  const int64_t now = QNFtickUs();
+  if (!local && loginGuard_.isLocked(address, now)) return false;
+  const char* password = request.parseAuthorization() ? request.password() : nullptr;
   const QNTastr expected = vars_->textById(QNNsysvar::PASSWD);
-  return sameText(password, expected.text());
+  if (password != nullptr && sameText(password, expected.text())) {
+    if (!local) loginGuard_.succeed(address);
+    return true;
+  }
+  if (local || request.headerValue("Authorization") == nullptr ||
+      (lastFailure_ == &request && lastFailurePeer_ == request.peer()))
+    return false;
+  lastFailure_ = &request;
+  lastFailurePeer_ = request.peer();
+  if (loginGuard_.fail(address, now))
+    log_->logLine(kLevelError, "Web login from " + address + ": " +
+                                   std::to_string(MyLoginGuard::kMaxFailures) +
+                                   " wrong passwords, address locked for " +
+                                   std::to_string(MyLoginGuard::kLockUs / 1'000'000) + " s");
+  return false;
 }
 
 QNThttpRhtml* ORVANEserver::errorPage(const char* text) { return messagePage("Error", text, 0); }

@@ -18,6 +18,7 @@
 #include "QNFTlib/tessline/QNTtlClockQuery.h"
 #include "QNFTlib/text/QNTansiToXml.h"
 #include "QNFTlib/text/QNTurlToExtChars.h"
+#include "app/common/MyLoginGuard.h"
 #include "html/server/HtmlPage.h"
 #include "html/server/HttpCmd.h"
 #include "html/server/R7ping.h"
@@ -71,7 +72,9 @@ class ORVANEserver : public QNThttpServer {
   QNThttpResponse* getResponse(QNThttpRequest& request) override;
   QNThttpPostBase* getPostTarget(QNThttpRequest& request) override;
   // True when the request's Basic password equals PASSWD byte for byte; the user name is
-  // not looked at.
+  // not looked at. An address other than the unit's own is locked for a while after
+  // repeated wrong credentials (a request counts once, credentials that do not come do
+  // not count), with one log line for each lock; a locked address is refused.
   bool checkAccess(QNThttpRequest& request);
 
   // The JSON state under "/json/" (path follows "/json"): application/json.
@@ -208,4 +211,9 @@ class ORVANEserver : public QNThttpServer {
   const char* resultText_ = nullptr;
   HttpCmd cmd_{*this};
   std::string uptimeFile_ = "/proc/uptime";
+  MyLoginGuard loginGuard_;
+  // The last request whose wrong credentials were counted, and its peer with the port
+  // (a later request may take the same storage): one count per request.
+  const QNThttpRequest* lastFailure_ = nullptr;
+  QNTsockAddr lastFailurePeer_;
 };

@@ -97,5 +97,31 @@ TEST_F(OtherHost, ConnectionsThatNeverFinishDoNotLockTheUnitOut) {
   EXPECT_TRUE(unit_->html()->running());
 }
 
+// 300 wrong passwords from the other host: the address is locked after five, the right
+// password is refused from there while the lock lasts, one log line tells the lock; the
+// unit itself is never locked out, whatever it sent wrong before.
+TEST_F(OtherHost, GuessedPasswordsLockTheGuessingHostOnly) {
+  QN_IN_PRIVATE_NETWORK();
+  join();
+  const pid_t pid = begin({"guess", "s3cret"});
+  ASSERT_GT(pid, 0);
+  int status = -1;
+  ASSERT_TRUE(waitUntil(
+      "the guesses", [&] { return ended(pid, status); }, 60s, 50ms));
+  std::map<std::string, std::string> table = result(pid, status);
+  EXPECT_EQ("300", table["wrong.401"]);
+  EXPECT_EQ("401", table["right"]);
+  const std::string lock =
+      "HTML-3: Web login from ::ffff:10.99.0.2: 5 wrong passwords, address locked for 60 s";
+  ASSERT_TRUE(unit_->log().waitFor(lock)) << unit_->htmlOut();
+  int locks = 0;
+  for (const std::string& line : unit_->log().drain())
+    locks += line.find(lock) != std::string::npos;
+  EXPECT_EQ(1, locks);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ("401", curl("/streaming", {"-u", "admin:wrong"}).code);
+  EXPECT_EQ("200", curl("/streaming", kAuth).code);
+  EXPECT_FALSE(unit_->log().contains("Web login from ::ffff:127.0.0.1"));
+}
+
 }  // namespace
 }  // namespace qntest
