@@ -1,5 +1,6 @@
 #include "html/server/ORVANEserver.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -30,6 +31,7 @@
 namespace {
 
 constexpr int kStatusSeeOther = 12;
+constexpr int kStatusForbidden = 19;
 constexpr int kLevelInfo = 1;
 constexpr int kLevelError = 3;
 constexpr uint8_t kAesEbuCpldType = 2;
@@ -47,6 +49,40 @@ bool isStaticFolder(std::string_view path) {
     if (startsWith(path, folder)) return true;
   }
   return false;
+}
+
+// The host and port of a Host field, lower case, without the port that is the default.
+std::string siteKey(std::string_view authority, std::string_view defaultPort) {
+  std::string key(authority);
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string suffix = ":" + std::string(defaultPort);
+  if (key.size() > suffix.size() && key.ends_with(suffix)) key.resize(key.size() - suffix.size());
+  return key;
+}
+
+// The site a URL names ("scheme://[user@]host[:port]/..."), as siteKey gives it; empty
+// when it names none ("null", a bare path).
+std::string siteOfUrl(std::string_view url) {
+  const size_t scheme = url.find("://");
+  if (scheme == std::string_view::npos || scheme == 0) return "";
+  std::string_view rest = url.substr(scheme + 3);
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  if (const size_t at = rest.rfind('@'); at != std::string_view::npos) rest = rest.substr(at + 1);
+  return siteKey(rest, url.substr(0, scheme) == "https" ? "443" : "80");
+}
+
+// A request that would change something: a form with values, an upload, a command, the
+// reboot or the stop.
+bool changesSomething(const QNThttpRequest& request, std::string_view path) {
+  return request.method() == QNThttpRequest::kMethodPost || request.argumentCount() > 0 ||
+         startsWith(path, "/cmd/") || path == "/stop" || path == "/reboot";
+}
+
+QNThttpResponse* forbidden() {
+  auto* response = new QNThttpRstring();
+  *response << "Forbidden";
+  response->setHeader(0, kStatusForbidden);
+  return response;
 }
 
 QNThttpResponse* redirectTo(const char* location) {
@@ -133,6 +169,19 @@ bool ORVANEserver::checkAccess(QNThttpRequest& request) {
   return false;
 }
 
+bool ORVANEserver::fromAnotherSite(const QNThttpRequest& request) {
+  const char* origin = request.headerValue("Origin");
+  const char* referer = request.headerValue("Referer");
+  if (origin == nullptr && referer == nullptr) return false;
+  const char* host = request.headerValue("Host");
+  if (host == nullptr) return true;
+  const std::string own = siteKey(host, "80");
+  for (const char* named : {origin, referer}) {
+    if (named != nullptr && siteOfUrl(named) != own) return true;
+  }
+  return false;
+}
+
 QNThttpRhtml* ORVANEserver::errorPage(const char* text) { return messagePage("Error", text, 0); }
 
 bool ORVANEserver::bankHoldsSoftware(int32_t bank) const {
@@ -159,6 +208,11 @@ QNThttpResponse* ORVANEserver::getResponse(QNThttpRequest& request) {
 
   if (startsWith(view, "/tlr/")) return handleTlrRequest(request, path + 4, *this);
   if (startsWith(view, "/json/")) return jsonResponse(request, path + 5);
+  // What a page of another site sends the browser to changes nothing; the static
+  // content and the status page change nothing anyway.
+  const bool readOnly =
+      isStaticFolder(view) || view == "/" || view == "/status" || view == "/favicon.ico";
+  if (!readOnly && changesSomething(request, view) && fromAnotherSite(request)) return forbidden();
   if (startsWith(view, "/cmd/")) return cmd_.handle(request, path + 4);
   if (isStaticFolder(view)) return staticFileResponse(kWebRoot, view);
   if (view == "/" || view == "/status") {

@@ -76,6 +76,10 @@ class ORVANEserver : public QNThttpServer {
   // repeated wrong credentials (a request counts once, credentials that do not come do
   // not count), with one log line for each lock; a locked address is refused.
   bool checkAccess(QNThttpRequest& request);
+  // True when the request names, in Origin or Referer, a site other than the host it was
+  // sent to (its Host field): a page of another site sent the browser here. False
+  // without either field.
+  static bool fromAnotherSite(const QNThttpRequest& request);
 
   // The JSON state under "/json/" (path follows "/json"): application/json.
   QNThttpRstring* jsonResponse(QNThttpRequest& request, const char* path);
