@@ -3,10 +3,12 @@
 // their request do not keep the unit's own requests out, and guessed passwords are
 // braked.
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <map>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +123,52 @@ TEST_F(OtherHost, GuessedPasswordsLockTheGuessingHostOnly) {
   for (int i = 0; i < 10; ++i) EXPECT_EQ("401", curl("/streaming", {"-u", "admin:wrong"}).code);
   EXPECT_EQ("200", curl("/streaming", kAuth).code);
   EXPECT_FALSE(unit_->log().contains("Web login from ::ffff:127.0.0.1"));
+}
+
+// Chromium, logged in to the unit, opens a page of the other host that loads a picture
+// from a settings URL of the unit and submits a settings form to it: both are refused
+// and the unit's name stays.
+TEST_F(OtherHost, APageOfAnotherSiteChangesNothingInALoggedInBrowser) {
+  if (playwrightDir().empty() || access("/usr/bin/chromium", X_OK) != 0)
+    GTEST_SKIP() << "no playwright-core (scripts/setup.sh) or chromium";
+  QN_IN_PRIVATE_NETWORK();
+  join();
+  unit_->root().writeFile(
+      "/tmp/site/attack.html",
+      "<html><body><img src=\"http://10.99.0.1/streaming?DEVNAME=Evil_img\">\n"
+      "<form id=\"f\" method=\"GET\" action=\"http://10.99.0.1/streaming\">"
+      "<input name=\"DEVNAME\" value=\"Evil_form\"></form>\n"
+      "<script>window.onload = () => document.getElementById('f').submit();</script>"
+      "</body></html>\n");
+  pid_t site = -1;
+  {
+    UnitNamespace::Scope inside(other_);
+    site = spawn({"python3", "-m", "http.server", "8000", "--bind", "10.99.0.2", "--directory",
+                  unit_->root().real("/tmp/site")},
+                 unit_->root().real("/tmp/site.out").c_str(), true);
+  }
+  ASSERT_GT(site, 0);
+  ASSERT_TRUE(waitUntil("the other site", [&] {
+    UnitNamespace::Scope inside(other_);
+    return commandOutput({"curl", "-s", "--max-time", "2", "http://10.99.0.2:8000/attack.html"})
+               .find("Evil_form") != std::string::npos;
+  }));
+  const std::string resultFile = unit_->root().real("/tmp/other_site.json");
+  const pid_t node =
+      spawn({"node", QN_SOURCE_DIR "/tests/app/html/unit/other_site.js", playwrightDir(),
+             "http://10.99.0.1", "s3cret", "http://10.99.0.2:8000", resultFile},
+            unit_->root().real("/tmp/other_site.out").c_str(), true);
+  ASSERT_GT(node, 0);
+  const int status = waitChild(node, std::chrono::seconds(90));
+  (void)kill(site, SIGTERM);
+  (void)waitChild(site, std::chrono::seconds(5));
+  EXPECT_EQ(0, status) << unit_->root().readFile("/tmp/other_site.out");
+  EXPECT_EQ(R"({"login":200,"picture":403,"form":403,"own":200})",
+            unit_->root().readFile("/tmp/other_site.json"))
+      << unit_->root().readFile("/tmp/other_site.out");
+  const std::string page = curl("/status").body;
+  EXPECT_NE(std::string::npos, page.find("Studio_A  :  Status"));
+  EXPECT_EQ(std::string::npos, page.find("Evil"));
 }
 
 }  // namespace
