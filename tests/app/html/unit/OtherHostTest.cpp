@@ -21,7 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kScript = QN_SOURCE_DIR "/tests/app/html/unit/other_host.py";
+constexpr const char* kScript = QN_SOURCE_DIR "/tests/support/other_host.py";
 constexpr const char* kUnitAddress = "10.99.0.1";
 
 // The web application with a second host, 10.99.0.2, beside the unit's 10.99.0.1.
