@@ -3,18 +3,27 @@
 MyLoginGuard::Result MyLoginGuard::check(const std::string& address, const char* offered,
                                          int offeredLength, const QNTastr& password, int64_t now) {
   if (password.length() == 0) return Result::disabled;
-  if (records_.size() >= kMaxRecords) forgetUnlocked(now);
-  Record& record = records_[address];
-  if (record.lockedUntil > now) return Result::locked;
+  if (isLocked(address, now)) return Result::locked;
   if (equalConstantTime(offered, offeredLength, password.text(), password.length())) {
-    records_.erase(address);
+    succeed(address);
     return Result::accepted;
   }
-  if (++record.failures >= kMaxFailures) {
-    record.failures = 0;
-    record.lockedUntil = now + kLockUs;
-  }
+  (void)fail(address, now);
   return Result::rejected;
+}
+
+bool MyLoginGuard::isLocked(const std::string& address, int64_t now) const {
+  const auto found = records_.find(address);
+  return found != records_.end() && found->second.lockedUntil > now;
+}
+
+bool MyLoginGuard::fail(const std::string& address, int64_t now) {
+  if (records_.size() >= kMaxRecords) forgetUnlocked(now);
+  Record& record = records_[address];
+  if (++record.failures < kMaxFailures) return false;
+  record.failures = 0;
+  record.lockedUntil = now + kLockUs;
+  return true;
 }
 
 bool MyLoginGuard::equalConstantTime(const char* a, int aLength, const char* b, int bLength) {

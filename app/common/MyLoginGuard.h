@@ -25,6 +25,13 @@ class MyLoginGuard {
                const QNTastr& password, int64_t now);
   static bool equalConstantTime(const char* a, int aLength, const char* b, int bLength);
 
+  // The same lock for a login that compares by itself (the web's, where an empty unit
+  // password is a password): whether the address is locked now; a failed attempt, true
+  // when it locked the address; a right one, which forgets the address's failures.
+  bool isLocked(const std::string& address, int64_t now) const;
+  bool fail(const std::string& address, int64_t now);
+  void succeed(const std::string& address) { records_.erase(address); }
+
  private:
   struct Record {
     int failures = 0;

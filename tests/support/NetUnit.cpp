@@ -169,6 +169,23 @@ bool joinSpaces(UnitNamespace& a, uint8_t hostA, UnitNamespace& b, uint8_t hostB
   return true;
 }
 
+bool joinHere(uint8_t hostHere, UnitNamespace& other, uint8_t hostOther) {
+  auto here = [](const std::vector<std::string>& argv) {
+    const pid_t pid = spawn(argv, nullptr, true);
+    return pid >= 0 && waitChild(pid, std::chrono::seconds(20)) == 0;
+  };
+  if (!here({"ip", "link", "add", "eth0", "address", mac(hostHere), "type", "veth", "peer", "name",
+             "eth0", "netns", std::to_string(other.holder()), "address", mac(hostOther)}))
+    return false;
+  const std::string address = "10.99.0." + std::to_string(hostHere) + "/24";
+  if (!here({"ip", "addr", "add", address, "dev", "eth0"}) ||
+      !here({"ip", "link", "set", "eth0", "up"}))
+    return false;
+  return other.run({"ip", "addr", "add", "10.99.0." + std::to_string(hostOther) + "/24", "dev",
+                    "eth0"}) == 0 &&
+         other.run({"ip", "link", "set", "eth0", "up"}) == 0;
+}
+
 bool joinUnits(NetUnit& a, uint8_t hostA, NetUnit& b, uint8_t hostB) {
   return joinSpaces(a.space(), hostA, b.space(), hostB);
 }

@@ -91,5 +91,8 @@ bool startDaemonAndHardware(const UnitRoot& root, std::unique_ptr<StandIn>& daem
 bool joinUnits(NetUnit& a, uint8_t hostA, NetUnit& b, uint8_t hostB);
 // The same for any two namespaces (a unit and a machine of the engineer's, say).
 bool joinSpaces(UnitNamespace& a, uint8_t hostA, UnitNamespace& b, uint8_t hostB);
+// The same between the calling thread's network (a unit started in the test's private
+// network) and another namespace, the other host on the unit's network.
+bool joinHere(uint8_t hostHere, UnitNamespace& other, uint8_t hostOther);
 
 }  // namespace qntest

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <random>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -131,11 +132,12 @@ int TelephonyLogLink::parseDatagram(const uint8_t* bytes, int length, int count,
   return index;
 }
 
+// One generator for the process, seeded once: ids drawn in the same second differ.
 uint32_t TelephonyLogLink::newClientId() {
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  static std::mt19937 draws{std::random_device{}()};
   uint32_t v = 0;
-  while (v == 0) v = static_cast<uint32_t>(std::rand());
-  return __builtin_bswap32(v);
+  while (v == 0) v = static_cast<uint32_t>(draws());
+  return v;
 }
 
 int TelephonyLogLink::copyFile(const char* source, const char* target) {

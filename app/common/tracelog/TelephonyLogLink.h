@@ -62,6 +62,7 @@ class TelephonyLogLink {
     return parseDatagram(bytes, length, kReplyCount, kReplyWords);
   }
 
+  // Never 0; from one generator seeded once per process.
   static uint32_t newClientId();
   [[nodiscard]] static int copyFile(const char* source, const char* target);
 

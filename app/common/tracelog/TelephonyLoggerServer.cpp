@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/errqueue.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -38,18 +40,35 @@ void TelephonyLoggerServer::tearDown() {
   closeSocket();
 }
 
+int TelephonyLoggerServer::openPort(uint16_t port) {
+  const int result = open(port, INADDR_LOOPBACK);
+  if (result == 0) {
+    const int on = 1;
+    (void)setsockopt(socket_.get(), IPPROTO_IP, IP_RECVERR, &on, sizeof on);
+  }
+  return result;
+}
+
 int TelephonyLoggerServer::registerClient(int index) {
-  const uint32_t id = newClientId();
   std::vector<ClientRecord>& list = index == kClient ? writers_ : readers_;
   const uint16_t port = ntohs(address_.sin_port);
   const uint32_t ip = ntohl(address_.sin_addr.s_addr);
-  for (const ClientRecord& r : list) {
-    if (r.port == port) {
-      if (verbosity_ > 0)
-        std::fprintf(stderr, "REJECT client! Already in list, disconnect first!\n");
-      return -1;
-    }
+  // Only one socket holds a port: a listed client there has gone.
+  std::erase_if(list, [&](const ClientRecord& r) {
+    if (r.port != port || r.ip != ip) return false;
+    if (verbosity_ > 0)
+      std::fprintf(stderr, "Client (port %d, id %x) registers again: new id\n", port,
+                   static_cast<unsigned>(r.id));
+    return true;
+  });
+  if (list.size() >= kMaxClients) {
+    if (verbosity_ > 0)
+      std::fprintf(stderr, "Client list full: oldest client (port %d, id %x) removed\n",
+                   list.front().port, static_cast<unsigned>(list.front().id));
+    list.erase(list.begin());
   }
+  uint32_t id = newClientId();
+  while (isKnownClient(id)) id = newClientId();
   list.push_back({id, ip, port});
   if (verbosity_ > 0)
     std::fprintf(stderr,
@@ -79,14 +98,64 @@ const TelephonyLoggerServer::ClientRecord* TelephonyLoggerServer::findReader(uin
   return nullptr;
 }
 
-void TelephonyLoggerServer::sendReplyTo(int index, const ClientRecord& to, const uint8_t* data,
+bool TelephonyLoggerServer::sendReplyTo(int index, const ClientRecord& to, const uint8_t* data,
                                         int length) {
   buildReply(index, to.id, data, length, nullptr);
   sockaddr_in dest{};
   dest.sin_family = AF_INET;
   dest.sin_addr.s_addr = htonl(to.ip);
   dest.sin_port = htons(to.port);
-  if (sendBuilt(dest) < 0 && verbosity_ > 2) std::perror("sendto");
+  if (sendBuilt(dest) >= 0) return true;
+  // The error may be an earlier send's closed port, reported now: those are taken off
+  // and the send tried once more.
+  if (errno == ECONNREFUSED) {
+    dropUnreachable();
+    if (sendBuilt(dest) >= 0) return true;
+  }
+  if (verbosity_ > 2) std::perror("sendto");
+  return false;
+}
+
+void TelephonyLoggerServer::removeReader(uint32_t ip, uint16_t port) {
+  std::erase_if(readers_, [&](const ClientRecord& r) {
+    if (r.ip != ip || r.port != port) return false;
+    if (verbosity_ > 0)
+      std::fprintf(stderr, "Remove client (port %d, id %x): not reachable\n", port,
+                   static_cast<unsigned>(r.id));
+    return true;
+  });
+}
+
+void TelephonyLoggerServer::dropUnreachable() {
+  if (!socket_) return;
+  for (;;) {
+    sockaddr_in offender{};
+    char control[512];
+    char data[64];
+    iovec part{data, sizeof data};
+    msghdr message{};
+    message.msg_name = &offender;
+    message.msg_namelen = sizeof offender;
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    if (recvmsg(socket_.get(), &message, MSG_ERRQUEUE | MSG_DONTWAIT) < 0) {
+      // The pending error, if one is left, is read and so cleared: it was reported.
+      int error = 0;
+      socklen_t size = sizeof error;
+      (void)getsockopt(socket_.get(), SOL_SOCKET, SO_ERROR, &error, &size);
+      return;
+    }
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+      if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_RECVERR) continue;
+      sock_extended_err report{};
+      std::memcpy(&report, CMSG_DATA(c), sizeof report);
+      if (report.ee_origin == SO_EE_ORIGIN_ICMP && report.ee_errno == ECONNREFUSED &&
+          offender.sin_family == AF_INET)
+        removeReader(ntohl(offender.sin_addr.s_addr), ntohs(offender.sin_port));
+    }
+  }
 }
 
 void TelephonyLoggerServer::removeClient() {
@@ -110,14 +179,20 @@ void TelephonyLoggerServer::distribute() {
   // The payload leaves the datagram buffer as soon as the first reply is built.
   std::vector<uint8_t> line(buffer_, buffer_ + length_);
   store_.append(line.data(), static_cast<int>(line.size()));
-  for (const ClientRecord& r : readers_) {
+  dropUnreachable();
+  // A copy: a failed send, or a closed port found on the way, changes the list.
+  const std::vector<ClientRecord> readers = readers_;
+  for (const ClientRecord& r : readers) {
     for (size_t at = 0; at < line.size(); at += kPieceOfLog) {
       const int n =
           static_cast<int>(line.size() - at < kPieceOfLog ? line.size() - at : kPieceOfLog);
       if (verbosity_ > 2)
         std::fprintf(stderr, "Distributing to client %d, %x, %u, %d, %s (%d)", r.port,
                      static_cast<unsigned>(r.ip), static_cast<unsigned>(r.id), n, "LOG", n);
-      sendReplyTo(kLog, r, line.data() + at, n);
+      if (!sendReplyTo(kLog, r, line.data() + at, n)) {
+        removeReader(r.ip, r.port);
+        break;
+      }
     }
   }
 }
@@ -268,8 +343,14 @@ int TelephonyLoggerServer::run() {
       if (verbosity_ > 2) std::fprintf(stderr, "Nothing yet ...\n");
       continue;
     }
-    if (fds[0].revents & (POLLIN | POLLERR)) {
+    if (fds[0].revents & POLLERR) dropUnreachable();
+    if (fds[0].revents & POLLIN) {
       const int n = receive(area, sizeof area);
+      // A closed port of a reader, reported on the receive: not the end of the server.
+      if (n < 0 && errno == ECONNREFUSED) {
+        dropUnreachable();
+        continue;
+      }
       if (n < 0) return kReceiveFailed;
       handleDatagram(area, n);
     }

@@ -1,8 +1,11 @@
 // The server half of the call-control log link, the body of the log-server program:
 // registers writers and readers, keeps their lines in the store, forwards new lines to
 // the readers, sends the store on request and writes it as a gzip file on request.
-// Listens on 127.0.0.1 only. Not a general file writer: a file request names a dump
-// the collectors' dump-target rule admits (QNFdumpTarget.h).
+// Listens on 127.0.0.1 only. Each list holds at most kMaxClients (a new registration
+// beyond them drops the oldest), a registration from the port of a listed client takes
+// that client's place, and a reader that can no longer be reached (its send fails, or
+// the port answers that it is closed) is removed. Not a general file writer: a file
+// request names a dump the collectors' dump-target rule admits (QNFdumpTarget.h).
 #pragma once
 
 #include <cstdint>
@@ -22,6 +25,7 @@ class TelephonyLoggerServer : public TelephonyLogLink {
   static constexpr int kMaxFileName = 1023;
   static constexpr int kKeyboardSize = 1024;
   static constexpr int kWaitMs = 20000;
+  static constexpr size_t kMaxClients = 64;
 
   struct ClientRecord {
     uint32_t id;
@@ -32,11 +36,12 @@ class TelephonyLoggerServer : public TelephonyLogLink {
   TelephonyLoggerServer();
   ~TelephonyLoggerServer() override;
 
-  // Opens the log port on the loopback address.
-  int openPort(uint16_t port = kServerPort) { return open(port, INADDR_LOOPBACK); }
+  // Opens the log port on the loopback address, with the errors of the ports it sends
+  // to reported back.
+  int openPort(uint16_t port = kServerPort);
   // For the request in the datagram buffer from the sender in the address member:
-  // index 0 writer, 1 reader. 0, or -1 (already registered from that port, or the OK
-  // could not be sent).
+  // index 0 writer, 1 reader; a new id that no listed client has. 0, or -1 (the OK could
+  // not be sent).
   int registerClient(int index);
   bool isKnownClient(uint32_t id) const;
   // 0 ended by key, kWaitFailed, kReceiveFailed.
@@ -67,7 +72,11 @@ class TelephonyLoggerServer : public TelephonyLogLink {
   // name: the file as the client asked for it; target: its real path.
   bool writeGzipOver(const std::string& name, const std::string& target);
   bool handleKeyboard();
-  void sendReplyTo(int index, const ClientRecord& to, const uint8_t* data, int length);
+  // False when the send failed.
+  bool sendReplyTo(int index, const ClientRecord& to, const uint8_t* data, int length);
+  // Takes the reports of closed ports off the socket and removes the readers there.
+  void dropUnreachable();
+  void removeReader(uint32_t ip, uint16_t port);
   const ClientRecord* findReader(uint32_t id) const;
 
   TelephonyLogStore store_;

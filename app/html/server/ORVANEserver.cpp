@@ -1,10 +1,12 @@
 #include "html/server/ORVANEserver.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "QNFTlib/base/QNFtickUs.h"
 #include "QNFTlib/drivers/CHmainCPLD.h"
 #include "QNFTlib/drivers/MymainCPLD_fake.h"
 #include "QNFTlib/http/QNThttpPostMem.h"
@@ -13,6 +15,7 @@
 #include "QNFTlib/http/QNThttpRhtml.h"
 #include "QNFTlib/http/QNThttpRstring.h"
 #include "QNFTlib/http/QNThttpValueParams.h"
+#include "QNFTlib/net/QNTip6Addr.h"
 #include "QNFTlib/select/QNTselFDSET.h"
 #include "QNFTlib/update/QNTvknFlashLayout.h"
 #include "QNFTlib/update/QNTvknSwUpdateThread.h"
@@ -28,6 +31,7 @@
 namespace {
 
 constexpr int kStatusSeeOther = 12;
+constexpr int kStatusForbidden = 19;
 constexpr int kLevelInfo = 1;
 constexpr int kLevelError = 3;
 constexpr uint8_t kAesEbuCpldType = 2;
@@ -45,6 +49,40 @@ bool isStaticFolder(std::string_view path) {
     if (startsWith(path, folder)) return true;
   }
   return false;
+}
+
+// The host and port of a Host field, lower case, without the port that is the default.
+std::string siteKey(std::string_view authority, std::string_view defaultPort) {
+  std::string key(authority);
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string suffix = ":" + std::string(defaultPort);
+  if (key.size() > suffix.size() && key.ends_with(suffix)) key.resize(key.size() - suffix.size());
+  return key;
+}
+
+// The site a URL names ("scheme://[user@]host[:port]/..."), as siteKey gives it; empty
+// when it names none ("null", a bare path).
+std::string siteOfUrl(std::string_view url) {
+  const size_t scheme = url.find("://");
+  if (scheme == std::string_view::npos || scheme == 0) return "";
+  std::string_view rest = url.substr(scheme + 3);
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  if (const size_t at = rest.rfind('@'); at != std::string_view::npos) rest = rest.substr(at + 1);
+  return siteKey(rest, url.substr(0, scheme) == "https" ? "443" : "80");
+}
+
+// A request that would change something: a form with values, an upload, a command, the
+// reboot or the stop.
+bool changesSomething(const QNThttpRequest& request, std::string_view path) {
+  return request.method() == QNThttpRequest::kMethodPost || request.argumentCount() > 0 ||
+         startsWith(path, "/cmd/") || path == "/stop" || path == "/reboot";
+}
+
+QNThttpResponse* forbidden() {
+  auto* response = new QNThttpRstring();
+  *response << "Forbidden";
+  response->setHeader(0, kStatusForbidden);
+  return response;
 }
 
 QNThttpResponse* redirectTo(const char* location) {
@@ -107,11 +145,41 @@ void ORVANEserver::detectHardware() {
 }
 
 bool ORVANEserver::checkAccess(QNThttpRequest& request) {
-  if (!request.parseAuthorization()) return false;
-  const char* password = request.password();
-  if (password == nullptr) return false;
+  const bool local = request.peer().isLocalHost();
+  char text[64];
+  const std::string address = request.peer().toText(text, QNTip6Addr::kMixed, "", false);
+  const int64_t now = QNFtickUs();
+  if (!local && loginGuard_.isLocked(address, now)) return false;
+  const char* password = request.parseAuthorization() ? request.password() : nullptr;
   const QNTastr expected = vars_->textById(QNNsysvar::PASSWD);
-  return sameText(password, expected.text());
+  if (password != nullptr && sameText(password, expected.text())) {
+    if (!local) loginGuard_.succeed(address);
+    return true;
+  }
+  if (local || request.headerValue("Authorization") == nullptr ||
+      (lastFailure_ == &request && lastFailurePeer_ == request.peer()))
+    return false;
+  lastFailure_ = &request;
+  lastFailurePeer_ = request.peer();
+  if (loginGuard_.fail(address, now))
+    log_->logLine(kLevelError, "Web login from " + address + ": " +
+                                   std::to_string(MyLoginGuard::kMaxFailures) +
+                                   " wrong passwords, address locked for " +
+                                   std::to_string(MyLoginGuard::kLockUs / 1'000'000) + " s");
+  return false;
+}
+
+bool ORVANEserver::fromAnotherSite(const QNThttpRequest& request) {
+  const char* origin = request.headerValue("Origin");
+  const char* referer = request.headerValue("Referer");
+  if (origin == nullptr && referer == nullptr) return false;
+  const char* host = request.headerValue("Host");
+  if (host == nullptr) return true;
+  const std::string own = siteKey(host, "80");
+  for (const char* named : {origin, referer}) {
+    if (named != nullptr && siteOfUrl(named) != own) return true;
+  }
+  return false;
 }
 
 QNThttpRhtml* ORVANEserver::errorPage(const char* text) { return messagePage("Error", text, 0); }
@@ -140,6 +208,11 @@ QNThttpResponse* ORVANEserver::getResponse(QNThttpRequest& request) {
 
   if (startsWith(view, "/tlr/")) return handleTlrRequest(request, path + 4, *this);
   if (startsWith(view, "/json/")) return jsonResponse(request, path + 5);
+  // What a page of another site sends the browser to changes nothing; the static
+  // content and the status page change nothing anyway.
+  const bool readOnly =
+      isStaticFolder(view) || view == "/" || view == "/status" || view == "/favicon.ico";
+  if (!readOnly && changesSomething(request, view) && fromAnotherSite(request)) return forbidden();
   if (startsWith(view, "/cmd/")) return cmd_.handle(request, path + 4);
   if (isStaticFolder(view)) return staticFileResponse(kWebRoot, view);
   if (view == "/" || view == "/status") {

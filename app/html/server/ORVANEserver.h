@@ -18,6 +18,7 @@
 #include "QNFTlib/tessline/QNTtlClockQuery.h"
 #include "QNFTlib/text/QNTansiToXml.h"
 #include "QNFTlib/text/QNTurlToExtChars.h"
+#include "app/common/MyLoginGuard.h"
 #include "html/server/HtmlPage.h"
 #include "html/server/HttpCmd.h"
 #include "html/server/R7ping.h"
@@ -53,7 +54,7 @@ class TimerReboot : public QNTselTim {
 
 class ORVANEserver : public QNThttpServer {
  public:
-  static constexpr int kBacklog = 5;
+  static constexpr int kBacklog = QNThttpServer::kBacklog;
   static constexpr int kDualStack = 3;
   static constexpr const char* kRealm = "Orvane Configuration";
   static constexpr const char* kWebRoot = "htdocs";
@@ -71,8 +72,14 @@ class ORVANEserver : public QNThttpServer {
   QNThttpResponse* getResponse(QNThttpRequest& request) override;
   QNThttpPostBase* getPostTarget(QNThttpRequest& request) override;
   // True when the request's Basic password equals PASSWD byte for byte; the user name is
-  // not looked at.
+  // not looked at. An address other than the unit's own is locked for a while after
+  // repeated wrong credentials (a request counts once, credentials that do not come do
+  // not count), with one log line for each lock; a locked address is refused.
   bool checkAccess(QNThttpRequest& request);
+  // True when the request names, in Origin or Referer, a site other than the host it was
+  // sent to (its Host field): a page of another site sent the browser here. False
+  // without either field.
+  static bool fromAnotherSite(const QNThttpRequest& request);
 
   // The JSON state under "/json/" (path follows "/json"): application/json.
   QNThttpRstring* jsonResponse(QNThttpRequest& request, const char* path);
@@ -208,4 +215,9 @@ class ORVANEserver : public QNThttpServer {
   const char* resultText_ = nullptr;
   HttpCmd cmd_{*this};
   std::string uptimeFile_ = "/proc/uptime";
+  MyLoginGuard loginGuard_;
+  // The last request whose wrong credentials were counted, and its peer with the port
+  // (a later request may take the same storage): one count per request.
+  const QNThttpRequest* lastFailure_ = nullptr;
+  QNTsockAddr lastFailurePeer_;
 };

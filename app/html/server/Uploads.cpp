@@ -156,8 +156,9 @@ QNThttpPostBase* ORVANEserver::updateTarget(QNThttpRequest& request, const char*
 }
 
 QNThttpPostBase* ORVANEserver::getPostTarget(QNThttpRequest& request) {
-  // The header is complete: a request without the password stores nothing at all.
-  if (!checkAccess(request)) return new Discarding(request);
+  // The header is complete: a request without the password, or sent here by a page of
+  // another site, stores nothing at all.
+  if (!checkAccess(request) || fromAnotherSite(request)) return new Discarding(request);
   if (pendingFile_ != nullptr || pendingField_ != nullptr) {
     log_->logLine(kLevelError, "getPostTarget: Upload already in progress");
     return nullptr;

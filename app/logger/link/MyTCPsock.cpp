@@ -9,6 +9,11 @@
 #include "QNFTlib/select/QNTselectSet.h"
 #include "app/logger/store/QNTlogger.h"
 
+namespace {
+// The user word of the standby listener in the select set.
+constexpr uint32_t kStandbyWord = 1;
+}  // namespace
+
 MyTCPsock::MyTCPsock(QNTlogger& store, QNTprint* printer) : store_(store), printer_(printer) {}
 
 MyTCPsock::~MyTCPsock() = default;
@@ -74,10 +79,14 @@ void MyTCPsock::addToSelect(QNTselectSet& set, int64_t nowUs) {
       break;
     default: break;
   }
+  if ((state_ == kSending || state_ == kCaughtUp) && standby_.isOpen())
+    set.add(standby_.descriptor(), this, QNTselectSet::kRead, kStandbyWord);
 }
 
-void MyTCPsock::onSelect(int event, uint32_t /*userWord*/, int64_t nowUs) {
-  if (state_ >= kListening && state_ <= kCaughtUp) {
+void MyTCPsock::onSelect(int event, uint32_t userWord, int64_t nowUs) {
+  if (userWord == kStandbyWord) {
+    onStandbyEvent(event);
+  } else if (state_ >= kListening && state_ <= kCaughtUp) {
     onServerEvent(event, nowUs);
   } else {
     onClientEvent(event);
@@ -87,17 +96,15 @@ void MyTCPsock::onSelect(int event, uint32_t /*userWord*/, int64_t nowUs) {
 void MyTCPsock::onServerEvent(int event, int64_t nowUs) {
   if (state_ == kListening) {
     if (event != kReadable) return;
-    if (accept(this) < 0) {
+    standby_.takeOver(*this);
+    if (standby_.accept(this) < 0) {
+      standby_.close();
       close();
       state_ = kIdle;
       return;
     }
-    setBlocking(false);
-    out_.clear();
-    outAt_ = 0;
-    waitingSinceUs_ = 0;
-    store_.startSend();
-    state_ = kSending;
+    if (getPeerAddr().isLocalHost()) standby_.close();
+    startViewer();
     return;
   }
   if (event == kTimeout && state_ == kSending) {
@@ -109,6 +116,32 @@ void MyTCPsock::onServerEvent(int event, int64_t nowUs) {
   } else if (event == kWritable && state_ == kSending) {
     sendSome(nowUs);
   }
+}
+
+void MyTCPsock::startViewer() {
+  setBlocking(false);
+  out_.clear();
+  outAt_ = 0;
+  waitingSinceUs_ = 0;
+  store_.startSend();
+  state_ = kSending;
+}
+
+// A viewer of the unit itself replaces the one of another host; another one of another
+// host is closed at once.
+void MyTCPsock::onStandbyEvent(int event) {
+  if (event != kReadable) return;
+  QNTtcpSocket incoming;
+  if (standby_.accept(&incoming) < 0) return;
+  if (!incoming.getPeerAddr().isLocalHost()) return;
+  // What is left of a line goes first, so that the notice arrives as a line of its own.
+  std::string last = out_.substr(outAt_);
+  last.append(kTakenOver);
+  last.push_back('\0');
+  (void)send(last.data(), static_cast<int>(last.size()), 0);
+  takeOver(incoming);
+  standby_.close();
+  startViewer();
 }
 
 void MyTCPsock::sendSome(int64_t nowUs) {
@@ -146,6 +179,11 @@ void MyTCPsock::dropClient() {
   out_.clear();
   outAt_ = 0;
   waitingSinceUs_ = 0;
+  if (standby_.isOpen()) {
+    takeOver(standby_);
+    state_ = kListening;
+    return;
+  }
   if (port_ < 0) {
     state_ = kIdle;
     return;

@@ -1,7 +1,10 @@
 // The link between collectors over TCP. Server side: listens (7996 by default), takes
-// one remote collector at a time (the listening socket gives way to the connection, so a
-// second one is refused), sends it every stored line and then every new one, each as its
-// text and a zero byte, and listens again when it goes. The socket does not block: what
+// one viewing collector at a time, sends it every stored line and then every new one,
+// each as its text and a zero byte, and listens again when it goes. A viewer of the unit
+// itself (127.0.0.1) holds the port alone: the listening socket gives way to it. While a
+// viewer of another host is served the port still listens, so that one of the unit
+// itself can take its place (the other is told so and closed); a second one of another
+// host is closed at once. The socket does not block: what
 // a send leaves is sent at the next writable event, and a client that takes nothing for
 // 10 s while lines wait is dropped. Client side: connects, and stores every line it
 // receives. Wire: lines with a zero byte each, from server to client only.
@@ -36,6 +39,9 @@ class MyTCPsock : public QNTtcpSocket, public QNTselectHolder {
   static constexpr size_t kSendBatch = 32 * 1024;
   // The longest line a client keeps.
   static constexpr int kMaxLine = 64 * 1024;
+  // The last line a viewer of another host gets when one of the unit itself takes over.
+  static constexpr const char* kTakenOver =
+      "------ A viewer on the unit itself has taken over: connection closed.\n";
 
   // printer: for the link's messages, or null for none.
   MyTCPsock(QNTlogger& store, QNTprint* printer);
@@ -63,6 +69,8 @@ class MyTCPsock : public QNTtcpSocket, public QNTselectHolder {
   void onClientEvent(int event);
   void sendSome(int64_t nowUs);
   void dropClient();
+  void startViewer();
+  void onStandbyEvent(int event);
 
   QNTlogger& store_;
   int state_ = kIdle;
@@ -77,4 +85,6 @@ class MyTCPsock : public QNTtcpSocket, public QNTselectHolder {
   // Since when lines wait without the client taking any; 0 when none wait.
   int64_t waitingSinceUs_ = 0;
   int64_t connectDeadlineUs_ = 0;
+  // The listening socket while a viewer of another host is served; closed otherwise.
+  QNTtcpSocket standby_;
 };

@@ -35,7 +35,7 @@ struct RenewerHooks {
 namespace renewer {
 inline constexpr const char* kProduct = "Orvane";
 inline constexpr uint16_t kWebPort = 80;
-inline constexpr int kWebBacklog = 5;
+inline constexpr int kWebBacklog = 128;
 // Port 80 may still be held by the web process that is ending: listen again this often
 // for this many times before the step fails.
 inline constexpr int64_t kListenRetryUs = 200'000;

@@ -14,6 +14,24 @@
 namespace {
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 constexpr char kBasic[] = "Basic ";
+
+bool isBase64Character(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+         c == '/' || c == '-' || c == '.' || c == '_';
+}
+
+// Credentials come in whole groups of four characters, padded only at their end, so
+// that nothing follows the encoded user and password.
+bool isWholeBase64(const char* text) {
+  const size_t n = std::strlen(text);
+  if (n == 0 || n % 4 != 0) return false;
+  size_t padding = 0;
+  while (padding < 2 && text[n - 1 - padding] == '=') ++padding;
+  for (size_t i = 0; i < n - padding; ++i)
+    if (!isBase64Character(text[i])) return false;
+  return true;
+}
+
 }  // namespace
 
 QNThttpRequest::QNThttpRequest(QNThttpServer* server, const QNTsockAddr& peer)
@@ -326,8 +344,10 @@ bool QNThttpRequest::parseAuthorization() {
     if (std::strcmp(header_.text() + field.name, "Authorization") != 0) continue;
     if (std::strncmp(value, kBasic, sizeof kBasic - 1) != 0) continue;
     char* encoded = value + sizeof kBasic - 1;
+    if (!isWholeBase64(encoded)) return false;
     const int n = QNFbase64decode(encoded, encoded);
-    if (n < 0) return false;
+    // A zero byte would end the password early: what follows it would go unchecked.
+    if (n < 0 || std::memchr(encoded, '\0', static_cast<size_t>(n)) != nullptr) return false;
     char* colon = std::strchr(encoded, ':');
     if (colon == nullptr) return false;
     *colon = '\0';

@@ -80,6 +80,8 @@ class QNThttpRequest {
   // Sets each entry's value to argValue(its name), up to the entry with a null name.
   void argValues(Argument* table) const;
 
+  // The Basic credentials of the header: true when they are whole base64 groups that
+  // decode to user, colon and password with no zero byte.
   bool parseAuthorization();
   const char* user() const { return at(userOffset_); }
   const char* password() const { return at(passwordOffset_); }

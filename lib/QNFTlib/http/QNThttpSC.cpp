@@ -14,6 +14,7 @@ QNThttpSC::QNThttpSC(QNThttpServer& server, const QNTsockAddr& peer, QNTprint& l
       created_(static_cast<uint64_t>(QNFtickUs())),
       requestLog_(server.openRequestLog()) {
   lastActivity_ = server.selectLoop() != nullptr ? server.selectLoop()->now() : 0;
+  accepted_ = lastActivity_;
 }
 
 QNThttpSC::~QNThttpSC() {
@@ -36,6 +37,8 @@ void QNThttpSC::logError(int code) {
 }
 
 void QNThttpSC::onData(const char* data, int length) {
+  // Closed to make room for another peer: what it still sends is not served.
+  if (isClosed()) return;
   touch();
   if (requestLog_ != nullptr) logMask_.write(requestLog_, data, length);
   if (pending_) {

@@ -37,8 +37,9 @@ class QNThttpSC : public QNTtcpClient {
   int transmitCalls() const { return transmitCalls_; }
   int droppedBlocks() const { return droppedBlocks_; }
   uint64_t created() const { return created_; }
-  // On the loop's clock: the last block received or sent.
+  // On the loop's clock: the last block received or sent, and the accept.
   int64_t lastActivity() const { return lastActivity_; }
+  int64_t accepted() const { return accepted_; }
 
  private:
   void respond();
@@ -55,4 +56,5 @@ class QNThttpSC : public QNTtcpClient {
   std::FILE* requestLog_ = nullptr;
   QNThttpLogMask logMask_;
   int64_t lastActivity_ = 0;
+  int64_t accepted_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "QNFTlib/http/QNThttpErrors.h"
+#include "QNFTlib/http/QNThttpRequest.h"
 #include "QNFTlib/http/QNThttpResponse.h"
 #include "QNFTlib/http/QNThttpSC.h"
 #include "QNFTlib/print/QNTprint.h"
@@ -25,8 +26,37 @@ QNTprint* QNThttpServer::setLog(QNTprint* log) {
   return log_;
 }
 
+namespace {
+
+bool stillArriving(const QNThttpSC& connection) {
+  const int state = connection.myRequest.state();
+  return !connection.isClosed() && !connection.hasPending() &&
+         (state == QNThttpRequest::kReadingHeader || state == QNThttpRequest::kReceivingBody);
+}
+
+}  // namespace
+
+// Connections marked to close are on their way out and take no room. host null: the
+// whole server.
+bool QNThttpServer::makeRoom(const QNTsockAddr* host) {
+  const int limit = host == nullptr ? maxConnections_ : maxPerHost();
+  int held = 0;
+  QNThttpSC* oldest = nullptr;
+  for (const auto& connection : connections_) {
+    if (connection->isClosed()) continue;
+    if (host != nullptr && !connection->myRequest.peer().sameHost(*host)) continue;
+    ++held;
+    if (oldest == nullptr && stillArriving(*connection)) oldest = connection.get();
+  }
+  if (held < limit) return true;
+  if (oldest == nullptr) return false;
+  oldest->closeSoon();
+  return true;
+}
+
 QNTtcpClient* QNThttpServer::createConnection(const QNTsockAddr& peer) {
-  if (connectionCount() >= maxConnections_) return nullptr;
+  if (!peer.isLocalHost() && !makeRoom(&peer)) return nullptr;
+  if (!makeRoom(nullptr)) return nullptr;
   auto* connection = new QNThttpSC(*this, peer, *log_);
   addConnection(connection);
   armIdleTimer();
@@ -87,8 +117,24 @@ bool QNThttpServer::takeConnection(const QNTsockAddr& peer, QNTtcpSocket& socket
 }
 
 int64_t QNThttpServer::checkInterval() const {
-  if (idleTimeoutUs_ <= 0) return kMaxCheckIntervalUs;
-  return std::min(kMaxCheckIntervalUs, std::max<int64_t>(idleTimeoutUs_ / 4, 1));
+  int64_t interval = kMaxCheckIntervalUs;
+  for (int64_t limit : {idleTimeoutUs_, headDeadlineUs_, bodyIdleUs_}) {
+    if (limit > 0) interval = std::min(interval, std::max<int64_t>(limit / 4, 1));
+  }
+  return interval;
+}
+
+// A request that is complete (waiting for its answer or being answered) only has the
+// idle time-out.
+bool QNThttpServer::expired(const QNThttpSC& connection, int64_t now) const {
+  const int state = connection.myRequest.state();
+  if (state == QNThttpRequest::kReadingHeader && headDeadlineUs_ > 0 &&
+      now - connection.accepted() >= headDeadlineUs_)
+    return true;
+  if (state == QNThttpRequest::kReceivingBody && bodyIdleUs_ > 0 &&
+      now - connection.lastActivity() >= bodyIdleUs_)
+    return true;
+  return idleTimeoutUs_ > 0 && now - connection.lastActivity() >= idleTimeoutUs_;
 }
 
 void QNThttpServer::armIdleTimer() {
@@ -99,19 +145,17 @@ void QNThttpServer::armIdleTimer() {
 
 int64_t QNThttpServer::checkIdle(int64_t now) {
   detached_.clear();
-  if (idleTimeoutUs_ > 0) {
-    // Taken out first: a closing connection unlinks itself, which must not happen
-    // while the list is being walked.
-    std::vector<std::unique_ptr<QNThttpSC>> idle;
-    for (auto it = connections_.begin(); it != connections_.end();) {
-      if (now - (*it)->lastActivity() >= idleTimeoutUs_) {
-        idle.push_back(std::move(*it));
-        it = connections_.erase(it);
-      } else {
-        ++it;
-      }
+  // Taken out first: a closing connection unlinks itself, which must not happen while
+  // the list is being walked.
+  std::vector<std::unique_ptr<QNThttpSC>> idle;
+  for (auto it = connections_.begin(); it != connections_.end();) {
+    if (expired(**it, now)) {
+      idle.push_back(std::move(*it));
+      it = connections_.erase(it);
+    } else {
+      ++it;
     }
-    idle.clear();
   }
+  idle.clear();
   return connections_.empty() ? 0 : now + checkInterval();
 }

@@ -1,8 +1,10 @@
 // The HTTP/1.0 server of the library: a TCP server on the select loop whose connections
 // parse one request each, ask the application (getResponse, getPostTarget) and send the
-// answer. Closes connections that stay idle too long and refuses those beyond its
-// limit. Not an application: derive from
-// it; authentication is the application's decision.
+// answer. A request's head must arrive within a deadline of the connection and a body
+// must keep arriving; any connection idle too long is closed. One host holds at most
+// its share of the connections (the local host is not counted), and a new peer beyond
+// a limit takes the place of the oldest connection whose request is still arriving.
+// Not an application: derive from it; authentication is the application's decision.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +28,11 @@ class QNThttpServer : public QNTtcpServer {
  public:
   static constexpr int64_t kDefaultIdleTimeoutUs = 60'000'000;
   static constexpr int kDefaultMaxConnections = 64;
+  static constexpr int64_t kDefaultHeadDeadlineUs = 10'000'000;
+  static constexpr int64_t kDefaultBodyIdleUs = 10'000'000;
+  // The listen backlog of the web process's server: handshakes beyond it are retried by
+  // the peer after a second.
+  static constexpr int kBacklog = 128;
 
   QNThttpServer();
   ~QNThttpServer() override;
@@ -50,10 +57,20 @@ class QNThttpServer : public QNTtcpServer {
   // A connection without a received or sent byte for this long is closed; 0 or less
   // never closes one. Takes effect at the next check.
   void setIdleTimeout(int64_t timeoutUs) { idleTimeoutUs_ = timeoutUs; }
-  // At most this many connections at once (at least 1); a peer beyond them finds its
-  // connection closed at once.
+  // A request whose head is not complete this long after the connection was accepted
+  // is closed; 0 or less: no deadline.
+  void setHeadDeadline(int64_t deadlineUs) { headDeadlineUs_ = deadlineUs; }
+  // A body that receives no byte for this long is closed; 0 or less: only the idle
+  // time-out.
+  void setBodyIdle(int64_t idleUs) { bodyIdleUs_ = idleUs; }
+  // At most this many connections at once (at least 1), and at most a quarter of them
+  // (at least 1) from one host other than the local one. A peer beyond a limit closes
+  // the oldest connection of the same scope whose request is still arriving; when there
+  // is none (every request complete and waiting or being answered), the peer finds its
+  // own connection closed at once.
   void setMaxConnections(int n) { maxConnections_ = n < 1 ? 1 : n; }
   int maxConnections() const { return maxConnections_; }
+  int maxPerHost() const { return maxConnections_ / 4 < 1 ? 1 : maxConnections_ / 4; }
 
   // The connection whose peer has the same family, address and port.
   QNThttpSC* findConnection(const QNTsockAddr& peer) const;
@@ -82,6 +99,9 @@ class QNThttpServer : public QNTtcpServer {
 
   int64_t checkIdle(int64_t now);
   int64_t checkInterval() const;
+  bool expired(const QNThttpSC& connection, int64_t now) const;
+  // Makes room for a new peer: false when the limit is reached with nothing to close.
+  bool makeRoom(const QNTsockAddr* host);
   void armIdleTimer();
 
   QNTprint* log_;
@@ -90,6 +110,8 @@ class QNThttpServer : public QNTtcpServer {
   std::vector<std::unique_ptr<QNThttpSC>> detached_;
   int64_t idleTimeoutUs_ = kDefaultIdleTimeoutUs;
   int maxConnections_ = kDefaultMaxConnections;
+  int64_t headDeadlineUs_ = kDefaultHeadDeadlineUs;
+  int64_t bodyIdleUs_ = kDefaultBodyIdleUs;
   const QNThttpLimits* limits_ = &QNThttpLimits::web();
   IdleTimer idleTimer_;
 };

@@ -122,6 +122,21 @@ bool QNTsockAddr::isLoopback() const {
   return false;
 }
 
+bool QNTsockAddr::isLocalHost() const {
+  if (isLoopback()) return true;
+  static constexpr uint8_t kMappedLoopback[16] = {0, 0, 0,    0,    0,   0, 0, 0,
+                                                  0, 0, 0xFF, 0xFF, 127, 0, 0, 1};
+  const uint8_t* bytes = ipv6();
+  return bytes != nullptr && std::memcmp(bytes, kMappedLoopback, sizeof kMappedLoopback) == 0;
+}
+
+bool QNTsockAddr::sameHost(const QNTsockAddr& other) const {
+  QNTsockAddr a(*this), b(other);
+  (void)a.setPort(0);
+  (void)b.setPort(0);
+  return a.compare(b) == 0;
+}
+
 // Two end points on different hosts are different even when their ports agree: the
 // address bytes decide after family and port.
 int QNTsockAddr::compare(const QNTsockAddr& other) const {

@@ -57,6 +57,10 @@ class QNTsockAddr {
   const uint8_t* ipv6() const;  // the 16 bytes for IPv6, else null
   uint16_t port() const;        // host order
   bool isLoopback() const;      // 127.0.0.1 or ::1
+  // 127.0.0.1, ::1 or 127.0.0.1 as an IPv4 peer of a dual-stack socket (::ffff:127.0.0.1).
+  bool isLocalHost() const;
+  // The same family and address bytes, whatever the ports.
+  bool sameHost(const QNTsockAddr& other) const;
   // By family (IPv4, IPv6, none), then by the stored port, then by the address bytes.
   // -1, 0 or 1.
   int compare(const QNTsockAddr& other) const;

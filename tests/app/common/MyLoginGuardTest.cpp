@@ -50,4 +50,25 @@ TEST(MyLoginGuard, LocksAnAddressAfterRepeatedFailuresForAWhile) {
   EXPECT_EQ(MyLoginGuard::Result::rejected, guard.check("10.0.0.1", "x", 1, password, now));
 }
 
+// The web's own comparison: each burst of failures locks once, a lock ends by itself and
+// a success forgets the count.
+TEST(MyLoginGuard, FailuresCountedByTheCallerLockOncePerBurst) {
+  MyLoginGuard guard;
+  int64_t now = kSecond;
+  int locks = 0;
+  for (int i = 0; i < 3 * MyLoginGuard::kMaxFailures; ++i) {
+    if (!guard.isLocked("10.0.0.1", now)) locks += guard.fail("10.0.0.1", now) ? 1 : 0;
+  }
+  EXPECT_EQ(1, locks);
+  EXPECT_TRUE(guard.isLocked("10.0.0.1", now));
+  EXPECT_FALSE(guard.isLocked("10.0.0.2", now));
+  now += MyLoginGuard::kLockUs;
+  EXPECT_FALSE(guard.isLocked("10.0.0.1", now));
+  for (int i = 0; i < MyLoginGuard::kMaxFailures - 1; ++i)
+    EXPECT_FALSE(guard.fail("10.0.0.1", now));
+  guard.succeed("10.0.0.1");
+  EXPECT_FALSE(guard.fail("10.0.0.1", now));
+  EXPECT_FALSE(guard.isLocked("10.0.0.1", now));
+}
+
 }  // namespace

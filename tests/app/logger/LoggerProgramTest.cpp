@@ -17,6 +17,8 @@
 
 #include "QNFTlib/net/QNTudpSocket.h"
 #include "support/CoreUnit.h"
+#include "support/NetUnit.h"
+#include "support/UnitNamespace.h"
 #include "support/UnitRoot.h"
 #include "support/Wait.h"
 
@@ -286,6 +288,45 @@ TEST_F(LoggerProgramTest, TheLinkServesTheStoreThenNewLinesToOneClientAtATime) {
   status = qntest::waitChild(reader, 10s);
   EXPECT_EQ(0, status);
   EXPECT_EQ(line("Core", "one") + line("Codec", "two") + line("UI", "three"), out("reader"));
+}
+
+// A viewer on another host (a second namespace joined to the unit's network) holds the
+// link: a second one of another host is closed at once, one of the unit itself takes
+// its place and the other is told so and closed.
+TEST_F(LoggerProgramTest, AViewerOnTheUnitTakesThePlaceOfOneOfAnotherHost) {
+  QN_IN_PRIVATE_NETWORK();
+  auto server = startServer();
+  sendLines({line("Core", "one")});
+  qntest::UnitNamespace other;
+  ASSERT_TRUE(other.ready());
+  ASSERT_TRUE(qntest::joinHere(1, other, 2));
+  const std::vector<std::string> view{"python3", kPeer, "view", "10.99.0.1", "7996", "30"};
+  pid_t remote = -1;
+  {
+    qntest::UnitNamespace::Scope inside(other);
+    remote = qntest::spawn(view, root_->real("/var/log/remote.out").c_str(), true);
+  }
+  ASSERT_GT(remote, 0);
+  ASSERT_TRUE(qntest::waitUntil(
+      "the remote viewer's store", [&] { return out("remote").find("one") != std::string::npos; },
+      10s));
+  {
+    qntest::UnitNamespace::Scope inside(other);
+    int status = -1;
+    std::vector<std::string> second = view;
+    second.back() = "5";
+    EXPECT_EQ("", qntest::commandOutput(second, &status));
+    EXPECT_EQ(0, status);
+  }
+  // The collector's own client program on the unit, then a reader that stays.
+  EXPECT_EQ(0, runOnce({"127.0.0.1"}, "q"));
+  EXPECT_NE(std::string::npos, out().find("------ Connection to server established.")) << out();
+  EXPECT_EQ(0, qntest::waitChild(remote, 10s));
+  EXPECT_EQ(line("Core", "one") +
+                "------ A viewer on the unit itself has taken over: connection closed.\n",
+            out("remote"));
+  EXPECT_TRUE(qntest::waitUntil("listening again", [] { return tcpListening(7996); }));
+  EXPECT_EQ(line("Core", "one"), readLink(1, 5));
 }
 
 TEST_F(LoggerProgramTest, AStalledClientNeverStopsCollection) {

@@ -10,6 +10,8 @@ reading the TCP link (lines closed by NUL).
                                           once), the number padded with dots to WIDTH
   logger_peer.py tcp PORT COUNT SECONDS   reads COUNT lines, prints them; exit 1 when fewer came
   logger_peer.py tcp-stall PORT SECONDS   connects, reads nothing for SECONDS, then closes
+  logger_peer.py view HOST PORT SECONDS   reads lines until the collector closes (exit 0) or
+                                          SECONDS pass (exit 1), printing them
 """
 import socket
 import sys
@@ -77,6 +79,30 @@ def tcp_stall(port, seconds):
     s.close()
 
 
+def view(host, port, seconds):
+    s = socket.create_connection((host, port), timeout=seconds)
+    deadline = time.monotonic() + seconds
+    data = b""
+    closed = False
+    while time.monotonic() < deadline:
+        s.settimeout(max(0.01, deadline - time.monotonic()))
+        try:
+            piece = s.recv(65536)
+        except socket.timeout:
+            break
+        except OSError:
+            closed = True
+            break
+        if not piece:
+            closed = True
+            break
+        data += piece
+        sys.stdout.write(b"".join(data.split(b"\0")[:-1]).decode(errors="replace"))
+        sys.stdout.flush()
+        data = data.split(b"\0")[-1]
+    return 0 if closed else 1
+
+
 def main(argv):
     kind = argv[1]
     if kind == "udp":
@@ -88,6 +114,8 @@ def main(argv):
               int(argv[5]) if len(argv) > 5 else 7)
     elif kind == "tcp":
         return tcp(int(argv[2]), int(argv[3]), float(argv[4]))
+    elif kind == "view":
+        return view(argv[2], int(argv[3]), float(argv[4]))
     elif kind == "tcp-stall":
         tcp_stall(int(argv[2]), float(argv[3]))
     return 0

@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -21,6 +22,9 @@
 #include "renewer/update/QNTvknSwStatePT.h"
 #include "renewer/update/QNTvknSwWebthread.h"
 #include "support/CoreUnit.h"
+#include "support/NetUnit.h"
+#include "support/UnitNamespace.h"
+#include "support/UnitRoot.h"
 #include "support/Wait.h"
 
 namespace {
@@ -259,6 +263,45 @@ TEST_F(StatusServer, AFormGetsThePageAndEveryRefusedRequestClosesWithoutAnAnswer
     // Still serving.
     EXPECT_EQ(bodyOf(exchange("GET / HTTP/1.0\r\n\r\n").bytes), page) << "after " << r.name;
   }
+}
+
+// Another host on the unit's network (a second namespace) holds 70 heads that come a line
+// every 2 s and 300 silent connections during a programming: the page is still served
+// to the unit, and those connections are closed within the head's deadline.
+TEST_F(StatusServer, ConnectionsOfAnotherHostThatNeverFinishLeaveThePageToTheUnit) {
+  QN_IN_PRIVATE_NETWORK();
+  ASSERT_TRUE(qntest::bringLoopbackUp());
+  steps.addStep("Program flash memory:", "Writing ...");
+  start("Studio");
+  qntest::UnitNamespace other;
+  ASSERT_TRUE(other.ready());
+  ASSERT_TRUE(qntest::joinHere(1, other, 2));
+  qntest::UnitRoot root;
+  const std::string result = root.real("/tmp/other_host.txt");
+  pid_t pid = -1;
+  {
+    qntest::UnitNamespace::Scope inside(other);
+    pid = qntest::spawn({"python3", QN_SOURCE_DIR "/tests/support/other_host.py", "hold",
+                         "10.99.0.1", "80", result},
+                        root.real("/tmp/other_host.out").c_str(), true);
+  }
+  ASSERT_GT(pid, 0);
+  int status = -1, answered = 0, failed = 0;
+  ASSERT_TRUE(qntest::waitUntil(
+      "the other host's end",
+      [&] {
+        const std::string page = curl("http://127.0.0.1/");
+        (page.find("Software update status") != std::string::npos ? answered : failed) += 1;
+        return waitpid(pid, &status, WNOHANG) == pid;
+      },
+      60s, 100ms));
+  EXPECT_EQ(0, failed);
+  EXPECT_GE(answered, 10);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << root.readFile("/tmp/other_host.out");
+  const std::string lines = root.readFile("/tmp/other_host.txt");
+  for (const char* line : {"slow.open=0\n", "silent.open=0\n"})
+    EXPECT_NE(std::string::npos, lines.find(line)) << lines;
 }
 
 TEST_F(StatusServer, TheTokenStopsTheLoopOnlyFromTheLoopbackAddress) {

@@ -107,12 +107,13 @@ TEST(LogLinkServer, RegistersWritersAndReadersAndForwardsKnownLines) {
   qntest::LogServerPeer peer(QN_TRACESTORE_PROGRAM, root.real("/var/log/tracestore.out"));
   EXPECT_EQ("ok", runPython(R"(
 w = Peer(); first = w.register()
-w.send(b'CLIENT', cid=0); check(w.recv(0.5) is None, 'second registration from the same port answered')
+again = w.register(); check(again != first, 'a registration again kept its id')
 w.send(b'DISC'); time.sleep(0.1)
 w.register(); w2 = Peer(); w2.register()
 r = Peer(); rid = r.register(b'REQUEST')
 stranger = Peer(); stranger.send(b'MSG', b'not stored', cid=12345)
-check(r.drain(0.3) == [], 'line of an unknown id forwarded')
+w.send(b'MSG', b'not stored', cid=first)
+check(r.drain(0.3) == [], 'line of an unknown or replaced id forwarded')
 line = bytes(range(100))
 w.send(b'MSG', line)
 got = r.drain(0.3)
@@ -122,6 +123,43 @@ check(r.drain(0.3) == [(rid, b'LOG', line)], 'store holds only the known line')
 w.send(b'ALL'); check(w.drain(0.3) == [], 'ALL answered to a writer')
 r.send(b'DISC'); time.sleep(0.1); w.send(b'MSG', b'x')
 check(r.drain(0.3) == [], 'line reached a reader after DISC')
+print('ok')
+)"));
+}
+
+// 300 readers: every id differs, the list keeps the newest 64, a reader whose port
+// closed is removed once a line found it closed (so new ones do not push the live ones
+// out), and a new socket on a listed port is answered.
+TEST(LogLinkServer, KeepsABoundedListOfReachableReadersWithDistinctIds) {
+  QN_IN_PRIVATE_NETWORK();
+  qntest::UnitRoot root;
+  qntest::LogServerPeer peer(QN_TRACESTORE_PROGRAM, root.real("/var/log/tracestore.out"));
+  EXPECT_EQ("ok", runPython(R"(
+w = Peer(); w.register()
+readers = [Peer() for _ in range(300)]
+for r in readers: r.register(b'REQUEST')
+ids = [r.id for r in readers]
+check(len(set(ids)) == len(ids), 'an id given twice')
+w.send(b'MSG', b'one')
+kept = readers[236:]
+for r in kept: check(r.recv(2.0) == (r.id, b'LOG', b'one'), 'a kept reader missed the line')
+for r in readers[:236]: check(r.drain(0.001) == [], 'a reader beyond the newest 64 got the line')
+# The newest 32 go away; the next line finds their ports closed.
+gone, live = kept[32:], kept[:32]
+for r in gone: r.s.close()
+w.send(b'MSG', b'two')
+for r in live: check(r.recv(2.0) == (r.id, b'LOG', b'two'), 'a live reader missed the line')
+fresh = [Peer() for _ in range(32)]
+for r in fresh: r.register(b'REQUEST')
+w.send(b'MSG', b'three')
+for r in live + fresh: check(r.recv(2.0) == (r.id, b'LOG', b'three'), 'a reader was pushed out')
+# A new socket on the port of a listed reader gets its answer and the lines.
+port = live[0].s.getsockname()[1]; live[0].s.close()
+again = Peer(); again.s.close()
+again.s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); again.s.bind(('127.0.0.1', port))
+again.register(b'REQUEST')
+w.send(b'MSG', b'four')
+check(again.recv(2.0) == (again.id, b'LOG', b'four'), 'the new socket missed the line')
 print('ok')
 )"));
 }

@@ -142,6 +142,10 @@ TEST_F(WebApp, TheChallengeAndTheCredentials) {
       {"no colon", header("Basic YWRtaW5zM2NyZXQ="), "401"},
       {"bad Base64", header("Basic ***"), "401"},
       {"empty password", {"-u", "admin:"}, "401"},
+      {"a zero byte and more after the password", header("Basic YWRtaW46czNjcmV0AGp1bms="), "401"},
+      {"characters after the last group", header("Basic YWRtaW46czNjcmV0QQ"), "401"},
+      {"a group after the padding", header("Basic YTpzM2NyZXQ=YQ=="), "401"},
+      {"padded credentials", header("Basic YTpzM2NyZXQ="), "200"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.code, curl("/system", c.extra).code) << c.what;
   // An empty PASSWD takes an empty password, but only when credentials come.
@@ -155,6 +159,60 @@ TEST_F(WebApp, TheChallengeAndTheCredentials) {
   EXPECT_EQ("401", curl("/system").code);
   // The password never shows in the web process's output.
   EXPECT_EQ(std::string::npos, unit_->htmlOut().find("s3cret"));
+}
+
+// A request that would change something and names another site in Origin or Referer
+// (a page there sent the browser) is refused with 403 and changes nothing; the unit's
+// own pages and requests without either field work as before.
+TEST_F(WebApp, RequestsSentByAnotherSiteChangeNothing) {
+  QN_IN_PRIVATE_NETWORK();
+  start();
+  const auto with = [](std::vector<std::string> extra, const std::string& field) {
+    extra.insert(extra.begin(), kAuth.begin(), kAuth.end());
+    extra.push_back("-H");
+    extra.push_back(field);
+    return extra;
+  };
+  const struct {
+    const char* path;
+    std::vector<std::string> extra;
+    const char* code;
+  } cases[] = {
+      {"/streaming?DEVNAME=Evil", with({}, "Referer: http://evil.example/page"), "403"},
+      {"/streaming?DEVNAME=Evil", with({}, "Origin: http://evil.example"), "403"},
+      {"/streaming?DEVNAME=Evil", with({}, "Origin: null"), "403"},
+      {"/streaming?DEVNAME=Evil", with({}, "Referer: http://127.0.0.1.evil.example/"), "403"},
+      {"/streaming?DEVNAME=Evil", with({}, "Referer: http://127.0.0.1@evil.example/"), "403"},
+      {"/streaming?DEVNAME=Evil", with({}, "Referer: http://127.0.0.1:8080/"), "403"},
+      {"/system?sPASSWD1=x&sPASSWD2=x", with({}, "Origin: http://evil.example"), "403"},
+      {"/reboot?sREBOOT=1", with({}, "Origin: http://evil.example"), "403"},
+      {"/cmd/call", with({}, "Origin: http://evil.example"), "403"},
+      {"/stop", with({}, "Referer: http://evil.example/"), "403"},
+      {"/putSettings", with({"-F", "system=abc"}, "Origin: http://evil.example"), "403"},
+      {"/putSettings", with({"-F", "system=abc"}, "Origin: http://127.0.0.1"), "200"},
+      // Looking is no change.
+      {"/streaming", with({}, "Referer: http://evil.example/"), "200"},
+      {"/status?sUPDATE=1", with({}, "Referer: http://evil.example/"), "200"},
+      {"/css/common.css?v=2", with({}, "Referer: http://evil.example/"), "200"},
+      // The unit's own pages.
+      {"/streaming?DEVNAME=Studio_A", with({}, "Referer: http://127.0.0.1/streaming"), "303"},
+      {"/streaming?DEVNAME=Studio_A", with({}, "Origin: http://127.0.0.1:80"), "303"},
+      {"/streaming?DEVNAME=Studio_A", with({}, "Referer: HTTP://127.0.0.1:80/x?y=1"), "303"},
+  };
+  for (const auto& c : cases) {
+    const Reply reply = curl(c.path, c.extra);
+    EXPECT_EQ(c.code, reply.code) << c.path << " " << c.extra.back();
+  }
+  EXPECT_TRUE(unit_->html()->running());
+  EXPECT_EQ("200", curl("/streaming", kAuth).code);
+  EXPECT_EQ("200", curl("/system", kAuth).code);  // the password stayed
+  // Without either field the form goes through, as from a script.
+  EXPECT_EQ("303", curl("/streaming?DEVNAME=Studio_B", kAuth).code);
+  ASSERT_TRUE(waitUntil("the new name", [] {
+    return curl("/status").body.find("Studio_B  :  Status") != std::string::npos;
+  }));
+  const std::string status = curl("/status").body;
+  EXPECT_EQ(std::string::npos, status.find("Evil"));
 }
 
 TEST_F(WebApp, StaticContentStaysBelowHtdocs) {

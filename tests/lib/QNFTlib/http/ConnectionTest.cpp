@@ -202,22 +202,108 @@ TEST_F(HttpConnection, IdleConnectionsAreClosed) {
   ASSERT_TRUE(stepUntil([&] { return server_.connectionCount() == 0; }));
 }
 
-TEST_F(HttpConnection, PeersBeyondTheConnectionLimitFindTheirConnectionClosed) {
+// A new peer beyond the limit takes the place of the oldest connection whose request is
+// still arriving; requests that are complete and waiting for their answer keep theirs.
+TEST_F(HttpConnection, PeersBeyondTheConnectionLimitTakeThePlaceOfTheOldestUnfinishedRequest) {
+  SetUpTimer();
   EXPECT_EQ(server_.maxConnections(), QNThttpServer::kDefaultMaxConnections);
-  server_.setMaxConnections(2);
+  server_.setMaxConnections(3);
+  Peer waiting(port_);
+  waiting.send("GET /later HTTP/1.0\r\n\r\n");
+  ASSERT_TRUE(stepUntil([&] { return server_.responses == 1; }));
   Peer first(port_);
   Peer second(port_);
-  ASSERT_TRUE(stepUntil([&] { return server_.connectionCount() == 2; }));
+  ASSERT_TRUE(stepUntil([&] { return server_.connectionCount() == 3; }));
   Peer third(port_);
   bool closed = false;
   ASSERT_TRUE(stepUntil([&] {
-    third.drain(closed);
+    first.drain(closed);
+    return closed && server_.hasConnection(third.local());
+  }));
+  EXPECT_TRUE(server_.hasConnection(waiting.local()));
+  EXPECT_TRUE(server_.hasConnection(second.local()));
+  second.drain(closed);
+  EXPECT_FALSE(closed);
+  // The closed connection's late request is not served.
+  EXPECT_EQ(server_.responses, 1);
+
+  // With every request complete there is nothing to close: the new peer is refused.
+  second.send("GET /later HTTP/1.0\r\n\r\n");
+  third.send("GET /later HTTP/1.0\r\n\r\n");
+  ASSERT_TRUE(stepUntil([&] { return server_.responses == 3; }));
+  Peer fourth(port_);
+  ASSERT_TRUE(stepUntil([&] {
+    fourth.drain(closed);
     return closed;
   }));
-  EXPECT_EQ(server_.connectionCount(), 2);
-  EXPECT_FALSE(server_.hasConnection(third.local()));
-  first.drain(closed);
-  EXPECT_FALSE(closed);
+  EXPECT_EQ(server_.connectionCount(), 3);
+  EXPECT_FALSE(server_.hasConnection(fourth.local()));
+}
+
+// One host other than the local one holds at most a quarter of the connections: its
+// own oldest unfinished request makes room, not another host's; the local host is
+// not counted.
+TEST_F(HttpConnection, OneHostHoldsAtMostItsShare) {
+  SetUpTimer();
+  server_.setMaxConnections(8);
+  ASSERT_EQ(server_.maxPerHost(), 2);
+  Peer local1(port_), local2(port_), local3(port_);
+  Peer other1(port_, "127.0.0.2"), other2(port_, "127.0.0.2");
+  Peer third(port_, "127.0.0.3");
+  ASSERT_TRUE(local1.ok() && other1.ok() && other2.ok() && third.ok());
+  ASSERT_TRUE(stepUntil([&] { return server_.connectionCount() == 6; }));
+  Peer other3(port_, "127.0.0.2");
+  bool closed = false;
+  ASSERT_TRUE(stepUntil([&] {
+    other1.drain(closed);
+    return closed && server_.hasConnection(other3.local());
+  }));
+  for (const Peer* kept : {&local1, &local2, &local3, &other2, &third}) {
+    EXPECT_TRUE(server_.hasConnection(kept->local()));
+    kept->drain(closed);
+    EXPECT_FALSE(closed);
+  }
+}
+
+// The head must be complete within the deadline of the accept however steadily its
+// lines come; a body must keep arriving; a complete request waiting for its answer has
+// the idle time-out only.
+TEST_F(HttpConnection, SlowHeadsAndStalledBodiesAreClosedWaitingRequestsStay) {
+  SetUpTimer();
+  server_.setIdleTimeout(60'000'000);
+  Peer head(port_);
+  Peer trickling(port_);
+  Peer stalled(port_);
+  Peer waiting(port_);
+  const std::string post =
+      "POST /up HTTP/1.0\r\nContent-Type: text/plain\r\nContent-Length: 400\r\n\r\n";
+  head.send("GET / HTTP/1.0\r\n");
+  trickling.send(post);
+  stalled.send(post + "abc");
+  waiting.send("GET /later HTTP/1.0\r\n\r\n");
+  auto settled = [&] {
+    return server_.connectionCount() == 4 && unread(head) == 0 && unread(trickling) == 0 &&
+           unread(stalled) == 0 && server_.responses == 1;
+  };
+  ASSERT_TRUE(stepUntil(settled)) << log_.text();
+  for (int second = 3; second <= 9; second += 3) {
+    clock_ += 3'000'000;
+    head.send("X-Slow: " + std::to_string(second) + "\r\n");
+    trickling.send("0123456789");
+    ASSERT_TRUE(stepUntil([&] { return unread(head) == 0 && unread(trickling) == 0; }));
+  }
+  EXPECT_EQ(server_.connectionCount(), 4);
+  clock_ += 1'500'000;
+  trickling.send("0123456789");
+  ASSERT_TRUE(stepUntil([&] { return server_.connectionCount() == 2; }));
+  EXPECT_FALSE(server_.hasConnection(head.local()));
+  EXPECT_FALSE(server_.hasConnection(stalled.local()));
+  EXPECT_TRUE(server_.hasConnection(trickling.local()));
+  EXPECT_TRUE(server_.hasConnection(waiting.local()));
+  bool closed = false;
+  head.drain(closed);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(server_.responses, 1);
 }
 
 TEST_F(HttpConnection, ParseErrorsAreLoggedAndClosedWithoutAnswer) {

@@ -312,6 +312,12 @@ TEST(HttpRequest, Credentials) {
       {"no colon", "Basic dXNlcg==", false, nullptr, nullptr},  // user
       {"other scheme", "Digest dTpw", false, nullptr, nullptr},
       {"bad base64", "Basic ***", false, nullptr, nullptr},
+      {"zero byte after the password", "Basic eDpwdwBqdW5r", false, nullptr,
+       nullptr},  // x:pw\0junk
+      {"characters after the last group", "Basic eDpwdw==eA", false, nullptr, nullptr},
+      {"a group after the padding", "Basic eDpwdw==eA==", false, nullptr, nullptr},
+      {"an incomplete group", "Basic eDpwd3", false, nullptr, nullptr},
+      {"padded", "Basic eDpwdw==", true, "x", "pw"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
