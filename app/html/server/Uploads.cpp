@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "QNFTlib/http/QNThttpRequest.h"
 #include "QNFTlib/http/QNThttpRfile.h"
@@ -118,7 +119,11 @@ uint32_t ORVANEserver::takeSettingsBits(const QNThttpRequest& request) {
 R7postFile* ORVANEserver::makePostFile(QNThttpRequest& request) {
   auto* target = new R7postFile(request, *this);
   const std::string name = octalFileName("/tmp/upload", uploadCounter_++, ".bin");
-  if (target->create(name.c_str()) != 0) {
+  // The upload names belong to this process alone; the counter starts at 0 again in
+  // every run, so whatever an earlier run left at the name (a file, or a link, which
+  // unlink removes without following) goes before the name is created anew.
+  if (target->create(name.c_str()) != 0 &&
+      (::unlink(platform::unitPath(name).c_str()) != 0 || target->create(name.c_str()) != 0)) {
     log_->logLine(kLevelError, "makePostFile: Cannot open the file we just made?");
     delete target;
     return nullptr;

@@ -99,6 +99,18 @@ class UpdateUpload : public ::testing::Test {
     image_ = maker.real("image");
     return root().real(maker.archive("/tmp/src-p" + version + ".tgz"));
   }
+  // The software page once programming has ended, polled as the browser does.
+  Reply resultPage() {
+    Reply result;
+    EXPECT_TRUE(waitUntil(
+        "the result page",
+        [&] {
+          result = fetch("/update", kAuth);
+          return result.body.find("Programming: ") == std::string::npos;
+        },
+        60s, 200ms));
+    return result;
+  }
   UnitRoot& root() { return unit_->root(); }
   std::unique_ptr<WebUnit> unit_;
   std::string image_;
@@ -118,14 +130,7 @@ TEST_F(UpdateUpload, APartitionImageIsProgrammedIntoTheOtherBankAndShown) {
   EXPECT_NE(first.body.find("<meta http-equiv=\"refresh\" content=\"3\">"), std::string::npos);
   EXPECT_NE(first.body.find("(/dev/sda6)"), std::string::npos);
 
-  Reply result;
-  EXPECT_TRUE(waitUntil(
-      "the result page",
-      [&] {
-        result = fetch("/update", kAuth);
-        return result.body.find("Programming: ") == std::string::npos;
-      },
-      60s, 200ms));
+  const Reply result = resultPage();
   EXPECT_NE(result.body.find("Update was successful. Installed version is V7.7.7 2026-12-01 12:30"),
             std::string::npos)
       << result.body;
@@ -226,6 +231,48 @@ TEST_F(UpdateUpload, ABankLeftHalfWrittenHoldsNoSoftwareAndIsNeverBooted) {
       3s));
   EXPECT_EQ(boot, root().readFile("/flash/boot/grub.conf"));
   EXPECT_TRUE(unit_->html()->running());
+
+  // The killed run's upload file is still at the first name the new run uses: the next
+  // upload is taken all the same and programmed.
+  const std::string next = partitionArchive("V7.7.8", 256 * 1024);
+  const Reply again = fetch("/update", with(kAuth, {"-F", "sUPLOADFILE=@" + next}));
+  EXPECT_NE(again.body.find("Programming: "), std::string::npos) << again.body;
+  EXPECT_NE(resultPage().body.find("Update was successful. Installed version is V7.7.8"),
+            std::string::npos)
+      << unit_->htmlOut();
+  EXPECT_FALSE(unit_->log().contains("Cannot create file"));
+  EXPECT_NE(root().readFile("/flash/alt/version.txt").find("V7.7.8"), std::string::npos);
+}
+
+// What an earlier run left at the upload names, a file and a link to a file elsewhere,
+// is replaced by the uploads of the next run; the link's target stays as it is.
+TEST_F(UpdateUpload, FilesLeftAtTheUploadNamesGiveWayToTheNextRunsUploads) {
+  QN_IN_PRIVATE_NETWORK();
+  start();
+  const std::string archive = partitionArchive("V7.7.7", 256 * 1024);
+  root().writeFile("/tmp/upload0.bin", "left by an earlier run");
+  root().writeFile("/flash/conf/elsewhere.txt", "not an upload");
+  std::filesystem::create_symlink(root().real("/flash/conf/elsewhere.txt"),
+                                  root().real("/tmp/upload1.bin"));
+  restart();
+
+  const Reply first = fetch("/update", with(kAuth, {"-F", "sUPLOADFILE=@" + archive}));
+  EXPECT_NE(first.body.find("Programming: "), std::string::npos) << first.body;
+  EXPECT_NE(resultPage().body.find("Update was successful. Installed version is V7.7.7"),
+            std::string::npos)
+      << unit_->htmlOut();
+  int status = -1;
+  (void)commandOutput({"cmp", "-n", std::to_string(256 * 1024), image_, root().real("/dev/sda6")},
+                      &status);
+  EXPECT_EQ(status, 0) << "the bank's image differs";
+  // The second upload goes to the link's name: read from the upload, not through the link.
+  const Reply second = fetch("/update", with(kAuth, {"-F", "sUPLOADFILE=@" + archive}));
+  EXPECT_NE(second.body.find("This version is already installed!"), std::string::npos)
+      << second.body;
+  EXPECT_TRUE(waitUntil(
+      "the uploads' files gone", [&] { return tmpFiles(root(), "upload").empty(); }, 5s));
+  EXPECT_EQ(root().readFile("/flash/conf/elsewhere.txt"), "not an upload");
+  EXPECT_FALSE(unit_->log().contains("Cannot create file"));
 }
 
 TEST_F(UpdateUpload, AFullImageGoesToTheHubWhichStartsTheUpdaterAndEndsTheUnit) {
