@@ -1,6 +1,7 @@
 #include "app/ui/desktop/R7desktop.h"
 
 #include "QNFTlib/print/QNTmanipulators.h"
+#include "app/common/CallStatus.h"
 #include "app/common/IPClogger.h"
 #include "app/ui/desktop/R7menulist.h"
 #include "app/ui/desktop/R7setupEntry.h"
@@ -12,8 +13,6 @@ namespace {
 
 constexpr int32_t kEscPressed = 15;
 constexpr int32_t kEscReleased = kEscPressed + kWicReleaseKey;
-constexpr int32_t kStateConnected = 11;
-constexpr int32_t kStateIdle = 12;
 
 // The maker of a window that takes the system model alone, kept in its member.
 template <class Window, Window* R7desktop::*member>
@@ -202,8 +201,8 @@ void R7desktop::showMeters(const int32_t a[2], const int32_t b[2]) {
 
 void R7desktop::onCallState(int32_t state, uint32_t protocol) {
   status->setCallState(state, protocol);
-  if (state == kStateConnected && !saver->connected) saver->setConnected(true);
-  if (state == kStateIdle && saver->connected) saver->setConnected(false);
+  if (state == QNNcallState::kConnected && !saver->connected) saver->setConnected(true);
+  if (state == QNNcallState::kIdle && saver->connected) saver->setConnected(false);
 }
 
 void R7desktop::onBuddyList() {

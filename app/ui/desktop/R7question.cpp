@@ -1,5 +1,6 @@
 #include "app/ui/desktop/R7question.h"
 
+#include "app/common/CallStatus.h"
 #include "app/ui/framework/R7sysifc.h"
 #include "graphics/GRCtext.h"
 #include "widgets/WICcButton.h"
@@ -63,7 +64,7 @@ void R7accept::onButton(WICcButtonBase* button, int event) {
 R7disconn::R7disconn(R7sysifc* model) : R7question(model, "Cancel", "YES", true) {}
 
 QNTastr R7disconn::question() const {
-  if (sysifc->callState == R7sysifc::kCallIdle) return "Currently not connected!";
+  if (sysifc->callState == QNNcallState::kIdle) return "Currently not connected!";
   QNTastr text("Do you want to disconnect from:\n");
   text += sysifc->peerName;
   return text;

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string>
 
+#include "app/common/CallStatus.h"
 #include "app/common/CodecTables.h"
 #include "app/common/IPClogger.h"
 #include "app/common/SharedNames.h"
@@ -19,12 +20,7 @@
 
 namespace {
 
-// Call states and the protocol of message 39.
-constexpr int32_t kRequestAccepted = 4;
-constexpr int32_t kConnecting = 5;
-constexpr int32_t kRinging = 6;
-constexpr int32_t kConnected = 11;
-constexpr int32_t kIdle = 12;
+// The protocol of message 39.
 constexpr uint32_t kProtocolSip = 2;
 // Blink periods of the connect indicator while a call is being set up.
 constexpr int32_t kAcceptedBlinkMs = 1000;
@@ -300,13 +296,19 @@ QNTastr R7status::statusText(int32_t state, int64_t localUs) {
 
 void R7status::setCallState(int32_t state, uint32_t protocol) {
   switch (state) {
-    case kRequestAccepted: connectIndicator->setState(WICcIndic1::kOn, kAcceptedBlinkMs); break;
-    case kConnecting: connectIndicator->setState(WICcIndic1::kOn, kConnectingBlinkMs); break;
-    case kRinging: connectIndicator->setState(WICcIndic1::kOn, kRingingBlinkMs); break;
-    case kConnected: connectIndicator->setState(WICcIndic1::kOn, 0); break;
+    case QNNcallState::kCallRequestAccepted:
+      connectIndicator->setState(WICcIndic1::kOn, kAcceptedBlinkMs);
+      break;
+    case QNNcallState::kCallProceeding:
+      connectIndicator->setState(WICcIndic1::kOn, kConnectingBlinkMs);
+      break;
+    case QNNcallState::kCallRingingOut:
+      connectIndicator->setState(WICcIndic1::kOn, kRingingBlinkMs);
+      break;
+    case QNNcallState::kConnected: connectIndicator->setState(WICcIndic1::kOn, 0); break;
     default: connectIndicator->setState(WICcIndic1::kOff, 0); break;
   }
-  if (state != kConnected) {
+  if (state != QNNcallState::kConnected) {
     for (WICcMeter* meter : {farBuffer, xmtQuality, rcvBuffer, rcvQuality}) meter->setLevel(0);
   }
   int32_t zoneMinutes = 0;
@@ -315,10 +317,10 @@ void R7status::setCallState(int32_t state, uint32_t protocol) {
   const QNTastr text = statusText(state, clock() + int64_t{zoneMinutes} * kUsPerMinute);
   statusInfo1->setText(text);
   statusInfo2->setText(text);
-  if (state == kConnected && protocol == kProtocolSip) {
+  if (state == QNNcallState::kConnected && protocol == kProtocolSip) {
     farBuffer->setInactive(true);
     xmtQuality->setInactive(true);
-  } else if (state == kIdle) {
+  } else if (state == QNNcallState::kIdle) {
     farBuffer->setInactive(false);
     xmtQuality->setInactive(false);
   }
@@ -330,7 +332,7 @@ void R7status::setQualityMeters(WICcMeter* buffer, WICcMeter* quality, double b,
 }
 
 void R7status::setQuality(const R7qualityRecord& record, bool codec) {
-  if (sysifc->callState != kConnected) return;
+  if (sysifc->callState != QNNcallState::kConnected) return;
   QualityTracker& tracker = codec ? codecQuality : telephonyQuality;
   const std::optional<QualityTracker::Levels> levels = tracker.update(record);
   if (levels) {

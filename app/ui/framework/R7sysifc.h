@@ -21,6 +21,7 @@
 #include "QNFTlib/tessline/QNTtlClockQuery.h"
 #include "app/common/BuddyList.h"
 #include "app/common/CallHistoryBase.h"
+#include "app/common/CallStatus.h"
 #include "app/common/CodingProfiles.h"
 #include "graphics/GRCfont.h"
 #include "widgets/GRCfontlibM.h"
@@ -66,8 +67,6 @@ class R7sysifc : public WICtimer, public QNTsvarfString::Agent {
   static constexpr uint64_t kRegisterWindowUs = 2'999'999;
   // clockState before the first poll.
   static constexpr int32_t kClockUnknown = -1000;
-  // Call state "idle" of message 39.
-  static constexpr int32_t kCallIdle = 12;
   // The stream list's file under the unit root.
   static constexpr const char* kTlStreamsPath = "/tmp/tlstreams";
 
@@ -147,7 +146,7 @@ class R7sysifc : public WICtimer, public QNTsvarfString::Agent {
   R7desktop* desktop = nullptr;
   R7modelViews* views = nullptr;
   uint64_t registerTime = 0;
-  int32_t callState = kCallIdle;
+  int32_t callState = QNNcallState::kIdle;
   QNTastr peerName;
   // The status window's "Name" line: device name "@" group, as the directory-server page
   // last set them.
