@@ -48,6 +48,7 @@ LIBRARY_ORDER = ("QNFTlib", "graphics", "widgets")
 PART_ORDER = {
     "telephony": ("base", "directory", "calls", "handler", "frame"),
     "ui": ("framework", "desktop", "process"),
+    "html": ("jzon", "vars", "client", "server", "process"),
     "proofrun": ("hwtest", "runner"),
 }
 # An integer constant: an enumerator or a constexpr/const definition, "kName = 17".

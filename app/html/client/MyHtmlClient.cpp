@@ -14,8 +14,7 @@
 #include "app/common/IPClogger.h"
 #include "app/common/MessageCodes.h"
 #include "app/common/SharedNames.h"
-#include "html/server/MyJavaSock.h"
-#include "html/server/ORVANEserver.h"
+#include "html/client/ClientHost.h"
 #include "html/vars/HVmanager.h"
 
 namespace {
@@ -68,8 +67,8 @@ void MyHtmlClient::reply(QNTudpcommMsg& message, uint32_t code, const std::strin
 }
 
 void MyHtmlClient::dispatch(QNTudpcommMsg& message, int64_t now) {
-  if (javaRelay != nullptr) {
-    javaRelay->forwardToApplet(message);
+  if (host_ != nullptr) {
+    host_->forwardToApplet(message);
     message.setLength(message.length());  // the cursor back at the code
   }
   uint32_t code = 0;
@@ -94,7 +93,7 @@ void MyHtmlClient::dispatch(QNTudpcommMsg& message, int64_t now) {
     case ipd_core_clientPresence:
       sendVersionNumbers();
       if (meterShare.address == nullptr && meterShare.open(kMeterKey, kMeterSize) == 0) {
-        if (javaRelay != nullptr) javaRelay->setMeterBlock(meterShare.address);
+        if (host_ != nullptr) host_->setAppletMeterBlock(meterShare.address);
         logLine(1, "Meter info passed to Java server.");
       }
       break;
@@ -193,7 +192,7 @@ void MyHtmlClient::dispatch(QNTudpcommMsg& message, int64_t now) {
       (void)message.getU32(operation);
       logLine(1, "XML-config file " + safeLogText(file.text()) + ", typ " +
                      std::to_string(operation) + " ready for return");
-      if (server != nullptr) server->configReady(file.text(), operation);
+      if (host_ != nullptr) host_->configReady(file.text(), operation);
       break;
     }
     case ipd_codec_aesInfo: (void)AESinfo::read(aesInfo, message); break;
