@@ -3,10 +3,9 @@
 #include <cstdio>
 
 #include "app/common/SysvarTable.h"
-#include "app/ui/desktop/R7desktop.h"
-#include "app/ui/desktop/R7networkTLnet.h"
 #include "app/ui/framework/R7popup.h"
 #include "app/ui/framework/R7sysifc.h"
+#include "app/ui/framework/R7windowPeers.h"
 #include "widgets/WICcMultiText1sv.h"
 #include "widgets/WICcSlider1sv.h"
 #include "widgets/WICkeyxlt.h"
@@ -160,26 +159,24 @@ void R7audio::setTransmitMode(int mode) {
 void R7audio::valueChanged(WICctrlBase* control, int /*tag*/, int oldValue, int newValue,
                            int direction) {
   if (direction == kWicTentative || newValue == oldValue) return;
-  R7desktop* desktop = sysifc->desktop;
+  R7windowPeers* peers = sysifc->peers;
   if (control == inputSource && newValue == kSourceTl) {
-    const bool noStream =
-        desktop == nullptr || desktop->tlnet == nullptr || desktop->tlnet->receiveList->get() == 0;
+    const bool noStream = peers == nullptr || peers->noTlReceiveStream();
     if (noStream && sysifc->popup != nullptr) sysifc->popup->show(kNoStream, 0, 0);
     return;
   }
-  if (control != transmitMode || desktop == nullptr || desktop->codec == nullptr) return;
-  if (newValue == kMono && isPcmMode(desktop->codec->currentValues()[0])) {
+  if (control != transmitMode || peers == nullptr) return;
+  if (newValue == kMono && isPcmMode(peers->codecValues()[0])) {
     if (sysifc->popup != nullptr) sysifc->popup->show(kMonoPcm, 0, 0);
     transmitMode->setSelection(0);
     return;
   }
-  desktop->codec->setChannels(2 - newValue);
+  peers->setCodecChannels(2 - newValue);
 }
 
 void R7audio::onSvarSet(QNTsvarfSlong* variable, int32_t* value) {
   if (variable != static_cast<QNTsvarfSlong*>(inputSource) || value == nullptr) return;
   if (*value == lastInputSource) return;
   lastInputSource = *value;
-  if (sysifc->desktop != nullptr && sysifc->desktop->status != nullptr)
-    sysifc->desktop->status->setSource(static_cast<uint32_t>(*value));
+  if (sysifc->peers != nullptr) sysifc->peers->setStatusSource(static_cast<uint32_t>(*value));
 }

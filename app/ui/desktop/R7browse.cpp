@@ -1,10 +1,10 @@
 #include "app/ui/desktop/R7browse.h"
 
 #include "app/common/PublicGroup.h"
-#include "app/ui/desktop/R7desktop.h"
-#include "app/ui/desktop/R7networkTAVIX.h"
 #include "app/ui/desktop/R7pageRows.h"
 #include "app/ui/framework/R7sysifc.h"
+#include "app/ui/framework/R7windowIds.h"
+#include "app/ui/framework/R7windowPeers.h"
 #include "widgets/WICcButton.h"
 #include "widgets/WICcMultiText1.h"
 #include "widgets/WICcScollIndic2.h"
@@ -125,9 +125,7 @@ void R7browseGroups::showGroups(const std::vector<QNTastr>& names) {
 void R7browseGroups::valueChanged(WICctrlBase* /*control*/, int /*tag*/, int /*oldValue*/,
                                   int newValue, int direction) {
   if (direction != kWicCommitted) return;
-  R7desktop* desktop = sysifc->desktop;
-  if (desktop == nullptr || desktop->browseDevices == nullptr) return;
-  desktop->browseDevices->setGroup(list->itemText(newValue));
+  if (sysifc->peers != nullptr) sysifc->peers->browseGroup(list->itemText(newValue));
 }
 
 // Devices
@@ -156,11 +154,7 @@ void R7browseDevices::setGroup(const QNTastrc& name) {
 QNTastr R7browseDevices::groupPassword() const {
   if (group.compare(QNTastrc(kPublicGroupName), false) == 0) return publicGroupPassword();
   if (!password->text().isEmpty()) return password->text();
-  const R7desktop* desktop = sysifc->desktop;
-  if (desktop != nullptr && desktop->tavixServer != nullptr &&
-      group.compare(desktop->tavixServer->groupName(), false) == 0)
-    return desktop->tavixServer->groupPassword();
-  return {};
+  return sysifc->peers != nullptr ? sysifc->peers->serverGroupPassword(group) : QNTastr();
 }
 
 Buddy R7browseDevices::buddyFor(const QNTastrc& deviceName) const {
@@ -180,9 +174,7 @@ void R7browseDevices::onButton(WICcButtonBase* button, int event) {
   } else if (button == addButton) {
     const QNTastr device = list->itemText(list->selection());
     if (device.isEmpty()) return;
-    R7desktop* desktop = sysifc->desktop;
-    if (desktop != nullptr && desktop->editBuddy != nullptr)
-      desktop->editBuddy->edit(buddyFor(device));
+    if (sysifc->peers != nullptr) sysifc->peers->editEntry(buddyFor(device));
   }
 }
 

@@ -2,9 +2,8 @@
 
 #include "app/common/Buddy.h"
 #include "app/common/CallHistoryBase.h"
-#include "app/ui/desktop/R7desktop.h"
-#include "app/ui/desktop/R7editBuddy.h"
 #include "app/ui/framework/R7sysifc.h"
+#include "app/ui/framework/R7windowPeers.h"
 #include "graphics/GRCdisplay.h"
 #include "graphics/GRCtext.h"
 #include "widgets/WICcButton.h"
@@ -128,10 +127,10 @@ void R7connect::callSelected() {
 
 void R7connect::saveSelected() {
   const CallHistoryBase::R* record = sysifc->history.at(list->selection());
-  if (record == nullptr || sysifc->desktop == nullptr) return;
+  if (record == nullptr || sysifc->peers == nullptr) return;
   Buddy copy = *record;
   if (copy.nickname.isEmpty()) copy.nickname = copy.keyName();
-  sysifc->desktop->editBuddy->edit(copy);
+  sysifc->peers->editEntry(copy);
 }
 
 void R7connect::onButton(WICcButtonBase* pressed, int event) {

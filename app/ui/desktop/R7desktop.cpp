@@ -8,6 +8,7 @@
 #include "app/ui/framework/R7popup.h"
 #include "app/ui/framework/R7setupSystem.h"
 #include "graphics/GRCdisplay.h"
+#include "widgets/WICcMultiText1sv.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ R7desktop::R7desktop(R7sysifc* model) : R7win(model) {
   setSize({kScreenWidth, kScreenHeight});
   notify(kWicChanged, this);
   id = R7windowId::kDesktop;
-  sysifc->desktop = this;
+  sysifc->peers = this;
   sysifc->views = this;
   for (const WindowEntry& entry : kWindows) {
     WICctrlBase* window = entry.make(*this);
@@ -236,10 +237,84 @@ void R7desktop::tlStatusChanged(bool othersPresent) { status->setTLinput(othersP
 
 void R7desktop::tlClockChanged(int state) { status->setTLclock(state); }
 
-void R7desktop::serialNumberChanged(const QNTastrc& serial) {
-  status->serialNumberInfo->setText(serial);
-}
+void R7desktop::serialNumberChanged(const QNTastrc& serial) { status->setSerialNumber(serial); }
 
 bool R7desktop::noServerConfigured() const {
   return tavixServer->serverName().isEmpty() && sip->registrar().isEmpty();
+}
+
+void R7desktop::setStatusSource(uint32_t source) {
+  if (status != nullptr) status->setSource(source);
+}
+
+void R7desktop::setStatusStreamingIfc(int32_t index) {
+  if (status != nullptr) status->setStreamingIfc(index);
+}
+
+void R7desktop::setMenuDeviceName(const QNTastrc& name) {
+  if (menu != nullptr) menu->setDeviceName(name);
+}
+
+int32_t R7desktop::streamingInterface() const {
+  return setupMenu != nullptr ? setupMenu->interfaceSelector->selection() : 0;
+}
+
+int32_t R7desktop::globalRedialMode() const {
+  return system != nullptr ? system->redialMode->selection() : -1;
+}
+
+int32_t R7desktop::defaultStatusPage() const {
+  return system != nullptr ? system->defaultStatusPage->selection() : 0;
+}
+
+int32_t R7desktop::timeZoneMinutes() const {
+  return system != nullptr ? system->timeZone->selectedValue() : 0;
+}
+
+bool R7desktop::tlInputSelected() const { return audio != nullptr && audio->isTLinputSelected(); }
+
+void R7desktop::setAudioTransmitMode(int mode) {
+  if (audio != nullptr) audio->setTransmitMode(mode);
+}
+
+bool R7desktop::noTlReceiveStream() const {
+  return tlnet == nullptr || tlnet->receiveList->get() == 0;
+}
+
+std::array<int32_t, 5> R7desktop::codecValues() const {
+  return codec != nullptr ? codec->currentValues() : std::array<int32_t, 5>{};
+}
+
+void R7desktop::setCodecChannels(int32_t count) {
+  if (codec != nullptr) codec->setChannels(count);
+}
+
+void R7desktop::editEntry(const Buddy& buddy) {
+  if (editBuddy != nullptr) editBuddy->edit(buddy);
+}
+
+void R7desktop::startNewEntry() {
+  if (editBuddy != nullptr) editBuddy->startNew();
+}
+
+void R7desktop::loadEntry(const Buddy& buddy) {
+  if (editBuddy != nullptr) editBuddy->load(buddy);
+}
+
+void R7desktop::refillContacts() {
+  if (contacts != nullptr) contacts->refill();
+}
+
+void R7desktop::rebuildPhonebook() {
+  if (phonebook != nullptr) phonebook->rebuild();
+}
+
+void R7desktop::browseGroup(const QNTastrc& group) {
+  if (browseDevices != nullptr) browseDevices->setGroup(group);
+}
+
+QNTastr R7desktop::serverGroupPassword(const QNTastrc& group) const {
+  if (tavixServer != nullptr && group.compare(tavixServer->groupName(), false) == 0)
+    return tavixServer->groupPassword();
+  return {};
 }

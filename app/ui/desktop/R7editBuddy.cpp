@@ -7,12 +7,10 @@
 #include "app/common/BuddyErrors.h"
 #include "app/common/BuddyProtocol.h"
 #include "app/common/PublicGroup.h"
-#include "app/ui/desktop/R7desktop.h"
-#include "app/ui/desktop/R7setupCodec.h"
-#include "app/ui/desktop/R7setupContacts.h"
 #include "app/ui/framework/R7popup.h"
 #include "app/ui/framework/R7setupSystem.h"
 #include "app/ui/framework/R7sysifc.h"
+#include "app/ui/framework/R7windowPeers.h"
 #include "widgets/WICcButton.h"
 #include "widgets/WICcCombined1.h"
 #include "widgets/WICcMultiText1.h"
@@ -132,10 +130,7 @@ void R7editBuddy::startNew() {
   screenName->setText("");
   groupPassword->setText(publicGroupPassword());
   panicBit->setSelection(0);
-  const R7desktop* desktop = sysifc->desktop;
-  const int32_t global = desktop != nullptr && desktop->system != nullptr
-                             ? desktop->system->redialMode->selection()
-                             : -1;
+  const int32_t global = sysifc->peers != nullptr ? sysifc->peers->globalRedialMode() : -1;
   // The global setting becomes the new entry's own, explicit one.
   redialMode->setSelection(global + 1);
   bringUp();
@@ -169,8 +164,8 @@ QNTastr R7editBuddy::saveEntry(bool withCodec) {
     return text;
   }
 
-  if (withCodec && sysifc->desktop != nullptr) {
-    const std::array<int32_t, 5> codec = sysifc->desktop->codec->currentValues();
+  if (withCodec && sysifc->peers != nullptr) {
+    const std::array<int32_t, 5> codec = sysifc->peers->codecValues();
     record.codecMode = codec[0];
     record.minBitrate = codec[1];
     record.maxBitrate = codec[2];
@@ -207,8 +202,8 @@ void R7editBuddy::onButton(WICcButtonBase* button, int event) {
     return;
   }
   focusControl(kContactsId);
-  R7desktop* desktop = sysifc->desktop;
-  if (desktop == nullptr) return;
-  desktop->contacts->refill();
-  desktop->phonebook->rebuild();
+  R7windowPeers* peers = sysifc->peers;
+  if (peers == nullptr) return;
+  peers->refillContacts();
+  peers->rebuildPhonebook();
 }

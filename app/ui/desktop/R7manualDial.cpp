@@ -3,10 +3,9 @@
 #include <string>
 
 #include "app/common/Buddy.h"
-#include "app/ui/desktop/R7desktop.h"
-#include "app/ui/desktop/R7editBuddy.h"
 #include "app/ui/framework/R7popup.h"
 #include "app/ui/framework/R7sysifc.h"
+#include "app/ui/framework/R7windowPeers.h"
 #include "widgets/WICcButton.h"
 #include "widgets/WICcCombined1.h"
 #include "widgets/WICcMultiText1.h"
@@ -86,7 +85,7 @@ void R7manualDial::onButton(WICcButtonBase* button, int event) {
     popup(sysifc, text);
     return;
   }
-  if (sysifc->desktop != nullptr) sysifc->desktop->editBuddy->load(buddy);
+  if (sysifc->peers != nullptr) sysifc->peers->loadEntry(buddy);
   if (button == callButton) {
     sysifc->call(buddy);
     focusControl(kStatusId);

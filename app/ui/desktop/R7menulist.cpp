@@ -1,8 +1,8 @@
 #include "app/ui/desktop/R7menulist.h"
 
-#include "app/ui/desktop/R7desktop.h"
 #include "app/ui/framework/R7popup.h"
 #include "app/ui/framework/R7sysifc.h"
+#include "app/ui/framework/R7windowIds.h"
 #include "graphics/GRCtext.h"
 #include "widgets/WICcButton.h"
 

@@ -1,11 +1,11 @@
 #include "app/ui/desktop/R7network.h"
 
 #include "app/common/SysvarTable.h"
-#include "app/ui/desktop/R7desktop.h"
 #include "app/ui/desktop/R7pageRows.h"
-#include "app/ui/desktop/R7setupEntry.h"
 #include "app/ui/framework/R7popup.h"
 #include "app/ui/framework/R7sysifc.h"
+#include "app/ui/framework/R7windowIds.h"
+#include "app/ui/framework/R7windowPeers.h"
 #include "widgets/WICcButton.h"
 #include "widgets/WICcMultiText1sv.h"
 
@@ -79,9 +79,8 @@ void R7network::onButton(WICcButtonBase* button, int event) {
 }
 
 int32_t R7streamingInterface(const R7win& window) {
-  const R7desktop* desktop = window.sysifc->desktop;
-  if (desktop == nullptr || desktop->setupMenu == nullptr) return 0;
-  return desktop->setupMenu->interfaceSelector->selection();
+  const R7windowPeers* peers = window.sysifc->peers;
+  return peers != nullptr ? peers->streamingInterface() : 0;
 }
 
 QNTastr R7restartNoticeText(int32_t streamingInterface) {

@@ -1,9 +1,9 @@
 #include "app/ui/desktop/R7networkSIP.h"
 
 #include "app/common/SysvarTable.h"
-#include "app/ui/desktop/R7desktop.h"
 #include "app/ui/desktop/R7pageRows.h"
 #include "app/ui/framework/R7sysifc.h"
+#include "app/ui/framework/R7windowIds.h"
 #include "widgets/WICcButton.h"
 #include "widgets/WICcTextbox2sv.h"
 

@@ -3,10 +3,10 @@
 #include "app/common/DirectoryServer.h"
 #include "app/common/PublicGroup.h"
 #include "app/common/SysvarTable.h"
-#include "app/ui/desktop/R7desktop.h"
-#include "app/ui/desktop/R7menulist.h"
 #include "app/ui/desktop/R7pageRows.h"
 #include "app/ui/framework/R7sysifc.h"
+#include "app/ui/framework/R7windowIds.h"
+#include "app/ui/framework/R7windowPeers.h"
 #include "widgets/WICcButton.h"
 #include "widgets/WICcMultiText1sv.h"
 #include "widgets/WICcTextbox2sv.h"
@@ -81,8 +81,7 @@ void R7networkTAVIXsrv::valueChanged(WICctrlBase* control, const QNTastrc& text,
   if (control == server) {
     sysifc->serverSettingsChanged();
   } else if (control == device) {
-    if (sysifc->desktop != nullptr && sysifc->desktop->menu != nullptr)
-      sysifc->desktop->menu->setDeviceName(text);
+    if (sysifc->peers != nullptr) sysifc->peers->setMenuDeviceName(text);
     sysifc->setNameLine(text, group->text());
   } else if (control == group) {
     sysifc->setNameLine(device->text(), text);

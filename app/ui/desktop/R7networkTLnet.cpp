@@ -1,10 +1,9 @@
 #include "app/ui/desktop/R7networkTLnet.h"
 
 #include "app/common/SysvarTable.h"
-#include "app/ui/desktop/R7audio.h"
-#include "app/ui/desktop/R7desktop.h"
 #include "app/ui/framework/R7popup.h"
 #include "app/ui/framework/R7sysifc.h"
+#include "app/ui/framework/R7windowPeers.h"
 #include "graphics/GRCdisplay.h"
 #include "graphics/GRCtext.h"
 #include "widgets/WICcMultiText1sv.h"
@@ -35,8 +34,7 @@ void place(WICctrlBase* control, const GRCrect& r) {
 }
 
 bool isTlInputSelected(R7sysifc* sysifc) {
-  return sysifc->desktop != nullptr && sysifc->desktop->audio != nullptr &&
-         sysifc->desktop->audio->isTLinputSelected();
+  return sysifc->peers != nullptr && sysifc->peers->tlInputSelected();
 }
 
 void showPopup(R7sysifc* sysifc, const char* text) {

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "app/common/SysvarTable.h"
-#include "app/ui/desktop/R7desktop.h"
 #include "app/ui/desktop/R7network.h"
 #include "app/ui/desktop/R7pageRows.h"
 #include "app/ui/framework/R7sysifc.h"
+#include "app/ui/framework/R7windowIds.h"
 #include "graphics/GRCboxB.h"
 #include "graphics/GRCboxF.h"
 #include "graphics/GRCroundrectF.h"

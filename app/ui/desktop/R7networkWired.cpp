@@ -1,10 +1,10 @@
 #include "app/ui/desktop/R7networkWired.h"
 
 #include "app/common/SysvarTable.h"
-#include "app/ui/desktop/R7desktop.h"
 #include "app/ui/desktop/R7network.h"
 #include "app/ui/desktop/R7pageRows.h"
 #include "app/ui/framework/R7sysifc.h"
+#include "app/ui/framework/R7windowIds.h"
 #include "widgets/WICcButton.h"
 #include "widgets/WICcIPnumber2sv.h"
 #include "widgets/WICcMultiText1sv.h"

@@ -9,8 +9,8 @@
 #include "app/common/CodingProfiles.h"
 #include "app/common/IPClogger.h"
 #include "app/common/SysvarTable.h"
-#include "app/ui/desktop/R7desktop.h"
 #include "app/ui/framework/R7sysifc.h"
+#include "app/ui/framework/R7windowPeers.h"
 #include "widgets/WICcCombined1.h"
 #include "widgets/WICcMultiText1sv.h"
 
@@ -224,8 +224,8 @@ void R7setupCodec::valueChanged(WICctrlBase* control, int /*tag*/, int oldValue,
   // A PCM mode needs both channels: the audio page switches to stereo; the range below is
   // still taken at the count before the switch.
   if (control == mode && channels_ == 1 && newValue >= kFirstPcmLine && newValue <= kLastPcmLine &&
-      sysifc != nullptr && sysifc->desktop != nullptr)
-    sysifc->desktop->audio->setTransmitMode(2);
+      sysifc != nullptr && sysifc->peers != nullptr)
+    sysifc->peers->setAudioTransmitMode(2);
   int32_t d = 0;
   int32_t e = 0;
   bitrateRange(channels_, d, e);

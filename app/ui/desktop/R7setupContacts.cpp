@@ -3,9 +3,8 @@
 #include "app/common/Buddy.h"
 #include "app/common/BuddyProtocol.h"
 #include "app/ui/desktop/ListComp.h"
-#include "app/ui/desktop/R7desktop.h"
-#include "app/ui/desktop/R7editBuddy.h"
 #include "app/ui/framework/R7sysifc.h"
+#include "app/ui/framework/R7windowPeers.h"
 #include "widgets/WICcButton.h"
 #include "widgets/WICcMultiText1.h"
 #include "widgets/WICkeyxlt.h"
@@ -91,22 +90,22 @@ void R7setupContacts::refill() {
 void R7setupContacts::onButton(WICcButtonBase* pressed, int event) {
   pressed->release();
   if (event != 0) return;
-  R7desktop* desktop = sysifc->desktop;
+  R7windowPeers* peers = sysifc->peers;
   if (pressed == browse) {
     focusControl(kBrowseGroupsId);
   } else if (pressed == manualAdd) {
-    if (desktop != nullptr) desktop->editBuddy->startNew();
+    if (peers != nullptr) peers->startNewEntry();
   } else if (pressed == edit) {
     const WICcMultiTxtBase::Rec* chosen = list->item(list->selection());
     if (chosen == nullptr) return;
     const Buddy* entry = sysifc->buddies.findById(chosen->flags);
-    if (entry != nullptr && desktop != nullptr) desktop->editBuddy->edit(*entry);
+    if (entry != nullptr && peers != nullptr) peers->editEntry(*entry);
   } else if (pressed == remove) {
     const WICcMultiTxtBase::Rec* chosen = list->item(list->selection());
     if (chosen == nullptr) return;
     (void)sysifc->removeBuddy(chosen->flags);  // an id no longer listed leaves nothing to do
     list->removeItem(list->selection());
     list->notify(kWicChanged, list);
-    if (desktop != nullptr) desktop->phonebook->rebuild();
+    if (peers != nullptr) peers->rebuildPhonebook();
   }
 }

@@ -1,8 +1,9 @@
 #include "app/ui/desktop/R7setupEntry.h"
 
 #include "app/common/SysvarTable.h"
-#include "app/ui/desktop/R7desktop.h"
 #include "app/ui/framework/R7sysifc.h"
+#include "app/ui/framework/R7windowIds.h"
+#include "app/ui/framework/R7windowPeers.h"
 #include "widgets/WICcButton.h"
 #include "widgets/WICcCombined1.h"
 #include "widgets/WICcMultiText1sv.h"
@@ -88,5 +89,5 @@ void R7setupEntry::onButton(WICcButtonBase* button, int event) {
 
 void R7setupEntry::onSvarSet(QNTsvarfSlong* variable, int32_t* value) {
   if (variable != interfaceSelector || value == nullptr) return;
-  if (sysifc->desktop != nullptr) sysifc->desktop->status->setStreamingIfc(*value);
+  if (sysifc->peers != nullptr) sysifc->peers->setStatusStreamingIfc(*value);
 }

@@ -8,10 +8,10 @@
 #include "app/common/CodecTables.h"
 #include "app/common/IPClogger.h"
 #include "app/common/SharedNames.h"
-#include "app/ui/desktop/R7desktop.h"
 #include "app/ui/desktop/R7statusIcons.h"
 #include "app/ui/framework/R7setupSystem.h"
 #include "app/ui/framework/R7sysifc.h"
+#include "app/ui/framework/R7windowPeers.h"
 #include "graphics/GRCdisplay.h"
 #include "graphics/GRCtext.h"
 #include "platform/system/SystemControl.h"
@@ -257,8 +257,8 @@ void R7status::drawBackground(GRCdisplay& display, const GRCpoint& origin, const
 
 bool R7status::setFocus(bool on) {
   (void)R7win::setFocus(on);
-  if (!on || sysifc->desktop == nullptr || sysifc->desktop->system == nullptr) return true;
-  const int32_t n = sysifc->desktop->system->defaultStatusPage->selection();
+  if (!on || sysifc->peers == nullptr) return true;
+  const int32_t n = sysifc->peers->defaultStatusPage();
   if (n != 0) {
     (void)showPage(n - 1);
     updateScrollbar();
@@ -311,9 +311,7 @@ void R7status::setCallState(int32_t state, uint32_t protocol) {
   if (state != QNNcallState::kConnected) {
     for (WICcMeter* meter : {farBuffer, xmtQuality, rcvBuffer, rcvQuality}) meter->setLevel(0);
   }
-  int32_t zoneMinutes = 0;
-  if (sysifc->desktop != nullptr && sysifc->desktop->system != nullptr)
-    zoneMinutes = sysifc->desktop->system->timeZone->selectedValue();
+  const int32_t zoneMinutes = sysifc->peers != nullptr ? sysifc->peers->timeZoneMinutes() : 0;
   const QNTastr text = statusText(state, clock() + int64_t{zoneMinutes} * kUsPerMinute);
   statusInfo1->setText(text);
   statusInfo2->setText(text);

@@ -85,6 +85,9 @@ class R7status : public R7win, public WICtimerAgent {
   // Highlights the title of the interface that carries the streams; a value outside
   // 0 to 3 leaves every title normal.
   void setStreamingIfc(int32_t index);
+  // The version page's running software version and serial number.
+  void setVersion(const QNTastrc& version) { versionInfo->setText(version); }
+  void setSerialNumber(const QNTastrc& serial) { serialNumberInfo->setText(serial); }
 
   // The version page's hardware line of the board bytes and the panel's bytes.
   static QNTastr hardwareLine(uint8_t board, uint8_t version, uint8_t panel0, uint8_t panel1);

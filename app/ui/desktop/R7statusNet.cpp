@@ -9,10 +9,10 @@
 #include "QNFTlib/strings/QNTwordList.h"
 #include "app/common/MakerOui.h"
 #include "app/common/QNFreadIoPort2.h"
-#include "app/ui/desktop/R7desktop.h"
 #include "app/ui/desktop/R7status.h"
 #include "app/ui/framework/R7popup.h"
 #include "app/ui/framework/R7sysifc.h"
+#include "app/ui/framework/R7windowPeers.h"
 #include "graphics/CHfrontpanelR7.h"
 
 namespace {
@@ -121,7 +121,7 @@ void R7status::checkWanVendor() {
 
 void R7status::updateNetworkTexts() {
   if (!recordsValid) return;
-  bool noServer = sysifc->desktop == nullptr || sysifc->desktop->noServerConfigured();
+  bool noServer = sysifc->peers == nullptr || sysifc->peers->noServerConfigured();
   if (noServerConfigured) noServer = noServerConfigured();
   for (int k = 0; k < kInterfaces; ++k) {
     const IfcStatus& r = interfaces[k];

@@ -12,10 +12,9 @@
 #include "app/common/MessageCodes.h"
 #include "app/common/QNFreadIoPort2.h"
 #include "app/common/SysvarTable.h"
-#include "app/ui/desktop/R7desktop.h"
-#include "app/ui/desktop/R7menulist.h"
 #include "app/ui/desktop/R7wizardLists.h"
 #include "app/ui/framework/R7sysifc.h"
+#include "app/ui/framework/R7windowPeers.h"
 #include "widgets/WICcButton.h"
 #include "widgets/WICcCombined1.h"
 #include "widgets/WICcIPnumber2sv.h"
@@ -714,7 +713,7 @@ void R7winWizard::apply() {
   const bool fits = message.length() <= kMessageRoom && !message.overflowed();
 
   // The directory-server page's device name; the main menu shows it at once.
-  if (sysifc->desktop != nullptr) sysifc->desktop->menu->setDeviceName(answers.deviceName);
+  if (sysifc->peers != nullptr) sysifc->peers->setMenuDeviceName(answers.deviceName);
 
   if (fits) (void)sysifc->sendToCore(message);
   uint32_t code = 0;

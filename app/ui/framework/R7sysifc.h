@@ -33,7 +33,7 @@ class CHfrontpanelR7;
 class IPClogger;
 class QNTudpClient;
 class QNTudpcommMsg;
-class R7desktop;
+class R7windowPeers;
 class R7popup;
 struct CodingProfile;
 
@@ -50,9 +50,9 @@ class R7modelViews {
   virtual void serialNumberChanged(const QNTastrc& serial) = 0;
   // The directory server or the SIP registrar changed: the status window writes its
   // interface lines again, whose texts tell whether a server is set.
-  virtual void serverSettingsChanged() {}
+  virtual void serverSettingsChanged() = 0;
   // The status window's "Name" line (device name "@" group) changed.
-  virtual void nameLineChanged(const QNTastrc& /*line*/) {}
+  virtual void nameLineChanged(const QNTastrc& line) = 0;
 
  protected:
   ~R7modelViews() = default;
@@ -143,7 +143,8 @@ class R7sysifc : public WICtimer, public QNTsvarfString::Agent {
   QNTudpClient* coreLink = nullptr;
   CodingProfiles profiles;
   CallHistoryBase history;
-  R7desktop* desktop = nullptr;
+  // What the windows ask of one another, given by the desktop; null without one.
+  R7windowPeers* peers = nullptr;
   R7modelViews* views = nullptr;
   uint64_t registerTime = 0;
   int32_t callState = QNNcallState::kIdle;

@@ -330,7 +330,7 @@ void UIclient::onVersions(QNTudpcommMsg& message) {
   (void)message.getAstr(b);
   (void)message.getU32(index);
   desktop_->software->setVersions(a, b, index);
-  desktop_->status->versionInfo->setText(index == 0 ? a : b);
+  desktop_->status->setVersion(index == 0 ? a : b);
 }
 
 void UIclient::onParport(QNTudpcommMsg& message) {

@@ -307,6 +307,8 @@ struct RecordingViews : R7modelViews {
   void tlStatusChanged(bool present) override { statuses.push_back(present); }
   void tlClockChanged(int state) override { clockStates.push_back(state); }
   void serialNumberChanged(const QNTastrc& serial) override { serials.push_back(serial.text()); }
+  void serverSettingsChanged() override {}
+  void nameLineChanged(const QNTastrc& /*line*/) override {}
   int listsSeen = 0;
   int lastCount = 0;
   std::vector<bool> statuses;
