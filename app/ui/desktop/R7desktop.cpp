@@ -3,10 +3,10 @@
 #include "QNFTlib/print/QNTmanipulators.h"
 #include "app/common/CallStatus.h"
 #include "app/common/IPClogger.h"
-#include "app/ui/desktop/R7menulist.h"
-#include "app/ui/desktop/R7setupEntry.h"
 #include "app/ui/framework/R7popup.h"
 #include "app/ui/framework/R7setupSystem.h"
+#include "app/ui/menus/R7menulist.h"
+#include "app/ui/menus/R7setupEntry.h"
 #include "graphics/GRCdisplay.h"
 #include "widgets/WICcMultiText1sv.h"
 
