@@ -47,7 +47,7 @@ LIBRARY_ORDER = ("QNFTlib", "graphics", "widgets")
 # it. The program's own top folder (its main) may use them all.
 PART_ORDER = {
     "telephony": ("base", "directory", "calls", "handler", "frame"),
-    "ui": ("framework", "desktop", "process"),
+    "ui": ("framework", "menus", "setup", "status", "calls", "wizard", "desktop", "process"),
     "html": ("jzon", "vars", "client", "server", "process"),
     "proofrun": ("hwtest", "runner"),
 }
