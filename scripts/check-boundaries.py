@@ -16,7 +16,10 @@
   the fixtures of another test folder;
 - no program outside app/common/ restates a system-variable id: an integer constant
   named after a variable of app/common/SysvarTable.h and holding its id is a copy (the
-  programs name the ids through the table).
+  programs name the ids through the table);
+- no program outside app/common/ restates a call state of message 39 in the same way: a
+  constant named after a state of app/common/CallStatus.h and holding its number is a
+  copy (the programs name the states through that table).
 
 An include is resolved as the compiler would: beside the including file first, then in
 the include roots every target has (lib/, app/, the top folder, tests/). Exits 1 with one
@@ -44,13 +47,16 @@ LIBRARY_ORDER = ("QNFTlib", "graphics", "widgets")
 # it. The program's own top folder (its main) may use them all.
 PART_ORDER = {
     "telephony": ("base", "directory", "calls", "handler", "frame"),
-    "ui": ("framework", "desktop", "process"),
+    "ui": ("framework", "menus", "setup", "status", "calls", "wizard", "desktop", "process"),
+    "html": ("jzon", "vars", "client", "server", "process"),
     "proofrun": ("hwtest", "runner"),
 }
 # An integer constant: an enumerator or a constexpr/const definition, "kName = 17".
 CONSTANT = re.compile(r"(?:(?<=[,{(])|^|\b(?:constexpr|const)\s+[\w:]+\s+)\s*(k\w+)\s*=\s*(\d+)\s*(?=[,;}])")
 TABLE_ROW = re.compile(r"^\s*(\w+)\s*=\s*(\d+)\s*,")
 TABLE_FILE = os.path.join("app", "common", "SysvarTable.h")
+CALL_STATE_FILE = os.path.join("app", "common", "CallStatus.h")
+CALL_STATE_BLOCK = re.compile(r"namespace\s+QNNcallState\s*\{(.*?)\}\s*//\s*namespace", re.S)
 SHORTEST_NAME = 3
 
 
@@ -70,18 +76,62 @@ def is_subsequence(short, long):
     return all(letter in letters for letter in short)
 
 
+def read_rows(lines, table):
+    for line in lines:
+        row = TABLE_ROW.match(strip_comment(line))
+        if row:
+            table.setdefault(int(row.group(2)), []).append(normalized(row.group(1)))
+    return table
+
+
 def read_table():
     """{id: [normalized names]} of the variable table, empty without one."""
     path = os.path.join(TOP, TABLE_FILE)
-    table = {}
     if not os.path.isfile(path):
-        return table
+        return {}
     with open(path, encoding="utf-8", errors="replace") as source:
-        for line in source:
-            row = TABLE_ROW.match(strip_comment(line))
-            if row:
-                table.setdefault(int(row.group(2)), []).append(normalized(row.group(1)))
-    return table
+        return read_rows(source, {})
+
+
+def read_call_states():
+    """{number: [name words]} of the call-state table, empty without one."""
+    path = os.path.join(TOP, CALL_STATE_FILE)
+    if not os.path.isfile(path):
+        return {}
+    with open(path, encoding="utf-8", errors="replace") as source:
+        block = CALL_STATE_BLOCK.search(source.read())
+    states = {}
+    for line in block.group(1).splitlines() if block else ():
+        row = TABLE_ROW.match(strip_comment(line))
+        if row:
+            states.setdefault(int(row.group(2)), []).append(state_words(row.group(1)))
+    return states
+
+
+def state_words(name):
+    """The words of a call-state name or constant that tell which state it names:
+    "kCallRingingOut" gives ["ringing", "out"] (the words "call" and "state" tell none)."""
+    word = name[1:] if re.match(r"k[A-Z]", name) else name
+    words = re.findall(r"[A-Z]?[a-z0-9]+|[A-Z]+(?![a-z])", word)
+    return [w.lower() for w in words if w.lower() not in ("call", "state")]
+
+
+def abbreviates(mine, theirs):
+    """Whether the words of a constant are the words of a state or some of them, in their
+    order, each word cut short or whole ("kDiscAccepted" of "kDisconnectAccepted")."""
+    rest = iter(theirs)
+    return bool(mine) and all(any(t.startswith(m) or m.startswith(t) for t in rest) for m in mine)
+
+
+def restated_states(code, states):
+    """The constants of the line that copy a call state, with its number."""
+    for match in CONSTANT.finditer(code):
+        name, value = match.group(1), int(match.group(2))
+        mine = state_words(name)
+        if len("".join(mine)) < SHORTEST_NAME:
+            continue
+        if any(abbreviates(mine, theirs) for theirs in states.get(value, [])):
+            yield name, value
 
 
 def restated_ids(code, table):
@@ -147,7 +197,7 @@ def strip_comment(line):
     return line.split("//", 1)[0]
 
 
-def check_file(path, problems, table):
+def check_file(path, problems, table, states):
     rel = os.path.relpath(path, TOP)
     kind, process = area(rel)
     with open(path, encoding="utf-8", errors="replace") as source:
@@ -186,6 +236,10 @@ def check_file(path, problems, table):
             for copy in restated_ids(strip_comment(line), table):
                 problems.append(f"{where}: {copy[0]} = {copy[1]} restates a system-variable id "
                                 f"(name it through {TABLE_FILE})")
+        if kind == "app" and process != "common" and states:
+            for copy in restated_states(strip_comment(line), states):
+                problems.append(f"{where}: {copy[0]} = {copy[1]} restates a call state "
+                                f"(name it through {CALL_STATE_FILE})")
         if kind in ("lib", "app"):
             code = strip_comment(line)
             call = MACHINE_CALLS.search(code) or MACHINE_IOCTLS.search(code)
@@ -196,9 +250,10 @@ def check_file(path, problems, table):
 def main():
     problems = []
     table = read_table()
+    states = read_call_states()
     for folder in ("lib", "platform", "app", "tests"):
         for path in tracked_sources(folder):
-            check_file(path, problems, table)
+            check_file(path, problems, table, states)
     for problem in problems:
         print(problem)
     if problems:

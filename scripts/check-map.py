@@ -3,11 +3,15 @@
 
 - every folder lib/QNFTlib/<module>/ is named in the document's "Libraries" section as
   "<module>:", followed by what the module holds;
-- every folder app/<name>/ is named as `app/<name>/` somewhere in the document.
+- every folder app/<name>/ is named as `app/<name>/` somewhere in the document;
+- every part of a program split into parts (the programs of PART_ORDER in
+  check-boundaries.py), a folder app/<name>/<part>/ that holds sources, is named by its
+  whole path, app/<name>/<part>/, somewhere in the document.
 
 Exits 1 with one line per folder the document leaves out, 0 when it names them all.
 Usage: check-map.py [TOP]
 """
+import importlib.util
 import os
 import re
 import sys
@@ -17,6 +21,28 @@ TOP = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else \
 DOCUMENT = os.path.join("docs", "architecture.md")
 LIBRARY = os.path.join("lib", "QNFTlib")
 PROGRAMS = "app"
+SOURCES = (".h", ".hpp", ".cpp", ".cc", ".c")
+
+
+def split_programs():
+    """The programs that the boundary check keeps in parts (its PART_ORDER)."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check-boundaries.py")
+    spec = importlib.util.spec_from_file_location("check_boundaries", path)
+    module = importlib.util.module_from_spec(spec)
+    saved = sys.argv
+    sys.argv = [path, TOP]
+    try:
+        spec.loader.exec_module(module)
+    finally:
+        sys.argv = saved
+    return sorted(module.PART_ORDER)
+
+
+def holds_sources(relative):
+    for _, _, files in os.walk(os.path.join(TOP, relative)):
+        if any(name.endswith(SOURCES) for name in files):
+            return True
+    return False
 
 
 def folders(relative):
@@ -50,6 +76,11 @@ def main():
         if f"`app/{program}/`" not in text:
             problems.append(f"{DOCUMENT}: the folder app/{program}/ is not named "
                             f"(as `app/{program}/`)")
+    for program in split_programs():
+        for part in folders(os.path.join(PROGRAMS, program)):
+            name = f"app/{program}/{part}/"
+            if holds_sources(os.path.join(PROGRAMS, program, part)) and name not in text:
+                problems.append(f"{DOCUMENT}: the part {name} is not named (as {name})")
     for problem in problems:
         print(problem)
     if problems:

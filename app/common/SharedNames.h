@@ -1,12 +1,13 @@
 // The shared vocabulary of every core-family process: the process types (which are
-// also the log channel names), the call states and disconnect reasons of the call
-// engine, and the call-progress texts of the call manager. Built before main and never
-// changed. Not thread-safe: a word list rewrites its own copy on each lookup, so the
+// also the log channel names) and the call states of the call engine, with the call
+// manager's call states and disconnect causes of app/common/CallStatus.h. Built before
+// main and never changed. Not thread-safe: a word list rewrites its own copy on each lookup, so the
 // thread of the select loop uses them.
 #pragma once
 
 #include "QNFTlib/strings/QNTidTextTable.h"
 #include "QNFTlib/strings/QNTwordList.h"
+#include "app/common/CallStatus.h"
 
 namespace QNNclientType {
 constexpr int kCore = 0;
@@ -25,5 +26,3 @@ constexpr int kCGI = 11;
 
 extern QNTwordList clientTypeNames;
 extern QNTwordList callStateNames;
-extern QNTwordList discReasonNames;
-extern QNTidTextTable callProgressTexts;

@@ -1,5 +1,5 @@
 // The boundary check of the test command (includes, machine calls, test fixtures, copies
-// of system-variable ids), run on small trees made by the test.
+// of system-variable ids and of call states), run on small trees made by the test.
 #include <string>
 #include <vector>
 
@@ -42,6 +42,11 @@ TEST_P(BoundaryCheck, ReportsTheBrokenRuleWithItsInclude) {
   tree.writeFile("/app/common/SysvarTable.h",
                  "namespace QNNsysvar {\nenum : int32_t {\n  DEVNAME = 2,\n  AUTOANSWER = 17,\n"
                  "  sPPINPUT = 30,\n  TLXMT = 46,\n  kSounds = 18,  // the sounds mask\n};\n}\n");
+  tree.writeFile("/app/common/CallStatus.h",
+                 "namespace QNNcallState {\nenum : uint32_t {\n  kCallRingingOut = 6,\n"
+                 "  kDiscAccepted = 9,\n  kConnected = 11,\n  kIdle = 12,\n};\n}  // namespace "
+                 "QNNcallState\nnamespace QNNdiscCause {\nenum : uint32_t {\n  kNone = 12,\n};\n}"
+                 "  // namespace QNNdiscCause\n");
   tree.writeFile("/platform/system/Clock.cpp",
                  "int set() { return ::settimeofday(nullptr, nullptr); }\n");
   tree.writeFile(c.file, c.content);
@@ -128,6 +133,22 @@ INSTANTIATE_TEST_SUITE_P(
              "constexpr int kRetrySeconds = 17;\nconstexpr int kSoundsOff = 2;\n", ""},
         Case{"NamingThroughTheTableIsNoCopy", "/app/core/server/Vars.cpp",
              "int f(int id) { return id == QNNsysvar::AUTOANSWER ? 1 : 0; }\n", ""},
+        Case{"ProgramRestatesACallState", "/app/ui/desktop/Status.cpp",
+             "constexpr int32_t kConnected = 11;\n",
+             "app/ui/desktop/Status.cpp:1: kConnected = 11 restates a call state"},
+        Case{"AShortenedOrPrefixedCallStateIsACopy", "/app/html/client/Client.cpp",
+             "constexpr uint32_t kOther = 3, kDisconnectAccepted = 9;\n"
+             "static constexpr uint32_t kCallIdle = 12;\nconstexpr int kRinging = 6;\n",
+             "kDisconnectAccepted = 9 restates a call state"},
+        Case{"ACallStateWithAPrefixIsACopy", "/app/hardware/hw/Port.h",
+             "  static constexpr uint32_t kStateIdle = 12;\n",
+             "app/hardware/hw/Port.h:1: kStateIdle = 12 restates a call state"},
+        Case{"OtherWordsBesideAStateNameAreNoCopy", "/app/ui/desktop/Wifi.cpp",
+             "constexpr int32_t kIdleGauge = 12;\nconstexpr int32_t kGaugeIdle = 12;\n"
+             "constexpr int kNone = 12;\nconstexpr int kConnected = 2;\n",
+             ""},
+        Case{"NamingThroughTheCallStateTableIsNoCopy", "/app/core/server/Calls.cpp",
+             "constexpr uint32_t kAttach = QNNcallState::kIdle;\n", ""},
         Case{"MemberCallsOfTheSameNameAreNotMachineCalls", "/lib/QNFTlib/update/Layout.cpp",
              "void Layout::reboot(int s) { platform_.reboot(s); }\nvoid reboot(int "
              "seconds);\n// reboot( in a comment\n",

@@ -1,5 +1,6 @@
 // The check of the test command that the architecture document names every library
-// module and every program folder, run on small trees made by the test.
+// module, every program folder and every part of a split program, run on small trees
+// made by the test.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@ struct Case {
   const char* document;  // the document's text
   const char* expected;  // a piece of the report
   int status;
+  const char* source = "";  // a source file made in the scratch tree ("" for none)
 };
 
 constexpr const char* kNamesAll =
@@ -29,6 +31,7 @@ TEST_P(MapCheck, ReportsTheFolderTheDocumentLeavesOut) {
   tree.writeFile("/lib/QNFTlib/net/QNTudpSocket.h", "#pragma once\n");
   tree.writeFile("/app/core/main.cpp", "int main() { return 0; }\n");
   if (*c.folder != '\0') tree.writeFile(std::string(c.folder) + "/CMakeLists.txt", "\n");
+  if (*c.source != '\0') tree.writeFile(c.source, "#pragma once\n");
   if (*c.document != '\0') tree.writeFile("/docs/architecture.md", c.document);
   int status = -1;
   const std::string report = qntest::commandOutput(
@@ -52,7 +55,20 @@ INSTANTIATE_TEST_SUITE_P(
              "## Processes\n`app/core/`\n## Libraries\n- base: clock. net: sockets, "
              "string: texts.\n",
              "lib/QNFTlib/ring/ is not named", 1},
-        Case{"NoDocument", "", "", "docs/architecture.md: missing", 1}),
+        Case{"NoDocument", "", "", "docs/architecture.md: missing", 1},
+        Case{"APartOfASplitProgram", "",
+             "## Processes\n`app/core/`, `app/telephony/` in parts: `frame/`.\n## Libraries\n"
+             "- base: clock. net: sockets.\n",
+             "the part app/telephony/frame/ is not named (as app/telephony/frame/)", 1,
+             "/app/telephony/frame/MyTelephony.h"},
+        Case{"APartNamedByItsPath", "/app/telephony/doc",
+             "## Processes\n`app/core/`, `app/telephony/`: app/telephony/frame/ holds the "
+             "frame.\n## Libraries\n- base: clock. net: sockets.\n",
+             "architecture map: every folder named", 0, "/app/telephony/frame/MyTelephony.h"},
+        Case{"AFolderOfAnUnsplitProgram", "",
+             "## Processes\n`app/core/` and its `server/`.\n## Libraries\n- base: clock. "
+             "net: sockets.\n",
+             "architecture map: every folder named", 0, "/app/core/server/MyServer.h"}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

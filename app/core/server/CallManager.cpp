@@ -22,6 +22,8 @@
 #include "platform/board/Board.h"
 #include "platform/system/SystemControl.h"
 
+using namespace QNNcallState;
+
 CallManager* theCallManager = nullptr;
 
 namespace {
@@ -115,7 +117,7 @@ void CallManager::onCommand(QNTudpcommMsg& msg) {
         state_ = kIdle;
         QNTastrs info;
         info << "Bad buddy syntax 1: " << e;
-        sendStatus(kCauseSyntax, info);
+        sendStatus(QNNdiscCause::kDiscSyntax, info);
         QNTastrs line;
         line << "CALLMGR error: Cannot convert to buddy: <" << uri.text() << "> error " << e;
         logLine(line);
@@ -145,7 +147,7 @@ void CallManager::onCommand(QNTudpcommMsg& msg) {
         sendCode(QNNclientType::kTelephony, ipd_tel_userReject);
       }
       state_ = kDiscAccepted;
-      sendStatus(kCauseRejected, "");
+      sendStatus(QNNdiscCause::kDiscRefused, "");
       return;
     case kCmdDisconnect: disconnect(); return;
     default: {
@@ -165,18 +167,18 @@ void CallManager::call(const Buddy& b) {
   if (kind_ != BuddyProtocol::kNone &&
       !(kind_ == BuddyProtocol::kRTP && b.protocol == BuddyProtocol::kRTP)) {
     logLine("CALLMGR rejected call");
-    sendStatus(kCauseBusy, info_);
+    sendStatus(QNNdiscCause::kDiscBusy, info_);
     return;
   }
-  state_ = kCallAccepted;
+  state_ = kCallRequestAccepted;
   kind_ = b.protocol;
-  sendStatus(kCauseNone, uri);
+  sendStatus(QNNdiscCause::kNone, uri);
   const int destination = b.callRequest(msg_);
   if (destination < 0) {
     state_ = kIdle;
     QNTastrs info;
     info << "Bad buddy syntax 2: " << destination;
-    sendStatus(kCauseSyntax, info);
+    sendStatus(QNNdiscCause::kDiscSyntax, info);
     return;
   }
   if (kind_ == BuddyProtocol::kRTP) addTarget(b, true);
@@ -239,7 +241,7 @@ void CallManager::disconnect() {
     default: break;
   }
   state_ = kDiscAccepted;
-  sendStatus(kCauseUser, "");
+  sendStatus(QNNdiscCause::kNormal, "");
 }
 
 void CallManager::onPanicDial(QNTudpcommMsg& msg) {
@@ -427,7 +429,7 @@ void CallManager::onRing(QNTudpcommMsg& msg) {
     logLine(line);
     state_ = kIncoming;
   }
-  sendStatus(kCauseNone, info_);
+  sendStatus(QNNdiscCause::kNone, info_);
 }
 
 void CallManager::toIdle(uint32_t cause, const QNTastrc& info) {
@@ -448,20 +450,20 @@ void CallManager::onRvcpStatus(QNTudpcommMsg& msg) {
     return;
   }
   uint32_t next = 0;
-  uint32_t cause = kCauseNone;
+  uint32_t cause = QNNdiscCause::kNone;
   QNTastr info;
   switch (s) {
     case 0:
       next = kIdle;
-      cause = r > 10 || r < 0 ? kCauseOther : static_cast<uint32_t>(r);
+      cause = r > 10 || r < 0 ? QNNdiscCause::kUnknown : static_cast<uint32_t>(r);
       kind_ = BuddyProtocol::kNone;
       break;
     case 1:
-    case 2: next = kProceeding; break;
+    case 2: next = kCallProceeding; break;
     case 3:
     case 4:
       next = kConnected;
-      cause = s == 3 ? kCauseDirect : kCauseServer;
+      cause = s == 3 ? QNNdiscCause::kConnDirect : QNNdiscCause::kConnServer;
       info = info_;
       playMelody(kMelodyConnected);
       redialAttempts_ = incoming_ ? -1 : 0;
@@ -505,14 +507,14 @@ void CallManager::onSipStatus(QNTudpcommMsg& msg) {
     return;
   }
   uint32_t next = 0;
-  uint32_t cause = kCauseNone;
+  uint32_t cause = QNNdiscCause::kNone;
   QNTastr info;
   uint32_t unused = 0;
   switch (s) {
     case 0: {
       msg.getU32(unused);
       info = readText(msg);
-      cause = kCauseOther;
+      cause = QNNdiscCause::kUnknown;
       msg.getU32(cause);
       next = kIdle;
       kind_ = BuddyProtocol::kNone;
@@ -537,15 +539,15 @@ void CallManager::onSipStatus(QNTudpcommMsg& msg) {
     case 2: next = kAcceptProceeding; break;
     case 3:
     case 4:
-    case 5: next = kProceeding; break;
-    case 6: next = kRingingOut; break;
+    case 5: next = kCallProceeding; break;
+    case 6: next = kCallRingingOut; break;
     case 7: {
       msg.getU32(unused);
       Buddy connected;
       connected.clear();
       connected.setSip(readText(msg));
       info = connected.uri();
-      cause = kCauseDirect;
+      cause = QNNdiscCause::kConnDirect;
       next = kConnected;
       playMelody(kMelodyConnected);
       redialAttempts_ = incoming_ ? -1 : 0;
@@ -584,13 +586,13 @@ void CallManager::checkRedial(uint32_t cause) {
   const int32_t a = redialAttempts_;
   bool redial = false;
   if (a >= 0 && budget >= 1 && !incoming_)
-    redial = a == 0 ? cause == kCauseDataTimeout : budget > a;
+    redial = a == 0 ? cause == QNNdiscCause::kTimoData : budget > a;
   QNTastrs decision;
   decision << "CALLMGR Redial: Disc cause " << cause << " " << a << "/" << budget << ": "
            << (redial ? "REDIAL!" : "no redial");
   logLine(decision);
   if (redial) {
-    const int64_t extra = cause == kCauseBusyDevice ? crossingDelayUs(a) : 0;
+    const int64_t extra = cause == QNNdiscCause::kBusyDevice ? crossingDelayUs(a) : 0;
     if (extra > 0) {
       QNTastrs later;
       later << "CALLMGR Redial after busy: " << static_cast<int32_t>(extra / 1000) << " ms later";
@@ -638,8 +640,8 @@ int64_t CallManager::onTimer(QNTselTimCli* timer, uint64_t) {
   info_ = uri;
   redialAttempts_ = n;
   incoming_ = false;
-  state_ = kCallAccepted;
-  sendStatus(kCauseNone, uri);
+  state_ = kCallRequestAccepted;
+  sendStatus(QNNdiscCause::kNone, uri);
   return 0;
 }
 
@@ -729,7 +731,7 @@ void CallManager::onPushStop() {
   if (kind_ == BuddyProtocol::kRTP && state_ != kIdle) {
     logLine("CALLMGR rcv: pushstop from telephony");
     kind_ = BuddyProtocol::kNone;
-    toIdle(kCauseNone, "PushEnd");
+    toIdle(QNNdiscCause::kNone, "PushEnd");
     return;
   }
   logLine("CALLMGR rcv: pushstop ignored!");

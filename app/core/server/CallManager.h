@@ -20,6 +20,7 @@
 #include "QNFTlib/select/QNTselTimCli.h"
 #include "QNFTlib/strings/QNTastr.h"
 #include "app/common/Buddy.h"
+#include "app/common/CallStatus.h"
 
 class QNTselFDSET;
 
@@ -32,30 +33,6 @@ class CompPcall : public QNTcompare3<Buddy> {
 class CallManager : public QNTselTimAgent {
  public:
   using Clock = std::function<int64_t()>;
-
-  // Call-progress codes of the call status.
-  static constexpr uint32_t kCallAccepted = 4;
-  static constexpr uint32_t kProceeding = 5;
-  static constexpr uint32_t kRingingOut = 6;
-  static constexpr uint32_t kAcceptProceeding = 8;
-  static constexpr uint32_t kDiscAccepted = 9;
-  static constexpr uint32_t kDiscProceeding = 10;
-  static constexpr uint32_t kConnected = 11;
-  static constexpr uint32_t kIdle = 12;
-  static constexpr uint32_t kIncoming = 13;
-  static constexpr uint32_t kIncomingAutoanswer = 14;
-
-  // Disconnect reasons (causes) the call manager itself gives.
-  static constexpr uint32_t kCauseUser = 0;
-  static constexpr uint32_t kCauseBusyDevice = 4;
-  static constexpr uint32_t kCauseDataTimeout = 9;
-  static constexpr uint32_t kCauseOther = 11;
-  static constexpr uint32_t kCauseNone = 12;
-  static constexpr uint32_t kCauseSyntax = 13;
-  static constexpr uint32_t kCauseBusy = 14;
-  static constexpr uint32_t kCauseRejected = 15;
-  static constexpr uint32_t kCauseDirect = 16;
-  static constexpr uint32_t kCauseServer = 17;
 
   // Commands of message 39.
   static constexpr uint32_t kCmdCall = 0;
@@ -153,7 +130,7 @@ class CallManager : public QNTselTimAgent {
   CallHost& host_;
   Clock clock_;
   uint32_t kind_ = BuddyProtocol::kNone;
-  uint32_t state_ = kIdle;
+  uint32_t state_ = QNNcallState::kIdle;
   QNTastr info_;
   bool incoming_ = false;
   std::vector<Buddy> targets_;

@@ -6,6 +6,7 @@
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
 #include "QNFTlib/print/QNTmanipulators.h"
 #include "QNFTlib/time/QNTti64.h"
+#include "app/common/CallStatus.h"
 #include "app/common/IPClogger.h"
 #include "app/common/MessageCodes.h"
 #include "app/common/SharedNames.h"
@@ -216,13 +217,16 @@ void MyServer::sendPresence(QNTudpServerCli& attached) {
 
 void MyServer::sendCallStatus(QNTudpServerCli& to) {
   // Before the call manager runs no call can have been set up: idle, cause "none".
-  constexpr uint32_t kIdle = 12;
-  constexpr uint32_t kCauseAttach = 12;
+  constexpr uint32_t kCauseAttach = QNNdiscCause::kNone;
   QNTudpcommMsg& msg = newMsg();
   if (theCallManager != nullptr) {
     theCallManager->buildStatus(msg, kCauseAttach, "");
   } else {
-    msg.putU32(ipd_core_call).putU32(kIdle).putU32(0).putU32(kCauseAttach).putString("");
+    msg.putU32(ipd_core_call)
+        .putU32(QNNcallState::kIdle)
+        .putU32(0)
+        .putU32(kCauseAttach)
+        .putString("");
   }
   (void)to.sendMsg(msg, 0);
 }

@@ -4,6 +4,7 @@
 
 #include "QNFTlib/drivers/MymainCPLD_fake.h"
 #include "QNFTlib/tessline/QNTrxStats.h"
+#include "app/common/CallStatus.h"
 #include "app/common/MessageCodes.h"
 #include "hardware/hw/HWportSink.h"
 #include "hardware/hw/TLio.h"
@@ -149,15 +150,15 @@ void HWparallelPort::setRemoteBits(uint32_t bits) {
 }
 
 void HWparallelPort::setCallState(uint32_t state, uint32_t cause) {
-  connected_ = state == kCallConnected;
-  if (state == kCallConnected)
+  connected_ = state == QNNcallState::kConnected;
+  if (state == QNNcallState::kConnected)
     disrupted_ = 0;
   else
     receiveLocked_ = 0;
-  if (state == kCallIdle) {
+  if (state == QNNcallState::kIdle) {
     lostPacket_ = 0;
     lossPercent_ = 0;
-    if (cause == kCauseTimeoutData) disrupted_ = 1;
+    if (cause == QNNdiscCause::kTimoData) disrupted_ = 1;
   }
   thenOutputs();
 }

@@ -36,10 +36,6 @@ class HWparallelPort {
     kOutLostPacket = 7,
     kOutBadQuality = 8,
   };
-  static constexpr uint32_t kCallConnected = 11;
-  static constexpr uint32_t kCallIdle = 12;
-  static constexpr uint32_t kCauseTimeoutData = 9;
-
   explicit HWparallelPort(HWportSink& sink) : sink_(&sink) {}
   HWparallelPort(const HWparallelPort&) = delete;
   HWparallelPort& operator=(const HWparallelPort&) = delete;

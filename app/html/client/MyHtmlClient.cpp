@@ -11,38 +11,18 @@
 #include "QNFTlib/update/QNTupdateErrors.h"
 #include "QNFTlib/update/QNTvknFlashLayout.h"
 #include "app/common/BuddyProtocol.h"
+#include "app/common/CallStatus.h"
 #include "app/common/IPClogger.h"
 #include "app/common/MessageCodes.h"
 #include "app/common/SharedNames.h"
-#include "html/server/MyJavaSock.h"
-#include "html/server/ORVANEserver.h"
+#include "html/client/ClientHost.h"
 #include "html/vars/HVmanager.h"
 
 namespace {
 
 constexpr uint32_t kLowestCode = 6, kHighestCode = 178;
 constexpr uint32_t kRs232Installed = 5;
-constexpr uint32_t kDirectCause = 16;
-// Call-progress numbers of message 39.
-constexpr uint32_t kOutgoing = 4, kDisconnectAccepted = 9, kConnected = 11, kIdle = 12,
-                   kIncoming = 13, kAutoanswer = 14;
 constexpr const char* kUpdateUnsupported = "Application update creation not supported!";
-
-const char* causeText(uint32_t cause) {
-  switch (cause) {
-    case 2: return "The Tavix you are trying to reach is unknown";
-    case 3: return "The Tavix you are trying to reach is not online";
-    case 4: return "The Tavix you are trying to reach is on another call";
-    case 5: return "The Tavix you are trying to reach rejected your call";
-    case 6: return "Incompatible codec modes used";
-    case 7: return "Cannot reach the TAVIX server";
-    case 8: return "The Tavix you are trying to reach is not answering";
-    case 9: return "Network data transmission failure";
-    case 13: return "Incorrect address syntax";
-    case 14: return "A call is already in progress";
-    default: return nullptr;
-  }
-}
 
 QNTastr versionText(const QNTvknFlashLayout* layout, int bank, const char* missing) {
   if (layout == nullptr || !layout->hasBankVersion(bank)) return QNTastr(missing);
@@ -88,8 +68,8 @@ void MyHtmlClient::reply(QNTudpcommMsg& message, uint32_t code, const std::strin
 }
 
 void MyHtmlClient::dispatch(QNTudpcommMsg& message, int64_t now) {
-  if (javaRelay != nullptr) {
-    javaRelay->forwardToApplet(message);
+  if (host_ != nullptr) {
+    host_->forwardToApplet(message);
     message.setLength(message.length());  // the cursor back at the code
   }
   uint32_t code = 0;
@@ -114,7 +94,7 @@ void MyHtmlClient::dispatch(QNTudpcommMsg& message, int64_t now) {
     case ipd_core_clientPresence:
       sendVersionNumbers();
       if (meterShare.address == nullptr && meterShare.open(kMeterKey, kMeterSize) == 0) {
-        if (javaRelay != nullptr) javaRelay->setMeterBlock(meterShare.address);
+        if (host_ != nullptr) host_->setAppletMeterBlock(meterShare.address);
         logLine(1, "Meter info passed to Java server.");
       }
       break;
@@ -213,7 +193,7 @@ void MyHtmlClient::dispatch(QNTudpcommMsg& message, int64_t now) {
       (void)message.getU32(operation);
       logLine(1, "XML-config file " + safeLogText(file.text()) + ", typ " +
                      std::to_string(operation) + " ready for return");
-      if (server != nullptr) server->configReady(file.text(), operation);
+      if (host_ != nullptr) host_->configReady(file.text(), operation);
       break;
     }
     case ipd_codec_aesInfo: (void)AESinfo::read(aesInfo, message); break;
@@ -266,7 +246,7 @@ void MyHtmlClient::callEvent(QNTudpcommMsg& message, int64_t now) {
   std::string line;
   QNTastr peer;
   switch (state) {
-    case kOutgoing:
+    case QNNcallState::kCallRequestAccepted:
       (void)message.getAstr(peer);
       vars->callPeer = peer;
       // The protocol number comes from the hub: one it has no name for is told as a number.
@@ -276,30 +256,31 @@ void MyHtmlClient::callEvent(QNTudpcommMsg& message, int64_t now) {
              " call to " + peer.text();
       vars->callStatus = "Outgoing call";
       break;
-    case kAutoanswer:
-    case kIncoming:
+    case QNNcallState::kIncomingAutoanswer:
+    case QNNcallState::kIncoming:
       (void)message.getAstr(peer);
       vars->callPeer = peer;
       line = std::string("Ringing call from ") + peer.text();
-      vars->callStatus = state == kAutoanswer ? "Autoanswering call" : "Ringing call";
+      vars->callStatus =
+          state == QNNcallState::kIncomingAutoanswer ? "Autoanswering call" : "Ringing call";
       break;
-    case kDisconnectAccepted:
+    case QNNcallState::kDiscAccepted:
       vars->reapplyCallCodecSettings();
       line = "Disconnect issued";
       break;
-    case kConnected: {
+    case QNNcallState::kConnected: {
       vars->connectTick = static_cast<uint64_t>(now);
       std::string status = "Connected";
-      if (cause != kDirectCause) status += " (thru server)";
+      if (cause != QNNdiscCause::kConnDirect) status += " (thru server)";
       vars->callStatus = status.c_str();
       line = status;
       break;
     }
-    case kIdle: {
+    case QNNcallState::kIdle: {
       std::string status = "Not connected";
       line = "Idle";
       vars->callIdle = 1;
-      if (const char* text = causeText(cause)) {
+      if (const char* text = disconnectText(cause)) {
         status += std::string(": ") + text;
         line += std::string(": ") + text;
       }

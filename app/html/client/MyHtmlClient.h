@@ -22,10 +22,9 @@
 #include "app/common/WifiScanResult.h"
 #include "html/vars/WebText.h"
 
+class ClientHost;
 class HVmanager;
 class IPClogger;
-class MyJavaSock;
-class ORVANEserver;
 class QNTvknFlashLayout;
 
 class MyHtmlClient : public HubClient, public QNTselRcv {
@@ -56,17 +55,16 @@ class MyHtmlClient : public HubClient, public QNTselRcv {
   // The three lines of the bank report (message 156).
   std::string bankText() const;
 
-  void setRelay(MyJavaSock* relay) { javaRelay = relay; }
+  // The parts above the core link that it hands on to (the relay and the server).
+  void setHost(ClientHost* host) { host_ = host; }
   void setVars(HVmanager* v) { vars = v; }
   void setFlashLayout(QNTvknFlashLayout* layout) { flashLayout = layout; }
-  void setServer(ORVANEserver* s) { server = s; }
   // The UTC clock of notices and user information (tests inject one).
   void setClock(Clock clock) { clock_ = std::move(clock); }
 
   uint8_t coreLost = 0;
   // Variable updates (message 15) received so far.
   uint32_t sysvarUpdates = 0;
-  MyJavaSock* javaRelay = nullptr;
   HVmanager* vars = nullptr;
   QNTvknFlashLayout* flashLayout = nullptr;
   IfcStatus ifcStatus[4];
@@ -74,7 +72,6 @@ class MyHtmlClient : public HubClient, public QNTselRcv {
   uint32_t ppOutputs = 0;
   QNTastr rs232Text{"Not installed"};
   std::list<QNTastr> notices;
-  ORVANEserver* server = nullptr;
   AESinfo aesInfo;
   uint32_t regServerIp = 0;
   QNTastr regServerName;
@@ -92,6 +89,7 @@ class MyHtmlClient : public HubClient, public QNTselRcv {
   void directoryList(QNTudpcommMsg& message, bool withStatus);
   QNTastr escape(const std::string& text);
   IPClogger* log_;
+  ClientHost* host_ = nullptr;
   QNTansiToXml escaper_;
   Clock clock_;
 };

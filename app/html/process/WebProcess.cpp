@@ -71,10 +71,9 @@ void WebProcess::examineFlash() {
 }
 
 void WebProcess::wire() {
-  client_.setRelay(&javaRelay_);
+  client_.setHost(this);
   client_.setVars(&vars_);
   client_.setFlashLayout(&flashLayout_);
-  client_.setServer(&server_);
   server_.setClient(&client_);
   server_.setFlashLayout(&flashLayout_);
   vars_.setCoreClient(&client_);
@@ -85,6 +84,16 @@ void WebProcess::wire() {
   } else {
     server_.setMeterBlock(meterShare_.address);
   }
+}
+
+void WebProcess::forwardToApplet(const QNTudpcommMsg& message) {
+  javaRelay_.forwardToApplet(message);
+}
+
+void WebProcess::setAppletMeterBlock(const void* block) { javaRelay_.setMeterBlock(block); }
+
+void WebProcess::configReady(const char* file, uint32_t operation) {
+  server_.configReady(file, operation);
 }
 
 void WebProcess::followHttpPort(QNTvarSminmax& port) {

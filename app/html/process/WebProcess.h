@@ -8,6 +8,7 @@
 #include "QNFTlib/select/QNTselFDSET.h"
 #include "QNFTlib/shm/QNTsharedMem.h"
 #include "QNFTlib/update/QNTvknFlashLayout.h"
+#include "html/client/ClientHost.h"
 #include "html/client/MyHtmlClient.h"
 #include "html/server/MyJavaSock.h"
 #include "html/server/ORVANEserver.h"
@@ -16,7 +17,7 @@
 class IPClogger;
 class QNTvarSminmax;
 
-class WebProcess {
+class WebProcess : private ClientHost {
  public:
   explicit WebProcess(IPClogger& log);
   ~WebProcess();
@@ -36,6 +37,10 @@ class WebProcess {
   // its handling of the change (and after its correction, when it refused).
   void followHttpPort(QNTvarSminmax& port);
   void startWebServer(int32_t number);
+  // The core link's hand-over: to the applet relay and to the web server.
+  void forwardToApplet(const QNTudpcommMsg& message) override;
+  void setAppletMeterBlock(const void* block) override;
+  void configReady(const char* file, uint32_t operation) override;
 
   IPClogger& log_;
   HVmanager vars_;

@@ -1,19 +1,19 @@
 #include "app/ui/desktop/R7desktop.h"
 
 #include "QNFTlib/print/QNTmanipulators.h"
+#include "app/common/CallStatus.h"
 #include "app/common/IPClogger.h"
-#include "app/ui/desktop/R7menulist.h"
-#include "app/ui/desktop/R7setupEntry.h"
 #include "app/ui/framework/R7popup.h"
 #include "app/ui/framework/R7setupSystem.h"
+#include "app/ui/menus/R7menulist.h"
+#include "app/ui/menus/R7setupEntry.h"
 #include "graphics/GRCdisplay.h"
+#include "widgets/WICcMultiText1sv.h"
 
 namespace {
 
 constexpr int32_t kEscPressed = 15;
 constexpr int32_t kEscReleased = kEscPressed + kWicReleaseKey;
-constexpr int32_t kStateConnected = 11;
-constexpr int32_t kStateIdle = 12;
 
 // The maker of a window that takes the system model alone, kept in its member.
 template <class Window, Window* R7desktop::*member>
@@ -95,7 +95,7 @@ R7desktop::R7desktop(R7sysifc* model) : R7win(model) {
   setSize({kScreenWidth, kScreenHeight});
   notify(kWicChanged, this);
   id = R7windowId::kDesktop;
-  sysifc->desktop = this;
+  sysifc->peers = this;
   sysifc->views = this;
   for (const WindowEntry& entry : kWindows) {
     WICctrlBase* window = entry.make(*this);
@@ -202,8 +202,8 @@ void R7desktop::showMeters(const int32_t a[2], const int32_t b[2]) {
 
 void R7desktop::onCallState(int32_t state, uint32_t protocol) {
   status->setCallState(state, protocol);
-  if (state == kStateConnected && !saver->connected) saver->setConnected(true);
-  if (state == kStateIdle && saver->connected) saver->setConnected(false);
+  if (state == QNNcallState::kConnected && !saver->connected) saver->setConnected(true);
+  if (state == QNNcallState::kIdle && saver->connected) saver->setConnected(false);
 }
 
 void R7desktop::onBuddyList() {
@@ -237,10 +237,84 @@ void R7desktop::tlStatusChanged(bool othersPresent) { status->setTLinput(othersP
 
 void R7desktop::tlClockChanged(int state) { status->setTLclock(state); }
 
-void R7desktop::serialNumberChanged(const QNTastrc& serial) {
-  status->serialNumberInfo->setText(serial);
-}
+void R7desktop::serialNumberChanged(const QNTastrc& serial) { status->setSerialNumber(serial); }
 
 bool R7desktop::noServerConfigured() const {
   return tavixServer->serverName().isEmpty() && sip->registrar().isEmpty();
+}
+
+void R7desktop::setStatusSource(uint32_t source) {
+  if (status != nullptr) status->setSource(source);
+}
+
+void R7desktop::setStatusStreamingIfc(int32_t index) {
+  if (status != nullptr) status->setStreamingIfc(index);
+}
+
+void R7desktop::setMenuDeviceName(const QNTastrc& name) {
+  if (menu != nullptr) menu->setDeviceName(name);
+}
+
+int32_t R7desktop::streamingInterface() const {
+  return setupMenu != nullptr ? setupMenu->interfaceSelector->selection() : 0;
+}
+
+int32_t R7desktop::globalRedialMode() const {
+  return system != nullptr ? system->redialMode->selection() : -1;
+}
+
+int32_t R7desktop::defaultStatusPage() const {
+  return system != nullptr ? system->defaultStatusPage->selection() : 0;
+}
+
+int32_t R7desktop::timeZoneMinutes() const {
+  return system != nullptr ? system->timeZone->selectedValue() : 0;
+}
+
+bool R7desktop::tlInputSelected() const { return audio != nullptr && audio->isTLinputSelected(); }
+
+void R7desktop::setAudioTransmitMode(int mode) {
+  if (audio != nullptr) audio->setTransmitMode(mode);
+}
+
+bool R7desktop::noTlReceiveStream() const {
+  return tlnet == nullptr || tlnet->receiveList->get() == 0;
+}
+
+std::array<int32_t, 5> R7desktop::codecValues() const {
+  return codec != nullptr ? codec->currentValues() : std::array<int32_t, 5>{};
+}
+
+void R7desktop::setCodecChannels(int32_t count) {
+  if (codec != nullptr) codec->setChannels(count);
+}
+
+void R7desktop::editEntry(const Buddy& buddy) {
+  if (editBuddy != nullptr) editBuddy->edit(buddy);
+}
+
+void R7desktop::startNewEntry() {
+  if (editBuddy != nullptr) editBuddy->startNew();
+}
+
+void R7desktop::loadEntry(const Buddy& buddy) {
+  if (editBuddy != nullptr) editBuddy->load(buddy);
+}
+
+void R7desktop::refillContacts() {
+  if (contacts != nullptr) contacts->refill();
+}
+
+void R7desktop::rebuildPhonebook() {
+  if (phonebook != nullptr) phonebook->rebuild();
+}
+
+void R7desktop::browseGroup(const QNTastrc& group) {
+  if (browseDevices != nullptr) browseDevices->setGroup(group);
+}
+
+QNTastr R7desktop::serverGroupPassword(const QNTastrc& group) const {
+  if (tavixServer != nullptr && group.compare(tavixServer->groupName(), false) == 0)
+    return tavixServer->groupPassword();
+  return {};
 }

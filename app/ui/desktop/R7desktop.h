@@ -12,29 +12,31 @@
 #include "QNFTlib/containers/QNTvector.h"
 #include "QNFTlib/strings/QNTastr.h"
 #include "app/common/WifiScanResult.h"
-#include "app/ui/desktop/R7audio.h"
-#include "app/ui/desktop/R7autodial.h"
-#include "app/ui/desktop/R7browse.h"
-#include "app/ui/desktop/R7connect.h"
-#include "app/ui/desktop/R7editBuddy.h"
-#include "app/ui/desktop/R7manualDial.h"
-#include "app/ui/desktop/R7network.h"
-#include "app/ui/desktop/R7networkSIP.h"
-#include "app/ui/desktop/R7networkTAVIX.h"
-#include "app/ui/desktop/R7networkTLnet.h"
-#include "app/ui/desktop/R7networkUMTS.h"
-#include "app/ui/desktop/R7networkWifi.h"
-#include "app/ui/desktop/R7networkWired.h"
-#include "app/ui/desktop/R7question.h"
-#include "app/ui/desktop/R7setupCodec.h"
-#include "app/ui/desktop/R7setupContacts.h"
-#include "app/ui/desktop/R7setupParport.h"
-#include "app/ui/desktop/R7setupSoftware.h"
-#include "app/ui/desktop/R7ssaver.h"
-#include "app/ui/desktop/R7status.h"
-#include "app/ui/desktop/R7winWizard.h"
+#include "app/ui/calls/R7autodial.h"
+#include "app/ui/calls/R7browse.h"
+#include "app/ui/calls/R7connect.h"
+#include "app/ui/calls/R7editBuddy.h"
+#include "app/ui/calls/R7manualDial.h"
+#include "app/ui/calls/R7question.h"
+#include "app/ui/calls/R7setupContacts.h"
+#include "app/ui/calls/R7ssaver.h"
 #include "app/ui/framework/R7sysifc.h"
 #include "app/ui/framework/R7win.h"
+#include "app/ui/framework/R7windowIds.h"
+#include "app/ui/framework/R7windowPeers.h"
+#include "app/ui/setup/R7audio.h"
+#include "app/ui/setup/R7network.h"
+#include "app/ui/setup/R7networkSIP.h"
+#include "app/ui/setup/R7networkTAVIX.h"
+#include "app/ui/setup/R7networkTLnet.h"
+#include "app/ui/setup/R7networkUMTS.h"
+#include "app/ui/setup/R7networkWifi.h"
+#include "app/ui/setup/R7networkWired.h"
+#include "app/ui/setup/R7setupCodec.h"
+#include "app/ui/setup/R7setupParport.h"
+#include "app/ui/setup/R7setupSoftware.h"
+#include "app/ui/status/R7status.h"
+#include "app/ui/wizard/R7winWizard.h"
 #include "widgets/WICtimer.h"
 
 class R7menulist;
@@ -42,42 +44,7 @@ class R7popup;
 class R7setupEntry;
 class R7setupSystem;
 
-// The ids of the windows (none for the volume overlay and the screen saver; 24 unused).
-namespace R7windowId {
-inline constexpr int32_t kDesktop = 1;
-inline constexpr int32_t kStatus = 2;
-inline constexpr int32_t kSetupMenu = 3;
-inline constexpr int32_t kPhonebook = R7winId::kPhonebook;
-inline constexpr int32_t kDisconnect = R7winId::kDisconnect;
-inline constexpr int32_t kMainMenu = R7winId::kMainMenu;
-inline constexpr int32_t kNetwork = 7;
-inline constexpr int32_t kHistory = 8;
-inline constexpr int32_t kLan = 9;
-inline constexpr int32_t kWan = 10;
-inline constexpr int32_t kTavixServer = 11;
-inline constexpr int32_t kAudio = 12;
-inline constexpr int32_t kParport = 13;
-inline constexpr int32_t kSystem = R7winId::kSystemSetup;
-inline constexpr int32_t kPopup = R7winId::kPopup;
-inline constexpr int32_t kCodec = 16;
-inline constexpr int32_t kWifi = 17;
-inline constexpr int32_t kUmts = 18;
-inline constexpr int32_t kSip = 19;
-inline constexpr int32_t kTlnet = 20;
-inline constexpr int32_t kSoftware = 21;
-inline constexpr int32_t kContacts = 22;
-inline constexpr int32_t kEditBuddy = 23;
-inline constexpr int32_t kBrowseGroups = 25;
-inline constexpr int32_t kBrowseDevices = 26;
-inline constexpr int32_t kTavixGroup = 27;
-inline constexpr int32_t kAccept = 28;
-inline constexpr int32_t kManualDial = R7winId::kManualDial;
-inline constexpr int32_t kWifiList = 30;
-inline constexpr int32_t kWizard = 31;
-inline constexpr int32_t kNone = 0;
-}  // namespace R7windowId
-
-class R7desktop : public R7win, public WICtimerAgent, public R7modelViews {
+class R7desktop : public R7win, public WICtimerAgent, public R7modelViews, public R7windowPeers {
  public:
   static constexpr int32_t kIdleMs = 60000;
   static constexpr int32_t kEscHoldMs = 4000;
@@ -124,9 +91,31 @@ class R7desktop : public R7win, public WICtimerAgent, public R7modelViews {
   void tlStatusChanged(bool othersPresent) override;
   void tlClockChanged(int state) override;
   void serialNumberChanged(const QNTastrc& serial) override;
+  // The status window does not follow these yet.
+  void serverSettingsChanged() override {}
+  void nameLineChanged(const QNTastrc& /*line*/) override {}
 
-  // Neither a directory server nor a SIP registrar is set.
-  bool noServerConfigured() const;
+  // What the windows ask of one another.
+  void setStatusSource(uint32_t source) override;
+  void setStatusStreamingIfc(int32_t index) override;
+  bool noServerConfigured() const override;
+  void setMenuDeviceName(const QNTastrc& name) override;
+  int32_t streamingInterface() const override;
+  int32_t globalRedialMode() const override;
+  int32_t defaultStatusPage() const override;
+  int32_t timeZoneMinutes() const override;
+  bool tlInputSelected() const override;
+  void setAudioTransmitMode(int mode) override;
+  bool noTlReceiveStream() const override;
+  std::array<int32_t, 5> codecValues() const override;
+  void setCodecChannels(int32_t count) override;
+  void editEntry(const Buddy& buddy) override;
+  void startNewEntry() override;
+  void loadEntry(const Buddy& buddy) override;
+  void refillContacts() override;
+  void rebuildPhonebook() override;
+  void browseGroup(const QNTastrc& group) override;
+  QNTastr serverGroupPassword(const QNTastrc& group) const override;
 
   // The topmost visible window, or null.
   WICctrlBase* topWindow() const { return topVisible(); }

@@ -21,6 +21,7 @@
 #include "QNFTlib/tessline/QNTtlClockQuery.h"
 #include "app/common/BuddyList.h"
 #include "app/common/CallHistoryBase.h"
+#include "app/common/CallStatus.h"
 #include "app/common/CodingProfiles.h"
 #include "graphics/GRCfont.h"
 #include "widgets/GRCfontlibM.h"
@@ -32,7 +33,7 @@ class CHfrontpanelR7;
 class IPClogger;
 class QNTudpClient;
 class QNTudpcommMsg;
-class R7desktop;
+class R7windowPeers;
 class R7popup;
 struct CodingProfile;
 
@@ -49,9 +50,9 @@ class R7modelViews {
   virtual void serialNumberChanged(const QNTastrc& serial) = 0;
   // The directory server or the SIP registrar changed: the status window writes its
   // interface lines again, whose texts tell whether a server is set.
-  virtual void serverSettingsChanged() {}
+  virtual void serverSettingsChanged() = 0;
   // The status window's "Name" line (device name "@" group) changed.
-  virtual void nameLineChanged(const QNTastrc& /*line*/) {}
+  virtual void nameLineChanged(const QNTastrc& line) = 0;
 
  protected:
   ~R7modelViews() = default;
@@ -66,8 +67,6 @@ class R7sysifc : public WICtimer, public QNTsvarfString::Agent {
   static constexpr uint64_t kRegisterWindowUs = 2'999'999;
   // clockState before the first poll.
   static constexpr int32_t kClockUnknown = -1000;
-  // Call state "idle" of message 39.
-  static constexpr int32_t kCallIdle = 12;
   // The stream list's file under the unit root.
   static constexpr const char* kTlStreamsPath = "/tmp/tlstreams";
 
@@ -144,10 +143,11 @@ class R7sysifc : public WICtimer, public QNTsvarfString::Agent {
   QNTudpClient* coreLink = nullptr;
   CodingProfiles profiles;
   CallHistoryBase history;
-  R7desktop* desktop = nullptr;
+  // What the windows ask of one another, given by the desktop; null without one.
+  R7windowPeers* peers = nullptr;
   R7modelViews* views = nullptr;
   uint64_t registerTime = 0;
-  int32_t callState = kCallIdle;
+  int32_t callState = QNNcallState::kIdle;
   QNTastr peerName;
   // The status window's "Name" line: device name "@" group, as the directory-server page
   // last set them.

@@ -10,6 +10,7 @@
 #include "app/common/AESinfo.h"
 #include "app/common/Buddy.h"
 #include "app/common/BuddyProtocol.h"
+#include "app/common/CallStatus.h"
 #include "app/common/IPClogger.h"
 #include "app/common/IfcStatus.h"
 #include "app/common/MessageCodes.h"
@@ -23,17 +24,8 @@
 
 namespace {
 
-// Call states of message 39.
-constexpr uint32_t kCallRequestAccepted = 4;
-constexpr uint32_t kConnected = 11;
-constexpr uint32_t kIdle = 12;
-constexpr uint32_t kIncoming = 13;
-constexpr uint32_t kIncomingAutoanswer = 14;
-// Connect infos of state 11.
-constexpr uint32_t kConnDirect = 16;
-constexpr uint32_t kConnServer = 17;
 // The disconnect reason that is no news after an unanswered incoming call.
-constexpr uint32_t kNotAnswering = 8;
+constexpr uint32_t kNotAnswering = QNNdiscCause::kTimoDevice;
 // Message 170's sub-code of a serial device and its states.
 constexpr uint32_t kSerialDevice = 5;
 constexpr int32_t kSerialRemoved = -1;
@@ -46,23 +38,6 @@ constexpr const char* kInvalidNameNotice =
 constexpr const char* kRoutedNotice =
     "Cannot connect directly to far side.\nAudio data routed through the server.";
 constexpr const char* kBusyNotice = "A call is already in progress.\nPlease disconnect first!";
-
-// The disconnect texts of state 12 by info; null for none.
-const char* disconnectText(uint32_t info) {
-  switch (info) {
-    case 2: return "The Tavix you are trying to reach is unknown";
-    case 3: return "The Tavix you are trying to reach is not online";
-    case 4: return "The Tavix you are trying to reach is on another call";
-    case 5: return "The Tavix you are trying to reach rejected your call";
-    case 6: return "Incompatible codec modes used";
-    case 7: return "Cannot reach the TAVIX server";
-    case kNotAnswering: return "The Tavix you are trying to reach is not answering";
-    case 9: return "Network data transmission failure";
-    case 13: return "Incorrect address syntax";
-    case 14: return "A call is already in progress";
-    default: return nullptr;
-  }
-}
 
 // The values of a message, as many as there are; the rest keep 0.
 void readWords(QNTudpcommMsg& message, uint32_t* values, int n) {
@@ -258,19 +233,19 @@ void UIclient::onCall(QNTudpcommMsg& message) {
   desktop_->onCallState(static_cast<int32_t>(state), protocol.value());
   QNTastr peer;
   switch (state) {
-    case kCallRequestAccepted:
-    case kIncomingAutoanswer:
+    case QNNcallState::kCallRequestAccepted:
+    case QNNcallState::kIncomingAutoanswer:
       (void)message.getAstr(peer);
       desktop_->setPeerName(peer);
-      desktop_->history->addEntry(state == kCallRequestAccepted, peer);
+      desktop_->history->addEntry(state == QNNcallState::kCallRequestAccepted, peer);
       break;
-    case kConnected:
+    case QNNcallState::kConnected:
       (void)message.getAstr(peer);
       if (!peer.isEmpty()) desktop_->setPeerName(peer);
       onConnected(info, protocol.value());
       break;
-    case kIdle: onIdle(info, previous); break;
-    case kIncoming:
+    case QNNcallState::kIdle: onIdle(info, previous); break;
+    case QNNcallState::kIncoming:
       (void)message.getAstr(peer);
       onIncoming(peer);
       break;
@@ -279,20 +254,20 @@ void UIclient::onCall(QNTudpcommMsg& message) {
 }
 
 void UIclient::onConnected(uint32_t info, uint32_t protocol) {
-  if (info != kConnDirect && info != kConnServer) {
+  if (info != QNNdiscCause::kConnDirect && info != QNNdiscCause::kConnServer) {
     sendNote(kBusyNotice);
     return;
   }
   if (protocol == BuddyProtocol::kRTP) return;
   R7popup* popup = panel_->sysifc()->popup;
   if (popup != nullptr) popup->dismiss(0);
-  if (info == kConnServer) sendNote(kRoutedNotice);
+  if (info == QNNdiscCause::kConnServer) sendNote(kRoutedNotice);
 }
 
 void UIclient::onIdle(uint32_t info, int32_t previous) {
   const char* reason = disconnectText(info);
   if (reason == nullptr) return;
-  if (info == kNotAnswering && previous == static_cast<int32_t>(kIncoming)) return;
+  if (info == kNotAnswering && previous == static_cast<int32_t>(QNNcallState::kIncoming)) return;
   sendNote((std::string("Disconnect reason:\n") + reason).c_str());
 }
 
@@ -355,7 +330,7 @@ void UIclient::onVersions(QNTudpcommMsg& message) {
   (void)message.getAstr(b);
   (void)message.getU32(index);
   desktop_->software->setVersions(a, b, index);
-  desktop_->status->versionInfo->setText(index == 0 ? a : b);
+  desktop_->status->setVersion(index == 0 ? a : b);
 }
 
 void UIclient::onParport(QNTudpcommMsg& message) {

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-#include "QNFTlib/base/QNFtickUs.h"
 #include "QNFTlib/select/QNTselFDSET.h"
 #include "QNFTlib/select/QNTselLoop.h"
 #include "app/common/IPClogger.h"
@@ -25,15 +24,13 @@ void UIstart::checkUtc(R7sysifc& model) {
 }
 
 int UIstart::runLoop(QNTselFDSET& loop, UIclient& client, UIfrontpanel& panel, IPClogger& log) {
-  QNTselLoop stepper(loop);
-  for (;;) {
-    if (stepper.step(QNFtickUs()) < 0) {
-      log.logLine(4, "select() error " + std::to_string(-errno));
-      return -1;
-    }
-    if (client.closed()) return 0;
+  const int ran = QNTselLoop(loop).runUntil([&client, &panel] {
+    if (client.closed()) return true;
     panel.refresh();
-  }
+    return false;
+  });
+  if (ran < 0) log.logLine(4, "select() error " + std::to_string(-errno));
+  return ran;
 }
 
 void UIstart::blank(UIfrontpanel& panel) {

@@ -29,8 +29,9 @@ inline constexpr int kFullContrast = 100;
 bool dateSaysUtc();
 // The popup with kNotUtc when the system clock is not in UTC.
 void checkUtc(R7sysifc& model);
-// Steps the loop until the core closes the link (0) or a wait fails (-1, logged),
-// redrawing the panel after every step.
+// Runs the loop through its runUntil until the core closes the link (0) or a wait fails
+// (-1, logged), redrawing the panel after every step; a wait that a caught signal
+// breaks off only ends its step.
 int runLoop(QNTselFDSET& loop, UIclient& client, UIfrontpanel& panel, IPClogger& log);
 // The panel dark, at full contrast, the LED register at kLedStopped.
 void blank(UIfrontpanel& panel);

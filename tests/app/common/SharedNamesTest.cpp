@@ -44,6 +44,35 @@ TEST(SharedNames, CallProgressTexts) {
   EXPECT_STREQ("-", callProgressTexts.text(15, "-"));
 }
 
+TEST(CallStatus, StatesAndCausesByTheirNames) {
+  EXPECT_STREQ("Connected", callProgressTexts.text(QNNcallState::kConnected, "-"));
+  EXPECT_STREQ("Incoming call", callProgressTexts.text(QNNcallState::kIncoming, "-"));
+  EXPECT_STREQ("Call ringing out", callProgressTexts.text(QNNcallState::kCallRingingOut, "-"));
+  EXPECT_STREQ("timoData", discReasonNames.word(QNNdiscCause::kTimoData, "-"));
+  EXPECT_STREQ("connDirect", discReasonNames.word(QNNdiscCause::kConnDirect, "-"));
+  struct Case {
+    uint32_t cause;
+    const char* text;  // null: the cause tells the operator nothing
+  };
+  const Case cases[] = {
+      {QNNdiscCause::kNormal, nullptr},
+      {QNNdiscCause::kUnknownDevice, "The Tavix you are trying to reach is unknown"},
+      {QNNdiscCause::kTimoDevice, "The Tavix you are trying to reach is not answering"},
+      {QNNdiscCause::kTimoData, "Network data transmission failure"},
+      {QNNdiscCause::kNone, nullptr},
+      {QNNdiscCause::kDiscBusy, "A call is already in progress"},
+      {QNNdiscCause::kDiscRefused, nullptr},
+      {QNNdiscCause::kConnDirect, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cause);
+    if (c.text == nullptr)
+      EXPECT_EQ(nullptr, disconnectText(c.cause));
+    else
+      EXPECT_STREQ(c.text, disconnectText(c.cause));
+  }
+}
+
 TEST(QNFsanitizeName, KeepsSafeCharactersOnly) {
   EXPECT_STREQ("my_unit_a.b-c_", QNFsanitizeName("my unit/a.b-c\xE4").text());
   EXPECT_STREQ("", QNFsanitizeName(nullptr).text());

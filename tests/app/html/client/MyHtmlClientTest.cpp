@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "QNFTlib/time/QNTti64.h"
 #include "app/common/IPClogger.h"
 #include "app/common/MessageCodes.h"
+#include "html/client/ClientHost.h"
 #include "html/client/MyHtmlClient.h"
 #include "html/vars/HVmanager.h"
 #include "support/DatagramCollector.h"
@@ -105,6 +107,40 @@ TEST_F(MyHtmlClientTest, CallEventsGiveTheirLinesAndStatus) {
   deliver(43'500'000);
   EXPECT_EQ("Idle, call duration 42 sec", lastInfo());
   EXPECT_EQ(1, vars().callIdle);
+}
+
+// The parts above the core link as the client meets them: what it hands on, in order.
+class RecordingHost : public ClientHost {
+ public:
+  void forwardToApplet(const QNTudpcommMsg& message) override {
+    QNTudpcommMsg copy(8, 4000);
+    copy.copyPayload(message);
+    uint32_t code = 0;
+    (void)copy.getU32(code);
+    calls.push_back("applet " + std::to_string(code));
+  }
+  void setAppletMeterBlock(const void*) override { calls.push_back("meters"); }
+  void configReady(const char* file, uint32_t operation) override {
+    calls.push_back(std::string("config ") + file + " " + std::to_string(operation));
+  }
+  std::vector<std::string> calls;
+};
+
+TEST_F(MyHtmlClientTest, EveryMessageGoesToTheAppletAndAConfigurationToTheServer) {
+  RecordingHost host;
+  client_.setHost(&host);
+  start(ipd_stor_configTransfer).putString("/tmp/set.xml").putU32(2);
+  deliver();
+  start(ipd_core_call).putU32(11).putU32(1).putU32(16);
+  deliver();
+  const std::vector<std::string> expected = {"applet 172", "config /tmp/set.xml 2", "applet 39"};
+  EXPECT_EQ(expected, host.calls);
+  // The client read the call status after the relay had the message.
+  EXPECT_EQ("Connected", lastInfo());
+  client_.setHost(nullptr);
+  start(ipd_stor_configTransfer).putString("/tmp/other.xml").putU32(2);
+  deliver();
+  EXPECT_EQ(expected, host.calls);
 }
 
 TEST_F(MyHtmlClientTest, NoticesAreFlatEscapedAndAtMostAHundred) {

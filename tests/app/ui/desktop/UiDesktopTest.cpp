@@ -14,10 +14,10 @@
 #include "app/common/Buddy.h"
 #include "app/common/IPClogger.h"
 #include "app/ui/desktop/R7desktop.h"
-#include "app/ui/desktop/R7menulist.h"
-#include "app/ui/desktop/R7setupEntry.h"
 #include "app/ui/framework/R7popup.h"
 #include "app/ui/framework/R7sysifc.h"
+#include "app/ui/menus/R7menulist.h"
+#include "app/ui/menus/R7setupEntry.h"
 #include "app/ui/process/UIfrontpanel.h"
 #include "app/ui/process/UIstart.h"
 #include "platform/portio/sim/SimPanel.h"
@@ -93,7 +93,8 @@ TEST_F(UiDesktop, WindowsInTheirOrderWithTheirIds) {
   EXPECT_EQ(top(), d_->menu);
   EXPECT_EQ(d_->menu->defaultId, 2);
   EXPECT_EQ(d_->sysifc->popup, d_->popup);
-  EXPECT_EQ(d_->sysifc->desktop, d_);
+  EXPECT_EQ(d_->sysifc->peers, static_cast<R7windowPeers*>(d_));
+  EXPECT_EQ(d_->sysifc->views, static_cast<R7modelViews*>(d_));
   // Creation order is the stacking order; the main menu was raised to the top.
   for (int i = 0; i + 1 < d_->childCount(); ++i) {
     SCOPED_TRACE(i);

@@ -17,6 +17,7 @@
 #include "QNFTlib/tessline/QNTtlClockQuery.h"
 #include "UiFixture.h"
 #include "app/common/Buddy.h"
+#include "app/common/CallStatus.h"
 #include "app/common/IPClogger.h"
 #include "app/common/MessageCodes.h"
 #include "app/common/SysvarTable.h"
@@ -306,6 +307,8 @@ struct RecordingViews : R7modelViews {
   void tlStatusChanged(bool present) override { statuses.push_back(present); }
   void tlClockChanged(int state) override { clockStates.push_back(state); }
   void serialNumberChanged(const QNTastrc& serial) override { serials.push_back(serial.text()); }
+  void serverSettingsChanged() override {}
+  void nameLineChanged(const QNTastrc& /*line*/) override {}
   int listsSeen = 0;
   int lastCount = 0;
   std::vector<bool> statuses;
@@ -441,7 +444,7 @@ TEST(SystemModel, FontsComeFromTheBuiltInTable) {
   for (const char* name : {"F9x5m", "F9x5p", "F8x4p", "Tah08p", "Tah10p"})
     EXPECT_TRUE(model.font(name).isValid()) << name;
   EXPECT_EQ(nullptr, model.font("Nope").data());
-  EXPECT_EQ(R7sysifc::kCallIdle, model.callState);
+  EXPECT_EQ(static_cast<int32_t>(QNNcallState::kIdle), model.callState);
   EXPECT_NE(nullptr, model.variables.findById(QNNsysvar::kWizardState));
   EXPECT_NE(nullptr, model.variables.findById(QNNsysvar::SERIALNUM));
   EXPECT_NE(nullptr, model.variables.findById(QNNsysvar::kHeadphoneOutput));
