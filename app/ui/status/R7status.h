@@ -96,6 +96,10 @@ class R7status : public R7win, public WICtimerAgent {
   // The AES input text of a report.
   static const char* aesText(const AESinfo& info);
 
+ private:
+  // Reads and sets the fields in the tests.
+  friend class R7statusTestReader;
+
   // The status time's clock: the system clock unless a test sets another.
   Clock clock;
   // Whether neither a directory server nor a SIP registrar is set: the desktop's answer
@@ -177,7 +181,6 @@ class R7status : public R7win, public WICtimerAgent {
   IfcStatus interfaces[kInterfaces];
   bool recordsValid = false;
 
- private:
   void buildOverview();
   void buildCallStatus();
   void buildCodecPage();
