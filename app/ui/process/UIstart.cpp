@@ -6,6 +6,7 @@
 #include "QNFTlib/select/QNTselFDSET.h"
 #include "QNFTlib/select/QNTselLoop.h"
 #include "app/common/IPClogger.h"
+#include "app/common/MyStopSignals.h"
 #include "app/ui/framework/R7popup.h"
 #include "app/ui/framework/R7sysifc.h"
 #include "app/ui/process/UIclient.h"
@@ -31,7 +32,7 @@ int UIstart::runLoop(QNTselFDSET& loop, UIclient& client, UIfrontpanel& panel, I
       log.logLine(4, "select() error " + std::to_string(-errno));
       return -1;
     }
-    if (client.closed()) return 0;
+    if (client.closed() || MyStopSignals::requested()) return 0;
     panel.refresh();
   }
 }
