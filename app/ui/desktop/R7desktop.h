@@ -124,6 +124,8 @@ class R7desktop : public R7win, public WICtimerAgent, public R7modelViews {
   void tlStatusChanged(bool othersPresent) override;
   void tlClockChanged(int state) override;
   void serialNumberChanged(const QNTastrc& serial) override;
+  void serverSettingsChanged() override;
+  void nameLineChanged(const QNTastrc& line) override;
 
   // Neither a directory server nor a SIP registrar is set.
   bool noServerConfigured() const;

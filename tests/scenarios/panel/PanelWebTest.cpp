@@ -166,5 +166,34 @@ TEST(PanelWeb, TheScreenshotTheDeviceNameAndTheDimTimeOutAgree) {
       << u.report();
 }
 
+// The status window follows the directory settings set on the web's streaming form: the
+// version page's name line reads NAME@GROUP, and the LAN page's state, "No Gateway!"
+// while a directory server is set (the network keeper reports the LAN port without a
+// gateway), turns to "UP & RUNNING" once the server is cleared.
+TEST(PanelWeb, TheStatusWindowFollowsTheNameAndTheServerSetOnTheWeb) {
+  QN_IN_PRIVATE_NETWORK();
+  PanelUnit u("unit");
+  // The run command's network keeper reports the loopback port: an address, no gateway.
+  u.unit.runCommandStandIns = true;
+  ASSERT_TRUE(u.start()) << u.report();
+  ASSERT_TRUE(u.shows("main-menu", uitest::mainMenuShown)) << u.report();
+  const WebAnswer named = webGet(u, "/streaming?DEVNAME=Studio_7&TAVIXGROUP=Newsroom");
+  EXPECT_TRUE(named.code == "200" || named.code == "303") << named.code << "\n" << u.report();
+  // ESC held: the version page.
+  ASSERT_TRUE(u.panel.press(15));
+  EXPECT_TRUE(u.shows("status-version-with-the-web-name", [] {
+    return uitest::statusVersionPageShown() && textShown("Studio_7@Newsroom", "F9x5p");
+  })) << u.report();
+  ASSERT_TRUE(u.panel.release(15));
+  ASSERT_TRUE(turnAndSee(u, -4)) << u.report();
+  EXPECT_TRUE(u.shows("status-lan-with-a-server", [] { return textShown("No Gateway!", "F9x5p"); }))
+      << u.report();
+  const WebAnswer cleared = webGet(u, "/streaming?TAVIXSERVER=");
+  EXPECT_TRUE(cleared.code == "200" || cleared.code == "303") << cleared.code;
+  EXPECT_TRUE(u.shows("status-lan-without-a-server", [] {
+    return textShown("UP & RUNNING", "F9x5p");
+  })) << u.report();
+}
+
 }  // namespace
 }  // namespace qntest::panel
