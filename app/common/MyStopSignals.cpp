@@ -81,8 +81,7 @@ bool MyStopWatch::watchOn(QNTselFDSET& loop) {
 namespace {
 void drain() {
   unsigned char numbers[16];
-  while (MyStopSignals::take(numbers, sizeof numbers) > 0) {
-  }
+  while (MyStopSignals::take(numbers, sizeof numbers) > 0) {}
 }
 }  // namespace
 
