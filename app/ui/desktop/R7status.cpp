@@ -298,6 +298,23 @@ QNTastr R7status::statusText(int32_t state, int64_t localUs) {
   return QNTastr(text.c_str());
 }
 
+int32_t R7status::timeZoneMinutes() const {
+  if (sysifc->desktop == nullptr || sysifc->desktop->system == nullptr) return 0;
+  return sysifc->desktop->system->timeZone->selectedValue();
+}
+
+void R7status::writeStatusTexts() {
+  statusZoneMinutes = timeZoneMinutes();
+  const QNTastr text =
+      statusText(statusState, statusStateUs + int64_t{statusZoneMinutes} * kUsPerMinute);
+  statusInfo1->setText(text);
+  statusInfo2->setText(text);
+}
+
+void R7status::followTimeZone() {
+  if (statusState >= 0 && timeZoneMinutes() != statusZoneMinutes) writeStatusTexts();
+}
+
 void R7status::setCallState(int32_t state, uint32_t protocol) {
   switch (state) {
     case kRequestAccepted: connectIndicator->setState(WICcIndic1::kOn, kAcceptedBlinkMs); break;
@@ -309,12 +326,9 @@ void R7status::setCallState(int32_t state, uint32_t protocol) {
   if (state != kConnected) {
     for (WICcMeter* meter : {farBuffer, xmtQuality, rcvBuffer, rcvQuality}) meter->setLevel(0);
   }
-  int32_t zoneMinutes = 0;
-  if (sysifc->desktop != nullptr && sysifc->desktop->system != nullptr)
-    zoneMinutes = sysifc->desktop->system->timeZone->selectedValue();
-  const QNTastr text = statusText(state, clock() + int64_t{zoneMinutes} * kUsPerMinute);
-  statusInfo1->setText(text);
-  statusInfo2->setText(text);
+  statusState = state;
+  statusStateUs = clock();
+  writeStatusTexts();
   if (state == kConnected && protocol == kProtocolSip) {
     farBuffer->setInactive(true);
     xmtQuality->setInactive(true);
