@@ -174,10 +174,12 @@ void R7status::buildOverview() {
   connectIndicator = newIndicator(page, "Connect", GRCrect(0, 21, 76, 21));
   lanIndicator = newIndicator(page, "LAN", GRCrect(78, 21, 38, 10));
   wanIndicator = newIndicator(page, "WAN", GRCrect(78, 32, 38, 10));
-  serverIndicator = newIndicator(page, "TAVIX", GRCrect(118, 21, 30, 10));
-  sipIndicator = newIndicator(page, "SIP", GRCrect(150, 21, 30, 10));
+  // Each label's box is the lamp's width less its ring and end: wide enough for "TAVIX",
+  // with SIP and Tessline moved right by what that takes.
+  serverIndicator = newIndicator(page, "TAVIX", GRCrect(118, 21, 39, 10));
+  sipIndicator = newIndicator(page, "SIP", GRCrect(158, 21, 30, 10));
   lockIndicator = newIndicator(page, "RcvLock", GRCrect(118, 32, 63, 10));
-  tlIndicator = newIndicator(page, "Tessline", GRCrect(183, 21, 63, 10));
+  tlIndicator = newIndicator(page, "Tessline", GRCrect(189, 21, 57, 10));
 
   clockLed = new WICcLED1();
   clockLed->setLabel("TL Sync");
