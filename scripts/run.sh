@@ -225,7 +225,7 @@ start_standin() {  # name
   deadline=$((SECONDS + 10))
   until is_ready "$pid" "$log" "${ready_when[$name]}"; do
     if ! kill -0 "$pid" 2>/dev/null || [ $SECONDS -ge $deadline ]; then
-      kill -TERM "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+      kill -TERM "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
       echo "stand-in $name did not start, the unit runs without it; the last lines of $log:"
       tail -n 5 "$log"
       return 0
