@@ -9,6 +9,7 @@
 #include "QNFTlib/select/QNTselectableSet.h"
 #include "app/common/IPClogger.h"
 #include "app/common/MyApplication.h"
+#include "app/common/MyStopSignals.h"
 #include "app/shell/console/MyClientShell.h"
 #include "app/shell/console/MyConsoleShell.h"
 #include "app/shell/console/ShellReports.h"
@@ -69,10 +70,14 @@ int runShell(const MyApplication& app) {
     set.add(console.get());
     MyClientShell* watched = connected ? client.get() : nullptr;
     if (watched != nullptr) set.add(watched);
-    const QNTselectableSet::RunRule rule{[] { return kIdleWaitUs; }, [] {},
-                                         [&] { return passEnds(*console, watched); },
-                                         [] { return errno != EINTR; }};
+    MyStopWatch stopWatch;
+    set.add(&stopWatch);
+    const QNTselectableSet::RunRule rule{
+        [] { return kIdleWaitUs; }, [] {},
+        [&] { return MyStopSignals::requested() || passEnds(*console, watched); },
+        [] { return errno != EINTR; }};
     (void)set.runUntil(rule);  // a console that cannot be read ends the shell as "exit" does
+    set.remove(&stopWatch);
     out << QNmNl;
     (void)out.flush(false);  // as above
     shellConsole = nullptr;

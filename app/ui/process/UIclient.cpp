@@ -160,6 +160,7 @@ void UIclient::onVariables(QNTudpcommMsg& message) {
   const QNTastr before = desktop_->tavixServer->deviceName();
   (void)panel_->sysifc()->decodeVariables(message);  // a failing item is logged there
   panel_->applySettings();
+  desktop_->status->followTimeZone();
   const QNTastr after = desktop_->tavixServer->deviceName();
   if (after != before && QNFsanitizeName(after.text()) != after) sendNote(kInvalidNameNotice);
 }

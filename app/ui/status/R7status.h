@@ -57,6 +57,10 @@ class R7status : public R7win, public WICtimerAgent {
   void setMeters(const int32_t rcv[2], const int32_t xmt[2]);
   // State and protocol of message 39.
   void setCallState(int32_t state, uint32_t protocol);
+  // After the variables changed: the call status texts again, with the time the last
+  // state came, when the system page's time zone is no longer the one they were written
+  // under (the first state of a start can come before the zone).
+  void followTimeZone();
   // A quality record of the decoder (codec, message 34) or of the far side (message 27);
   // only in a call.
   void setQuality(const R7qualityRecord& record, bool codec);
@@ -174,10 +178,19 @@ class R7status : public R7win, public WICtimerAgent {
   // The highlighted title, -1 for none.
   int32_t streamingIfc = -1;
   bool wanVendorTestMade = false;
+  // The last call state, the clock when it came and the zone its texts were written
+  // under; no state yet: -1.
+  int32_t statusState = -1;
+  int64_t statusStateUs = 0;
+  int32_t statusZoneMinutes = 0;
   IfcStatus interfaces[kInterfaces];
   bool recordsValid = false;
 
  private:
+  // The system page's time zone in minutes, 0 without the page.
+  int32_t timeZoneMinutes() const;
+  // The two call status texts of the last state under the zone now.
+  void writeStatusTexts();
   void buildOverview();
   void buildCallStatus();
   void buildCodecPage();

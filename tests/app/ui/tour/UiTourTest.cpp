@@ -270,6 +270,21 @@ std::string le32s(std::initializer_list<uint32_t> values) {
   return bytes;
 }
 
+// The texts of a kept screen drawn whole and alone, found by their ink: a text drawn
+// over another one or cut by its box does not show.
+void expectWhole(const std::string& screen, const std::vector<std::string>& texts) {
+  for (const std::string& text : texts)
+    EXPECT_TRUE(textShown(text, "F9x5p")) << screen << ": \"" << text << "\"";
+}
+
+// The volume overlay's percentage, whatever the level: "<n> %" drawn whole.
+bool percentageShown() {
+  for (int n = 0; n <= 100; ++n) {
+    if (textShown(std::to_string(n) + " %", "F9x5p")) return true;
+  }
+  return false;
+}
+
 // The status window's eight pages with fixed inputs: no call, so that the status text
 // stays "Idle" without a clock; levels in the meter share; one report of everything else.
 void tourStatusWindow(UiUnit& u, Tour& t) {
@@ -312,6 +327,8 @@ void tourStatusWindow(UiUnit& u, Tour& t) {
         "main knob -" + std::to_string(7 - page) + " from status-page-7",
         page == 0 ? std::function<bool()>(statusOverviewShown) : [] { return true; });
   }
+  // The overview's lamps: each label beside its lamp, none under the next one.
+  expectWhole("status-page-0", {"Connect", "LAN", "WAN", "TAVIX", "SIP", "RcvLock", "Tessline"});
 }
 
 // Keeps the screen an action leads to: the first picture that differs from the one
@@ -593,6 +610,9 @@ TEST(UiTour, Screens) {
   u.panel->click(19);
   t->keep("volume-overlay", "headphone key (19) on main-menu",
           [] { return litPixels(60, 40, 140, 2, 15) > 150; });
+  // The source's label and the bar's percentage, apart.
+  expectWhole("volume-overlay", {"Xmt Audio"});
+  EXPECT_TRUE(percentageShown()) << "volume-overlay: the percentage";
 
   // The screen saver: the shortest dim time-out (5 s) on the main menu, while connected
   // (four meters) and idle (two).
