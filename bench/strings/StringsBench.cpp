@@ -6,7 +6,7 @@
 // away. A copy of a QNTastr from another QNTastr only shares its block, so the copy
 // case copies from the string's view, which duplicates the characters as std::string's
 // copy does; the share case stands beside the copy it replaces. Run pinned to one core:
-//   taskset -c 3 build/bin/bench_strings
+//   taskset -c 3 build/bench/bench_strings
 #include <string>
 
 #include "QNFTlib/strings/QNTastr.h"
