@@ -6,6 +6,8 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -217,6 +219,67 @@ TEST(ToolsRun, TheWebLogArchiveHoldsTheCollectorsDump) {
   const std::string lines = commandOutput({"gzip", "-dc", dumpFile}, &rc);
   EXPECT_EQ(rc, 0);
   EXPECT_NE(lines.find("Core-1: Server startup"), std::string::npos);
+}
+
+// Reads a gzip member of a zip archive: its text, empty when it is not there.
+std::string zippedGzipMember(UnitRoot& root, const std::string& archive,
+                             const std::string& member) {
+  int rc = -1;
+  const std::string packed = commandOutput({"unzip", "-p", archive, member}, &rc);
+  if (rc != 0 || packed.empty()) return "";
+  const std::string file = root.real("/tmp/member.gz");
+  std::ofstream(file, std::ios::binary) << packed;
+  return commandOutput({"gzip", "-dc", file}, &rc);
+}
+
+// Every line of a collector dump starts with a time stamp and a channel: a stored line
+// without its line end would run into the next one's stamp.
+const std::regex kLogLineStart(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} [A-Za-z]+-\d+: )");
+
+std::vector<std::string> linesNotStartingAsLogLines(const std::string& dump) {
+  std::vector<std::string> bad;
+  std::istringstream in(dump);
+  for (std::string line; std::getline(in, line);) {
+    if (!std::regex_search(line, kLogLineStart)) bad.push_back(line);
+  }
+  return bad;
+}
+
+// A browser asking for a missing file makes the web process log a connection line; the
+// line ends there, so the log archive's dump command reaches the collector on a line of
+// its own: the archive comes as soon as the dumps are written, with the collector's dump,
+// and every line of that dump is a whole line of its own.
+TEST(ToolsRun, AConnectionLineOfTheWebProcessLeavesTheArchivesDumpCommandWhole) {
+  QN_TOOLS_IN_PRIVATE_NETWORK();
+  RunUnit unit;
+  ASSERT_TRUE(unit.start()) << unit.failure();
+  int status = -1;
+  (void)unit.shell("passwd s3cret", &status);
+  EXPECT_EQ(status, 0);
+  const std::string curlOut = unit.root().real("/tmp/curl.out");
+  const pid_t missing = unit.spawnInside(
+      {"curl", "-s", "-m", "20", "-o", "/dev/null", "http://127.0.0.1/images/missing.png"},
+      curlOut);
+  ASSERT_GT(missing, 0);
+  (void)waitChild(missing, 30s);
+  // The telephony log comes within a second or two of the request; the collector's too.
+  const std::string archive = unit.root().real("/tmp/logs.zip");
+  const auto begin = std::chrono::steady_clock::now();
+  const pid_t curl = unit.spawnInside({"curl", "-s", "-f", "-m", "60", "-u", "admin:s3cret", "-o",
+                                       archive, "http://127.0.0.1/logzip"},
+                                      curlOut);
+  ASSERT_GT(curl, 0);
+  ASSERT_EQ(waitChild(curl, 90s), 0) << readAll(curlOut);
+  const auto took = std::chrono::steady_clock::now() - begin;
+  // Waiting for a dump that never comes costs 8 s.
+  EXPECT_LT(took, 7500ms);
+  const std::string lines = zippedGzipMember(unit.root(), archive, "logger2.txt.gz");
+  ASSERT_FALSE(lines.empty()) << commandOutput({"unzip", "-l", archive});
+  EXPECT_NE(lines.find(" Response has no HTTP header\n"), std::string::npos) << lines;
+  EXPECT_EQ(lines.find("Special-dump-to-compressed-file-remote-command"), std::string::npos)
+      << lines;
+  const std::vector<std::string> bad = linesNotStartingAsLogLines(lines);
+  EXPECT_TRUE(bad.empty()) << bad.front();
 }
 
 }  // namespace
