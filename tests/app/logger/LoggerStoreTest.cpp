@@ -1,5 +1,6 @@
 // The collector's store: parsing, echo, reprints, dumps and the dump commands' rules.
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -257,6 +258,20 @@ TEST_F(LoggerDumpTest, TheMarkerWritesAPlainWindow) {
   EXPECT_EQ(line("Core", "1", "recent"), readFile(root.real("/flash/conf/m.txt")));
   EXPECT_EQ(line("Core", "1", "old") + line("Core", "1", "recent"),
             readFile(root.real("/tmp/all.txt")));
+}
+
+// The console is a terminal: control characters of a line are shown escaped, the line
+// end stays; the store keeps the line as it came.
+TEST(LoggerStoreTest, TheEchoAndTheReprintShowControlCharactersEscaped) {
+  Store s;
+  const std::string raw = line("Core", "1", "bell\a clear\x1b[2J cr\r path a\\b");
+  const std::string escaped = line("Core", "1", "bell\\x07 clear\\x1b[2J cr\\r path a\\b");
+  s.add(raw);
+  EXPECT_EQ(escaped, shown(s.out));
+  EXPECT_EQ(raw, s.texts());
+  s.out.reset(false);
+  s.store.reprint(0, true);
+  EXPECT_EQ("------ All of all channels\n" + escaped, shown(s.out));
 }
 
 // Files may grow to a few bytes only while it lives (writes beyond fail, no signal).
