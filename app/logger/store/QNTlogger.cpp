@@ -218,8 +218,12 @@ void QNTlogger::reprint(int n, bool allChannels) {
 
 size_t QNTlogger::windowStart(int64_t ms) const {
   if (ms == 0) return 0;
-  int64_t limit = clock_() - ms * 1000;
-  if (limit < 0) limit = 0;
+  const int64_t now = clock_();
+  // Clamped before any arithmetic: a window reaching back before the clock's start is
+  // the whole store, and one that ends before it begins (a negative window) holds nothing.
+  if (ms < 0) return entries_.size();
+  if (now <= 0 || ms >= now / 1000) return 0;
+  const int64_t limit = now - ms * 1000;
   size_t i = 0;
   while (i < entries_.size() && entries_[i].time < static_cast<uint64_t>(limit)) ++i;
   return i;

@@ -204,6 +204,13 @@ TEST_F(LoggerDumpTest, WindowsInMilliseconds) {
       {3999, line("Core", "1", "new")},
       {500, ""},
       {200'000, s.texts()},
+      // Windows beyond the clock's range: longer than the store is the whole store, a
+      // negative one holds nothing; no arithmetic on them overflows.
+      {110'000, s.texts()},
+      {66'666'666'666'666'666, s.texts()},
+      {INT64_MAX, s.texts()},
+      {-1, ""},
+      {INT64_MIN, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ms);
@@ -258,6 +265,18 @@ TEST_F(LoggerDumpTest, TheMarkerWritesAPlainWindow) {
   EXPECT_EQ(line("Core", "1", "recent"), readFile(root.real("/flash/conf/m.txt")));
   EXPECT_EQ(line("Core", "1", "old") + line("Core", "1", "recent"),
             readFile(root.real("/tmp/all.txt")));
+}
+
+TEST_F(LoggerDumpTest, AMarkerWindowBeyondTheClockIsTheWholeStore) {
+  gNow = 300'000'000;
+  s.add(line("Core", "1", "first"));
+  gNow = 301'000'000;
+  s.add(line("Core", "1", "second"));
+  s.add(line("Core", "1", std::string(QNTlogger::kDumpMarker) + " /tmp/x 66666666666666666"));
+  s.add(line("Core", "1", std::string(QNTlogger::kDumpMarker) + " /tmp/y -66666666666666666"));
+  EXPECT_EQ(line("Core", "1", "first") + line("Core", "1", "second"),
+            readFile(root.real("/tmp/x")));
+  EXPECT_EQ("", readFile(root.real("/tmp/y")));
 }
 
 // The console is a terminal: control characters of a line are shown escaped, the line
