@@ -14,6 +14,7 @@
 #include "app/shell/console/MyConsoleShell.h"
 #include "app/shell/console/ShellReports.h"
 #include "app/shell/console/ShellState.h"
+#include "platform/board/Board.h"
 
 namespace {
 constexpr long long kIdleWaitUs = 10'000'000;
@@ -54,7 +55,9 @@ int runShell(const MyApplication& app) {
   const QNTstr oneShot = app.alsaDeviceStr();
   if (oneShot.isNotEmpty()) {
     const int result = console->dispatchLine(oneShot);
-    out << "Command '" << oneShot << "' executed with result " << result << QNmNl;
+    const std::string shown = platform::escapeLine(
+        std::string_view(oneShot.cstr(), static_cast<size_t>(oneShot.length())));
+    out << "Command '" << shown.c_str() << "' executed with result " << result << QNmNl;
     (void)out.flush(false);  // nothing more to do about a console that cannot take it
     shellConsole = nullptr;
     console.reset();

@@ -70,7 +70,7 @@ void QNThtmlGen::checkConsistency() {
   } else if (buffer_ && std::strchr("<>", buffer_[tailStart_]) == nullptr) {
     code = -4;
   }
-  if (code != 0 && log_ != nullptr) *log_ << "HTML code generation error " << code << QNmFlush;
+  if (code != 0 && log_ != nullptr) *log_ << "HTML code generation error " << code << QNmEnd;
 }
 
 void QNThtmlGen::append(const char* text, int n) {
