@@ -3,8 +3,8 @@
 // the file names and their counter, a request without the password, the refusals of an
 // update archive, the hardware check, the downloads' parking and the page itself.
 #include <dirent.h>
-#include <sys/stat.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include <gtest/gtest.h>
