@@ -17,7 +17,7 @@
 #include "app/common/QNFsanitizeName.h"
 #include "app/common/SharedNames.h"
 #include "app/common/WifiScanResult.h"
-#include "app/ui/desktop/R7browse.h"
+#include "app/ui/calls/R7browse.h"
 #include "app/ui/desktop/R7desktop.h"
 #include "app/ui/framework/R7popup.h"
 #include "app/ui/framework/R7sysifc.h"
