@@ -53,12 +53,10 @@ void onText(GRCtext& text, const GRCpoint& anchor) {
     kept[slot] = text.colours(slot);
     text.setColors(15, 0x1000000, slot);
   }
-  const GRCpoint advance = text.advance();
   GRCtext::drawObserver = nullptr;
   text.draw(ink, anchor + GRCpoint(kMargin, kMargin));
   GRCtext::drawObserver = onText;
   for (int slot = 0; slot < GRCtext::kSlots; ++slot) text.setColorPair(kept[slot], slot);
-  (void)advance;
   int left = ink.width(), top = ink.height(), right = -1, bottom = -1;
   const uint32_t* p = ink.pixels();
   for (int y = 0; y < ink.height(); ++y) {
@@ -70,9 +68,9 @@ void onText(GRCtext& text, const GRCpoint& anchor) {
       bottom = std::max(bottom, y);
     }
   }
-  const GRCrect box = right < 0 ? GRCrect(0, 0, 0, 0)
-                                : GRCrect(left - kMargin, top - kMargin, right - left + 1,
-                                          bottom - top + 1);
+  const GRCrect box =
+      right < 0 ? GRCrect(0, 0, 0, 0)
+                : GRCrect(left - kMargin, top - kMargin, right - left + 1, bottom - top + 1);
   const GRCrect screen(0, 0, kGrcPanelWidth, kGrcPanelHeight);
   const GRCrect control = census->stack.empty() ? screen : census->stack.back().first;
   const GRCrect window = census->stack.empty() ? screen : census->stack.front().first;
