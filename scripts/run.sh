@@ -5,8 +5,13 @@
 # Builds only the programs it starts, checks that each one runs and listens before it
 # says so, keeps the previous run's logs as *.out.1, and
 # on Ctrl-C stops the unit through the hub's own shutdown and waits for every program.
+# Each program runs in a session of its own, so that a terminal's Ctrl-C reaches this
+# script only. The stand-ins of the processes outside the system that a unit has (the
+# audio-routing daemon and the network keeper, from tests/peers/standins) start with the
+# unit and stop with it.
 # QN_BUILD_DIR chooses another build directory than ./build; QN_RUN_BUILT=1 takes the
-# programs as that directory holds them, without setting up or building (the tests' runs).
+# programs as that directory holds them, without setting up or building (the tests' runs);
+# QN_RUN_STANDINS=0 starts the unit without the stand-ins.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -16,6 +21,11 @@ cd "$top"
 # The log collector comes first, so that every later program's lines reach it; the
 # call-control log server next, before the call engine that writes to it.
 programs=(logger tracestore core storage ui html hardware telephony)
+# The stand-ins, each started before the program named: the routing daemon's before
+# hardware links to it, the network keeper's once the hub runs (it attaches to it).
+standins=()
+[ "${QN_RUN_STANDINS:-1}" = 0 ] || standins=(tessline netkeeper)
+declare -A standin_before=([tessline]=core [netkeeper]=storage)
 declare -A ready_when=(
   [logger]="listen udp 7997"
   [tracestore]="listen udp 9111"
@@ -25,6 +35,8 @@ declare -A ready_when=(
   [html]="log Started up."
   [hardware]="log Connected to server"
   [telephony]="log Connected to server"
+  [tessline]="log tessline: ready"
+  [netkeeper]="log netkeeper: ready"
 )
 declare -A describe=(
   [logger]="log collector: lines on UDP 127.0.0.1:7997, served on TCP port 7996"
@@ -35,14 +47,23 @@ declare -A describe=(
   [html]="web interface, pages from flash/dovuvez/current/html"
   [hardware]="parallel-port GPIO and CPU watch on the simulated board"
   [telephony]="call engine, debug lines to UDP 127.0.0.1:9111"
+  [tessline]="stand-in of the audio-routing daemon on TCP port 93, a test peer"
+  [netkeeper]="stand-in of the network keeper, reports the interface NETDEVICE, a test peer"
 )
 
 # The words each program starts with: the collector in server mode, the call-control log
 # server with none (quiet, in the foreground), every other program logging to the collector.
+# The stand-ins take no commands (control port 0) and report the machine's interface of
+# its default route (the loopback interface without one).
+netdevice=$(ip -o route show default 2>/dev/null | awk '{ for (i = 1; i < NF; i++) if ($i == "dev") { print $(i + 1); exit } }')
+netdevice=${netdevice:-lo}
 declare -A arguments=(
   [logger]="server"
   [tracestore]=""
+  [tessline]="--control 0"
+  [netkeeper]="--control 0 --device $netdevice"
 )
+describe[netkeeper]=${describe[netkeeper]/NETDEVICE/$netdevice}
 default_arguments="-logudp 127.0.0.1"
 
 # Run once before the table and ending by themselves: the boot picture tool (with the boot
@@ -71,6 +92,15 @@ ORVANE_ROOT=$(cd "$ORVANE_ROOT" && pwd)
 installed=("${programs[@]}" "${installed_only[@]}")
 bash scripts/unit-layout.sh "$ORVANE_ROOT" "$build_dir/bin" "${installed[@]}"
 software="$ORVANE_ROOT/flash/dovuvez/current"
+# A factory-fresh unit's network settings (scripts/factory-interfaces), as storage writes
+# them from its defaults (LAN port by DHCP, 192.168.0.241/24 through 192.168.0.1 until it
+# has a lease; USB port by DHCP): without the file storage reports a configuration error
+# at its first start.
+interfaces="$ORVANE_ROOT/flash/conf/interfaces"
+if [ ! -e "$interfaces" ]; then
+  cp "$top/scripts/factory-interfaces" "$interfaces.new"
+  mv -f "$interfaces.new" "$interfaces"
+fi
 # The web process's alternate-bank mount point and its web directory.
 bash scripts/prepare-web-root.sh "$ORVANE_ROOT" "$build_dir/share/html/htdocs"
 web_dir="$software/html"
@@ -99,6 +129,8 @@ fi
 
 pids=()
 started=()
+standin_pids=()
+standin_started=()
 
 # True once the program is up: it holds its listening socket, or its log has the line.
 is_ready() {  # pid, log file, "listen udp|tcp PORT" or "log TEXT"
@@ -115,11 +147,11 @@ is_ready() {  # pid, log file, "listen udp|tcp PORT" or "log TEXT"
 # Stops the unit as it stops itself: SIGTERM to the hub, which shuts down as on a client's
 # request and tells its clients that the server closed, so they end by themselves (the
 # store writes its pending changes first). A program still running 10 s later gets
-# SIGTERM too; the two log servers, which never end by themselves, go last, so that they
-# hear every line until then. Waits for all of them.
+# SIGTERM too; the stand-ins go next, then the two log servers, which never end by
+# themselves, so that they hear every line until then. Waits for all of them.
 stop_unit() {
   # Another Ctrl-C while the unit stops would leave its programs running.
-  trap '' INT TERM
+  trap '' INT TERM HUP
   local i status deadline
   for i in "${!pids[@]}"; do
     [ "${started[$i]}" = core ] && kill -TERM "${pids[$i]}" 2>/dev/null
@@ -133,11 +165,17 @@ stop_unit() {
     wait "${pids[$i]}" 2>/dev/null || status=$?
     echo "stopped: ${started[$i]} (exit status $status)"
   done
+  for i in "${!standin_pids[@]}"; do
+    kill -TERM "${standin_pids[$i]}" 2>/dev/null || true
+    wait "${standin_pids[$i]}" 2>/dev/null || true
+    echo "stopped: ${standin_started[$i]} stand-in"
+  done
   for i in "${!pids[@]}"; do
     case ${started[$i]} in logger | tracestore) ;; *) continue ;; esac
     kill -TERM "${pids[$i]}" 2>/dev/null || true
-    wait "${pids[$i]}" 2>/dev/null || true
-    echo "stopped: ${started[$i]}"
+    status=0
+    wait "${pids[$i]}" 2>/dev/null || status=$?
+    echo "stopped: ${started[$i]} (exit status $status)"
   done
 }
 
@@ -176,19 +214,48 @@ report_panel_tool() {
     "(keys 0-11 keypad, 16 phonebook, 17 dial, 18 disconnect, 1 help; ORVANE_ROOT=$ORVANE_ROOT)"
 }
 
-# Ctrl-C while the unit starts stops what has started so far.
-trap 'echo; echo "stopping the unit"; stop_unit; exit 0' INT TERM
+# A stand-in from the tests' peers, in a session of its own like the programs. One that
+# does not get ready is reported and left out: the unit runs without it.
+start_standin() {  # name
+  local name=$1 log="$ORVANE_ROOT/var/log/$1.out" pid deadline words
+  [ -s "$log" ] && mv -f "$log" "$log.1"
+  read -r -a words <<<"${arguments[$name]}"
+  setsid python3 "$top/tests/peers/standins/$name.py" "${words[@]}" </dev/null >"$log" 2>&1 &
+  pid=$!
+  deadline=$((SECONDS + 10))
+  until is_ready "$pid" "$log" "${ready_when[$name]}"; do
+    if ! kill -0 "$pid" 2>/dev/null || [ $SECONDS -ge $deadline ]; then
+      kill -TERM "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
+      echo "stand-in $name did not start, the unit runs without it; the last lines of $log:"
+      tail -n 5 "$log"
+      return 0
+    fi
+    sleep 0.1
+  done
+  standin_pids+=("$pid")
+  standin_started+=("$name")
+  echo "started: $name stand-in (pid $pid, ${describe[$name]}, log in var/log/$name.out)"
+}
+
+# Ctrl-C while the unit starts stops what has started so far; so does the end of the
+# terminal, which the programs in their own sessions do not hear.
+trap 'echo; echo "stopping the unit"; stop_unit; exit 0' INT TERM HUP
 for program in "${programs[@]}"; do
+  for standin in "${standins[@]}"; do
+    [ "${standin_before[$standin]}" = "$program" ] && start_standin "$standin"
+  done
   log="$ORVANE_ROOT/var/log/$program.out"
   [ -s "$log" ] && mv -f "$log" "$log.1"
   # From the software folder, as on the unit: the hub finds bin/renewer there, and each
   # program's executable is its installed copy; html serves its pages from its own folder.
+  # Each in a session of its own (setsid execs it in the same process): a terminal's
+  # Ctrl-C reaches this script alone, which stops the unit through the hub.
   read -r -a words <<<"${arguments[$program]-$default_arguments}"
   if [ "$program" = html ]; then
-    (cd "$web_dir" && exec "$software/bin/$program" "${words[@]}") >"$log" 2>&1 &
+    (cd "$web_dir" && exec setsid "$software/bin/$program" "${words[@]}") >"$log" 2>&1 &
   else
     # Standard input at its end: the log server then stops watching its keys.
-    (cd "$software" && exec "bin/$program" "${words[@]}") </dev/null >"$log" 2>&1 &
+    (cd "$software" && exec setsid "bin/$program" "${words[@]}") </dev/null >"$log" 2>&1 &
   fi
   pid=$!
   deadline=$((SECONDS + 10))

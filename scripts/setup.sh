@@ -36,9 +36,10 @@ packages=(
   fdisk
   # The shell's console tests run it on a terminal of their own; pidstat measures its idle CPU.
   tmux sysstat
-  # groff's PDF output makes the web menu's two documents at build time; pdftoppm turns
-  # them into pictures for the tests.
-  groff poppler-utils
+  # groff's PDF output makes the web menu's two documents at build time, with their fonts
+  # embedded from ghostscript's font resources (the URW base fonts); pdftoppm turns them
+  # into pictures for the tests, pdffonts and pdftotext read them.
+  groff poppler-utils libgs10-common
 )
 
 # Debian's npm only where no npm exists: a node that brings its own npm conflicts with

@@ -85,7 +85,10 @@ void IPClogger::emitLine() {
   char stamp[QNTti64parts::kTextSize];
   QNTti64parts(now).format(stamp, kStampFlags, kStampDigits, '?', ' ', ':');
   line_.clear();
-  line_ << stamp << ' ' << channel_ << '-' << level_ << ": " << statement_.c_str();
+  // One statement is one line: a text from outside inside it neither ends it early nor
+  // reaches a terminal as control codes.
+  const std::string text = platform::escapeControls(statement_.c_str());
+  line_ << stamp << ' ' << channel_ << '-' << level_ << ": " << text.c_str();
   statement_.reset(false);
   // A console that takes no more loses the line there; the UDP copy still goes.
   if (logMode_ == 1 || logMode_ == 3) (void)console_.write(line_.text(), line_.length());

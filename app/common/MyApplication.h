@@ -40,9 +40,9 @@ class MyApplication {
   static void useOlderLibrary();
   // Defined by each program: its whole run, whose result is the exit status.
   int run();
-  // A program's main: line-buffered standard output, the options, then run(). An
-  // exception that ends the run is printed as "<name> caught: ..." and gives
-  // failureStatus.
+  // A program's main: line-buffered standard output, SIGTERM and SIGINT caught as a
+  // request to end (MyStopSignals), the options, then run(). An exception that ends the run is
+  // printed as "<name> caught: ..." and gives failureStatus.
   static int runMain(int argc, char** argv, const char* name, int failureStatus);
 
  private:

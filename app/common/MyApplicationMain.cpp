@@ -4,10 +4,13 @@
 #include <exception>
 
 #include "app/common/MyApplication.h"
+#include "app/common/MyStopSignals.h"
 
 int MyApplication::runMain(int argc, char** argv, const char* name, int failureStatus) {
   // Log lines reach a pipe or file as they are written.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  // SIGTERM and SIGINT from here on ask the run to end; its loop looks at them.
+  MyStopSignals::catchSignals();
   try {
     MyApplication app;
     const int parsed = app.parseArgs(argc, argv);

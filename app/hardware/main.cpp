@@ -8,6 +8,7 @@
 #include "app/common/IPClogger.h"
 #include "app/common/MessageCodes.h"
 #include "app/common/MyApplication.h"
+#include "app/common/MyStopSignals.h"
 #include "hardware/hw/BootLog.h"
 #include "hardware/hw/HWdevices.h"
 #include "hardware/hw/MyBeeper.h"
@@ -41,7 +42,10 @@ int MyApplication::run() {
     loop.addTim(&beeper, beepDeadline);
     loop.addTim(&devices.poller(), 1);
     loop.addRcv(client.get(), client->getFd());
-    status = QNTselLoop(loop).runUntil([&client] { return client->serverClosed(); }) == 0
+    MyStopWatch stopWatch;
+    (void)stopWatch.watchOn(loop);  // without it a signal still ends the wait it breaks off
+    status = QNTselLoop(loop).runUntil(
+                 [&client] { return client->serverClosed() || MyStopSignals::requested(); }) == 0
                  ? 0
                  : kFailureStatus;
   }

@@ -6,6 +6,7 @@
 #include "app/common/IPClogger.h"
 #include "app/common/MessageCodes.h"
 #include "app/common/MyApplication.h"
+#include "app/common/MyStopSignals.h"
 #include "app/common/tracelog/TelephonyLoggerClient.h"
 #include "app/telephony/frame/MyTelephony.h"
 #include "app/telephony/frame/MyUdpClient.h"
@@ -37,14 +38,19 @@ int MyApplication::run() {
     request.putU32(ipd_core_sysvarRequestAll);
     (void)client.sendMsg(request, 0);  // a request lost on the way is not repeated
     set.add(&client);
+    MyStopWatch stopWatch;
+    set.add(&stopWatch);
     log.logLine(1, "Started up.");
     const QNTstr version = IPClogger("").versionStr();
     host.Event(HdlrEvent::kVersion, version.cstr(), version.length() + 1);
     // Until the core announces its close, or the core link is gone (nothing to wait for).
     const QNTselectableSet::RunRule rule{
         [&host] { return static_cast<long long>(host.nextWait()); }, [&host] { host.timeout(); },
-        [&client] { return client.serverClosed(); }, [&client] { return !client.isConnected(); }};
-    if (set.runUntil(rule) != 0) {
+        [&client] { return client.serverClosed() || MyStopSignals::requested(); },
+        [&client] { return !client.isConnected(); }};
+    const int ran = set.runUntil(rule);
+    set.remove(&stopWatch);
+    if (ran != 0) {
       log.logLine(1, "WARNING: Connection to server lost!");
       status = kFailureStatus;
     }

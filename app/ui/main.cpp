@@ -15,6 +15,7 @@
 #include "app/common/IPClogger.h"
 #include "app/common/MessageCodes.h"
 #include "app/common/MyApplication.h"
+#include "app/common/MyStopSignals.h"
 #include "app/ui/framework/R7sysifc.h"
 #include "app/ui/process/UIclient.h"
 #include "app/ui/process/UIfrontpanel.h"
@@ -61,6 +62,8 @@ int MyApplication::run() {
   (void)loop->addRcv(&client, client.getFd());  // refused without a link: nothing arrives
   (void)loop->addTim(panel.get(), QNFtickUs() + UIstart::kFirstPollUs);
   (void)loop->addTim(&timers, 0);
+  MyStopWatch stopWatch;
+  (void)stopWatch.watchOn(*loop);  // without it a signal still ends the wait it breaks off
   QNTudpClient::TxMsg& request = client.newMsg();
   request.putU32(ipd_core_sysvarRequestAll);
   (void)request.send(0);  // without a core nothing answers anyway

@@ -1,6 +1,8 @@
 // Numbers printed through QNTprint into a buffer printer beside std::to_chars doing the
 // same conversion into a char array (and terminating it, as the printer's buffer is),
-// and one log line beside snprintf; interleaved rounds, summed up side by side.
+// and one log line beside snprintf; interleaved rounds, summed up side by side. Memory
+// is clobbered after every iteration, so each text must really be written. Run pinned
+// to one core: taskset -c 3 build/bench/bench_print
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -47,6 +49,7 @@ void printLoop(benchmark::State& state, const std::vector<T>& values, Print prin
     p.clear();
     print(p, values[i++ % kValues]);
     benchmark::DoNotOptimize(buf);
+    benchmark::ClobberMemory();
   }
 }
 
@@ -57,6 +60,7 @@ void convertLoop(benchmark::State& state, const std::vector<T>& values, Convert 
   for (auto _ : state) {
     *convert(buf, buf + sizeof buf - 1, values[i++ % kValues]) = 0;
     benchmark::DoNotOptimize(buf);
+    benchmark::ClobberMemory();
   }
 }
 
@@ -115,6 +119,7 @@ void logLineSnprintf(benchmark::State& s) {
     std::snprintf(buf, sizeof buf, "%s [%5d] %-10s rx=%u tx=%u err=0x%08x\n", "telephony",
                   static_cast<int>(v % 100000), "CallProc", v, v >> 3, v & 0xFFFF);
     benchmark::DoNotOptimize(buf);
+    benchmark::ClobberMemory();
   }
 }
 

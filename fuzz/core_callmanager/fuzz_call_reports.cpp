@@ -11,6 +11,7 @@
 #include "QNFTlib/corelink/QNTudpcommHeader.h"
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
 #include "app/common/BuddyList.h"
+#include "app/common/CallStatus.h"
 #include "app/core/server/CallManager.h"
 #include "app/core/server/MyVarstore.h"
 
@@ -60,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 6: calls.notifyStartup(static_cast<int>(n % 3)); break;
       default: calls.onTimer(&calls.redialTimer(), 2'000'000); break;
     }
-    if (calls.state() < CallManager::kCallAccepted ||
-        calls.state() > CallManager::kIncomingAutoanswer)
+    if (calls.state() < QNNcallState::kCallRequestAccepted ||
+        calls.state() > QNNcallState::kIncomingAutoanswer)
       std::abort();
     if (calls.kind() > 4 || calls.targets().size() > CallManager::kMaxTargets) std::abort();
   }

@@ -219,12 +219,15 @@ GRCpoint GRCtext::measure(const char* text, bool singleLine, int* lastSpacing,
   return {widest, height};
 }
 
+GRCtext::DrawObserver GRCtext::drawObserver = nullptr;
+
 void GRCtext::draw(GRCdisplay& display, const GRCpoint& anchor) {
   const GRCfont* font = fonts_[fontSlot_];
   if (text_ == nullptr || *text_ == '\0' || font == nullptr || !font->isValid()) {
     advance_ = {};
     return;
   }
+  if (drawObserver != nullptr) drawObserver(*this, anchor);
   const GRCpoint extent = measure(text_, false, nullptr, 0);
   const int shift = shiftFor(vAlign_, extent.y);
   GRCpoint start = anchor;

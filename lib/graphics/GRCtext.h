@@ -84,6 +84,10 @@ class GRCtext : public GRCdrawPos {
   int lineSpacing() const { return lineSpacing_; }
   GRCpoint advance() const { return advance_; }
 
+  // Told of each text before it is drawn, while set: the tests' census of a panel's texts.
+  using DrawObserver = void (*)(GRCtext& text, const GRCpoint& anchor);
+  static DrawObserver drawObserver;
+
  protected:
   GRCfont* fonts_[kSlots] = {};
 

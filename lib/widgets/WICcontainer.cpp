@@ -215,10 +215,14 @@ void WICcontainer::markHidden() {
   }
 }
 
+WICcontainer::PaintObserver WICcontainer::paintObserver = nullptr;
+
 void WICcontainer::paintChild(CI& ci, GRCdisplay& display, const GRCpoint& origin,
                               void (WICctrlBase::*entry)(GRCdisplay&, const GRCpoint&)) {
   WICctrlBase* c = ci.control;
+  if (paintObserver != nullptr) paintObserver(*c, origin + c->position(), true);
   (c->*entry)(display, origin + c->position());
+  if (paintObserver != nullptr) paintObserver(*c, origin + c->position(), false);
   ci.changed = false;
   ci.fresh = false;
   ci.drawn = true;

@@ -58,6 +58,11 @@ class WICcontainer : public WICctrlBase {
   const CI& child(int32_t index) const { return *children_[static_cast<size_t>(index)]; }
   const GRCrect& invalidArea() const { return invalid_; }
 
+  // Told of each child painted, at its origin, before (entering) and after its paint, while
+  // set: the tests' census of a panel's texts.
+  using PaintObserver = void (*)(WICctrlBase& child, const GRCpoint& origin, bool entering);
+  static PaintObserver paintObserver;
+
   // > 0 wraps, 0 stops at the ends leaving the key unhandled, < 0 stops but handles it.
   int32_t focusWrapMode = 1;
 

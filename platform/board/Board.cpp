@@ -79,15 +79,12 @@ void makeParents(const std::string& path) {
   }
 }
 
-}  // namespace
-
-std::string escapeLine(std::string_view line) {
-  std::string text;
-  text.reserve(line.size() + 1);
+// The escapes of the action log; backslashes doubled only when asked.
+void appendEscaped(std::string& text, std::string_view line, bool backslashes) {
   for (char c : line) {
     const auto u = static_cast<unsigned char>(c);
     switch (c) {
-      case '\\': text += "\\\\"; break;
+      case '\\': text += backslashes ? "\\\\" : "\\"; break;
       case '\n': text += "\\n"; break;
       case '\r': text += "\\r"; break;
       case '\t': text += "\\t"; break;
@@ -102,6 +99,24 @@ std::string escapeLine(std::string_view line) {
         }
     }
   }
+}
+
+}  // namespace
+
+std::string escapeLine(std::string_view line) {
+  std::string text;
+  text.reserve(line.size() + 1);
+  appendEscaped(text, line, true);
+  return text;
+}
+
+std::string escapeControls(std::string_view line) {
+  const bool ended = !line.empty() && line.back() == '\n';
+  if (ended) line.remove_suffix(1);
+  std::string text;
+  text.reserve(line.size() + 2);
+  appendEscaped(text, line, false);
+  if (ended) text += '\n';
   return text;
 }
 

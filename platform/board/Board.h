@@ -64,6 +64,12 @@ void recordAction(std::string_view line);
 // must neither end a line nor reach a terminal as control codes.
 std::string escapeLine(std::string_view line);
 
+// A line that is already a log line: its control characters escaped as escapeLine does,
+// its backslashes and the one line end at its end kept. What a log writer or viewer
+// does to a whole line, so a text from outside inside it can neither start a line of its
+// own nor reach a terminal as control codes.
+std::string escapeControls(std::string_view line);
+
 // Where the action log lives (already mapped).
 std::string actionLogPath();
 

@@ -3,6 +3,7 @@
 // by the front panel's call commands, read back from the call-state broadcasts, the
 // stand-ins' records and a capture of the veth between them.
 #include <algorithm>
+#include <csignal>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -23,6 +24,9 @@ constexpr uint32_t kUnknownDevice = 2;
 constexpr uint32_t kBusyDevice = 4;
 constexpr uint32_t kRejectedByUser = kBusyDevice;  // a user's reject ends as busy
 constexpr uint32_t kNoCommonCodec = 6;
+// The phone book the hub sends back to whoever asks for it.
+constexpr uint32_t kBuddyListRequest = 26;
+constexpr uint32_t kBuddyList = 25;
 
 constexpr int kContactRequest = 12100;
 constexpr int kContactInfo = 2000;
@@ -240,15 +244,46 @@ TEST_F(TwoUnitsByAddress, ARingingCallIsQuietAndStillConnectsWhenAnsweredLate) {
   if (HasFailure()) units.dump();
 }
 
-// A and B call each other within a millisecond: each answers the other's QUERY busy, so
-// both users hear busy at once, no QUERY goes out twice, and a call placed afterwards
-// connects.
+// Holds both call engines still while it lives, and lets them go on at its end.
+struct HeldEngines {
+  pid_t pids[2];
+  HeldEngines(pid_t a, pid_t b) : pids{a, b} {
+    for (pid_t pid : pids)
+      if (pid > 0) kill(pid, SIGSTOP);
+  }
+  ~HeldEngines() {
+    for (pid_t pid : pids)
+      if (pid > 0) kill(pid, SIGCONT);
+  }
+};
+
+// A and B call each other at once, each user's call reaching its own call engine before the
+// other's QUERY: each answers the other's QUERY busy, so both users hear busy at once, no
+// QUERY goes out twice, and a call placed afterwards connects.
 TEST_F(TwoUnitsByAddress, CrossingCallsEndBusyOnBothAtOnceAndALaterCallConnects) {
   QN_IN_PRIVATE_NETWORK();
   ASSERT_TRUE(units.up(setupA, setupB));
   const auto sent = std::chrono::steady_clock::now();
-  ASSERT_TRUE(units.driverA->send(39, callCommand(kCall, addressUri(kAddressB))));
-  ASSERT_TRUE(units.driverB->send(39, callCommand(kCall, addressUri(kAddressA))));
+  {
+    // Two commands sent one after the other do not cross on a loaded machine: B's engine may
+    // take A's QUERY first, and then A's call rightly goes on. Both engines are held until
+    // each hub has passed its user's call on (the hub answers the driver's next request after
+    // it), so each engine reads its own call before the peer's QUERY.
+    const pid_t engineA = units.a.pidOf("telephony"), engineB = units.b.pidOf("telephony");
+    ASSERT_GT(engineA, 0);
+    ASSERT_GT(engineB, 0);
+    HeldEngines held(engineA, engineB);
+    ASSERT_TRUE(units.driverA->send(39, callCommand(kCall, addressUri(kAddressB))));
+    ASSERT_TRUE(units.driverB->send(39, callCommand(kCall, addressUri(kAddressA))));
+    for (UnitDriver* driver : {units.driverA.get(), units.driverB.get()}) {
+      const size_t before = driver->count(kBuddyList);
+      ASSERT_TRUE(driver->send(kBuddyListRequest, ""));
+      const auto limit = std::chrono::steady_clock::now() + 5s;
+      while (driver->count(kBuddyList) == before && std::chrono::steady_clock::now() < limit)
+        driver->waitFor(kBuddyList, 50);
+      ASSERT_GT(driver->count(kBuddyList), before) << "the hub answered";
+    }
+  }
   for (UnitDriver* driver : {units.driverA.get(), units.driverB.get()}) {
     SCOPED_TRACE(driver == units.driverA.get() ? "A" : "B");
     CallStatus end;

@@ -41,16 +41,19 @@ bool RunUnit::start(std::chrono::milliseconds deadline) {
   }
   UnitNamespace::Scope inside(space_);
   // The routing daemon's stand-in first: hardware links to it as it starts.
-  tessline_ = std::make_unique<StandIn>("tessline", root_.real("/tmp/tessline.jsonl"),
-                                        NetUnit::kTesslineControl, std::vector<std::string>{},
-                                        root_.real("/tmp/tessline.out"));
-  if (!tessline_->waitReady()) {
-    failure_ = "tessline: " + root_.readFile("/tmp/tessline.out");
-    return false;
+  if (!runCommandStandIns) {
+    tessline_ = std::make_unique<StandIn>("tessline", root_.real("/tmp/tessline.jsonl"),
+                                          NetUnit::kTesslineControl, std::vector<std::string>{},
+                                          root_.real("/tmp/tessline.out"));
+    if (!tessline_->waitReady()) {
+      failure_ = "tessline: " + root_.readFile("/tmp/tessline.out");
+      return false;
+    }
   }
   run_ = std::make_unique<Program>(
       "/usr/bin/env",
       std::vector<std::string>{"QN_RUN_BUILT=1", "QN_BUILD_DIR=" + buildDir(),
+                               std::string("QN_RUN_STANDINS=") + (runCommandStandIns ? "1" : "0"),
                                "ORVANE_ROOT=" + root_.path(), "ORVANE_BOARD=sim", "bash",
                                QN_SOURCE_DIR "/scripts/run.sh"},
       root_.real("/tmp/run.out"));
@@ -70,10 +73,12 @@ bool RunUnit::start(std::chrono::milliseconds deadline) {
   codec_ =
       std::make_unique<StandIn>("codec", root_.real("/tmp/codec.jsonl"), NetUnit::kCodecControl,
                                 codecArgs, root_.real("/tmp/codec.out"));
-  netkeeper_ = std::make_unique<StandIn>("netkeeper", root_.real("/tmp/netkeeper.jsonl"),
-                                         NetUnit::kNetkeeperControl, std::vector<std::string>{},
-                                         root_.real("/tmp/netkeeper.out"));
-  if (!codec_->waitReady() || !netkeeper_->waitReady()) {
+  if (!runCommandStandIns) {
+    netkeeper_ = std::make_unique<StandIn>("netkeeper", root_.real("/tmp/netkeeper.jsonl"),
+                                           NetUnit::kNetkeeperControl, std::vector<std::string>{},
+                                           root_.real("/tmp/netkeeper.out"));
+  }
+  if (!codec_->waitReady() || (netkeeper_ && !netkeeper_->waitReady())) {
     failure_ =
         "stand-ins: " + root_.readFile("/tmp/codec.out") + root_.readFile("/tmp/netkeeper.out");
     return false;

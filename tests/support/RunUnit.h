@@ -1,7 +1,8 @@
 // The whole unit as the run command starts it (scripts/run.sh, from the programs this
 // build installs into the root's software folder), in a network and IPC namespace of its
 // own, on a fresh unit root, with the stand-ins of the outside world: the audio-routing
-// daemon before the run command, codec and netkeeper once the hub is up. Not a test: the
+// daemon before the run command, codec and netkeeper once the hub is up (the tests' own,
+// which take commands; or the run command's, see runCommandStandIns). Not a test: the
 // tools' scenarios build on it.
 #pragma once
 
@@ -56,6 +57,10 @@ class RunUnit {
   // The codec texts the codec stand-in reports to the call engine (its --text
   // arguments); set before start(). None: the call engine finds no common codec.
   std::vector<std::string> codecTexts;
+  // Set before start(): the run command starts its own stand-ins of the routing daemon
+  // and the network keeper (which take no commands; netkeeper() stays null), as a user's
+  // run has them, instead of the tests' ones.
+  bool runCommandStandIns = false;
 
   // Stops the unit as Ctrl-C does and starts it again on the same root, with what the
   // first run left there (settings, logs, flash): as start(). The stand-ins start afresh;

@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "app/common/MyStopSignals.h"
 #include "platform/base/UniqueFd.h"
 
 namespace {
@@ -331,9 +332,13 @@ int TelephonyLoggerServer::run() {
   }
   if (verbosity_ > 0) std::fprintf(stderr, "Starting event loop ...\n");
   uint8_t area[kDatagramSize];
-  for (;;) {
-    pollfd fds[2] = {{socket_.get(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-    const int ready = ::poll(fds, watchStdin_ ? 2 : 1, kWaitMs);
+  MyStopSignals::catchSignals();
+  // SIGTERM and SIGINT end the run as the keyboard's quit does.
+  while (!MyStopSignals::requested()) {
+    pollfd fds[3] = {{socket_.get(), POLLIN, 0},
+                     {MyStopSignals::descriptor(), POLLIN, 0},
+                     {STDIN_FILENO, POLLIN, 0}};
+    const int ready = ::poll(fds, watchStdin_ ? 3 : 2, kWaitMs);
     if (ready < 0) {
       if (errno == EINTR) continue;
       if (verbosity_ > 0) std::perror("select");
@@ -354,7 +359,8 @@ int TelephonyLoggerServer::run() {
       if (n < 0) return kReceiveFailed;
       handleDatagram(area, n);
     }
-    if (watchStdin_ && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) && handleKeyboard())
+    if (watchStdin_ && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) && handleKeyboard())
       return 0;
   }
+  return 0;
 }

@@ -1,53 +1,19 @@
 #include "MyShutdownWatch.h"
 
-#include <atomic>
-#include <cerrno>
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include "MyServer.h"
-
-namespace {
-
-constexpr int kSignals[] = {SIGTERM, SIGINT};
-
-// The handler's only way out: the write end of the pipe.
-std::atomic<int> gWriteEnd{-1};
-
-void onSignal(int signalNumber) {
-  const int saved = errno;
-  const unsigned char byte = static_cast<unsigned char>(signalNumber);
-  const int fd = gWriteEnd.load(std::memory_order_relaxed);
-  if (fd >= 0) (void)::write(fd, &byte, 1);
-  errno = saved;
-}
-
-}  // namespace
+#include "app/common/MyStopSignals.h"
 
 MyShutdownWatch::MyShutdownWatch(MyServer& server, int64_t graceUs)
     : server_(server), graceUs_(graceUs) {
-  if (!platform::openPipe(readEnd_, writeEnd_, O_NONBLOCK)) return;
-  gWriteEnd.store(writeEnd_.get());
-  struct sigaction action {};
-  action.sa_handler = onSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (int signalNumber : kSignals) sigaction(signalNumber, &action, nullptr);
+  MyStopSignals::catchSignals();
 }
 
-MyShutdownWatch::~MyShutdownWatch() {
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  for (int signalNumber : kSignals) sigaction(signalNumber, &action, nullptr);
-  gWriteEnd.store(-1);
-}
+int MyShutdownWatch::descriptor() const { return MyStopSignals::descriptor(); }
 
 bool MyShutdownWatch::onReceive(int64_t) {
   unsigned char signals[16];
-  const ssize_t n = ::read(readEnd_.get(), signals, sizeof signals);
-  for (ssize_t i = 0; i < n; ++i) server_.onShutdownSignal(signals[i]);
+  const int n = MyStopSignals::take(signals, sizeof signals);
+  for (int i = 0; i < n; ++i) server_.onShutdownSignal(signals[i]);
   followShutdown();
   return true;
 }

@@ -1,25 +1,23 @@
 // The hub's shutdown from outside and its deadline: SIGTERM and SIGINT become the same
 // shutdown request as a client's message 1, and once the hub shuts down a timer of its
 // own ends the wait for the clients when the grace time is over, whatever the
-// five-second pass does. One object per process: it owns the signal handlers while it
-// lives. Not for other signals.
+// five-second pass does. The signals are the process's stop signals (MyStopSignals),
+// which stay caught once caught. One object per process. Not for other signals.
 #pragma once
 
 #include <cstdint>
 
 #include "QNFTlib/select/QNTselRcv.h"
 #include "QNFTlib/select/QNTselTim.h"
-#include "platform/base/UniqueFd.h"
 
 class MyServer;
 
 class MyShutdownWatch : public QNTselRcv, public QNTselTim {
  public:
   MyShutdownWatch(MyServer& server, int64_t graceUs);
-  ~MyShutdownWatch() override;
 
   // The descriptor that turns readable when a signal came; -1 when none could be made.
-  int descriptor() const { return readEnd_.get(); }
+  int descriptor() const;
 
   // Called after every loop step: puts the timer on the end of the grace time of the
   // shutdown in progress.
@@ -31,7 +29,5 @@ class MyShutdownWatch : public QNTselRcv, public QNTselTim {
  private:
   MyServer& server_;
   int64_t graceUs_;
-  platform::UniqueFd readEnd_;
-  platform::UniqueFd writeEnd_;
   uint64_t armedFor_ = 0;
 };

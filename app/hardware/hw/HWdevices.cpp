@@ -26,7 +26,8 @@ void HWdevices::openMixer(const char* alsaCard) {
   const int opened = mixer->open(client_.cpldType2(), alsaCard);
   if (opened != 0) {
     client_.logLine(3, "Cannot init ALSA mixer, error " + std::to_string(opened));
-    client_.sendNotice("ALSA mixer init error!");
+    // A simulated board without a chosen card leaves the mixer out on purpose: no notice.
+    if (alsaCard != nullptr && *alsaCard != '\0') client_.sendNotice("ALSA mixer init error!");
     return;
   }
   if (const int r = mixer->setDefaults())

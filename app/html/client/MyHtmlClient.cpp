@@ -76,7 +76,7 @@ void MyHtmlClient::dispatch(QNTudpcommMsg& message, int64_t now) {
   if (!message.getU32(code) || code < kLowestCode || code > kHighestCode) return;
   switch (code) {
     case ipd_tel_peerStatus:
-      if (vars != nullptr) vars->updatePeerStatus(message);
+      if (vars != nullptr) vars->updatePeerStatus(message, now, loop());
       break;
     case ipd_tel_clientList:
     case ipd_tel_groupList:

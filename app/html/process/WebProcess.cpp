@@ -7,6 +7,7 @@
 #include "QNFTlib/select/QNTselLoop.h"
 #include "app/common/IPClogger.h"
 #include "app/common/MessageCodes.h"
+#include "app/common/MyStopSignals.h"
 #include "app/common/QNTvarSminmax.h"
 #include "app/common/SysvarTable.h"
 #include "html/server/R7MeterThread.h"
@@ -49,9 +50,11 @@ int WebProcess::run(const std::string& host) {
   log_.logLine(1, "Started up.");
   loop_.addRcv(&client_, client_.getFd());
   if (javaRelay_.listening()) loop_.addRcv(&javaRelay_, javaRelay_.fd());
+  MyStopWatch stopWatch;
+  (void)stopWatch.watchOn(loop_);  // without it a signal still ends the wait it breaks off
   auto& port = *static_cast<QNTvarSminmax*>(vars_.findById(QNNsysvar::HTTPPORT));
   const int status = QNTselLoop(loop_).runUntil([&] {
-    if (client_.coreLost != 0 || server_.stopRequested()) return true;
+    if (client_.coreLost != 0 || server_.stopRequested() || MyStopSignals::requested()) return true;
     followHttpPort(port);
     return false;
   });

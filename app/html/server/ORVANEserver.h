@@ -139,8 +139,12 @@ class ORVANEserver : public QNThttpServer {
   QNThttpRhtml* rebootPage(const HtmlPage& page, GetFormResult& form);
   // The status tables that the status page's script fetches again (StatusPage.cpp).
   void statusFragment(QNThtmlGen& gen);
-  // The file of the time since boot that the status page shows (a unit path).
-  void setUptimeFile(const char* path) { uptimeFile_ = path != nullptr ? path : ""; }
+  // The file of the time since boot that the status page shows (a unit path); the next
+  // page reads the machine's figures again.
+  void setUptimeFile(const char* path) {
+    uptimeFile_ = path != nullptr ? path : "";
+    machine_.read = false;
+  }
 
   bool stopRequested() const { return stopRequested_ != 0; }
   void requestStop() { stopRequested_ = 1; }
@@ -167,7 +171,7 @@ class ORVANEserver : public QNThttpServer {
   void setTime(const char* text);
   std::string escaped(const char* text);
   void connectionTable(QNThtmlGen& gen, int64_t now);
-  void systemTable(QNThtmlGen& gen);
+  void systemTable(QNThtmlGen& gen, int64_t now);
   void audioTable(QNThtmlGen& gen, int64_t now);
   void interfaceTable(QNThtmlGen& gen);
   QNThttpResponse* postResponse(GetFormResult& form, const char* path, bool& goOn);
@@ -220,4 +224,15 @@ class ORVANEserver : public QNThttpServer {
   // (a later request may take the same storage): one count per request.
   const QNThttpRequest* lastFailure_ = nullptr;
   QNTsockAddr lastFailurePeer_;
+  // The machine's figures on the status page, read at most once per refresh period of
+  // the page: every page of one period shows the same.
+  struct MachineFigures {
+    bool read = false;
+    int64_t readAt = 0;
+    int temperature = -1;  // cpuTemperatureCF's result
+    int celsius = 0;
+    int fahrenheit = 0;
+    int64_t uptimeMs = -1;
+  };
+  MachineFigures machine_;
 };

@@ -42,6 +42,8 @@ constexpr int64_t kClockPollUs = 50'000;
 constexpr int64_t kMasterAgeUs = 3'600'000'000LL;
 constexpr int64_t kUsPerSecond = 1'000'000;
 constexpr uint32_t kFailOverRed = 0xFF0000;
+// The page's script fetches the fragment again at this period.
+constexpr int64_t kRefreshPeriodUs = 3'000'000;
 
 // The last poll of the audio-network clock, shared by every request of the process.
 struct ClockPoll {
@@ -125,7 +127,7 @@ void ORVANEserver::statusFragment(QNThtmlGen& gen) {
   gen << "<table cellpadding='4px'><tbody>\r\n<tr class='topalign'><td>\r\n" << kInnerTable;
   connectionTable(gen, now);
   gen << kTableEnd << "</td><td>\r\n" << kInnerTable;
-  systemTable(gen);
+  systemTable(gen, now);
   gen << kTableEnd << "<BR>\r\n" << kInnerTable;
   audioTable(gen, now);
   gen << kTableEnd << "</td></tr>\r\n<tr><td colspan=2>\r\n" << kInnerTable;
@@ -163,17 +165,23 @@ void ORVANEserver::connectionTable(QNThtmlGen& gen, int64_t now) {
       << codecName(tx.codec).c_str() << "</td></tr>\r\n";
 }
 
-void ORVANEserver::systemTable(QNThtmlGen& gen) {
+void ORVANEserver::systemTable(QNThtmlGen& gen, int64_t now) {
   sectionHeader(gen, "System Info", 2);
-  int celsius = 0, fahrenheit = 0;
-  if (QNTlinuxInfo().cpuTemperatureCF(&celsius, &fahrenheit, kTemperatureDivisor) == 0) {
+  MachineFigures& m = machine_;
+  if (!m.read || now - m.readAt >= kRefreshPeriodUs || now < m.readAt) {
+    m.temperature = QNTlinuxInfo().cpuTemperatureCF(&m.celsius, &m.fahrenheit, kTemperatureDivisor);
+    m.uptimeMs = QNTlinuxInfo::uptimeMs(uptimeFile_.c_str());
+    m.readAt = now;
+    m.read = true;
+  }
+  if (m.temperature == 0) {
     valueRow(gen, "CPU Temperature:",
-             std::to_string(celsius) + "&deg;C / " + std::to_string(fahrenheit) + "&deg;F",
-             celsius > kHotCelsius ? kRedBold : "");
+             std::to_string(m.celsius) + "&deg;C / " + std::to_string(m.fahrenheit) + "&deg;F",
+             m.celsius > kHotCelsius ? kRedBold : "");
   } else {
     valueRow(gen, "CPU Temperature:", kUnavailable);
   }
-  const int64_t uptime = QNTlinuxInfo::uptimeMs(uptimeFile_.c_str());
+  const int64_t uptime = m.uptimeMs;
   valueRow(gen, "Uptime:", uptime >= 0 ? durationText(uptime * 1000) : kUnavailable);
   valueRow(gen, "Current time:", dateTimeText(QNTti64::now()) + " UTC");
   valueRow(gen, "RS232 Adapter:", escaped(htmlClient_ ? htmlClient_->rs232Text.text() : ""));

@@ -17,6 +17,7 @@
 #include "app/common/SysvarTable.h"
 #include "app/common/WebSysvarTable.h"
 #include "html/vars/WebText.h"
+#include "platform/board/Board.h"
 
 namespace {
 
@@ -209,12 +210,18 @@ int HVmanager::decodeBuddyList(QNTudpcommMsg& message) {
   return result;
 }
 
-void HVmanager::updatePeerStatus(QNTudpcommMsg& message) {
+void HVmanager::updatePeerStatus(QNTudpcommMsg& message, int64_t now, QNTselFDSET* loop) {
+  int refused = 0;
+  std::string first;
   buddies.applyStatusMessage(
-      message, [this](int result, const QNTastr& name, const QNTastr& group, uint8_t status) {
-        logLine(std::string("updatePeerStatus(): Error ") + std::to_string(result) + " with " +
-                name.text() + "@" + group.text() + ", status " + std::to_string(status));
+      message, [&](int result, const QNTastr& name, const QNTastr& group, uint8_t status) {
+        if (refused++ != 0) return;
+        first = std::string("updatePeerStatus(): Error ") + std::to_string(result) + " with " +
+                platform::escapeLine(name.text()) + "@" + platform::escapeLine(group.text()) +
+                ", status " + std::to_string(status);
       });
+  if (refused != 0)
+    refusals_.log(now, 1, first + " (" + std::to_string(refused) + " entries refused)", loop);
   peersDirty = 1;
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "QNFTlib/base/QNFtickUs.h"
 #include "QNFTlib/print/QNTprint.h"
 #include "QNFTlib/strings/QNTastr.h"
 #include "QNFTlib/sysvar/QNTsvarManager.h"
@@ -23,6 +24,7 @@
 #include "app/common/BuddyList.h"
 #include "app/common/CallHistoryBase.h"
 #include "app/common/CodingProfiles.h"
+#include "app/common/LogBudget.h"
 #include "html/jzon/Array.h"
 #include "html/jzon/Object.h"
 #include "html/jzon/Writer.h"
@@ -31,6 +33,7 @@
 class QNTsvarBlock;
 class QNTsvarBase;
 class QNTudpClient;
+class QNTselFDSET;
 class QNTudpcommMsg;
 
 // One direction's stream statistics.
@@ -75,8 +78,12 @@ class HVmanager : public QNTsvarManager {
   void setSipStatus(uint32_t status);
   // Message 25 (cursor behind the code): the decoder's result, 0 on success.
   int decodeBuddyList(QNTudpcommMsg& message);
-  // Message 6 (cursor behind the code).
-  void updatePeerStatus(QNTudpcommMsg& message);
+  // Message 6 (cursor behind the code). The entries it refuses make one line, with
+  // their count, within the refusal budget (whose count line the loop's timer tells).
+  void updatePeerStatus(QNTudpcommMsg& message, int64_t now, QNTselFDSET* loop);
+  void updatePeerStatus(QNTudpcommMsg& message) {
+    updatePeerStatus(message, tickClock_ ? tickClock_() : QNFtickUs(), nullptr);
+  }
   void listVariables(QNTprint& out);
 
   // The JSON documents of the web pages' scripts. The peers text is rebuilt only after
@@ -140,6 +147,9 @@ class HVmanager : public QNTsvarManager {
   void logLine(const std::string& text);
   bool anyChanged(std::initializer_list<int32_t> ids) const;
   QNTprint log_;
+  // The lines about refused parts of messages from outside: a few a second.
+  LogBudget refusals_{[this](int, const std::string& text) { logLine(text); }, 1, "",
+                      " more lines of refused message entries not logged"};
   QNTudpClient* coreClient_ = nullptr;
   std::function<int64_t()> tickClock_;
   std::unique_ptr<ParkedQuery> parkedSocket_;

@@ -1,20 +1,18 @@
 #include "html/vars/WebText.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+
+#include "platform/board/Board.h"
 
 namespace {
 constexpr int64_t kUsPerSecond = 1000000;
 }  // namespace
 
 std::string safeLogText(const char* text) {
-  std::string safe;
-  if (text == nullptr) return safe;
-  for (const char* p = text; *p != '\0' && safe.size() < kMaxLoggedText; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    safe.push_back(c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c));
-  }
-  return safe;
+  if (text == nullptr) return std::string();
+  return platform::escapeLine(std::string_view(text, strnlen(text, kMaxLoggedText)));
 }
 
 std::string dateTimeText(QNTti64 time) {

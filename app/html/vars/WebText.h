@@ -9,8 +9,8 @@
 
 constexpr size_t kMaxLoggedText = 200;
 
-// Control characters become '?', and the text is cut to kMaxLoggedText bytes; a null
-// text gives the empty text.
+// The text cut to kMaxLoggedText bytes, then escaped as the action log writes it
+// (platform::escapeLine); a null text gives the empty text.
 std::string safeLogText(const char* text);
 // UTC microseconds since 1601 as "YYYY-MM-DD hh:mm:ss". Whole seconds are taken first
 // (rounded down), so no value can overflow the arithmetic; a date gmtime cannot give

@@ -10,6 +10,7 @@
 #include "QNFTlib/print/QNTprint.h"
 #include "QNFTlib/select/QNTselectSet.h"
 #include "app/common/IPClogger.h"
+#include "app/common/MyStopSignals.h"
 #include "app/logger/link/MyTCPsock.h"
 #include "app/logger/link/MyUDPsock.h"
 #include "app/logger/run/MyKeyboard.h"
@@ -95,7 +96,9 @@ int runLoggerServer(const LoggerWords& words, QNTprint& console) {
   if (link.listen(static_cast<uint16_t>(words.port)) < 0) return kStartFailed;
   console.flush(true);
   QNTselectSet set;
-  for (;;) (void)step(set, {&udp, &link, &store.dumpJobs()});
+  MyStopWatch stop;
+  while (!MyStopSignals::requested()) (void)step(set, {&udp, &link, &store.dumpJobs(), &stop});
+  return 0;
 }
 
 int runLoggerInteract(QNTprint& console) {
@@ -109,8 +112,9 @@ int runLoggerInteract(QNTprint& console) {
   }
   console << "Press '?' to get help, 'q' to quit..." << QNmNl;
   QNTselectSet set;
-  for (;;) {
-    if (step(set, {&keyboard, udp.get(), &store.dumpJobs()}) > 0 && keyboard.quit()) break;
+  MyStopWatch stop;
+  while (!MyStopSignals::requested()) {
+    if (step(set, {&keyboard, udp.get(), &store.dumpJobs(), &stop}) > 0 && keyboard.quit()) break;
   }
   udp.reset();
   console << "Logger exited." << QNmNl;
@@ -135,9 +139,10 @@ int runLoggerClient(const LoggerWords& words, QNTprint& console) {
     return kStartFailed;
   }
   QNTselectSet set;
+  MyStopWatch stop;
   do {
-    (void)step(set, {&keyboard, link.get(), &store.dumpJobs()});
-  } while (!keyboard.quit() && link->state() >= 0);
+    (void)step(set, {&keyboard, link.get(), &store.dumpJobs(), &stop});
+  } while (!keyboard.quit() && link->state() >= 0 && !MyStopSignals::requested());
   link.reset();
   console << "Logger exited." << QNmNl;
   return 0;

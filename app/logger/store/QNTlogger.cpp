@@ -8,6 +8,7 @@
 #include "QNFTlib/files/QNTfileReplacer.h"
 #include "QNFTlib/print/QNTmanipulators.h"
 #include "app/logger/store/DumpJobs.h"
+#include "platform/board/Board.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ void QNTlogger::addLine(const QNTstr& line, Origin origin) {
   const int channel = parseLine(line, &level, &textAt);
   if (channel < 0 || channel >= channels_) return;
   LogEntry entry{channel, level, static_cast<uint64_t>(clock_()), line};
-  if (level >= threshold_ && flags_[channel] != 0) printer_ << line;
+  if (level >= threshold_ && flags_[channel] != 0) show(line);
   if (obeyCommand(entry, textAt, origin)) return;
   store(std::move(entry));
 }
@@ -136,6 +137,11 @@ void QNTlogger::dropOldest() {
   entries_.pop_front();
   ++firstSeq_;
   if (sendSeq_ >= 0 && sendSeq_ < firstSeq_) sendSeq_ = firstSeq_;
+}
+
+void QNTlogger::show(const QNTstr& line) {
+  // The console is a terminal: what a line carries is shown, never obeyed as a control code.
+  printer_ << platform::escapeControls(toStd(line)).c_str();
 }
 
 bool QNTlogger::channelEnabled(int channel) const {
@@ -211,14 +217,18 @@ void QNTlogger::reprint(int n, bool allChannels) {
     }
   }
   for (size_t i = from; i < entries_.size(); ++i) {
-    if (passes(entries_[i])) printer_ << entries_[i].text;
+    if (passes(entries_[i])) show(entries_[i].text);
   }
 }
 
 size_t QNTlogger::windowStart(int64_t ms) const {
   if (ms == 0) return 0;
-  int64_t limit = clock_() - ms * 1000;
-  if (limit < 0) limit = 0;
+  const int64_t now = clock_();
+  // Clamped before any arithmetic: a window reaching back before the clock's start is
+  // the whole store, and one that ends before it begins (a negative window) holds nothing.
+  if (ms < 0) return entries_.size();
+  if (now <= 0 || ms >= now / 1000) return 0;
+  const int64_t limit = now - ms * 1000;
   size_t i = 0;
   while (i < entries_.size() && entries_[i].time < static_cast<uint64_t>(limit)) ++i;
   return i;

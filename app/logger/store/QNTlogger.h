@@ -106,6 +106,8 @@ class QNTlogger {
   struct Command;
   bool obeyCommand(const LogEntry& entry, int textAt, Origin origin);
   void store(LogEntry entry);
+  // Prints a stored or arriving line, its control characters escaped.
+  void show(const QNTstr& line);
   void dropOldest();
   // The first entry of the window of ms milliseconds.
   size_t windowStart(int64_t ms) const;

@@ -9,10 +9,12 @@
 #include "QNFTlib/select/QNTselectableSet.h"
 #include "app/common/IPClogger.h"
 #include "app/common/MyApplication.h"
+#include "app/common/MyStopSignals.h"
 #include "app/shell/console/MyClientShell.h"
 #include "app/shell/console/MyConsoleShell.h"
 #include "app/shell/console/ShellReports.h"
 #include "app/shell/console/ShellState.h"
+#include "platform/board/Board.h"
 
 namespace {
 constexpr long long kIdleWaitUs = 10'000'000;
@@ -53,7 +55,9 @@ int runShell(const MyApplication& app) {
   const QNTstr oneShot = app.alsaDeviceStr();
   if (oneShot.isNotEmpty()) {
     const int result = console->dispatchLine(oneShot);
-    out << "Command '" << oneShot << "' executed with result " << result << QNmNl;
+    const std::string shown = platform::escapeLine(
+        std::string_view(oneShot.cstr(), static_cast<size_t>(oneShot.length())));
+    out << "Command '" << shown.c_str() << "' executed with result " << result << QNmNl;
     (void)out.flush(false);  // nothing more to do about a console that cannot take it
     shellConsole = nullptr;
     console.reset();
@@ -69,10 +73,14 @@ int runShell(const MyApplication& app) {
     set.add(console.get());
     MyClientShell* watched = connected ? client.get() : nullptr;
     if (watched != nullptr) set.add(watched);
-    const QNTselectableSet::RunRule rule{[] { return kIdleWaitUs; }, [] {},
-                                         [&] { return passEnds(*console, watched); },
-                                         [] { return errno != EINTR; }};
+    MyStopWatch stopWatch;
+    set.add(&stopWatch);
+    const QNTselectableSet::RunRule rule{
+        [] { return kIdleWaitUs; }, [] {},
+        [&] { return MyStopSignals::requested() || passEnds(*console, watched); },
+        [] { return errno != EINTR; }};
     (void)set.runUntil(rule);  // a console that cannot be read ends the shell as "exit" does
+    set.remove(&stopWatch);
     out << QNmNl;
     (void)out.flush(false);  // as above
     shellConsole = nullptr;

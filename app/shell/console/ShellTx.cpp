@@ -13,17 +13,26 @@
 #include "app/shell/console/ShellState.h"
 
 namespace {
-// What the hub sends of itself while a query waits: the greeting of a link that has
-// just been admitted (presence, call status) and the notices. An answer of another
-// process never comes from the hub itself.
+// The code of the query that waits for its answer.
+uint32_t queryCode = 0;
+
+// What reaches the shell while a query waits that is not the answer. The hub passes on
+// what the processes send to every client (variable updates, reports) as its own
+// messages, so an answer of another process never comes from the hub itself. Of the
+// hub's own: the greeting of a link that has just been admitted (presence, call status),
+// the notices, the variables passed on unless the query asked for variables, and while
+// the client list is asked for (a text, no message code) every coded message.
 bool isUnasked(QNTudpcommMsg& msg, int destination) {
-  if (destination != QNNclientType::kCore)
-    return QNTudpClient::headerOf(msg).source == QNNclientType::kCore;
+  const bool fromHub = QNTudpClient::headerOf(msg).source == QNNclientType::kCore;
+  if (destination != QNNclientType::kCore) return fromHub;
+  if (!fromHub) return true;
   uint32_t code = 0;
   const bool coded = msg.getU32(code);
   msg.skip(-msg.readPos());
-  return coded &&
-         (code == ipd_core_clientPresence || code == ipd_core_call || code == ipd_core_notice);
+  if (!coded) return false;
+  if (queryCode == ipd_core_clientStats) return code <= ipd_lastCode;
+  if (code == ipd_core_sysvarUpdate) return queryCode != ipd_core_sysvarRequest;
+  return code == ipd_core_clientPresence || code == ipd_core_call || code == ipd_core_notice;
 }
 }  // namespace
 
@@ -38,6 +47,7 @@ QNTudpcommMsg& start(uint32_t code) {
 }
 
 QNTudpcommMsg& startQuery(uint32_t code) {
+  queryCode = code;
   if (shellClient != nullptr) shellClient->dropPending();
   return start(code);
 }

@@ -132,7 +132,8 @@ void MyStore::configTransfer(QNTudpcommMsg& message) {
 
 bool MyStore::checkTransferPath(const std::string& path, const char* what) {
   if (QNFisTmpFileName(path)) return true;
-  logLine(3, std::string(what) + " refused: " + path + " is not a file in /tmp");
+  logLine(3,
+          std::string(what) + " refused: " + platform::escapeLine(path) + " is not a file in /tmp");
   return false;
 }
 
@@ -146,7 +147,7 @@ void MyStore::flushRecordForExport() {
 int MyStore::exportXml(const std::string& path) {
   if (!checkTransferPath(path, "Config-XML export")) return 0;
   flushRecordForExport();
-  logLine(1, "Creating config-XML " + path);
+  logLine(1, "Creating config-XML " + platform::escapeLine(path));
   // An earlier export at this name must not pass for this one.
   removeFile(path);
   QNTmemfile system, network, phonebook;
@@ -206,7 +207,7 @@ void MyStore::importXml(const std::string& path) {
   // Only a regular file of its own is read, never one behind a link.
   if (!source.isOpen() || ::lstat(platform::unitPath(path).c_str(), &st) != 0 ||
       !S_ISREG(st.st_mode)) {
-    logLine(1, "Config-XML: Cannot open " + path);
+    logLine(1, "Config-XML: Cannot open " + platform::escapeLine(path));
     return;
   }
   // The size is known before a byte of the document is read.
@@ -278,7 +279,8 @@ void MyStore::importXml(const std::string& path) {
 
 void MyStore::importZip(const std::string& path, uint32_t flags) {
   if (!checkTransferPath(path, "Config-ZIP import")) return;
-  logLine(1, "Config-ZIP: Accept file " + path + ", flags = " + std::to_string(flags));
+  logLine(1, "Config-ZIP: Accept file " + platform::escapeLine(path) +
+                 ", flags = " + std::to_string(flags));
   struct stat st {};
   if (::lstat(platform::unitPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     // Not a file of its own (missing, or a link): nothing is read and nothing removed.

@@ -563,7 +563,7 @@ int MyStore::storeSerialNumber(QNTudpcommMsg& message) {
 void MyStore::setWlanDhcpName() {
   const std::string name =
       record_.text(R::kDeviceName) + "_" + record_.text(R::kDirectoryGroup) + "_wifi";
-  logLine(1, "Wifi/WLAN DHCP name set to <" + name + ">");
+  logLine(1, "Wifi/WLAN DHCP name set to <" + platform::escapeLine(name) + ">");
   net_.setDhcpName(NetConfig::kWlan0, name);
 }
 
@@ -953,14 +953,15 @@ void MyStore::writeSettingsDump(QNTprint& out) {
 }
 
 bool MyStore::settingsDump(const std::string& file) {
+  const std::string shown = platform::escapeLine(file);  // the name came in a message
   if (!QNFisTmpFileName(file)) {
-    logLine(3, "Settings dump refused: " + file + " is not a file in /tmp");
+    logLine(3, "Settings dump refused: " + shown + " is not a file in /tmp");
     return false;
   }
   QNTfileReplacer target;
   FILE* stream = target.create(file);
   if (stream == nullptr) {
-    logLine(3, "Cannot write settings dump to " + file);
+    logLine(3, "Cannot write settings dump to " + shown);
     return false;
   }
   bool written = false;
@@ -970,9 +971,9 @@ bool MyStore::settingsDump(const std::string& file) {
     written = text.close() == 0;
   }
   if (!written || !target.commit()) {
-    logLine(3, "Cannot write settings dump to " + file);
+    logLine(3, "Cannot write settings dump to " + shown);
     return false;
   }
-  logLine(1, "Settings dump written to " + file);
+  logLine(1, "Settings dump written to " + shown);
   return true;
 }

@@ -144,6 +144,7 @@ R7browseDevices::R7browseDevices(R7sysifc* model) : R7win(model) {
 
 void R7browseDevices::setGroup(const QNTastrc& name) {
   activate(this);
+  browseOpen_ = false;  // until the browse button asks for this group's devices
   group = name;
   QNTastr caption("Browse '");
   caption += group;
@@ -171,6 +172,7 @@ void R7browseDevices::onButton(WICcButtonBase* button, int event) {
   if (button == browseButton) {
     sysifc->browseDevices(mask->text(), group, groupPassword());
     awaitAnswer(*list);
+    browseOpen_ = true;
   } else if (button == addButton) {
     const QNTastr device = list->itemText(list->selection());
     if (device.isEmpty()) return;
@@ -178,9 +180,17 @@ void R7browseDevices::onButton(WICcButtonBase* button, int event) {
   }
 }
 
-void R7browseDevices::showDevices(const std::vector<QNTastr>& names) {
-  for (const QNTastr& name : names) list->addItem(name, 0, 0);
+int R7browseDevices::showDevices(const std::vector<QNTastr>& names) {
+  int refused = 0;
+  for (const QNTastr& name : names) {
+    if (list->itemCount() >= kMaxDevices) {
+      ++refused;
+    } else {
+      list->addItem(name, 0, 0);
+    }
+  }
   answered(*list, ListComp(), kPressBrowse);
+  return refused;
 }
 
 void R7browseDevices::valueChanged(WICctrlBase* /*control*/, int /*tag*/, int /*oldValue*/,

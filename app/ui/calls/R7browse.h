@@ -47,6 +47,9 @@ class R7browseGroups : public R7win, public WICintvalAgent {
 
 class R7browseDevices : public R7win, public WICintvalAgent {
  public:
+  // The most devices the list takes from the answers of one query.
+  static constexpr int32_t kMaxDevices = 256;
+
   explicit R7browseDevices(R7sysifc* sysifc);
 
   // The browse button sends the query, "Add..." opens the buddy editor.
@@ -54,8 +57,12 @@ class R7browseDevices : public R7win, public WICintvalAgent {
   // A committed or cancelled choice moves the focus to "Add...".
   void valueChanged(WICctrlBase* control, int tag, int oldValue, int newValue,
                     int direction) override;
-  // The device names of a message 7, added to those of the same query.
-  void showDevices(const std::vector<QNTastr>& names);
+  // The device names of a message 7, added to those of the same query while the list
+  // holds fewer than kMaxDevices: the number of names it refused.
+  int showDevices(const std::vector<QNTastr>& names);
+  // Whether a query was sent for the group the browser is up for: only then do device
+  // lists belong to it.
+  bool browseOpen() const { return browseOpen_; }
   // Brings the browser up for a group.
   void setGroup(const QNTastrc& name);
   // The password sent for the group: the public group's own for "public" in any case,
@@ -72,4 +79,7 @@ class R7browseDevices : public R7win, public WICintvalAgent {
   WICcScollIndic2* indicator = nullptr;
   QNTastr group;
   WICcTextbox2* password = nullptr;
+
+ private:
+  bool browseOpen_ = false;
 };

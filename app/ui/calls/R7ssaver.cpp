@@ -156,10 +156,12 @@ void R7volumeWin::draw(GRCdisplay& display, const GRCpoint& origin) {
   text.setFont(&font_, 0);
   text.setColors(kWhite, 0x1000000, 0);
   text.setText(sourceLabel());
+  // On the side away from the bar's percentage, which stands in the larger part: right
+  // of a bar above one half, left of a shorter one.
   if (bar.value() > 0.5) {
-    text.place({origin.x + kLabelInset, origin.y}, {width - kLabelInset, height}, 0, 1);
-  } else {
     text.place(origin, {width - kLabelInset, height}, 2, 1);
+  } else {
+    text.place({origin.x + kLabelInset, origin.y}, {width - kLabelInset, height}, 0, 1);
   }
   display.draw(text);
 }

@@ -239,6 +239,15 @@ void R7desktop::tlClockChanged(int state) { status->setTLclock(state); }
 
 void R7desktop::serialNumberChanged(const QNTastrc& serial) { status->setSerialNumber(serial); }
 
+// Both can come while the windows are made, before the status window is there.
+void R7desktop::serverSettingsChanged() {
+  if (status != nullptr) status->updateNetworkTexts();
+}
+
+void R7desktop::nameLineChanged(const QNTastrc& line) {
+  if (status != nullptr) status->setNameLine(line);
+}
+
 bool R7desktop::noServerConfigured() const {
   return tavixServer->serverName().isEmpty() && sip->registrar().isEmpty();
 }

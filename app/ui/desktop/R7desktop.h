@@ -91,9 +91,8 @@ class R7desktop : public R7win, public WICtimerAgent, public R7modelViews, publi
   void tlStatusChanged(bool othersPresent) override;
   void tlClockChanged(int state) override;
   void serialNumberChanged(const QNTastrc& serial) override;
-  // The status window does not follow these yet.
-  void serverSettingsChanged() override {}
-  void nameLineChanged(const QNTastrc& /*line*/) override {}
+  void serverSettingsChanged() override;
+  void nameLineChanged(const QNTastrc& line) override;
 
   // What the windows ask of one another.
   void setStatusSource(uint32_t source) override;

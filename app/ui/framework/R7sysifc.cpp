@@ -11,6 +11,7 @@
 #include "app/common/SharedNames.h"
 #include "app/common/SysvarTable.h"
 #include "app/ui/framework/R7popup.h"
+#include "platform/board/Board.h"
 #include "widgets/GRCuiFonts.h"
 
 namespace {
@@ -35,6 +36,8 @@ std::string dotted(uint32_t address) {
 
 R7sysifc::R7sysifc(IPClogger* log, bool aes, CHfrontpanelR7* frontPanel)
     : logger(log),
+      refusals([this](int, const std::string& text) { logLine(text); }, 1, "",
+               " more lines of refused message entries not logged"),
       tlStreams(kTlStreamsPath),
       setupDone(QNNsysvar::kWizardState, nullptr),
       serialNumber(QNNsysvar::SERIALNUM, nullptr),
@@ -236,12 +239,18 @@ int R7sysifc::decodeBuddyList(QNTudpcommMsg& message) {
   return r;
 }
 
-void R7sysifc::applyBuddyStatus(QNTudpcommMsg& message) {
+void R7sysifc::applyBuddyStatus(QNTudpcommMsg& message, int64_t now, QNTselFDSET* loop) {
+  int refused = 0;
+  std::string first;
   buddies.applyStatusMessage(
-      message, [this](int code, const QNTastr& name, const QNTastr& group, uint8_t status) {
-        logLine("Buddy status update error " + std::to_string(code) + " with " + name.text() + "@" +
-                group.text() + ", status " + std::to_string(status));
+      message, [&](int code, const QNTastr& name, const QNTastr& group, uint8_t status) {
+        if (refused++ != 0) return;
+        first = "Buddy status update error " + std::to_string(code) + " with " +
+                platform::escapeLine(name.text()) + "@" + platform::escapeLine(group.text()) +
+                ", status " + std::to_string(status);
       });
+  if (refused == 0) return;
+  refusals.log(now, 1, first + " (" + std::to_string(refused) + " entries refused)", loop);
 }
 
 // Variables, registration, call

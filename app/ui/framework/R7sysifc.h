@@ -23,6 +23,7 @@
 #include "app/common/CallHistoryBase.h"
 #include "app/common/CallStatus.h"
 #include "app/common/CodingProfiles.h"
+#include "app/common/LogBudget.h"
 #include "graphics/GRCfont.h"
 #include "widgets/GRCfontlibM.h"
 #include "widgets/QNTtlStrmMgrFile.h"
@@ -31,6 +32,7 @@
 class Buddy;
 class CHfrontpanelR7;
 class IPClogger;
+class QNTselFDSET;
 class QNTudpClient;
 class QNTudpcommMsg;
 class R7windowPeers;
@@ -115,8 +117,13 @@ class R7sysifc : public WICtimer, public QNTsvarfString::Agent {
   int removeBuddy(int32_t id);
   // The body of message 25; a list that does not decode leaves the phonebook as it was.
   int decodeBuddyList(QNTudpcommMsg& message);
-  // The body of message 6: the statuses of the listed buddies, every other one 0.
-  void applyBuddyStatus(QNTudpcommMsg& message);
+  // The body of message 6: the statuses of the listed buddies, every other one 0. The
+  // entries it refuses make one line, with their count, within the refusal budget
+  // (whose count line the loop's timer tells, when there is a loop).
+  void applyBuddyStatus(QNTudpcommMsg& message) {
+    applyBuddyStatus(message, static_cast<int64_t>(clock()), nullptr);
+  }
+  void applyBuddyStatus(QNTudpcommMsg& message, int64_t now, QNTselFDSET* loop);
 
   // The body of message 15; a failing item is logged.
   int decodeVariables(QNTudpcommMsg& message);
@@ -136,6 +143,8 @@ class R7sysifc : public WICtimer, public QNTsvarfString::Agent {
   void setNameLine(const QNTastrc& device, const QNTastrc& group);
 
   IPClogger* logger;
+  // The lines about refused parts of messages from outside: a few a second.
+  LogBudget refusals;
   GRCfontlibM fonts;
   R7popup* popup = nullptr;
   BuddyList buddies;

@@ -17,10 +17,12 @@
 #include "app/common/QNFsanitizeName.h"
 #include "app/common/SharedNames.h"
 #include "app/common/WifiScanResult.h"
+#include "app/ui/calls/R7browse.h"
 #include "app/ui/desktop/R7desktop.h"
 #include "app/ui/framework/R7popup.h"
 #include "app/ui/framework/R7sysifc.h"
 #include "app/ui/process/UIfrontpanel.h"
+#include "platform/board/Board.h"
 
 namespace {
 
@@ -95,11 +97,11 @@ void UIclient::handle(uint32_t code, QNTudpcommMsg& message, int64_t now) {
   switch (code) {
     case ipd_tel_peerStatus:
       desktop_->setServerLight(true, "Buddy status");
-      model->applyBuddyStatus(message);
+      model->applyBuddyStatus(message, now, loop());
       desktop_->onBuddyStatus();
       break;
     case ipd_tel_clientList:
-    case ipd_tel_groupList: onNames(code, message); break;
+    case ipd_tel_groupList: onNames(code, message, now); break;
     case ipd_tel_registered:
       desktop_->setServerLight(true, "Registered");
       model->onRegistered();
@@ -131,12 +133,25 @@ void UIclient::handle(uint32_t code, QNTudpcommMsg& message, int64_t now) {
   (void)model->sendChangedVariables();
 }
 
-void UIclient::onNames(uint32_t code, QNTudpcommMsg& message) {
+void UIclient::onNames(uint32_t code, QNTudpcommMsg& message, int64_t now) {
   const bool devices = code == ipd_tel_clientList;
   desktop_->setServerLight(true, devices ? "Device list" : "Group list");
+  R7browseDevices* browser = desktop_->browseDevices;
+  LogBudget& refusals = panel_->sysifc()->refusals;
+  if (devices && !browser->browseOpen()) {
+    // Nobody asked for it: it would only pile up in the device list.
+    refusals.log(now, 1, "Device list dropped: no device browse open", loop());
+    return;
+  }
   const std::vector<QNTastr> names = readNames(message, devices);
   if (devices) {
-    desktop_->browseDevices->showDevices(names);
+    const int refused = browser->showDevices(names);
+    if (refused > 0)
+      refusals.log(now, 1,
+                   "Device list: " + std::to_string(refused) +
+                       " entries refused, the browse list is full (" +
+                       std::to_string(R7browseDevices::kMaxDevices) + " devices)",
+                   loop());
   } else {
     desktop_->browseGroups->showGroups(names);
   }
@@ -160,6 +175,7 @@ void UIclient::onVariables(QNTudpcommMsg& message) {
   const QNTastr before = desktop_->tavixServer->deviceName();
   (void)panel_->sysifc()->decodeVariables(message);  // a failing item is logged there
   panel_->applySettings();
+  desktop_->status->followTimeZone();
   const QNTastr after = desktop_->tavixServer->deviceName();
   if (after != before && QNFsanitizeName(after.text()) != after) sendNote(kInvalidNameNotice);
 }
@@ -352,8 +368,8 @@ void UIclient::onAddBuddy(QNTudpcommMsg& message) {
   buddy.clear();
   int code = buddy.parseUri(address);
   if (code != 0) {
-    logger_->logLine(
-        1, "Cannot make buddy from <" + text(address) + ">, error " + std::to_string(code));
+    logger_->logLine(1, "Cannot make buddy from <" + platform::escapeLine(text(address)) +
+                            ">, error " + std::to_string(code));
     return;
   }
   if (!screenName.isEmpty()) {
@@ -361,10 +377,11 @@ void UIclient::onAddBuddy(QNTudpcommMsg& message) {
   } else if (!buddy.name.isEmpty()) {
     buddy.nickname = buddy.name;
   }
-  std::printf("UI added buddy: %s\n", buddy.describe("").text());
+  std::printf("UI added buddy: %s\n", platform::escapeLine(buddy.describe("").text()).c_str());
   code = panel_->sysifc()->addBuddy(buddy);
   if (code != 0) {
-    logger_->logLine(1, "Cannot add buddy <" + text(address) + ">, error " + std::to_string(code));
+    logger_->logLine(1, "Cannot add buddy <" + platform::escapeLine(text(address)) + ">, error " +
+                            std::to_string(code));
   }
   desktop_->onBuddyList();
 }

@@ -35,7 +35,7 @@ class UIclient : public HubClient, public QNTselRcv {
 
  private:
   void sendNote(const char* text);
-  void onNames(uint32_t code, QNTudpcommMsg& message);
+  void onNames(uint32_t code, QNTudpcommMsg& message, int64_t now);
   void onVariables(QNTudpcommMsg& message);
   void onBuddyList(QNTudpcommMsg& message);
   void onQuality(QNTudpcommMsg& message, int values, int64_t now);

@@ -10,6 +10,7 @@
 #include "app/ui/desktop/R7desktop.h"
 #include "app/ui/framework/R7setupSystem.h"
 #include "app/ui/framework/R7sysifc.h"
+#include "app/ui/process/UItextCensus.h"
 #include "widgets/WICcMultiText1sv.h"
 #include "widgets/WICcMultilineBase.h"
 #include "widgets/WICcSlider1sv.h"
@@ -54,6 +55,8 @@ void UIfrontpanel::buildUi() {
   sysifc_ = std::make_unique<R7sysifc>(logger_, aesHardware(), this);
   desktop_ = std::make_unique<R7desktop>(sysifc_.get());
   desktop_->setSize({canvas().width(), canvas().height()});
+  if (const std::string file = UItextCensus::fileFromEnvironment(); !file.empty())
+    census_ = std::make_unique<UItextCensus>(file);
   if (WICcMultilineBase* contrast = contrastControl()) {
     contrast->agent = this;
     contrast->tag = 0;
@@ -184,6 +187,7 @@ QNTudpClient* UIfrontpanel::coreLink() const { return sysifc_ ? sysifc_->coreLin
 void UIfrontpanel::refresh() {
   desktop_->redraw(canvas(), desktop_->position());
   update();
+  if (census_ != nullptr) census_->take(*desktop_);
 }
 
 WICcMultilineBase* UIfrontpanel::contrastControl() const {

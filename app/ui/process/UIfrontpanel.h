@@ -22,6 +22,7 @@ class QNTalsaCodecMixer;
 class QNTsharedMem;
 class QNTudpClient;
 class R7desktop;
+class UItextCensus;
 class R7sysifc;
 class WICcMultilineBase;
 
@@ -100,6 +101,7 @@ class UIfrontpanel : public CHfrontpanelR7, public QNTselTim, public WICintvalAg
   QNTsharedMem* meterShare_ = nullptr;
   std::unique_ptr<R7sysifc> sysifc_;
   std::unique_ptr<R7desktop> desktop_;
+  std::unique_ptr<UItextCensus> census_;  // only while QN_UI_TEXT_CENSUS names a file
   QNTalsaCodecMixer* mixer_ = nullptr;
   int32_t level_ = kStartLevel;
   IPClogger* logger_;

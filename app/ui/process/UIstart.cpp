@@ -5,6 +5,7 @@
 #include "QNFTlib/select/QNTselFDSET.h"
 #include "QNFTlib/select/QNTselLoop.h"
 #include "app/common/IPClogger.h"
+#include "app/common/MyStopSignals.h"
 #include "app/ui/framework/R7popup.h"
 #include "app/ui/framework/R7sysifc.h"
 #include "app/ui/process/UIclient.h"
@@ -25,7 +26,7 @@ void UIstart::checkUtc(R7sysifc& model) {
 
 int UIstart::runLoop(QNTselFDSET& loop, UIclient& client, UIfrontpanel& panel, IPClogger& log) {
   const int ran = QNTselLoop(loop).runUntil([&client, &panel] {
-    if (client.closed()) return true;
+    if (client.closed() || MyStopSignals::requested()) return true;
     panel.refresh();
     return false;
   });

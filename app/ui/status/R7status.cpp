@@ -170,10 +170,12 @@ void R7status::buildOverview() {
   connectIndicator = newIndicator(page, "Connect", GRCrect(0, 21, 76, 21));
   lanIndicator = newIndicator(page, "LAN", GRCrect(78, 21, 38, 10));
   wanIndicator = newIndicator(page, "WAN", GRCrect(78, 32, 38, 10));
-  serverIndicator = newIndicator(page, "TAVIX", GRCrect(118, 21, 30, 10));
-  sipIndicator = newIndicator(page, "SIP", GRCrect(150, 21, 30, 10));
+  // Each label's box is the lamp's width less its ring and end: wide enough for "TAVIX",
+  // with SIP and Tessline moved right by what that takes.
+  serverIndicator = newIndicator(page, "TAVIX", GRCrect(118, 21, 39, 10));
+  sipIndicator = newIndicator(page, "SIP", GRCrect(158, 21, 30, 10));
   lockIndicator = newIndicator(page, "RcvLock", GRCrect(118, 32, 63, 10));
-  tlIndicator = newIndicator(page, "Tessline", GRCrect(183, 21, 63, 10));
+  tlIndicator = newIndicator(page, "Tessline", GRCrect(189, 21, 57, 10));
 
   clockLed = new WICcLED1();
   clockLed->setLabel("TL Sync");
@@ -294,6 +296,22 @@ QNTastr R7status::statusText(int32_t state, int64_t localUs) {
   return QNTastr(text.c_str());
 }
 
+int32_t R7status::timeZoneMinutes() const {
+  return sysifc->peers != nullptr ? sysifc->peers->timeZoneMinutes() : 0;
+}
+
+void R7status::writeStatusTexts() {
+  statusZoneMinutes = timeZoneMinutes();
+  const QNTastr text =
+      statusText(statusState, statusStateUs + int64_t{statusZoneMinutes} * kUsPerMinute);
+  statusInfo1->setText(text);
+  statusInfo2->setText(text);
+}
+
+void R7status::followTimeZone() {
+  if (statusState >= 0 && timeZoneMinutes() != statusZoneMinutes) writeStatusTexts();
+}
+
 void R7status::setCallState(int32_t state, uint32_t protocol) {
   switch (state) {
     case QNNcallState::kCallRequestAccepted:
@@ -311,10 +329,9 @@ void R7status::setCallState(int32_t state, uint32_t protocol) {
   if (state != QNNcallState::kConnected) {
     for (WICcMeter* meter : {farBuffer, xmtQuality, rcvBuffer, rcvQuality}) meter->setLevel(0);
   }
-  const int32_t zoneMinutes = sysifc->peers != nullptr ? sysifc->peers->timeZoneMinutes() : 0;
-  const QNTastr text = statusText(state, clock() + int64_t{zoneMinutes} * kUsPerMinute);
-  statusInfo1->setText(text);
-  statusInfo2->setText(text);
+  statusState = state;
+  statusStateUs = clock();
+  writeStatusTexts();
   if (state == QNNcallState::kConnected && protocol == kProtocolSip) {
     farBuffer->setInactive(true);
     xmtQuality->setInactive(true);

@@ -57,6 +57,10 @@ class R7status : public R7win, public WICtimerAgent {
   void setMeters(const int32_t rcv[2], const int32_t xmt[2]);
   // State and protocol of message 39.
   void setCallState(int32_t state, uint32_t protocol);
+  // After the variables changed: the call status texts again, with the time the last
+  // state came, when the system page's time zone is no longer the one they were written
+  // under (the first state of a start can come before the zone).
+  void followTimeZone();
   // A quality record of the decoder (codec, message 34) or of the far side (message 27);
   // only in a call.
   void setQuality(const R7qualityRecord& record, bool codec);
@@ -88,6 +92,7 @@ class R7status : public R7win, public WICtimerAgent {
   // The version page's running software version and serial number.
   void setVersion(const QNTastrc& version) { versionInfo->setText(version); }
   void setSerialNumber(const QNTastrc& serial) { serialNumberInfo->setText(serial); }
+  void setNameLine(const QNTastrc& line) { nameInfo->setText(line); }
 
   // The version page's hardware line of the board bytes and the panel's bytes.
   static QNTastr hardwareLine(uint8_t board, uint8_t version, uint8_t panel0, uint8_t panel1);
@@ -178,9 +183,18 @@ class R7status : public R7win, public WICtimerAgent {
   // The highlighted title, -1 for none.
   int32_t streamingIfc = -1;
   bool wanVendorTestMade = false;
+  // The last call state, the clock when it came and the zone its texts were written
+  // under; no state yet: -1.
+  int32_t statusState = -1;
+  int64_t statusStateUs = 0;
+  int32_t statusZoneMinutes = 0;
   IfcStatus interfaces[kInterfaces];
   bool recordsValid = false;
 
+  // The system page's time zone in minutes, 0 without the page.
+  int32_t timeZoneMinutes() const;
+  // The two call status texts of the last state under the zone now.
+  void writeStatusTexts();
   void buildOverview();
   void buildCallStatus();
   void buildCodecPage();

@@ -6,6 +6,7 @@
 
 #include "QNFTlib/containers/QNTlistIterC2.h"
 #include "QNFTlib/print/QNTmanipulators.h"
+#include "platform/board/Board.h"
 
 namespace {
 constexpr const char* kDefaultPrompt = ">>";
@@ -147,7 +148,13 @@ int QNTcommand::dispatchLine(const QNTstr& input) {
     QNTcmd* cmd = lookup(args.arg(0), &dflt);
     if (cmd == nullptr) cmd = dflt;
     if (cmd == nullptr) {
-      *this << "ERROR: Unknown command: " << args.arg(0) << QNmNl;
+      // The operator's word as typed, its control characters escaped.
+      const QNTstr word = args.arg(0);
+      *this << "ERROR: Unknown command: "
+            << platform::escapeLine(
+                   std::string_view(word.cstr(), static_cast<size_t>(word.length())))
+                   .c_str()
+            << QNmNl;
       break;
     }
     result = execute(cmd, args, background);

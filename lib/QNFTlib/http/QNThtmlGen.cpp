@@ -1,5 +1,6 @@
 #include "QNFTlib/http/QNThtmlGen.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -69,7 +70,7 @@ void QNThtmlGen::checkConsistency() {
   } else if (buffer_ && std::strchr("<>", buffer_[tailStart_]) == nullptr) {
     code = -4;
   }
-  if (code != 0 && log_ != nullptr) *log_ << "HTML code generation error " << code << QNmFlush;
+  if (code != 0 && log_ != nullptr) *log_ << "HTML code generation error " << code << QNmEnd;
 }
 
 void QNThtmlGen::append(const char* text, int n) {
@@ -171,8 +172,11 @@ void QNThtmlGen::close(int n) {
     std::memmove(buffer_.get() + insertion_, buffer_.get() + tailStart_,
                  static_cast<size_t>(length));
     insertion_ += length;
+    // The gap between text and tail stays blank: only the bytes the piece left behind
+    // (those it was not moved onto) need blanking again.
+    const int vacated = std::max(insertion_, tailStart_);
     tailStart_ += length;
-    std::memset(buffer_.get() + insertion_, ' ', static_cast<size_t>(tailStart_ - insertion_));
+    std::memset(buffer_.get() + vacated, ' ', static_cast<size_t>(tailStart_ - vacated));
     checkConsistency();
   }
 }

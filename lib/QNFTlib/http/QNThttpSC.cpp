@@ -28,12 +28,12 @@ void QNThttpSC::touch() {
 }
 
 void QNThttpSC::logLine(const char* text) {
-  *log_ << QNTsetwf(21, ' ') << myRequest.peer() << text << QNmFlush;
+  *log_ << QNTsetwf(21, ' ') << myRequest.peer() << text << QNmEnd;
 }
 
 void QNThttpSC::logError(int code) {
   *log_ << QNTsetwf(21, ' ') << myRequest.peer() << " Error " << code
-        << " from myRequest.appendData()" << QNmFlush;
+        << " from myRequest.appendData()" << QNmEnd;
 }
 
 void QNThttpSC::onData(const char* data, int length) {

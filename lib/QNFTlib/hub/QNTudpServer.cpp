@@ -1,5 +1,8 @@
 #include "QNFTlib/hub/QNTudpServer.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "QNFTlib/base/QNFtickUs.h"
 #include "QNFTlib/corelink/QNTcorelinkErrors.h"
 #include "QNFTlib/corelink/QNTudpcommHeader.h"
@@ -58,35 +61,67 @@ int QNTudpServer::listen(int port, QNTudpcommMsg* msg) {
 }
 
 int QNTudpServer::onDatagram(uint64_t now, int64_t timeoutUs) {
-  const int r = receiveOne(now, timeoutUs, true);
+  const int r = receiveOne(now, timeoutUs);
   return r < 0 ? r : 0;
 }
 
 int QNTudpServer::drain(uint64_t now, int limit) {
-  for (int n = 0; n < limit; ++n) {
-    const int r = receiveOne(now, -1, false);
-    if (r <= 0) return r;
+  if (!readyToReceive(now)) return QNNcorelinkError::kReceiveFailed;
+  constexpr int kBatch = QNTudpSocket::kMaxBatch;
+  constexpr int kRoom = kHeader + kMaxReceivedPayload;
+  uint8_t* buffers[kBatch];
+  int lengths[kBatch];
+  QNTsockAddr senders[kBatch];
+  for (int done = 0; done < limit;) {
+    const int wanted = std::min(kBatch, limit - done);
+    if (wanted > 1 && !batch_) batch_.reset(new uint8_t[static_cast<size_t>(kBatch - 1) * kRoom]);
+    msg_->reserve(kMaxReceivedPayload);
+    buffers[0] = msg_->storage();
+    for (int i = 1; i < wanted; ++i) buffers[i] = batch_.get() + static_cast<size_t>(i - 1) * kRoom;
+    const int got = socket_.receiveDatagramsNow(buffers, kRoom, wanted, lengths, senders);
+    if (got < 0) return QNNcorelinkError::kReceiveFailed;
+    for (int i = 0; i < got; ++i) {
+      if (i > 0) {
+        // The handlers before may have built replies in the message buffer.
+        msg_->reserve(kMaxReceivedPayload);
+        std::memcpy(msg_->storage(), buffers[i], static_cast<size_t>(lengths[i]));
+      }
+      // An empty datagram carries nothing to handle.
+      if (lengths[i] > 0) handleDatagram(lengths[i], senders[i], now);
+    }
+    // A batch short of what was asked for emptied the socket.
+    if (got < wanted) return 0;
+    done += got;
   }
   return 0;
 }
 
-int QNTudpServer::receiveOne(uint64_t now, int64_t timeoutUs, bool waiting) {
+bool QNTudpServer::readyToReceive(uint64_t now) {
   if (!started_) {
     started_ = true;
     stats_.upSince = now;
     onServerEvent(kEvStartup, nullptr, nullptr, 0);
   }
-  if (msg_ == nullptr) return QNNcorelinkError::kReceiveFailed;
+  return msg_ != nullptr;
+}
+
+int QNTudpServer::receiveOne(uint64_t now, int64_t timeoutUs) {
+  if (!readyToReceive(now)) return QNNcorelinkError::kReceiveFailed;
   msg_->reserve(kMaxReceivedPayload);
   const int room = kHeader + kMaxReceivedPayload;
-  const int n = waiting ? socket_.receiveDatagram(msg_->storage(), room, timeoutUs)
-                        : socket_.receiveDatagramNow(msg_->storage(), room);
+  const int n = socket_.receiveDatagram(msg_->storage(), room, timeoutUs);
   if (n < 0) return QNNcorelinkError::kReceiveFailed;
   if (n == 0) return 0;
+  handleDatagram(n, socket_.lastSender(), now);
+  return 1;
+}
+
+void QNTudpServer::handleDatagram(int n, const QNTsockAddr& sender, uint64_t now) {
   if (n < kHeader) {
     onServerEvent(kEvRunt, nullptr, nullptr, 0);
-    return 1;
+    return;
   }
+  sender_ = &sender;
   msg_->setReceivedLength(n);
   const uint8_t* header = msg_->storage();
   if (header[1] == QNTudpcommHeader::kConnect) {
@@ -94,7 +129,7 @@ int QNTudpServer::receiveOne(uint64_t now, int64_t timeoutUs, bool waiting) {
   } else {
     handleFromClient(header, now);
   }
-  return 1;
+  sender_ = nullptr;
 }
 
 void QNTudpServer::handleConnect(uint64_t now) {
@@ -110,7 +145,7 @@ void QNTudpServer::handleConnect(uint64_t now) {
   const int slot = freeSlotIndex();
   if (slot < 0) return;
   QNTsockAddr sender;
-  sender.copy(socket_.lastSender());
+  sender.copy(*sender_);
   QNTudpServerCli* client = createClient(static_cast<int>(requested), sender);
   if (client == nullptr) {
     refuse(sender);
@@ -145,7 +180,7 @@ void QNTudpServer::admit(QNTudpServerCli& client, int slot, int clientType,
 
 void QNTudpServer::handleFromClient(const uint8_t* header, uint64_t now) {
   QNTudpServerCli* client = clients_[header[0]];
-  if (client == nullptr || !(client->stats_.address == socket_.lastSender())) {
+  if (client == nullptr || !(client->stats_.address == *sender_)) {
     ++stats_.malformed;
     onServerEvent(kEvForeign, nullptr, msg_, 0);
     return;

@@ -76,7 +76,8 @@ class QNTudpServer {
   int onDatagram(uint64_t now, int64_t timeoutUs);
   // Every datagram waiting, in order of arrival, without waiting for more and at most
   // limit of them, so that a flood cannot keep the owner's loop from its timers: 0, or
-  // -8396 when receiving failed.
+  // -8396 when receiving failed. The datagrams are taken in batches of one system call
+  // each; the socket is asked again only after a full batch.
   int drain(uint64_t now, int limit);
   // The first client whose oldest unanswered keep-alive is older than limit;
   // otherwise sends a keep-alive pass and returns null.
@@ -115,7 +116,11 @@ class QNTudpServer {
   friend class QNTudpServerCli;
 
   // 1 a datagram was received (and handled), 0 none, or -8396.
-  [[nodiscard]] int receiveOne(uint64_t now, int64_t timeoutUs, bool waiting);
+  [[nodiscard]] int receiveOne(uint64_t now, int64_t timeoutUs);
+  // The startup event before the first datagram; false without a message buffer.
+  bool readyToReceive(uint64_t now);
+  // The n bytes in the message buffer's storage, received from sender.
+  void handleDatagram(int n, const QNTsockAddr& sender, uint64_t now);
   void handleConnect(uint64_t now);
   void refuse(const QNTsockAddr& sender);
   void admit(QNTudpServerCli& client, int slot, int clientType, const QNTsockAddr& sender);
@@ -138,4 +143,9 @@ class QNTudpServer {
   uint32_t nextSerial_ = 1;
   QNTudpcommMsg* msg_ = nullptr;
   std::unique_ptr<QNTudpcommMsg> ownMsg_;
+  // The sender of the datagram being handled.
+  const QNTsockAddr* sender_ = nullptr;
+  // Where a batch's datagrams after its first wait for the message buffer (the first
+  // lands in it directly); made at the first batch of more than one.
+  std::unique_ptr<uint8_t[]> batch_;
 };

@@ -145,6 +145,34 @@ int QNTudpSocket::receiveDatagramNow(void* buffer, int length) {
   return n < 0 && (lastErrno_ == EAGAIN || lastErrno_ == EWOULDBLOCK) ? 0 : n;
 }
 
+int QNTudpSocket::receiveDatagramsNow(uint8_t* const* buffers, int length, int count, int* lengths,
+                                      QNTsockAddr* senders) {
+  if (!isOpen()) return QNNnetError::kNotOpen;
+  if (length < 0) return -1;
+  if (count > kMaxBatch) count = kMaxBatch;
+  if (count <= 0) return 0;
+  mmsghdr headers[kMaxBatch] = {};
+  iovec parts[kMaxBatch];
+  for (int i = 0; i < count; ++i) {
+    senders[i].clear();
+    parts[i].iov_base = buffers[i];
+    parts[i].iov_len = static_cast<size_t>(length);
+    headers[i].msg_hdr.msg_iov = &parts[i];
+    headers[i].msg_hdr.msg_iovlen = 1;
+    headers[i].msg_hdr.msg_name = senders[i].sysBuffer();
+    headers[i].msg_hdr.msg_namelen = QNTsockAddr::kSysRecordSize;
+  }
+  const int n =
+      ::recvmmsg(descriptor_, headers, static_cast<unsigned>(count), MSG_DONTWAIT, nullptr);
+  if (n < 0) {
+    lastErrno_ = errno;
+    return lastErrno_ == EAGAIN || lastErrno_ == EWOULDBLOCK ? 0 : -1;
+  }
+  for (int i = 0; i < n; ++i) lengths[i] = static_cast<int>(headers[i].msg_len);
+  if (n > 0) lastSender_.copy(senders[n - 1]);
+  return n;
+}
+
 int QNTudpSocket::receiveFrom(void* buffer, int length, int flags) {
   QNTsockAddr sender;
   socklen_t senderLength = QNTsockAddr::kSysRecordSize;

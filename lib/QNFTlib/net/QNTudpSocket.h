@@ -40,6 +40,14 @@ class QNTudpSocket : public QNTsocketBase {
   // One datagram if one is waiting, never waiting whatever the mode: as receiveDatagram,
   // with 0 when none is there.
   [[nodiscard]] int receiveDatagramNow(void* buffer, int length);
+  // The datagrams waiting now, in order of arrival and at most count (up to kMaxBatch)
+  // of them, with one system call, never waiting whatever the mode: datagram i goes into
+  // buffers[i] (length bytes at most, the rest cut off), its byte count into lengths[i]
+  // and its sender into senders[i]. The number received, 0 when none is there, a
+  // negative result on failure, -8590 when closed. The last one sets lastSender.
+  static constexpr int kMaxBatch = 16;
+  [[nodiscard]] int receiveDatagramsNow(uint8_t* const* buffers, int length, int count,
+                                        int* lengths, QNTsockAddr* senders);
 
   const QNTsockAddr& destination() const { return destination_; }
   const QNTsockAddr& lastSender() const { return lastSender_; }

@@ -67,6 +67,33 @@ TEST(IPClogger, LogLineIsOneWholeStatement) {
   EXPECT_EQ(std::string(" Storage-1: Exiting.\n\0", 22), withoutStamp(datagram));
 }
 
+// A text from outside inside a statement: the statement stays one line, its control
+// characters escaped as the action log writes them, its backslashes and line end kept.
+TEST(IPClogger, AStatementIsOneLineWhateverItsTextHolds) {
+  Collector collector;
+  IPClogger log("UI");
+  log.setCollector(collector.address());
+  struct Case {
+    const char* text;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"peer x\n2026-12-27 10:00:00.000 Core-1: forged",
+       " UI-1: peer x\\n2026-12-27 10:00:00.000 Core-1: forged\n"},
+      {"clear\x1b[2J bell\a del\x7f", " UI-1: clear\\x1b[2J bell\\x07 del\\x7f\n"},
+      {"cr\r tab\t", " UI-1: cr\\r tab\\t\n"},
+      {"a\\b stays", " UI-1: a\\b stays\n"},
+      {"ends\n", " UI-1: ends\\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    log << QNmLock << c.text << QNmEnd;
+    std::string datagram;
+    ASSERT_TRUE(collector.receive(datagram));
+    EXPECT_EQ(std::string(c.line) + '\0', withoutStamp(datagram));
+  }
+}
+
 TEST(IPClogger, ConsoleOnlyInConsoleModes) {
   Collector collector;
   for (int mode : {0, 1, 2, 3}) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -213,3 +215,82 @@ TEST_F(RunScript, ReportsAHubThatCannotStartThenStartsAndStopsTheUnit) {
 }
 
 }  // namespace
+
+// The run command as a terminal starts it, with job control: in a process group of its
+// own, which the terminal's Ctrl-C signals as a whole. QN_RUN_BUILT: the build is there.
+class RunScriptJob : public RunScript {
+ protected:
+  void SetUp() override {
+    RunScript::SetUp();
+    setenv("QN_RUN_BUILT", "1", 1);
+  }
+  void TearDown() override {
+    unsetenv("QN_RUN_BUILT");
+    RunScript::TearDown();
+  }
+
+  // setsid execs the script in the same process, a group leader.
+  void start() {
+    job_ = std::make_unique<qntest::Program>("setsid", std::vector<std::string>{"bash", kScript},
+                                             out_);
+    ASSERT_TRUE(waitForText(out_, "Press Ctrl-C to stop the unit.", 90s)) << output();
+  }
+  // The exit status of each program as the run command reported it, -1 when it did not.
+  int stoppedStatus(const std::string& program) const {
+    const std::string head = "stopped: " + program + " (exit status ";
+    const size_t at = output().find(head);
+    return at == std::string::npos ? -1 : std::stoi(output().substr(at + head.size()));
+  }
+  // The shared-memory segments of the test's IPC namespace.
+  static int segments() {
+    std::istringstream lines(qntest::commandOutput({"ipcs", "-m"}));
+    int count = 0;
+    for (std::string line; std::getline(lines, line);) count += line.rfind("0x", 0) == 0;
+    return count;
+  }
+
+  std::unique_ptr<qntest::Program> job_;
+};
+
+// Ctrl-C in the terminal: the whole group gets SIGINT, but only the run command is in it.
+// It stops the unit through the hub; every program ends by itself with status 0, within
+// 4 s, and leaves no shared memory behind. Then the same with the signal reaching every
+// program as well (each in its own group, as if the terminal's Ctrl-C had reached them):
+// each takes it as a request to end.
+TEST_F(RunScriptJob, CtrlCStopsEveryProgramCleanly) {
+  if (!qntest::insidePrivateNetwork()) {
+    ASSERT_EQ(0, qntest::rerunInPrivateNetwork(240s));
+    return;
+  }
+  ASSERT_TRUE(qntest::bringLoopbackUp());
+  const std::vector<std::string> programs = {"logger", "tracestore", "core",     "storage",
+                                             "ui",     "html",       "hardware", "telephony"};
+  for (const bool everyGroup : {false, true}) {
+    SCOPED_TRACE(everyGroup ? "SIGINT to every program's group" : "SIGINT to the run's group");
+    start();
+    EXPECT_GT(segments(), 0);
+    const auto signalled = std::chrono::steady_clock::now();
+    ASSERT_EQ(0, kill(-job_->pid(), SIGINT));
+    if (everyGroup) {
+      for (const std::string& program : programs) {
+        const size_t at = output().find("started: " + program + " (pid ");
+        ASSERT_NE(at, std::string::npos) << program;
+        const pid_t pid = std::stoi(output().substr(at + program.size() + 15));
+        EXPECT_EQ(0, kill(-pid, SIGINT)) << program;
+      }
+    }
+    EXPECT_EQ(0, job_->wait(20s)) << output();
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, 4s) << output();
+    for (const std::string& program : programs) EXPECT_EQ(0, stoppedStatus(program)) << program;
+    for (const std::string& program : programs) {
+      if (program == "logger" || program == "tracestore") continue;
+      EXPECT_NE(log((program + ".out").c_str()).find("Exiting."), std::string::npos) << program;
+    }
+    EXPECT_EQ(0, segments()) << qntest::commandOutput({"ipcs", "-m"});
+    // The hub heard the run command's request, not the terminal's.
+    if (!everyGroup) {
+      EXPECT_NE(log("core.out").find("Server received shutdown request from signal SIGTERM"),
+                std::string::npos);
+    }
+  }
+}

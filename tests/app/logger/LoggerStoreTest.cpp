@@ -1,5 +1,6 @@
 // The collector's store: parsing, echo, reprints, dumps and the dump commands' rules.
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -203,6 +204,13 @@ TEST_F(LoggerDumpTest, WindowsInMilliseconds) {
       {3999, line("Core", "1", "new")},
       {500, ""},
       {200'000, s.texts()},
+      // Windows beyond the clock's range: longer than the store is the whole store, a
+      // negative one holds nothing; no arithmetic on them overflows.
+      {110'000, s.texts()},
+      {66'666'666'666'666'666, s.texts()},
+      {INT64_MAX, s.texts()},
+      {-1, ""},
+      {INT64_MIN, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ms);
@@ -257,6 +265,32 @@ TEST_F(LoggerDumpTest, TheMarkerWritesAPlainWindow) {
   EXPECT_EQ(line("Core", "1", "recent"), readFile(root.real("/tmp/m.txt")));
   EXPECT_EQ(line("Core", "1", "old") + line("Core", "1", "recent"),
             readFile(root.real("/tmp/all.txt")));
+}
+
+TEST_F(LoggerDumpTest, AMarkerWindowBeyondTheClockIsTheWholeStore) {
+  gNow = 300'000'000;
+  s.add(line("Core", "1", "first"));
+  gNow = 301'000'000;
+  s.add(line("Core", "1", "second"));
+  s.add(line("Core", "1", std::string(QNTlogger::kDumpMarker) + " /tmp/x 66666666666666666"));
+  s.add(line("Core", "1", std::string(QNTlogger::kDumpMarker) + " /tmp/y -66666666666666666"));
+  EXPECT_EQ(line("Core", "1", "first") + line("Core", "1", "second"),
+            readFile(root.real("/tmp/x")));
+  EXPECT_EQ("", readFile(root.real("/tmp/y")));
+}
+
+// The console is a terminal: control characters of a line are shown escaped, the line
+// end stays; the store keeps the line as it came.
+TEST(LoggerStoreTest, TheEchoAndTheReprintShowControlCharactersEscaped) {
+  Store s;
+  const std::string raw = line("Core", "1", "bell\a clear\x1b[2J cr\r path a\\b");
+  const std::string escaped = line("Core", "1", "bell\\x07 clear\\x1b[2J cr\\r path a\\b");
+  s.add(raw);
+  EXPECT_EQ(escaped, shown(s.out));
+  EXPECT_EQ(raw, s.texts());
+  s.out.reset(false);
+  s.store.reprint(0, true);
+  EXPECT_EQ("------ All of all channels\n" + escaped, shown(s.out));
 }
 
 // Files may grow to a few bytes only while it lives (writes beyond fail, no signal).

@@ -15,6 +15,7 @@ import re
 import struct
 import subprocess
 import sys
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -232,10 +233,27 @@ def queries(shell, peers_dir, ntp1):
     check(html.requests == [(155, s("/tmp/upd"))], "makeupd asked %r" % html.requests)
     peers.row_end()
 
-    text, _ = run(shell, "ps")
-    check(re.match(r"\d\d:\d\d:\d\d \d\d\.\d\d\.\d\d\d\d:\r\n|\S.*:\r\n", text),
-          "ps header in %r" % text[:80])
-    check("Storage" in text and "Hardware" in text, "ps list in %r" % text)
+    # The hub passes every client's variable updates on to all the others, the shell
+    # too: one that comes while "ps" waits is no client list. Storage sends a stream of
+    # them (the NTP server as it is) for as long as the shell runs.
+    done = threading.Event()
+
+    def updates_meanwhile():
+        while not done.is_set():
+            peers.links[STORAGE].send(15, u32(14) + u32(ord("s")) + s("time.example.org"))
+            time.sleep(0.0003)
+    sender = threading.Thread(target=updates_meanwhile)
+    sender.start()
+    try:
+        for _ in range(5):
+            text, _ = run(shell, "ps")
+            check(re.match(r"\d\d:\d\d:\d\d \d\d\.\d\d\.\d\d\d\d:\r\n|\S.*:\r\n", text),
+                  "ps header in %r" % text[:80])
+            check("Storage" in text and "Hardware" in text, "ps list in %r" % text)
+    finally:
+        done.set()
+        sender.join()
+    peers.row_end()
 
     # the core's variables read back
     text, _ = run(shell, "eth")

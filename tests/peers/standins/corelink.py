@@ -87,6 +87,9 @@ class CoreLink:
             return None
         if packet_type in (SERVER_CLOSED, DISCONNECT):
             self.record.write(event="closed", packet=packet_type)
+            # The hub that closes waits for its clients to leave, as the unit's own do.
+            if packet_type == SERVER_CLOSED:
+                self._send(DISCONNECT, CONTROL, b"")
             raise EOFError()
         if packet_type != DATA or len(data) < 12:
             return None

@@ -8,6 +8,7 @@ test asks for. Not a network configurator: nothing here changes an interface."""
 import argparse
 import json
 import select
+import signal
 import struct
 import subprocess
 import sys
@@ -103,6 +104,8 @@ def main():
     parser.add_argument("--streamifc", type=int, default=0)
     parser.add_argument("--device", default="eth0")
     args = parser.parse_args()
+    # Stopped with the unit it stands in for: SIGTERM ends it as an orderly end.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
     args.name = {NETKEEPER: "netkeeper", PORTMAN: "portman", SIP: "sip"}[args.type]
     return Peer(args).run()
 

@@ -21,6 +21,7 @@ Commands (one a datagram on the control port, answered "ok"):
 
 import argparse
 import select
+import signal
 import socket
 import sys
 
@@ -143,7 +144,7 @@ class Daemon:
     def run(self):
         self.log("ready")
         while True:
-            sources = [self.control.sock]
+            sources = [self.control.sock] if self.control.sock else []
             if self.listener is not None:
                 sources.append(self.listener)
             if self.peer is not None:
@@ -172,9 +173,11 @@ class Daemon:
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--record", help="JSON-lines record of what was received and sent")
-    parser.add_argument("--control", type=int, required=True, help="command port on 127.0.0.1")
+    parser.add_argument("--control", type=int, required=True, help="command port on 127.0.0.1 (0: none)")
     parser.add_argument("--port", type=int, default=PORT, help="listening port (93)")
     parser.add_argument("--no-listen", action="store_true", help="do not listen at all")
+    # Stopped with the unit it stands in for: SIGTERM ends it as an orderly end.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
     Daemon(parser.parse_args()).run()
 
 

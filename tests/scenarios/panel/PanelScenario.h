@@ -74,22 +74,13 @@ bool chooseOnSystemPage(PanelUnit& u, const std::vector<std::pair<int, int>>& ch
                         const std::string& prefix);
 // The display dim time-out chosen on the system page.
 bool setDimTimeoutOnPanel(PanelUnit& u, int setting, const std::string& prefix);
-// Where text drawn in the ui font of that name at grey level 15 stands out in a
-// 256 x 64 picture: lit where the text is, 0 elsewhere, trimmed to its lit box.
-struct Ink {
-  int width = 0, height = 0;
-  std::vector<bool> lit;  // row after row
-  bool operator==(const Ink&) const = default;
-};
-Ink inkOfText(const std::string& font, const std::string& text, int letterSpacing);
-// The box of the panel's pixels at the ink's grey level inside the rectangle, as Ink.
-Ink inkOfPanel(int x, int y, int w, int h, int level = 15);
+// The panel's text readers (UiUnit.h).
+using uitest::Ink;
+using uitest::inkOfPanel;
+using uitest::inkOfText;
 // Rows of the panel in the rectangle holding pixels at the ink's grey level, grouped
 // into bands of neighbouring rows: each band's first and last row.
 std::vector<std::pair<int, int>> litBands(int x, int y, int w, int h, int level = 15);
-// The panel of this process's board shows the text on one line in that font and letter
-// spacing somewhere: the glyphs' pixels all of one grey level, and no other pixel of the
-// text's box of that level (light text on a dark ground or dark text on a light one).
-bool textShown(const std::string& text, const char* font = "F9x5m", int spacing = 1);
+using uitest::textShown;
 
 }  // namespace qntest::panel

@@ -2,7 +2,10 @@
 // is the panel's picture, a device name set on the web comes up on the panel's main
 // menu, and the display dim time-out chosen on the panel's system page is what the web's
 // system page shows.
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <ctime>
 #include <string>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -164,6 +167,86 @@ TEST(PanelWeb, TheScreenshotTheDeviceNameAndTheDimTimeOutAgree) {
       [&] { return (difference = screenshotDifference(u)).empty(); }, 30s, 500ms))
       << difference << "\n"
       << u.report();
+}
+
+// The status window follows the directory settings set on the web's streaming form: the
+// version page's name line reads NAME@GROUP, and the LAN page's state, "No Gateway!"
+// while a directory server is set (the network keeper reports the LAN port without a
+// gateway), turns to "UP & RUNNING" once the server is cleared.
+TEST(PanelWeb, TheStatusWindowFollowsTheNameAndTheServerSetOnTheWeb) {
+  QN_IN_PRIVATE_NETWORK();
+  PanelUnit u("unit");
+  // The run command's network keeper reports the loopback port: an address, no gateway.
+  u.unit.runCommandStandIns = true;
+  ASSERT_TRUE(u.start()) << u.report();
+  ASSERT_TRUE(u.shows("main-menu", uitest::mainMenuShown)) << u.report();
+  const WebAnswer named = webGet(u, "/streaming?DEVNAME=Studio_7&TAVIXGROUP=Newsroom");
+  EXPECT_TRUE(named.code == "200" || named.code == "303") << named.code << "\n" << u.report();
+  // ESC held: the version page.
+  ASSERT_TRUE(u.panel.press(15));
+  EXPECT_TRUE(u.shows("status-version-with-the-web-name", [] {
+    return uitest::statusVersionPageShown() && textShown("Studio_7@Newsroom", "F9x5p");
+  })) << u.report();
+  ASSERT_TRUE(u.panel.release(15));
+  ASSERT_TRUE(turnAndSee(u, -4)) << u.report();
+  EXPECT_TRUE(u.shows("status-lan-with-a-server", [] { return textShown("No Gateway!", "F9x5p"); }))
+      << u.report();
+  const WebAnswer cleared = webGet(u, "/streaming?TAVIXSERVER=");
+  EXPECT_TRUE(cleared.code == "200" || cleared.code == "303") << cleared.code;
+  EXPECT_TRUE(u.shows("status-lan-without-a-server", [] {
+    return textShown("UP & RUNNING", "F9x5p");
+  })) << u.report();
+}
+
+// The status texts a stamp of the call state's time could read under the zone, for each
+// second of the span.
+std::vector<std::string> idleTexts(std::chrono::system_clock::time_point from,
+                                   std::chrono::system_clock::time_point to, int zoneMinutes) {
+  std::vector<std::string> texts;
+  for (auto t = from; t <= to; t += std::chrono::seconds(1)) {
+    const time_t local = std::chrono::system_clock::to_time_t(t) + zoneMinutes * 60;
+    tm parts{};
+    (void)gmtime_r(&local, &parts);
+    char text[48];
+    std::snprintf(text, sizeof text, "Idle, %02d-%02d:%02d:%02d", parts.tm_mday, parts.tm_hour,
+                  parts.tm_min, parts.tm_sec);
+    texts.emplace_back(text);
+  }
+  return texts;
+}
+
+// The first call state after a start comes before the time zone has arrived: its stamp on
+// the status window is in the zone set on the web all the same, not in UTC.
+TEST(PanelWeb, TheFirstCallStatusAfterAStartIsInLocalTime) {
+  QN_IN_PRIVATE_NETWORK();
+  constexpr int kZone = -300;
+  PanelUnit u("unit");
+  ASSERT_TRUE(u.start()) << u.report();
+  ASSERT_TRUE(u.shows("main-menu", uitest::mainMenuShown)) << u.report();
+  const WebAnswer zone = webGet(u, "/system?TIMEZONE=" + std::to_string(kZone));
+  EXPECT_TRUE(zone.code == "200" || zone.code == "303") << zone.code;
+  ASSERT_TRUE(waitUntil(
+      "the zone on the web's system page",
+      [&] { return selectedOption(webGet(u, "/system").body, "TIMEZONE") == "-300"; }, 20s, 500ms));
+  const auto before = std::chrono::system_clock::now() - std::chrono::seconds(1);
+  ASSERT_TRUE(u.restart()) << u.report();
+  ASSERT_TRUE(u.shows("main-menu-after-the-restart", uitest::mainMenuShown)) << u.report();
+  u.panel.click(14);
+  ASSERT_TRUE(u.shows("status-after-the-restart", uitest::statusOverviewShown)) << u.report();
+  // The call status page, next to the overview.
+  ASSERT_TRUE(turnAndSee(u, 1)) << u.report();
+  const auto after = std::chrono::system_clock::now() + std::chrono::seconds(1);
+  const std::vector<std::string> local = idleTexts(before, after, kZone);
+  const std::vector<std::string> utc = idleTexts(before, after, 0);
+  const auto anyShown = [](const std::vector<std::string>& texts) {
+    for (const std::string& text : texts) {
+      if (textShown(text, "F9x5p")) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(u.shows("status-first-state-in-local-time", [&] { return anyShown(local); }))
+      << u.report();
+  EXPECT_FALSE(anyShown(utc));
 }
 
 }  // namespace

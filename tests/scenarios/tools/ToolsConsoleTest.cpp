@@ -91,12 +91,7 @@ TEST(ToolsConsole, AShellUnderTmuxCallsTheOtherUnitByNameAndLeavesTheTerminalAsI
   ASSERT_TRUE(terminal.shows("Shell connected to server."));
 
   ASSERT_TRUE(terminal.type("ps"));
-  // The hub's client list: the programs of the unit and this shell among them. On a loaded
-  // machine the list of the first "ps" right after the attach may not come; the engineer
-  // types it again.
-  if (!terminal.shows("Telephony", 5s)) {
-    ASSERT_TRUE(terminal.type("ps"));
-  }
+  // The hub's client list: the programs of the unit and this shell among them.
   EXPECT_TRUE(terminal.shows("Telephony")) << terminal.screen();
   EXPECT_TRUE(terminal.shows("Storage")) << terminal.screen();
   ASSERT_TRUE(terminal.type("eth"));

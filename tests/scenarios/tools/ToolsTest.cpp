@@ -6,6 +6,8 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -217,6 +219,154 @@ TEST(ToolsRun, TheWebLogArchiveHoldsTheCollectorsDump) {
   const std::string lines = commandOutput({"gzip", "-dc", dumpFile}, &rc);
   EXPECT_EQ(rc, 0);
   EXPECT_NE(lines.find("Core-1: Server startup"), std::string::npos);
+}
+
+// Reads a gzip member of a zip archive: its text, empty when it is not there.
+std::string zippedGzipMember(UnitRoot& root, const std::string& archive,
+                             const std::string& member) {
+  int rc = -1;
+  const std::string packed = commandOutput({"unzip", "-p", archive, member}, &rc);
+  if (rc != 0 || packed.empty()) return "";
+  const std::string file = root.real("/tmp/member.gz");
+  std::ofstream(file, std::ios::binary) << packed;
+  return commandOutput({"gzip", "-dc", file}, &rc);
+}
+
+// Every line of a collector dump starts with a time stamp and a channel: a stored line
+// without its line end would run into the next one's stamp.
+const std::regex kLogLineStart(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} [A-Za-z]+-\d+: )");
+
+std::vector<std::string> linesNotStartingAsLogLines(const std::string& dump) {
+  std::vector<std::string> bad;
+  std::istringstream in(dump);
+  for (std::string line; std::getline(in, line);) {
+    if (!std::regex_search(line, kLogLineStart)) bad.push_back(line);
+  }
+  return bad;
+}
+
+// A browser asking for a missing file makes the web process log a connection line; the
+// line ends there, so the log archive's dump command reaches the collector on a line of
+// its own: the archive comes as soon as the dumps are written, with the collector's dump,
+// and every line of that dump is a whole line of its own.
+TEST(ToolsRun, AConnectionLineOfTheWebProcessLeavesTheArchivesDumpCommandWhole) {
+  QN_TOOLS_IN_PRIVATE_NETWORK();
+  RunUnit unit;
+  ASSERT_TRUE(unit.start()) << unit.failure();
+  int status = -1;
+  (void)unit.shell("passwd s3cret", &status);
+  EXPECT_EQ(status, 0);
+  const std::string curlOut = unit.root().real("/tmp/curl.out");
+  const pid_t missing = unit.spawnInside(
+      {"curl", "-s", "-m", "20", "-o", "/dev/null", "http://127.0.0.1/images/missing.png"},
+      curlOut);
+  ASSERT_GT(missing, 0);
+  (void)waitChild(missing, 30s);
+  // The telephony log comes within a second or two of the request; the collector's too.
+  const std::string archive = unit.root().real("/tmp/logs.zip");
+  const auto begin = std::chrono::steady_clock::now();
+  const pid_t curl = unit.spawnInside({"curl", "-s", "-f", "-m", "60", "-u", "admin:s3cret", "-o",
+                                       archive, "http://127.0.0.1/logzip"},
+                                      curlOut);
+  ASSERT_GT(curl, 0);
+  ASSERT_EQ(waitChild(curl, 90s), 0) << readAll(curlOut);
+  const auto took = std::chrono::steady_clock::now() - begin;
+  // Waiting for a dump that never comes costs 8 s.
+  EXPECT_LT(took, 7500ms);
+  const std::string lines = zippedGzipMember(unit.root(), archive, "logger2.txt.gz");
+  ASSERT_FALSE(lines.empty()) << commandOutput({"unzip", "-l", archive});
+  EXPECT_NE(lines.find(" Response has no HTTP header\n"), std::string::npos) << lines;
+  EXPECT_EQ(lines.find("Special-dump-to-compressed-file-remote-command"), std::string::npos)
+      << lines;
+  const std::vector<std::string> bad = linesNotStartingAsLogLines(lines);
+  EXPECT_TRUE(bad.empty()) << bad.front();
+}
+
+// A hostile client of the hub sends a peer status (message 6) whose name carries a line
+// of its own and a terminal's control sequence: ui and html log the name escaped inside
+// their own line, so the collector's store holds no forged line of the hub; the one-shot
+// shell echoes an operator's line escaped; the viewer shows a raw control byte escaped.
+TEST(ToolsRun, TextsFromOutsideAreLoggedEscapedAndTheViewerEscapesControlBytes) {
+  QN_TOOLS_IN_PRIVATE_NETWORK();
+  RunUnit unit;
+  ASSERT_TRUE(unit.start()) << unit.failure();
+  const std::string forged = "2026-12-27 10:00:00.000 Core-1: forged by a peer name";
+  const std::string sent = unit.root().real("/tmp/hostile.out");
+  const pid_t hostile = unit.spawnInside(
+      {"python3", "-c",
+       "import socket, struct, sys\n"
+       "hub = ('127.0.0.1', 7999)\n"
+       "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
+       "s.settimeout(5)\n"
+       "def packet(slot, kind, seq, dest, payload=b''):\n"
+       "    return struct.pack('<BBHHH', slot, kind, seq, 5, dest) + payload\n"
+       "s.sendto(packet(0xFF, 0, 0, 0xFFFF, struct.pack('<I', 5)), hub)\n"
+       "slot = struct.unpack('<I', s.recv(65536)[8:12])[0]\n"
+       "name = b'x\\n' + sys.argv[1].encode() + b'\\x1b[2J'\n"
+       "body = struct.pack('<I', 6) + name + b'\\0public\\0' + struct.pack('<B', 1)\n"
+       "s.sendto(packet(slot, 4, 1, 0, body), hub)\n"
+       "s.sendto(packet(slot, 1, 2, 0xFFFF), hub)\n"
+       "print('sent')\n",
+       forged},
+      sent);
+  ASSERT_GT(hostile, 0);
+  ASSERT_EQ(waitChild(hostile, 30s), 0) << readAll(sent);
+  // A raw control byte straight to the collector, as a local process could send it.
+  const std::string raw = unit.root().real("/tmp/raw.out");
+  const pid_t rawSender = unit.spawnInside(
+      {"python3", "-c",
+       "import socket\n"
+       "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
+       "s.sendto(b'2026-12-27 10:00:00.000 Shell-1: bell\\x07 and clear\\x1b[2J\\n\\0',"
+       " ('127.0.0.1', 7997))\n"},
+      raw);
+  ASSERT_GT(rawSender, 0);
+  ASSERT_EQ(waitChild(rawSender, 30s), 0) << readAll(raw);
+  int status = -1;
+  const std::string echoed = unit.shell("bogus\x1b[2Jword", &status);
+  EXPECT_NE(echoed.find("ERROR: Unknown command: bogus\\x1b[2Jword"), std::string::npos) << echoed;
+  EXPECT_NE(echoed.find("Command 'bogus\\x1b[2Jword' executed"), std::string::npos) << echoed;
+  EXPECT_EQ(echoed.find('\x1b'), std::string::npos) << echoed;
+
+  const std::string viewed = unit.root().real("/tmp/viewer.out");
+  const pid_t viewer = unit.spawnInside({unit.installed("logger"), "127.0.0.1"}, viewed);
+  ASSERT_GT(viewer, 0);
+  const std::string escapedName = "x\\n" + forged + "\\x1b[2J@public";
+  // ui's line at the collector; html's in its own output (its variables' lines stay there).
+  const auto inALineOf = [&](const std::string& text, const std::string& head) {
+    for (size_t at = text.find(head); at != std::string::npos; at = text.find(head, at + 1)) {
+      const size_t end = text.find('\n', at);
+      if (text.substr(at, end - at).find(escapedName) != std::string::npos) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(waitUntil(
+      "the escaped name in a line of ui",
+      [&] { return inALineOf(readAll(viewed), "UI-1: Buddy status update error"); }, 20s))
+      << readAll(viewed);
+  const std::string htmlOut = unit.root().real("/var/log/html.out");
+  EXPECT_TRUE(waitUntil(
+      "the escaped name in a line of html",
+      [&] { return inALineOf(readAll(htmlOut), "htmlVars: updatePeerStatus(): Error"); }, 20s))
+      << readAll(htmlOut);
+  for (const std::string& out : {htmlOut, unit.root().real("/var/log/ui.out")}) {
+    const std::string text = readAll(out);
+    EXPECT_EQ(text.find("\n" + forged), std::string::npos) << out;
+    EXPECT_EQ(text.find('\x1b'), std::string::npos) << out;
+  }
+  EXPECT_TRUE(waitUntil(
+      "the raw line, escaped",
+      [&] {
+        return readAll(viewed).find("Shell-1: bell\\x07 and clear\\x1b[2J") != std::string::npos;
+      },
+      20s))
+      << readAll(viewed);
+  kill(viewer, SIGTERM);
+  (void)waitChild(viewer, 10s);
+  const std::string text = readAll(viewed);
+  EXPECT_EQ(text.find("\n" + forged), std::string::npos);
+  EXPECT_EQ(text.find('\x1b'), std::string::npos);
+  EXPECT_EQ(text.find('\x07'), std::string::npos);
 }
 
 }  // namespace

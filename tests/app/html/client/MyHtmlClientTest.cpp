@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
+#include "QNFTlib/print/QNToutStreamMem.h"
 #include "QNFTlib/time/QNTti64.h"
 #include "app/common/IPClogger.h"
 #include "app/common/MessageCodes.h"
@@ -254,9 +255,28 @@ TEST_F(MyHtmlClientTest, CutPeerStatusAndUnknownCodesAreHarmless) {
   deliver();
 }
 
-TEST(SafeLogText, ControlCharactersReplacedAndLengthCut) {
-  EXPECT_EQ("a?b?c", safeLogText("a\nb\x1b"
-                                 "c"));
+// A peer status whose entries are refused: one line for the message with their count,
+// the first one's name escaped, so a name cannot start a line of its own.
+TEST_F(MyHtmlClientTest, RefusedPeerStatusEntriesMakeOneEscapedLine) {
+  QNToutStreamMem out;
+  QNTout* const before = vars().log().output();
+  vars().log().setOutput(&out);
+  QNTudpcommMsg& m = start(ipd_tel_peerStatus);
+  m.putString("x\n2026-12-27 10:00:00.000 Core-1: forged\x1b[2J").putString("public").putU8(1);
+  m.putString("nobody").putString("south").putU8(0);
+  m.putString("").putString("").putU8(0);
+  deliver(50'000'000'000);
+  const std::string logged = out.c_str();
+  vars().log().setOutput(before);
+  EXPECT_EQ(
+      "htmlVars: updatePeerStatus(): Error -198 with x\\n2026-12-27 10:00:00.000 Core-1: "
+      "forged\\x1b[2J@public, status 1 (3 entries refused)\n",
+      logged);
+}
+
+TEST(SafeLogText, ControlCharactersEscapedAndLengthCut) {
+  EXPECT_EQ("a\\nb\\x1bc\\\\d", safeLogText("a\nb\x1b"
+                                            "c\\d"));
   EXPECT_EQ(kMaxLoggedText, safeLogText(std::string(500, 'x').c_str()).size());
   EXPECT_EQ("", safeLogText(nullptr));
 }
@@ -311,7 +331,7 @@ TEST_F(WireTableTest, EveryRowOfTheTableFromIndependentlyWrittenMessages) {
          EXPECT_STREQ("dir\nsrv", client_.regServerName.text());
          EXPECT_NE(std::string::npos,
                    log.find("Registered: own public IP = 10.0.0.5:5060, server = 192.168.1.1 "
-                            "(dir?srv)"))
+                            "(dir\\nsrv)"))
              << log;
        }},
       {"interfaces",
@@ -342,7 +362,7 @@ TEST_F(WireTableTest, EveryRowOfTheTableFromIndependentlyWrittenMessages) {
       {"configTransfer",
        [](const std::string& log) {
          EXPECT_NE(std::string::npos,
-                   log.find("XML-config file /tmp/cfg?.xml, typ 3 ready for return"))
+                   log.find("XML-config file /tmp/cfg\\x1b.xml, typ 3 ready for return"))
              << log;
        }},
       {"aesInfo",

@@ -302,13 +302,14 @@ TEST_F(GetFormTest, OutsideTextsInLogLinesCannotForgeLines) {
   const char* command = "Special-dump-to-compressed-file-remote-command%3A%20%2Ftmp%2Flogger2.txt";
   (void)form(std::string("NO%0ASUCH=a%0Ab%00c%0D") + command + "&sX%0A=1");
   const std::string log = logged();
-  EXPECT_NE(std::string::npos,
-            log.find("GET: Cannot assign [a?b?c?Special-dump-to-compressed-file-remote-command: "
-                     "/tmp/logger2.txt] to "
-                     "NO%0ASUCH: Unknown variable"))
+  EXPECT_NE(
+      std::string::npos,
+      log.find("GET: Cannot assign [a\\nb?c\\rSpecial-dump-to-compressed-file-remote-command: "
+               "/tmp/logger2.txt] to "
+               "NO%0ASUCH: Unknown variable"))
       << log;
   const std::string varsLog = varsLog_.c_str();
-  EXPECT_NE(std::string::npos, varsLog.find("htmlVars: Cannot assign [a?b?c?Special-dump"))
+  EXPECT_NE(std::string::npos, varsLog.find("htmlVars: Cannot assign [a\\nb?c\\rSpecial-dump"))
       << varsLog;
   EXPECT_EQ(std::string::npos, varsLog.find("a\nb")) << varsLog;
   (void)form("ETH0IP=" + std::string(300, '9'), "/network");

@@ -110,9 +110,27 @@ TEST_F(StatusPageTest, SystemInformationFromItsFiles) {
   EXPECT_EQ("<td style='text-align: right;'>3</td>", cellOf(locked, "AES/EBU Lock losses:"));
   client_.aesInfo.rateIndex = 48000;
   EXPECT_EQ("<td style='text-align: right;'>48000 Hz</td>", cellOf(fragment(), "AES/EBU Input:"));
+  // The machine's figures are read once per refresh period of the page: a change shows
+  // from the next period on.
+  const auto changed = std::chrono::steady_clock::now();
   root_.writeFile(kTemperature, "85999\n");
+  root_.writeFile("/var/uptime", "10.00 5.00\n");
+  const std::string samePeriod = fragment();
+  if (std::chrono::steady_clock::now() - changed < 2s) {
+    EXPECT_EQ(cellOf(hot, "CPU Temperature:"), cellOf(samePeriod, "CPU Temperature:"));
+    EXPECT_EQ(cellOf(hot, "Uptime:"), cellOf(samePeriod, "Uptime:"));
+  }
+  std::string nextPeriod;
+  EXPECT_TRUE(waitUntil(
+      "the next period's figures",
+      [&] {
+        nextPeriod = fragment();
+        return cellOf(nextPeriod, "Uptime:") != cellOf(hot, "Uptime:");
+      },
+      10s));
   EXPECT_EQ("<td style='text-align: right;'>85&deg;C / 186&deg;F</td>",
-            cellOf(fragment(), "CPU Temperature:"));
+            cellOf(nextPeriod, "CPU Temperature:"));
+  EXPECT_EQ("<td style='text-align: right;'>0-00:00:10</td>", cellOf(nextPeriod, "Uptime:"));
   // Files that cannot be read.
   std::remove(root_.real(kTemperature).c_str());
   server().setUptimeFile("/var/none");

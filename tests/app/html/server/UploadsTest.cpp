@@ -4,6 +4,7 @@
 // update archive, the hardware check, the downloads' parking and the page itself.
 #include <dirent.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -178,13 +179,19 @@ TEST_F(Uploads, TheNinthUploadFileIsUpload10) {
   EXPECT_EQ(names.front(), "/tmp/upload0.bin");
   EXPECT_EQ(names[7], "/tmp/upload7.bin");
   EXPECT_EQ(names.back(), "/tmp/upload10.bin");
-  // A link planted at the next name is never written through: that upload fails.
+  // A link planted at the next name is never written through: the link goes and the
+  // upload file is made anew in its place.
   root_.writeFile("/tmp/victim", "keep");
   ASSERT_EQ(::symlink(root_.real("/tmp/victim").c_str(), root_.real("/tmp/upload11.bin").c_str()),
             0);
-  EXPECT_EQ(server().makePostFile(request), nullptr);
-  EXPECT_EQ(lastLog().find("makePostFile: Cannot open the file we just made?") != std::string::npos,
-            true);
+  R7postFile* file = server().makePostFile(request);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->fileName(), "/tmp/upload11.bin");
+  struct stat made {};
+  ASSERT_EQ(::lstat(root_.real("/tmp/upload11.bin").c_str(), &made), 0);
+  EXPECT_TRUE(S_ISREG(made.st_mode));
+  delete file;
+  EXPECT_EQ(lastLog().find("makePostFile: Cannot open the file we just made?"), std::string::npos);
   EXPECT_EQ(root_.readFile("/tmp/victim"), "keep");
 }
 

@@ -213,7 +213,9 @@ TEST_F(WebForms, StatusFragmentOfAnInjectedState) {
         ++counter;
         root.writeFile(kClock, clockWords(counter, 0x0A000022, 100 + counter));
         fragment = bodyOf("/status?sUPDATE=1");
-        return fragment.find(">Multiple<") != std::string::npos;
+        // The temperature is read again once the page's refresh period is over.
+        return fragment.find(">Multiple<") != std::string::npos &&
+               fragment.find(">85&deg;C") != std::string::npos;
       },
       10s))
       << fragment;

@@ -2,9 +2,11 @@
 // inside the test's private network: every rule with open and checked paths, GET and
 // POST, with and without a query; the challenge; the credentials; the static content
 // and its refusals; the hardware found at start; pictures for a person to look at.
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +118,51 @@ TEST_F(WebApp, AnswersEveryRuleThroughCurl) {
   EXPECT_TRUE(unit_->html()->running());
   EXPECT_EQ("000", curl("/stop", kAuth).code);
   EXPECT_EQ(0, unit_->html()->wait(10s)) << unit_->htmlOut();
+}
+
+// The web menu's two documents as a browser gets them: every font is embedded (pdffonts'
+// "emb" column), so that any viewer sets the text with the document's own fonts, and the
+// text reads as written (pdftotext), words and spaces where the source has them.
+TEST_F(WebApp, TheMenusDocumentsEmbedTheirFontsAndReadAsWritten) {
+  QN_IN_PRIVATE_NETWORK();
+  start();
+  struct DocCase {
+    const char* path;
+    const char* text;
+  };
+  const DocCase cases[] = {
+      {"/doc/R7QuickStart.pdf",
+       "Connect the unit\u2019s LAN socket to your network and switch the unit on."},
+      {"/doc/R7UserManual.pdf", "Change it on the System page; the two fields must match"},
+  };
+  for (const DocCase& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string file = unit_->root().real("/tmp/document.pdf");
+    const Reply reply = curl(c.path, {"-o", file});
+    ASSERT_EQ("200", reply.code);
+    int status = -1;
+    const std::string fonts = commandOutput({"pdffonts", file}, &status);
+    ASSERT_EQ(0, status) << fonts;
+    std::istringstream rows(fonts);
+    int listed = 0;
+    for (std::string row; std::getline(rows, row);) {
+      if (row.rfind("name", 0) == 0 || row.rfind("----", 0) == 0 || row.empty()) continue;
+      ++listed;
+      // name, type (one or two words), encoding, then emb sub uni and the object id.
+      std::istringstream words(row);
+      std::vector<std::string> w;
+      for (std::string word; words >> word;) w.push_back(word);
+      ASSERT_GE(w.size(), 7u) << row;
+      EXPECT_EQ("yes", w[w.size() - 5]) << row;
+    }
+    EXPECT_GT(listed, 0) << fonts;
+    std::string text = commandOutput({"pdftotext", "-enc", "UTF-8", file, "-"}, &status);
+    ASSERT_EQ(0, status);
+    for (char& ch : text) {
+      if (ch == '\n') ch = ' ';
+    }
+    EXPECT_NE(std::string::npos, text.find(c.text)) << text.substr(0, 1500);
+  }
 }
 
 TEST_F(WebApp, TheChallengeAndTheCredentials) {

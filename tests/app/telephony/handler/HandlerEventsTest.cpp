@@ -367,6 +367,19 @@ TEST_F(Handler, FailureReportsGiveTheirStatusesAndTheRejectBlock) {
 
 // ---- a connect while a peer's call comes in ----
 
+// The QUERY of a peer at 10.0.0.2 that calls with G.722.
+std::vector<uint8_t> peerQuery(uint32_t ssrc) {
+  const std::string sl = std::string("G.722") + '\0';
+  return qntest::Datagram(rvcp::kQuery, ssrc)
+      .bytes(rvcp::kTagDT, "IP Codec")
+      .bytes(rvcp::kTagDV, "1.0")
+      .bytes(rvcp::kTagSL, sl)
+      .bytes(rvcp::kTagRL, sl)
+      .text(rvcp::kTagDG, "")
+      .text(rvcp::kTagDN, "10.0.0.2")
+      .build();
+}
+
 // Two units that call each other a few milliseconds apart: the other unit's QUERY has made
 // a call state here when the user's own call to it arrives. That state stays as it is
 // (the peer's CALL and REJECT still find it) and the own call is refused busy, before the
@@ -382,15 +395,7 @@ struct CalledCase {
 TEST_F(Handler, AConnectWhileAPeersCallComesInIsRefusedBusyAndTheCallGoesOn) {
   const uint32_t peer = 0x0A000002;
   constexpr uint32_t kPeerSsrc = 0x5EE55EE5;
-  const std::string sl = std::string("G.722") + '\0';
-  const std::vector<uint8_t> query = qntest::Datagram(rvcp::kQuery, kPeerSsrc)
-                                         .bytes(rvcp::kTagDT, "IP Codec")
-                                         .bytes(rvcp::kTagDV, "1.0")
-                                         .bytes(rvcp::kTagSL, sl)
-                                         .bytes(rvcp::kTagRL, sl)
-                                         .text(rvcp::kTagDG, "")
-                                         .text(rvcp::kTagDN, "10.0.0.2")
-                                         .build();
+  const std::vector<uint8_t> query = peerQuery(kPeerSsrc);
   const std::vector<uint8_t> call = qntest::Datagram(rvcp::kCall, kPeerSsrc)
                                         .u32(rvcp::kTagRQ, 0x99)
                                         .text(rvcp::kTagSF, "G.722")
@@ -443,6 +448,50 @@ TEST_F(Handler, AConnectWhileAPeersCallComesInIsRefusedBusyAndTheCallGoesOn) {
     ASSERT_FALSE(host->datagrams.empty()) << host->logText();
     EXPECT_EQ(rvcp::kAccept, host->datagrams.back().type());
   }
+}
+
+// The calls cross: the user's connect reaches the engine before the peer's QUERY. The
+// engine answers that QUERY busy and keeps no state of it; the peer's busy answer to the
+// own QUERY ends the own call, so the unit is idle with nothing left over, and a later
+// call from the peer is taken.
+TEST_F(Handler, CrossingCallsAnswerEachOthersQueryBusyAndLeaveNothingBehind) {
+  const uint32_t peer = 0x0A000002;
+  constexpr uint32_t kPeerSsrc = 0x5EE55EE5;
+  enable();
+  registerUnit();
+  host->codecNames = {"G.722/16000/1"};
+  host->clear();
+  host->event(HdlrEvent::kConnectDirect, u32(peer) + u16(9150));
+  ASSERT_EQ(1u, host->datagrams.size()) << host->logText();
+  ASSERT_EQ(rvcp::kQuery, host->datagrams.back().type());
+  const uint32_t ownSsrc = host->datagrams.back().ssrc();
+  const size_t states = host->stateCount();
+
+  host->clear();
+  host->receive(peerQuery(kPeerSsrc), peer, 9150, 9150);
+  ASSERT_EQ(1u, host->datagrams.size()) << host->logText();
+  EXPECT_EQ(rvcp::kReject, host->datagrams.back().type());
+  EXPECT_EQ(kPeerSsrc, host->datagrams.back().ssrc());
+  EXPECT_EQ("Busy", host->datagrams.back().text(rvcp::kTagCT));
+  EXPECT_EQ(states, host->stateCount()) << "no state kept of the peer's call";
+  EXPECT_TRUE(host->statuses().empty()) << "the own call goes on";
+
+  host->clear();
+  host->receive(qntest::Datagram(rvcp::kReject, ownSsrc)
+                    .u32(rvcp::kTagRQ, 0x99)
+                    .u32(rvcp::kTagCC, 4)
+                    .text(rvcp::kTagCT, "Busy")
+                    .build(),
+                peer, 9150, 9150);
+  EXPECT_EQ(std::vector<uint32_t>{kConnRejectBusy}, host->statuses()) << host->logText();
+  EXPECT_EQ(kModeIdle, fieldsOf(host).mode());
+
+  // Nothing of either call is left: the peer's next call is taken.
+  host->clear();
+  host->receive(peerQuery(kPeerSsrc + 1), peer, 9150, 9150);
+  ASSERT_FALSE(host->datagrams.empty()) << host->logText();
+  EXPECT_EQ(rvcp::kReady, host->datagrams.back().type());
+  EXPECT_EQ(kPeerSsrc + 1, host->datagrams.back().ssrc());
 }
 
 // ---- registration and the server-call block ----

@@ -17,6 +17,7 @@
 #include "app/common/IfcStatus.h"
 #include "app/common/MakerOui.h"
 #include "app/common/MessageCodes.h"
+#include "app/common/SysvarTable.h"
 #include "app/ui/desktop/R7desktop.h"
 #include "app/ui/desktop/R7statusTestReader.h"
 #include "app/ui/framework/R7popup.h"
@@ -587,6 +588,37 @@ TEST_F(StatusWindow, CallStatusLocalTimeAgreesWithPython) {
   }
   EXPECT_EQ(std::string(R7status::statusText(13, 0).text()), "Incoming call, 01-00:00:00");
   EXPECT_EQ(std::string(R7status::statusText(4, -1).text()), "Call request accepted, 31-23:59:59");
+}
+
+// The first state of a start can come before the time zone: once the zone arrives, the
+// texts show that state's time under it; a later zone change rewrites them the same way,
+// and with the zone unchanged nothing is written again.
+TEST_F(StatusWindow, CallStatusTimeFollowsAZoneThatComesAfterTheState) {
+  const int64_t utcUs = 1766900000'123456LL;  // 2025-12-28 05:33:20 UTC
+  int64_t now = utcUs;
+  read_.clock() = [&now] { return now; };
+  ASSERT_TRUE(d_->system->timeZone->selectValue(0));
+  callState(kIdle);
+  EXPECT_EQ(text(read_.statusInfo1()), "Idle, 28-05:33:20");
+  // The clock goes on; the stamp keeps the state's time.
+  now += 7'000'000;
+  struct ZoneCase {
+    int32_t minutes;
+    const char* shown;
+  };
+  for (const ZoneCase c :
+       {ZoneCase{-300, "Idle, 28-00:33:20"}, ZoneCase{345, "Idle, 28-11:18:20"}}) {
+    SCOPED_TRACE(c.minutes);
+    // The zone as the core's variable message brings it.
+    send(ipd_core_sysvarUpdate,
+         u32s({static_cast<uint32_t>(QNNsysvar::TIMEZONE), 'l', static_cast<uint32_t>(c.minutes)}));
+    EXPECT_EQ(d_->system->timeZone->selectedValue(), c.minutes);
+    EXPECT_EQ(text(read_.statusInfo1()), c.shown);
+    EXPECT_EQ(text(read_.statusInfo2()), c.shown);
+  }
+  read_.statusInfo1()->setText("kept");
+  send(ipd_core_sysvarUpdate, u32s({static_cast<uint32_t>(QNNsysvar::TIMEZONE), 'l', 345}));
+  EXPECT_EQ(text(read_.statusInfo1()), "kept");
 }
 
 // Message 38 with the LAN and WAN records; Wifi/WLAN and EVDO/UMTS without link.

@@ -595,11 +595,12 @@ TEST_F(UiCallWindows, OverlayLabelTellsTheSourceAndTakesTheEmptierSide) {
     double level;
     bool left;
   };
-  for (const Case& c : {Case{0.8, true}, Case{0.51, true}, Case{0.5, false}, Case{0.1, false}}) {
+  for (const Case& c : {Case{0.8, false}, Case{0.51, false}, Case{0.5, true}, Case{0.1, true}}) {
     SCOPED_TRACE(c.level);
     overlay->show(c.level);
     drawn(overlay);
-    // The label's white inside the frame.
+    // The label's white inside the frame, on the side away from the percentage, which
+    // stands in the larger part of the bar.
     const GRCrect label = boundsOf(15, {28 + 4, 17 + 9, 192, 7});
     if (c.left) {
       EXPECT_NEAR(label.x, 28 + 20, 1);

@@ -927,6 +927,31 @@ TEST_F(NetworkPages, FromAGroupToTheBuddyEditor) {
   EXPECT_EQ(R7windowId::kContacts, top()->id);
 }
 
+// Device lists belong to the browse sent from the window: open from the browse button
+// until the window comes up for another group; the list takes at most kMaxDevices.
+TEST_F(NetworkPages, TheDeviceListTakesItsBrowsesAnswersUpToItsBound) {
+  d->browseDevices->setGroup("Studio");
+  EXPECT_FALSE(d->browseDevices->browseOpen());
+  d->browseDevices->onButton(d->browseDevices->browseButton, 0);
+  EXPECT_TRUE(d->browseDevices->browseOpen());
+  std::vector<QNTastr> many;
+  for (int i = 0; i < R7browseDevices::kMaxDevices - 6; ++i)
+    many.emplace_back(("Desk-" + std::to_string(i)).c_str());
+  EXPECT_EQ(0, d->browseDevices->showDevices(many));
+  // The next page fills the list; what is beyond it is refused.
+  EXPECT_EQ(
+      4, d->browseDevices->showDevices(names({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"})));
+  EXPECT_EQ(R7browseDevices::kMaxDevices, d->browseDevices->list->itemCount());
+  EXPECT_EQ(3, d->browseDevices->showDevices(names({"k", "l", "m"})));
+  EXPECT_EQ(R7browseDevices::kMaxDevices, d->browseDevices->list->itemCount());
+  // A new browse starts an empty list.
+  d->browseDevices->onButton(d->browseDevices->browseButton, 0);
+  EXPECT_EQ(0, d->browseDevices->list->itemCount());
+  EXPECT_EQ(0, d->browseDevices->showDevices(names({"Amp"})));
+  d->browseDevices->setGroup("Sports");
+  EXPECT_FALSE(d->browseDevices->browseOpen());
+}
+
 TEST_F(NetworkPages, EachPageAsAPicture) {
   receiveText(QNNsysvar::DEVNAME, "Studio 1");
   receiveText(QNNsysvar::TAVIXPASSWD, "secret");

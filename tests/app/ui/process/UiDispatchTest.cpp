@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "UiUnit.h"
+#include "app/common/LogBudget.h"
 #include "app/common/MessageCodes.h"
 #include "platform/portio/sim/SimPanel.h"
 #include "support/UnitRoot.h"
@@ -63,6 +65,27 @@ const DispatchCase kCases[] = {
     {"DeviceList",
      {{ipd_tel_clientList, "b'dev1\\0x\\0\\1dev2\\0y\\0\\0'"}},
      {"TAVIX-light is on: Device list"}},
+    // A name that carries a line of its own stays inside ui's line, escaped.
+    {"PeerStatusWithAForgedLine",
+     {{ipd_tel_peerStatus,
+       "b'x\\n2026-12-27 10:00:00.000 Core-1: forged\\x1b[2J\\0public\\0' + struct.pack('<B', 1)"}},
+     {"with x\\n2026-12-27 10:00:00.000 Core-1: forged\\x1b[2J@public, status 1 (1 entries "
+      "refused)"},
+     nullptr,
+     "\n2026-12-27 10:00:00.000 Core-1: forged"},
+    // Every entry of a message refused: one line with their count.
+    {"PeerStatusOfZeros",
+     {{ipd_tel_peerStatus, "bytes(60000)"}},
+     {"Buddy status update error -", ", status 0 (20000 entries refused)"}},
+    // Nobody browsed: the list is dropped, not kept.
+    {"DeviceListWithoutABrowse",
+     {{ipd_tel_clientList, "b'dev1\\0x\\0\\1dev2\\0y\\0\\0'"}},
+     {"TAVIX-light is on: Device list", "Device list dropped: no device browse open"}},
+    {"AddBuddyFromAnAddressWithAControlByte",
+     {{ipd_ui_addBuddy, "b'mailto:x\\x1b[2J\\0\\0'"}},
+     {"Cannot make buddy from <mailto:x\\x1b[2J>, error -"},
+     nullptr,
+     "\x1b"},
     {"GroupList",
      {{ipd_tel_groupList, "b'public\\0studios\\0'"}},
      {"TAVIX-light is on: Group list"}},
@@ -223,6 +246,43 @@ TEST_P(UiDispatch, Message) {
 
 INSTANTIATE_TEST_SUITE_P(Core, UiDispatch, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A flood of messages whose every entry is refused: a few lines a second, the rest
+// counted in one line when their second is over; nothing is lost from the count.
+TEST(UiDispatchFlood, RefusalsStayWithinTheirBudget) {
+  QN_IN_PRIVATE_NETWORK();
+  UiUnit u;
+  constexpr int kMessages = 40;
+  // 1000 empty entries each; small enough that the burst fits the sockets' buffers.
+  const std::string zeros(3000, '\0');
+  for (int i = 0; i < kMessages; ++i) ASSERT_TRUE(u.toUi(ipd_tel_peerStatus, zeros));
+  const std::regex counted(R"(: (\d+) more lines of refused message entries not logged)");
+  const auto tally = [&](int& shown, int& held) {
+    const std::string out = u.output();
+    shown = 0;
+    held = 0;
+    for (size_t at = out.find("(1000 entries refused)"); at != std::string::npos;
+         at = out.find("(1000 entries refused)", at + 1))
+      ++shown;
+    for (std::sregex_iterator it(out.begin(), out.end(), counted), end; it != end; ++it)
+      held += std::stoi((*it)[1].str());
+  };
+  int shown = 0;
+  int held = 0;
+  EXPECT_TRUE(u.until(
+      "every message told or counted",
+      [&] {
+        tally(shown, held);
+        return shown + held == kMessages;
+      },
+      15s))
+      << shown << " shown, " << held << " counted";
+  EXPECT_GE(shown, 1);
+  // The messages arrive within a few seconds at most: a few budgets' worth of lines.
+  EXPECT_LE(shown, 4 * LogBudget::kLinesPerInterval);
+  EXPECT_GE(held, 1);
+  EXPECT_TRUE(u.ui->running());
+}
 
 // A message of three bytes holds no code: ignored.
 TEST(UiDispatchShort, ThreeBytesAreIgnored) {

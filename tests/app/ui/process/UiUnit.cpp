@@ -1,13 +1,20 @@
 #include "UiUnit.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "QNFTlib/shm/QNTpanelFrame.h"
 #include "QNFTlib/shm/QNTsharedMem.h"
+#include "graphics/GRCdisplay.h"
+#include "graphics/GRCfont.h"
+#include "graphics/GRCfontlib.h"
+#include "graphics/GRCtext.h"
 #include "platform/portio/sim/SimPanel.h"
 #include "support/Wait.h"
+#include "widgets/GRCuiFonts.h"
 
 namespace uitest {
 
@@ -260,6 +267,82 @@ int frameMismatches(std::vector<uint32_t>* frame) {
   int wrong = 0;
   for (size_t i = 0; i < panel.size(); ++i) wrong += static_cast<int>(pixels[i] & 0xF) != panel[i];
   return wrong;
+}
+
+namespace {
+
+Ink trimmed(const std::function<bool(int, int)>& litAt, int x0, int y0, int w, int h) {
+  int left = w, right = -1, top = h, bottom = -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (litAt(x0 + x, y0 + y)) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  Ink ink;
+  if (right < 0) return ink;
+  ink.width = right - left + 1;
+  ink.height = bottom - top + 1;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x) ink.lit.push_back(litAt(x0 + x, y0 + y));
+  return ink;
+}
+
+}  // namespace
+
+Ink inkOfText(const std::string& font, const std::string& text, int letterSpacing) {
+  GRCfontlibM fonts;
+  fonts.setTable(grcUiFontTable());
+  GRCfont face;
+  face.setData(fonts.findByName(font.c_str()));
+  GRCtext drawn;
+  drawn.setFont(&face, 0);
+  drawn.setColors(15, 0x1000000, 0);  // level 15 on a transparent ground
+  drawn.setLetterSpacing(static_cast<uint16_t>(letterSpacing));
+  drawn.setText(text.c_str());
+  drawn.place({0, 0}, {256, 64}, 1, 1);
+  GRCdisplay display(GRCpoint{256, 64});
+  display.clear(0);
+  display.draw(drawn);
+  return trimmed(
+      [&](int x, int y) {
+        return (display.getPixel({x, y}) & 0xF) == 15;
+      },
+      0, 0, 256, 64);
+}
+
+Ink inkOfPanel(int x, int y, int w, int h, int level) {
+  return trimmed([&](int px, int py) { return platform::SimPanel::pixel(px, py) == level; }, x, y,
+                 w, h);
+}
+
+bool textShown(const std::string& text, const char* font, int spacing) {
+  const Ink drawn = inkOfText(font, text, spacing);
+  if (drawn.lit.empty()) return false;
+  const int w = drawn.width, h = drawn.height;
+  const std::vector<bool>& glyph = drawn.lit;
+  size_t firstLit = 0;
+  while (!glyph[firstLit]) ++firstLit;
+  const int litX = static_cast<int>(firstLit) % w, litY = static_cast<int>(firstLit) / w;
+  // The panel once, then every place the box fits.
+  constexpr int kW = platform::SimPanel::kWidth, kH = platform::SimPanel::kHeight;
+  const std::vector<int> panel = uitest::panelPicture();
+  for (int oy = 0; oy + h <= kH; ++oy) {
+    for (int ox = 0; ox + w <= kW; ++ox) {
+      const int level = panel[static_cast<size_t>((oy + litY) * kW + ox + litX)];
+      bool match = true;
+      for (int y = 0; y < h && match; ++y) {
+        for (int x = 0; x < w && match; ++x) {
+          const bool lit = panel[static_cast<size_t>((oy + y) * kW + ox + x)] == level;
+          match = lit == glyph[static_cast<size_t>(y * w + x)];
+        }
+      }
+      if (match) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace uitest

@@ -131,4 +131,20 @@ std::vector<int> panelPicture();
 // pixels.
 int frameMismatches(std::vector<uint32_t>* frame = nullptr);
 
+// Where text drawn in the ui font of that name at grey level 15 stands out in a
+// 256 x 64 picture: lit where the text is, 0 elsewhere, trimmed to its lit box.
+struct Ink {
+  int width = 0, height = 0;
+  std::vector<bool> lit;  // row after row
+  bool operator==(const Ink&) const = default;
+};
+Ink inkOfText(const std::string& font, const std::string& text, int letterSpacing);
+// The box of the panel's pixels at the ink's grey level inside the rectangle, as Ink.
+Ink inkOfPanel(int x, int y, int w, int h, int level = 15);
+// The panel of this process's board shows the text on one line in that font and letter
+// spacing somewhere: the glyphs' pixels all of one grey level, and no other pixel of the
+// text's box of that level (light text on a dark ground or dark text on a light one). A
+// text drawn over another, or cut by its box, is not shown.
+bool textShown(const std::string& text, const char* font = "F9x5m", int spacing = 1);
+
 }  // namespace uitest

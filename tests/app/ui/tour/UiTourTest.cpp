@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <sys/file.h>
 #include <unistd.h>
@@ -138,6 +139,100 @@ const TourPart& part(const std::string& name) {
 
 std::string partIndex(const std::string& name) { return kFolder + "/index-" + name + ".txt"; }
 
+// Where ui writes the census of its texts for a part (see UItextCensus.h).
+std::string partCensus(const std::string& name) { return kFolder + "/.census-" + name + ".txt"; }
+
+struct Box {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool empty() const { return w <= 0 || h <= 0; }
+  bool meets(const Box& o) const {
+    return !empty() && !o.empty() && x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h;
+  }
+  bool inside(const Box& o) const {
+    return x >= o.x && y >= o.y && x + w <= o.x + o.w && y + h <= o.y + o.h;
+  }
+};
+std::ostream& operator<<(std::ostream& out, const Box& b) {
+  return out << b.x << "," << b.y << " " << b.w << "x" << b.h;
+}
+
+// One text of the census: its window's number, its control's rectangle, its ink box.
+struct CensusText {
+  int window = -1;
+  Box control;
+  Box ink;
+  std::string text;
+};
+
+// What the census says is wrong with the texts on the screen, one line each. The rules:
+// - only texts with ink count; a text under a window painted after its own (a popup, the
+//   volume overlay over part of a menu) is hidden there and does not count;
+// - a text's ink must lie inside the screen and inside the control that drew it; a list
+//   draws its rows itself, so a row's control is the list, and a row scrolled half out of
+//   the list shows as cut;
+// - no two texts may share ink box pixels, whichever controls drew them (two texts of one
+//   control, like a label and a value, count too);
+// - meters, lamps, icons and frames are no texts and are not looked at; a blinking cursor
+//   or an edit field's text counts as drawn in the state the still picture shows.
+std::vector<std::string> censusFaults(const std::string& file) {
+  std::ifstream in(file);
+  if (!in) return {"no census of the texts in " + file};
+  std::vector<std::pair<int, Box>> windows;
+  std::vector<CensusText> texts;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string word;
+    fields >> word;
+    if (word == "paint") {
+      std::pair<int, Box> w;
+      fields >> w.first >> w.second.x >> w.second.y >> w.second.w >> w.second.h;
+      windows.push_back(w);
+      continue;
+    }
+    CensusText t;
+    Box window;
+    std::string c, i;
+    fields >> t.window >> window.x >> window.y >> window.w >> window.h >> c >> t.control.x >>
+        t.control.y >> t.control.w >> t.control.h >> i >> t.ink.x >> t.ink.y >> t.ink.w >> t.ink.h;
+    const size_t tab = line.rfind('\t');
+    t.text = tab == std::string::npos ? "" : line.substr(tab + 1);
+    if (!t.ink.empty()) texts.push_back(t);
+  }
+  const auto hidden = [&windows](const CensusText& t) {
+    for (const auto& [n, box] : windows) {
+      if (n > t.window && box.meets(t.ink)) return true;
+    }
+    return false;
+  };
+  std::vector<const CensusText*> shown;
+  for (const CensusText& t : texts) {
+    if (!hidden(t)) shown.push_back(&t);
+  }
+  std::vector<std::string> faults;
+  if (windows.empty()) faults.push_back("a census without a window painted");
+  const Box screen{0, 0, 256, 64};
+  for (const CensusText* t : shown) {
+    std::ostringstream f;
+    if (!t->ink.inside(screen)) {
+      f << "\"" << t->text << "\" (ink " << t->ink << ") cut by the screen's edge";
+    } else if (!t->ink.inside(t->control)) {
+      f << "\"" << t->text << "\" (ink " << t->ink << ") cut by its control (" << t->control << ")";
+    }
+    if (!f.str().empty()) faults.push_back(f.str());
+  }
+  for (size_t a = 0; a < shown.size(); ++a) {
+    for (size_t b = a + 1; b < shown.size(); ++b) {
+      if (!shown[a]->ink.meets(shown[b]->ink)) continue;
+      std::ostringstream f;
+      f << "\"" << shown[a]->text << "\" (ink " << shown[a]->ink << ") over \"" << shown[b]->text
+        << "\" (ink " << shown[b]->ink << ")";
+      faults.push_back(f.str());
+    }
+  }
+  return faults;
+}
+
 class Tour {
  public:
   // Writes into the folder; the pictures of this part's last run go first.
@@ -196,6 +291,9 @@ class Tour {
         10s));
     if (fromFrame) {
       EXPECT_EQ(frameMismatches(), 0);
+      // The texts of the screen: none over another, none cut.
+      for (const std::string& fault : censusFaults(partCensus(part_.name)))
+        ADD_FAILURE() << name << ": " << fault;
     }
     const std::string path = kFolder + "/" + name + ".png";
     ASSERT_EQ(platform::SimPanel::writePng(path), 0);
@@ -270,6 +368,21 @@ std::string le32s(std::initializer_list<uint32_t> values) {
   return bytes;
 }
 
+// The texts of a kept screen drawn whole and alone, found by their ink: a text drawn
+// over another one or cut by its box does not show.
+void expectWhole(const std::string& screen, const std::vector<std::string>& texts) {
+  for (const std::string& text : texts)
+    EXPECT_TRUE(textShown(text, "F9x5p")) << screen << ": \"" << text << "\"";
+}
+
+// The volume overlay's percentage, whatever the level: "<n> %" drawn whole.
+bool percentageShown() {
+  for (int n = 0; n <= 100; ++n) {
+    if (textShown(std::to_string(n) + " %", "F9x5p")) return true;
+  }
+  return false;
+}
+
 // The status window's eight pages with fixed inputs: no call, so that the status text
 // stays "Idle" without a clock; levels in the meter share; one report of everything else.
 void tourStatusWindow(UiUnit& u, Tour& t) {
@@ -312,6 +425,8 @@ void tourStatusWindow(UiUnit& u, Tour& t) {
         "main knob -" + std::to_string(7 - page) + " from status-page-7",
         page == 0 ? std::function<bool()>(statusOverviewShown) : [] { return true; });
   }
+  // The overview's lamps: each label beside its lamp, none under the next one.
+  expectWhole("status-page-0", {"Connect", "LAN", "WAN", "TAVIX", "SIP", "RcvLock", "Tessline"});
 }
 
 // Keeps the screen an action leads to: the first picture that differs from the one
@@ -424,11 +539,13 @@ void tourNetwork(UiUnit& u, Tour& t) {
   ASSERT_TRUE(u.until("the setup menu", setupMenuShown));
 }
 
-// A unit for the tour: ui sees UTC and a clock that stands still.
-UiOptions tourOptions() {
+// A unit for the tour's part: ui sees UTC and a clock that stands still, and writes the
+// census of its texts.
+UiOptions tourOptions(const std::string& partName) {
   UiOptions options;
-  options.environment = {"TZ=UTC"};
-  options.beforeUi = [](qntest::UnitRoot& root) {
+  options.environment = {"TZ=UTC", "QN_UI_TEXT_CENSUS=" + partCensus(partName)};
+  options.beforeUi = [partName](qntest::UnitRoot& root) {
+    std::filesystem::remove(partCensus(partName));
     // The call status's time stamp stands still: 2026-01-02 03:04:05 UTC.
     root.writeFile(platform::SystemControl::kFixedClockPath, "1767323045\n");
     // Streams of other units on the TL network, as the TL daemon lists them.
@@ -446,6 +563,57 @@ TEST(UiTour, WindowsAreTheDesktopTable) {
     EXPECT_EQ(kTourWindows[i].id, R7desktop::kWindows[i].id) << kTourWindows[i].name;
 }
 
+// The census rules on made-up screens: what overlaps or is cut is found, a text under a
+// window painted later is not looked at.
+TEST(UiTour, CensusFindsOverlapsAndCutsOfTexts) {
+  const std::string main = "paint 0 0 0 256 64\n";
+  const std::string overlay = "paint 1 28 17 200 25\n";
+  const auto text = [](int window, const std::string& control, const std::string& ink,
+                       const std::string& shown) {
+    return "window " + std::to_string(window) + " 0 0 256 64\tcontrol " + control + "\tink " + ink +
+           "\t" + shown + "\n";
+  };
+  struct Case {
+    const char* what;
+    std::string census;
+    std::vector<std::string> faults;
+  };
+  const Case cases[] = {
+      {"apart",
+       main + text(0, "0 0 128 16", "4 5 40 6", "LAN") +
+           text(0, "128 0 128 16", "132 5 40 6", "WAN"),
+       {}},
+      {"over another",
+       main + text(0, "28 17 200 25", "163 26 45 6", "Rcv Audio") +
+           text(0, "28 17 200 25", "200 25 19 8", "62 %"),
+       {"\"Rcv Audio\" (ink 163,26 45x6) over \"62 %\" (ink 200,25 19x8)"}},
+      {"cut by its control",
+       main + text(0, "118 21 30 10", "128 23 26 6", "TAVIX"),
+       {"\"TAVIX\" (ink 128,23 26x6) cut by its control (118,21 30x10)"}},
+      {"cut by the screen",
+       main + text(0, "0 0 256 64", "230 5 40 6", "Outdoor"),
+       {"\"Outdoor\" (ink 230,5 40x6) cut by the screen's edge"}},
+      {"under a later window",
+       main + overlay + text(0, "186 22 70 18", "196 28 51 6", "Audio I/O") +
+           text(1, "28 17 200 25", "163 26 45 6", "Xmt Audio"),
+       {}},
+      {"no ink",
+       main + text(0, "0 0 10 10", "0 0 0 0", " ") + text(0, "0 0 10 10", "0 0 0 0", " "),
+       {}},
+      {"nothing painted", "", {"a census without a window painted"}},
+  };
+  const std::string file = ::testing::TempDir() + "/census-rules.txt";
+  for (const Case& c : cases) {
+    {
+      std::ofstream out(file, std::ios::trunc);
+      out << c.census;
+    }
+    EXPECT_EQ(censusFaults(file), c.faults) << c.what;
+  }
+  std::filesystem::remove(file);
+  EXPECT_EQ(censusFaults(file).size(), 1u);
+}
+
 // The parts together stand for every window of the table.
 TEST(UiTour, PartsCoverEveryWindow) {
   std::set<int> covered;
@@ -458,7 +626,7 @@ TEST(UiTour, PartsCoverEveryWindow) {
 // directory-server pages, the status window, the call windows and the screen saver.
 TEST(UiTour, Screens) {
   QN_IN_PRIVATE_NETWORK();
-  UiOptions options = tourOptions();
+  UiOptions options = tourOptions("menus");
   const auto clock = options.beforeUi;
   options.beforeUi = [clock](qntest::UnitRoot& root) {
     clock(root);
@@ -593,6 +761,9 @@ TEST(UiTour, Screens) {
   u.panel->click(19);
   t->keep("volume-overlay", "headphone key (19) on main-menu",
           [] { return litPixels(60, 40, 140, 2, 15) > 150; });
+  // The source's label and the bar's percentage, apart.
+  expectWhole("volume-overlay", {"Xmt Audio"});
+  EXPECT_TRUE(percentageShown()) << "volume-overlay: the percentage";
 
   // The screen saver: the shortest dim time-out (5 s) on the main menu, while connected
   // (four meters) and idle (two).
@@ -631,8 +802,9 @@ std::string names(const std::vector<std::string>& all, bool devices) {
 // A unit on the main menu with the setup done, ready for a part of the tour.
 class TourUnit {
  public:
-  explicit TourUnit(const std::string& partName, const UiOptions& options = tourOptions())
+  explicit TourUnit(const std::string& partName, const UiOptions& options)
       : u(options), t(partName, &u) {}
+  explicit TourUnit(const std::string& partName) : TourUnit(partName, tourOptions(partName)) {}
   // Keeps the screen the keys lead to: the first picture that differs from the one before.
   void press(int code, const std::string& name, const std::string& keys) {
     std::vector<int> before = panelPicture();
@@ -895,7 +1067,7 @@ TEST(UiTour, Wizard) {
 // The audio page of the analog board: two pages without the AES/EBU rows.
 TEST(UiTour, AnalogBoard) {
   QN_IN_PRIVATE_NETWORK();
-  UiOptions options = tourOptions();
+  UiOptions options = tourOptions("analog");
   options.boardType = 1;
   TourUnit tu("analog", options);
   UiUnit& u = tu.u;

@@ -312,7 +312,7 @@ TEST_F(HttpConnection, ParseErrorsAreLoggedAndClosedWithoutAnswer) {
   peer.send("BREW /pot HTTP/1.0\r\n\r\n");
   EXPECT_EQ(answerUntilClosed(peer), "");
   const std::string line = log_.text();
-  EXPECT_NE(line.find(" Error -7440 from myRequest.appendData()"), std::string::npos) << line;
+  EXPECT_NE(line.find(" Error -7440 from myRequest.appendData()\n"), std::string::npos) << line;
   EXPECT_EQ(line.find("127.0.0.1:"), 21 - std::string(peer.local().toText()).size()) << line;
 }
 
@@ -400,7 +400,8 @@ TEST_F(HttpConnection, ResponseWithoutHeaderClosesTheConnection) {
     peer.drain(closed);
     return closed;
   }));
-  EXPECT_NE(std::string(log_.text()).find(" Response has no HTTP header"), std::string::npos);
+  // The line ends there: the next log statement starts a line of its own.
+  EXPECT_NE(std::string(log_.text()).find(" Response has no HTTP header\n"), std::string::npos);
 }
 
 TEST_F(HttpConnection, RequestLogHidesCredentials) {

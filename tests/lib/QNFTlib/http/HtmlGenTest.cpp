@@ -120,6 +120,30 @@ TEST(HtmlGen, ElementStack) {
   }
 }
 
+// Pieces closed with the gap before the tail wide, narrow or grown on the way, and the
+// buffer used again after clear(): the page is the same whatever the capacity.
+TEST(HtmlGen, ClosingGivesTheSamePageAtEveryCapacity) {
+  std::string expected;
+  for (int level = 0; level < 12; ++level) expected += "<span id=" + std::to_string(level) + ">";
+  for (int level = 11; level >= 0; --level) expected += "t" + std::to_string(level) + "</span>";
+  expected += "<td end></td>";
+  for (int capacity : {1, 40, 200, 100000}) {
+    SCOPED_TRACE(capacity);
+    QNThtmlGen gen(capacity);
+    for (int round = 0; round < 2; ++round) {
+      gen.clear();
+      for (int level = 0; level < 12; ++level) {
+        gen.open("span");
+        gen << "id=" << level << QNmFlush;
+      }
+      for (int level = 11; level >= 0; --level) gen << "t" << level << QNmFlush;
+      gen.open("td");
+      gen << "end" << QNmFlush;
+      EXPECT_EQ(page(gen), expected);
+    }
+  }
+}
+
 TEST(HtmlGen, SelectFromListTakesTwentyOptions) {
   std::string list;
   for (int i = 0; i < 25; ++i) list += "|" + std::to_string(i);

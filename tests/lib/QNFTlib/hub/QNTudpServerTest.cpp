@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <netinet/in.h>
 #include <poll.h>
@@ -15,6 +17,7 @@
 #include "QNFTlib/corelink/QNTudpcommHeader.h"
 #include "QNFTlib/hub/QNTudpServer.h"
 #include "QNFTlib/hub/QNTudpServerCli.h"
+#include "support/UnitRoot.h"
 
 namespace {
 
@@ -383,6 +386,104 @@ TEST_F(QNTudpServerTest, DrainHandlesEveryWaitingDatagramInOrderUpToItsLimit) {
   const int64_t before = QNFtickUs();
   EXPECT_EQ(0, server.drain(kSecond, 64));
   EXPECT_LT(QNFtickUs() - before, 500'000);
+}
+
+// More datagrams than one receiving call takes, from two clients, a stranger using the
+// first client's slot and a runt among them: each is handled in its order with its own
+// sender, a long one arrives whole, and the limit holds across the calls.
+TEST_F(QNTudpServerTest, DrainKeepsOrderAndSendersAcrossBatches) {
+  Peer first(server.port());
+  Peer second(server.port());
+  const int firstSlot = attach(first);
+  const int secondSlot = attach(second);
+  Peer stranger(server.port(), "127.0.0.2");
+  std::vector<std::string> toFirst;
+  std::vector<std::string> toSecond;
+  uint16_t firstSequence = 0;
+  uint16_t secondSequence = 0;
+  int foreign = 0;
+  int runts = 0;
+  for (int i = 0; i < 45; ++i) {
+    std::string text = "m" + std::to_string(i);
+    if (i == 20) text += std::string(30000, 'x');
+    if (i % 9 == 4) {
+      stranger.send(QNTudpcommHeader::kData, 1, 0, text, static_cast<uint8_t>(firstSlot));
+      ++foreign;
+    } else if (i % 11 == 6) {
+      first.sendRaw("runt");
+      ++runts;
+    } else if (i % 2 == 0) {
+      first.send(QNTudpcommHeader::kData, ++firstSequence, 0, text,
+                 static_cast<uint8_t>(firstSlot));
+      toFirst.push_back(text);
+    } else {
+      second.send(QNTudpcommHeader::kData, ++secondSequence, 0, text,
+                  static_cast<uint8_t>(secondSlot));
+      toSecond.push_back(text);
+    }
+  }
+  // Each datagram ends in one of these events.
+  auto count = [&](int event) {
+    return std::count(server.events.begin(), server.events.end(), event);
+  };
+  auto handled = [&] {
+    return count(QNTudpServer::kEvProcessed) + count(QNTudpServer::kEvForeign) +
+           count(QNTudpServer::kEvRunt);
+  };
+  ASSERT_TRUE(readable(server));
+  server.events.clear();
+  ASSERT_EQ(0, server.drain(kSecond, 40));
+  ASSERT_EQ(40, handled());
+  ASSERT_EQ(0, server.drain(kSecond, 64));
+  ASSERT_EQ(45, handled());
+  EXPECT_EQ(foreign, count(QNTudpServer::kEvForeign));
+  EXPECT_EQ(runts, count(QNTudpServer::kEvRunt));
+  EXPECT_EQ(toFirst, static_cast<TestClient*>(server.clientAt(firstSlot))->messages);
+  EXPECT_EQ(toSecond, static_cast<TestClient*>(server.clientAt(secondSlot))->messages);
+  EXPECT_EQ(0u, server.stats().lost);
+}
+
+// Traced by the next test: a handshake and three lone datagrams, each taken in a pass
+// of its own, then twenty at once.
+TEST_F(QNTudpServerTest, PassesOfOneAndOfTwenty) {
+  Peer peer(server.port());
+  peer.connect(5);
+  ASSERT_TRUE(readable(server));
+  ASSERT_EQ(0, server.drain(kSecond, 64));
+  ASSERT_EQ(1, server.clientCount());
+  uint16_t sequence = 0;
+  for (int i = 0; i < 3; ++i) {
+    peer.send(QNTudpcommHeader::kData, ++sequence, 0, "one", 0);
+    ASSERT_TRUE(readable(server));
+    ASSERT_EQ(0, server.drain(kSecond, 64));
+  }
+  for (int i = 0; i < 20; ++i) peer.send(QNTudpcommHeader::kData, ++sequence, 0, "many", 0);
+  ASSERT_TRUE(readable(server));
+  ASSERT_EQ(0, server.drain(kSecond, 64));
+  EXPECT_EQ(23u, static_cast<TestClient*>(server.clientAt(0))->messages.size());
+}
+
+// A pass asks the socket once when one datagram is all there is, and again only after a
+// full batch: four passes of one, then sixteen and four.
+TEST(QNTudpServerCalls, APassReceivesWithOneCallPerBatch) {
+  if (!qntest::straceWorks()) GTEST_SKIP() << "strace cannot trace here";
+  qntest::UnitRoot root;
+  const std::string log = root.path() + "/strace.log";
+  ASSERT_EQ(0, qntest::rerunUnderStrace("QNTudpServerTest.PassesOfOneAndOfTwenty",
+                                        "recvfrom,recvmsg,recvmmsg", log));
+  std::ifstream in(log);
+  int batches = 0;
+  int others = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("recvmmsg(") != std::string::npos) {
+      ++batches;
+    } else if (line.find("recvfrom(") != std::string::npos ||
+               line.find("recvmsg(") != std::string::npos) {
+      ++others;
+    }
+  }
+  EXPECT_EQ(6, batches);
+  EXPECT_EQ(0, others);
 }
 
 TEST(QNTudpServerLife, DestroyingTheServerDetachesItsClients) {

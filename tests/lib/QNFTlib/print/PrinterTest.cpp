@@ -2,12 +2,14 @@
 // and one-shot, the device calls a number turns into, the vector printer and user data.
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "QNFTlib/print/NullDeviceOut.h"
+#include "QNFTlib/print/QNTbufprint.h"
 #include "QNFTlib/print/QNTmanipulators.h"
 #include "QNFTlib/print/QNTmodifierUser.h"
 #include "QNFTlib/print/QNTmodifierUserData.h"
@@ -427,4 +429,28 @@ TEST(QNTprint, TextArrayPrintsItsText) {
     const char* text() const override { return "held"; }
   } held;
   runCases({{"textarray", [&](QNTprint& p) { p.setWidth(6) << held; }, "  held"}});
+}
+
+// Hexadecimal digits of every count from 1 to 16, in both letter cases, written straight
+// into a buffer's window and through a device without one, beside snprintf.
+TEST(QNTprint, HexadecimalOfEveryLength) {
+  for (int bits = 0; bits <= 64; ++bits) {
+    const uint64_t top = bits == 64 ? 0 : uint64_t{1} << bits;
+    for (const uint64_t v : {top, top - 1, (top - 1) / 3, top | 0xA5}) {
+      for (const bool upper : {false, true}) {
+        SCOPED_TRACE(std::to_string(v) + (upper ? " upper" : " lower"));
+        char expected[24];
+        std::snprintf(expected, sizeof expected, upper ? "%llX" : "%llx",
+                      static_cast<unsigned long long>(v));
+        char buffer[64];
+        QNTbufprint window(buffer, sizeof buffer);
+        window << (upper ? QNmHEX : QNmHex) << v << "|";
+        EXPECT_EQ(std::string(buffer), std::string(expected) + "|");
+        RecordingDevice d;
+        QNTprint p(&d);
+        p << (upper ? QNmHEX : QNmHex) << v << "|";
+        EXPECT_EQ(d.text, std::string(expected) + "|");
+      }
+    }
+  }
 }
