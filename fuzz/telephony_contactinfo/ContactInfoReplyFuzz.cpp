@@ -47,7 +47,7 @@ constexpr uint32_t kStates[] = {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   static SilentHandler handler;
-  handler.directory.reset();
+  handler.directoryData().reset();
   CIpServComm_ConnectClient client(&handler, 0x01020304u);
   client.state = kStates[data[0] % (sizeof kStates / sizeof kStates[0])];
   std::memcpy(client.requestedName, "unitA", 6);

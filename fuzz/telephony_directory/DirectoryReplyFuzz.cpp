@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   location.ProcessMessage(&handler, reply, length);
   if (status.receivedLength >= sizeof status.statusBytes) __builtin_trap();
   if (strnlen(status.listText, sizeof status.listText) == sizeof status.listText) __builtin_trap();
-  for (const DirectoryServerEntry& e : handler.directory.directoryServers)
+  for (const DirectoryServerEntry& e : handler.directoryData().directoryServers)
     if (e.address.empty() || e.address.size() > CIpServComm_StatusClient::kMaxServerAddress)
       __builtin_trap();
   status.onTimedout(&handler);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "HandlerTestReader.h"
 #include "RecordingHost.h"
 #include "app/telephony/calls/CIpTelephonyState.h"
 #include "app/telephony/directory/DirectoryData.h"
@@ -26,15 +27,16 @@ constexpr uint32_t kDirectorySsrc = 0xD1D2D3D4;
 
 void prepare(qntest::RecordingHost& host, uint8_t situation) {
   host.init();
-  host.directory.directorySsrc = kDirectorySsrc;
-  host.directory.directoryServers.push_back({"10.9.9.9", ""});
+  host.directoryData().directorySsrc = kDirectorySsrc;
+  host.directoryData().directoryServers.push_back({"10.9.9.9", ""});
   host.codecNames = {"AAC-LD/48000/2", "G.722/16000/1"};
-  host.mode = situation & 0x10 ? kModeServerBlocked : kModeIdle;
+  fieldsOf(host).mode() = situation & 0x10 ? kModeServerBlocked : kModeIdle;
   const uint32_t kind = situation % 4;
   if (kind == 0) return;
   const AddressBlock block = AddressBlock::of(kind == 3 ? 0 : kPeer);
   CallKey key = CallKey::make(&block, kind == 3 ? 0 : kPeerPort, kPeerSsrc, kind == 3 ? 0x42 : 0);
-  auto state = std::make_unique<CIpTelephonyState>(host.serverRecord, host.directory.identityList);
+  auto state = std::make_unique<CIpTelephonyState>(fieldsOf(host).serverRecord(),
+                                                   host.directoryData().identityList);
   CIpClientData& p = state->peer;
   p.valid = 1;
   p.publicIp = kPeer;
@@ -53,8 +55,8 @@ void prepare(qntest::RecordingHost& host, uint8_t situation) {
   if (kind == 3) p.connectionType = CIpClientData::kConnectionViaServer;
   state->currentClient = p;
   state->ownPort = 9151;
-  host.states[key] = std::move(state);
-  host.currentKey = key;
+  fieldsOf(host).states()[key] = std::move(state);
+  fieldsOf(host).currentKey() = key;
 }
 
 uint32_t sourceOf(uint8_t selector) {
@@ -85,8 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host->receive(datagram, sourceOf(selector), static_cast<uint16_t>(9150 + (selector >> 4)),
                   static_cast<uint16_t>(9151 + (selector & 1)));
     // The zero key always holds the default state, and the current key names a state.
-    if (!host->states.begin()->first.isZero() || host->defaultState() == nullptr) __builtin_trap();
-    if (host->states.find(host->currentKey) == host->states.end()) __builtin_trap();
+    if (!fieldsOf(host).states().begin()->first.isZero() || host->defaultState() == nullptr)
+      __builtin_trap();
+    if (fieldsOf(host).states().find(fieldsOf(host).currentKey()) == fieldsOf(host).states().end())
+      __builtin_trap();
   }
   for (const qntest::SentDatagram& sent : host->datagrams)
     if (!sent.bytes.empty() && !sent.loaded()) __builtin_trap();

@@ -118,6 +118,10 @@ class CIpTelephonyStateHdlr : public CallHost {
   void setCallInfo(const uint32_t values[kCallInfoCount]);
   DirectoryData& directoryData() override { return directory; }
 
+ private:
+  // Reads and sets the fields in the tests.
+  friend class CIpTelephonyStateHdlrTestReader;
+
   // The directory data of this handler and its clients (made before the clients and
   // outliving them).
   DirectoryData directory;
@@ -163,7 +167,6 @@ class CIpTelephonyStateHdlr : public CallHost {
   CIpClientData panicPeer;
   uint32_t panicAttemptsAllowed = 0;
 
- private:
   // The parts of a received datagram that routing reads: type, header SSRC (S), RQ (R,
   // 0 when missing).
   struct ReceivedHeader {

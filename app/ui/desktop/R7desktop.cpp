@@ -245,7 +245,7 @@ void R7desktop::serverSettingsChanged() {
 }
 
 void R7desktop::nameLineChanged(const QNTastrc& line) {
-  if (status != nullptr) status->nameInfo->setText(line);
+  if (status != nullptr) status->setNameLine(line);
 }
 
 bool R7desktop::noServerConfigured() const {

@@ -92,6 +92,7 @@ class R7status : public R7win, public WICtimerAgent {
   // The version page's running software version and serial number.
   void setVersion(const QNTastrc& version) { versionInfo->setText(version); }
   void setSerialNumber(const QNTastrc& serial) { serialNumberInfo->setText(serial); }
+  void setNameLine(const QNTastrc& line) { nameInfo->setText(line); }
 
   // The version page's hardware line of the board bytes and the panel's bytes.
   static QNTastr hardwareLine(uint8_t board, uint8_t version, uint8_t panel0, uint8_t panel1);
@@ -99,6 +100,10 @@ class R7status : public R7win, public WICtimerAgent {
   static QNTastr statusText(int32_t state, int64_t localUs);
   // The AES input text of a report.
   static const char* aesText(const AESinfo& info);
+
+ private:
+  // Reads and sets the fields in the tests.
+  friend class R7statusTestReader;
 
   // The status time's clock: the system clock unless a test sets another.
   Clock clock;
@@ -186,7 +191,6 @@ class R7status : public R7win, public WICtimerAgent {
   IfcStatus interfaces[kInterfaces];
   bool recordsValid = false;
 
- private:
   // The system page's time zone in minutes, 0 without the page.
   int32_t timeZoneMinutes() const;
   // The two call status texts of the last state under the zone now.

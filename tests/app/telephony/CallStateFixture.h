@@ -14,6 +14,7 @@
 #include "app/telephony/base/TelephonyClock.h"
 #include "app/telephony/calls/CIpTelephonyState.h"
 #include "app/telephony/handler/CIpTelephonyStateHdlr.h"
+#include "tests/app/telephony/HandlerTestReader.h"
 #include "tests/app/telephony/RecordingHost.h"
 
 namespace calltest {
@@ -99,9 +100,9 @@ class CallStateFixture : public testing::Test {
   void SetUp() override {
     secondsSinceStart();
     clock.advance(100);
-    host.mode = kModeIdle;
+    fieldsOf(host).mode() = kModeIdle;
     identities.push_back(ownIdentity());
-    call = std::make_unique<CIpTelephonyState>(host.serverRecord, identities);
+    call = std::make_unique<CIpTelephonyState>(fieldsOf(host).serverRecord(), identities);
     call->ownPort = kOwnPort;
     host.clearRecords();
   }

@@ -20,7 +20,7 @@ class DirectoryClientFixture : public testing::Test {
   void SetUp() override {
     handler = std::make_unique<RecordingHost>();
     client = std::make_unique<Client>(handler.get(), kSsrc);
-    handler->directory.directoryServers.push_back({"192.0.2.1", "tavix"});
+    handler->directoryData().directoryServers.push_back({"192.0.2.1", "tavix"});
   }
   void TearDown() override {
     client.reset();
@@ -33,7 +33,7 @@ class DirectoryClientFixture : public testing::Test {
   }
   CIpTelephonyStateHdlr* h() { return handler.get(); }
   // The handler's directory data, which the client works on.
-  DirectoryData& directory() { return handler->directory; }
+  DirectoryData& directory() { return handler->directoryData(); }
 
   std::unique_ptr<RecordingHost> handler;
   std::unique_ptr<Client> client;

@@ -12,6 +12,7 @@
 #include "app/telephony/base/RvcpProtocol.h"
 #include "app/telephony/calls/CIpTelephonyState.h"
 #include "app/telephony/directory/DirectoryData.h"
+#include "tests/app/telephony/HandlerTestReader.h"
 #include "tests/app/telephony/RecordingHost.h"
 
 namespace {
@@ -32,14 +33,15 @@ class Match : public testing::Test {
  protected:
   Match() {
     host.init();
-    host.directory.directorySsrc = kD;
-    host.directory.directoryServers.push_back({"10.9.9.9", ""});
+    host.directoryData().directorySsrc = kD;
+    host.directoryData().directoryServers.push_back({"10.9.9.9", ""});
     CIpClientData own = CIpClientData::defaultOwnIdentity();
     own.ssrc = kOwnSsrc;
     own.requestId = 0xABCD;
     copyField(own.name, sizeof own.name, "Studio Own");
     copyField(own.group, sizeof own.group, "west");
-    call = std::make_unique<CIpTelephonyState>(host.serverRecord, std::vector<CIpClientData>{own});
+    call = std::make_unique<CIpTelephonyState>(fieldsOf(host).serverRecord(),
+                                               std::vector<CIpClientData>{own});
     call->ownPort = 9151;
     host.clearRecords();
   }
@@ -391,8 +393,8 @@ TEST_F(Match, ANewStateStartsWithItsDefaults) {
   EXPECT_EQ(0, call->capability.encoderOk);
   EXPECT_EQ(2u, call->peer.connectionType);
   EXPECT_EQ(150, call->currentClient.punchTries);
-  EXPECT_EQ(&host.serverRecord, call->forwardTarget);
-  CIpTelephonyState other(host.serverRecord, call->ownIdentities);
+  EXPECT_EQ(&fieldsOf(host).serverRecord(), call->forwardTarget);
+  CIpTelephonyState other(fieldsOf(host).serverRecord(), call->ownIdentities);
   EXPECT_TRUE(host.logged("CIpTelephonyState:Construct:(req=abcd,ip=0,port=9150,lip=0,lport=0)\n"))
       << host.logText();
 }

@@ -12,6 +12,7 @@
 #include "app/telephony/base/RvcpProtocol.h"
 #include "app/telephony/calls/CIpTelephonyState.h"
 #include "app/telephony/directory/DirectoryData.h"
+#include "tests/app/telephony/HandlerTestReader.h"
 #include "tests/app/telephony/RecordingHost.h"
 
 namespace {
@@ -150,7 +151,7 @@ class Parser : public testing::Test {
  protected:
   Parser() {
     host.init();
-    host.directory.directorySsrc = kD;
+    host.directoryData().directorySsrc = kD;
     host.codecNames = {"AAC-LD/48000/2", "G.722/16000/1"};
     copyField(host.version, sizeof host.version, "4.5.6");
     own = CIpClientData::defaultOwnIdentity();
@@ -161,7 +162,8 @@ class Parser : public testing::Test {
   }
 
   void newCall() {
-    call = std::make_unique<CIpTelephonyState>(host.serverRecord, std::vector<CIpClientData>{own});
+    call = std::make_unique<CIpTelephonyState>(fieldsOf(host).serverRecord(),
+                                               std::vector<CIpClientData>{own});
     call->ownPort = kOwnPort;
     host.clearRecords();
   }

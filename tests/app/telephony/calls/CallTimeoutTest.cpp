@@ -3,6 +3,7 @@
 #include "app/telephony/directory/CIpServComm_StatusClient.h"
 #include "app/telephony/handler/HandlerEvents.h"
 #include "tests/app/telephony/CallStateFixture.h"
+#include "tests/app/telephony/HandlerTestReader.h"
 
 namespace calltest {
 namespace {
@@ -520,7 +521,7 @@ TEST_F(HandlerDrivenTimeout, ASilentPeerIsQueriedOnceASecondThenHandedToTheServe
 
 TEST_F(HandlerDrivenTimeout, AnUnansweredByeIsSentAgainEveryHalfSecond) {
   // A registered unit: its status client next wakes for the status exchange.
-  host.statusClients[0]->wait = 15 * kSecond;
+  fieldsOf(host).statusClients()[0]->wait = 15 * kSecond;
   CIpTelephonyState* call = nullptr;
   ASSERT_NO_FATAL_FAILURE(hangUpConnectedCall(&call));
   ASSERT_EQ(CC_BYE, call->state);
@@ -541,7 +542,7 @@ TEST_F(HandlerDrivenTimeout, AnUnansweredByeIsSentAgainEveryHalfSecond) {
 // An unregistered unit's status client waits 0, so the loop wakes once a second: a state
 // that waited less (BYE's half second) is due at that wake, not passed over.
 TEST_F(HandlerDrivenTimeout, AShorterWaitThanTheLoopsWakeIsStillDue) {
-  host.statusClients[0]->wait = 0;
+  fieldsOf(host).statusClients()[0]->wait = 0;
   CIpTelephonyState* call = nullptr;
   ASSERT_NO_FATAL_FAILURE(hangUpConnectedCall(&call));
   ASSERT_EQ(1u, count(rvcp::kBye));

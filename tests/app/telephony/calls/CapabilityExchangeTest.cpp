@@ -14,6 +14,7 @@
 #include "app/telephony/base/RvcpProtocol.h"
 #include "app/telephony/base/TelephonyClock.h"
 #include "app/telephony/calls/CIpTelephonyState.h"
+#include "tests/app/telephony/HandlerTestReader.h"
 #include "tests/app/telephony/RecordingHost.h"
 
 namespace {
@@ -68,7 +69,8 @@ class Capability : public testing::Test {
     own.publicPort = 9150;
     own.requestId = 0x99;
     copyField(own.name, sizeof own.name, "Studio Own");
-    call = std::make_unique<CIpTelephonyState>(host.serverRecord, std::vector<CIpClientData>{own});
+    call = std::make_unique<CIpTelephonyState>(fieldsOf(host).serverRecord(),
+                                               std::vector<CIpClientData>{own});
     call->ownPort = kOwnPort;
     copyField(host.version, sizeof host.version, "4.5.6");
     host.codecNames = {"AAC-LD/48000/2", "G.722/16000/1"};

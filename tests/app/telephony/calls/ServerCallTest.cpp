@@ -11,6 +11,7 @@
 #include "app/telephony/base/RvcpProtocol.h"
 #include "app/telephony/calls/CIpTelephonyState.h"
 #include "app/telephony/directory/DirectoryData.h"
+#include "tests/app/telephony/HandlerTestReader.h"
 #include "tests/app/telephony/RecordingHost.h"
 
 namespace {
@@ -26,14 +27,15 @@ class ServerCallTest : public testing::Test {
  protected:
   void SetUp() override {
     host.init();
-    host.directory.directoryServers = {{"192.0.2.10", "dir"}};
+    host.directoryData().directoryServers = {{"192.0.2.10", "dir"}};
     host.codecNames = {"MP2/256"};
-    CIpClientData& own = host.directory.identityList.front();
+    CIpClientData& own = host.directoryData().identityList.front();
     own.publicIp = hostIp("198.51.100.2");
     own.publicPort = kOwnPort;
     own.requestId = kOwnRequestId;
-    own.ssrc = host.directory.directorySsrc;
-    call = std::make_unique<CIpTelephonyState>(host.serverRecord, host.directory.identityList);
+    own.ssrc = host.directoryData().directorySsrc;
+    call = std::make_unique<CIpTelephonyState>(fieldsOf(host).serverRecord(),
+                                               host.directoryData().identityList);
   }
   void TearDown() override { call.reset(); }
 
@@ -82,7 +84,7 @@ class ServerCallTest : public testing::Test {
     EXPECT_EQ(0, host.createKey(nullptr, 0, key, 0));
     CIpTelephonyState& state = *host.currentState();
     state.peer.valid = 1;
-    state.peer.ssrc = host.directory.directorySsrc;
+    state.peer.ssrc = host.directoryData().directorySsrc;
     state.peer.requestId = kPeerRequestId;
     state.peer.publicIp = peerIp;
     state.peer.publicPort = 40000;
@@ -106,14 +108,14 @@ class ServerCallTest : public testing::Test {
 
 TEST_F(ServerCallTest, ForwardedCallMessagesGoToTheServerRecordAsItIs) {
   givePeer(40010, 40000, 0, 0, 0, 0);
-  ASSERT_EQ(0u, host.serverRecord.serverAddress);
+  ASSERT_EQ(0u, fieldsOf(host).serverRecord().serverAddress);
   call->FWDCALL(host);
   const SentDatagram& d = lastSent();
   EXPECT_EQ(rvcp::kFwdCall, d.type());
   EXPECT_FALSE(d.fromPort);
   EXPECT_EQ(0u, d.ip);
   EXPECT_EQ(0, d.port);
-  EXPECT_EQ(host.directory.directorySsrc, d.ssrc());
+  EXPECT_EQ(host.directoryData().directorySsrc, d.ssrc());
   EXPECT_TRUE(d.scrambled());
   EXPECT_EQ("radio", d.text(rvcp::kTagGN));
   EXPECT_EQ(std::string("studio2\0", 8), d.field(rvcp::kTagDN));
@@ -138,11 +140,11 @@ TEST_F(ServerCallTest, ForwardTargetPortsDivideTheSignedRangeTowardZero) {
       {65530, 10, 32770, 49150, 43690},
   };
   givePeer(0, 40000, 0, 0, 0, 0);
-  host.serverRecord.serverAddress = hostIp("192.0.2.99");
+  fieldsOf(host).serverRecord().serverAddress = hostIp("192.0.2.99");
   for (const TargetCase& c : cases) {
     SCOPED_TRACE(c.lowest);
-    host.serverRecord.lowestPort = c.lowest;
-    host.serverRecord.highestPort = c.highest;
+    fieldsOf(host).serverRecord().lowestPort = c.lowest;
+    fieldsOf(host).serverRecord().highestPort = c.highest;
     call->FWDCALL(host);
     EXPECT_EQ(c.call, lastSent().port);
     call->FwdAlerting(host);
@@ -177,7 +179,7 @@ TEST_F(ServerCallTest, RelayAndLogMessagesGoToTheServerWithPortZero) {
     EXPECT_EQ(types[i], host.datagrams[i].type());
     EXPECT_EQ(server, host.datagrams[i].ip);
     EXPECT_EQ(0, host.datagrams[i].port);
-    EXPECT_EQ(host.directory.directorySsrc, host.datagrams[i].ssrc());
+    EXPECT_EQ(host.directoryData().directorySsrc, host.datagrams[i].ssrc());
   }
   EXPECT_EQ("studio2", host.datagrams[0].text(rvcp::kTagDN));
   EXPECT_EQ(kPeerRequestId, host.datagrams[0].u32(rvcp::kTagRQ));
@@ -306,7 +308,7 @@ TEST_P(PunchStart, PredictsThePairsFromTheServersReport) {
   enter(CC_SRV_EXPECT_USER_CSD);
   ASSERT_EQ(0, call->onFwdAccept(host));
   EXPECT_EQ(static_cast<uint32_t>(CC_PUNCH_CSD), call->state);
-  EXPECT_EQ(host.directory.directorySsrc, call->peer.ssrc);
+  EXPECT_EQ(host.directoryData().directorySsrc, call->peer.ssrc);
   EXPECT_EQ(150, call->peer.punchTries);
   EXPECT_EQ(c.ports[0], call->peer.punchPorts[0]);
   EXPECT_EQ(c.ports[1], call->peer.punchPorts[1]);
@@ -415,7 +417,7 @@ TEST_F(ServerCallTest, CalledUnitPunchesWithAcceptsThenWaitsForTheRelay) {
   ASSERT_EQ(1u, sentOf(rvcp::kFwdAccept).size());
   EXPECT_EQ(3u, sentOf(rvcp::kContactAccept).size());
   for (const auto& a : sentOf(rvcp::kContactAccept))
-    EXPECT_EQ(host.directory.directorySsrc, a.ssrc());
+    EXPECT_EQ(host.directoryData().directorySsrc, a.ssrc());
   for (int step = 0; step < 150; ++step) call->onPunchTimedout(host);
   EXPECT_EQ(303u, sentOf(rvcp::kContactAccept).size());
   call->onPunchTimedout(host);
@@ -691,7 +693,7 @@ TEST_F(ServerCallTest, ServerCallThroughTheParserRestartsThePunchWithTheNewPredi
   state.peer.valid = 1;
   state.peer.publicIp = peerIp;
   state.peer.publicPort = 40000;
-  state.peer.ssrc = host.directory.directorySsrc;
+  state.peer.ssrc = host.directoryData().directorySsrc;
   state.peer.requestId = kPeerRequestId;
   copyField(state.peer.name, CIpClientData::kNameSize, "studio2");
   copyField(state.peer.group, CIpClientData::kNameSize, "radio");
@@ -718,14 +720,14 @@ TEST_F(ServerCallTest, CallLogReplyThroughTheServerPathEndsTheLog) {
   ASSERT_EQ(0, host.createKey(nullptr, 0, 0x5E5E0002, 0));
   CIpTelephonyState& state = *host.currentState();
   state.peer.valid = 1;
-  state.peer.ssrc = host.directory.directorySsrc;
+  state.peer.ssrc = host.directoryData().directorySsrc;
   copyField(state.peer.name, CIpClientData::kNameSize, "studio2");
   copyField(state.peer.group, CIpClientData::kNameSize, "radio");
   state.state = CC_ACCEPT;
   state.peer.callState = CC_ACCEPT;
   ASSERT_GE(state.BeginCallLog(host), 0);
   ASSERT_EQ(static_cast<uint32_t>(CC_ACCEPT_CL), state.state);
-  qntest::Datagram ok(rvcp::kBeginCallLogOk, host.directory.directorySsrc);
+  qntest::Datagram ok(rvcp::kBeginCallLogOk, host.directoryData().directorySsrc);
   ok.u16(rvcp::kTagLF, 65535);
   host.receive(ok.build(), server, 24308, kOwnPort);
   EXPECT_EQ(65535, state.callLog.logFrequency);
@@ -788,7 +790,7 @@ TEST_F(ServerCallTest, ContactAcceptOfAForwardedRequestReachesTheCallingState) {
   ASSERT_NE(nullptr, state);
   ASSERT_EQ(static_cast<uint32_t>(CC_FWD_REQUEST_CSD), state->state) << host.logText();
 
-  qntest::Datagram accept(rvcp::kContactAccept, host.directory.directorySsrc);
+  qntest::Datagram accept(rvcp::kContactAccept, host.directoryData().directorySsrc);
   accept.u32(rvcp::kTagRQ, 0);
   EXPECT_GE(host.receive(accept.build(), peerIp, 9150, kOwnPort), 0) << host.logText();
   EXPECT_NE(static_cast<uint32_t>(CC_FWD_REQUEST_CSD), host.currentState()->state)
@@ -805,9 +807,9 @@ namespace {
 // reject, takes its request id and ends.
 TEST_F(ServerCallTest, ServerRejectThroughTheParserMatchesTheCallByNameAndGroup) {
   // A local port of its own, so the call is not found by its ports alone.
-  handlerCall(host.directory.directorySsrc, CC_SRV_EXPECT_USER_CSD).peer.localPort = 9400;
+  handlerCall(host.directoryData().directorySsrc, CC_SRV_EXPECT_USER_CSD).peer.localPort = 9400;
 
-  qntest::Datagram reject(rvcp::kSrvReject, host.directory.directorySsrc);
+  qntest::Datagram reject(rvcp::kSrvReject, host.directoryData().directorySsrc);
   reject.u32(rvcp::kTagRQ, 0x5151).u32(rvcp::kTagCC, 0).text(rvcp::kTagCT, "Busy");
   reject.text(rvcp::kTagDG, "radio").text(rvcp::kTagDN, "studio2");
   host.receive(reject.build(), server, 24308, kOwnPort);
@@ -838,7 +840,7 @@ TEST_F(ServerCallTest, ServerRelayCancelThroughTheParserStopsTheAudioAtTheRelay)
     state.peer.relayPort = 7000;
     state.peer.relayed = 1;
 
-    qntest::Datagram cancel(rvcp::kSrvRelayCancel, host.directory.directorySsrc);
+    qntest::Datagram cancel(rvcp::kSrvRelayCancel, host.directoryData().directorySsrc);
     cancel.u32(rvcp::kTagRQ, kPeerRequestId).u32(rvcp::kTagIP, peerIp).u16(rvcp::kTagPT, 40000);
     cancel.u32(rvcp::kTagSS, 0x5E5E0005);
     host.receive(cancel.build(), server, 24308, kOwnPort);
@@ -863,12 +865,12 @@ namespace {
 // address, at which the hang-up stops the audio.
 TEST_F(ServerCallTest, RepeatedServerCallLeavesARelayedCallItsRelay) {
   const uint32_t relay = hostIp("192.0.2.50");
-  CIpTelephonyState& state = handlerCall(host.directory.directorySsrc, CC_RELAY_RSD);
+  CIpTelephonyState& state = handlerCall(host.directoryData().directorySsrc, CC_RELAY_RSD);
   state.peer.relayIp = relay;
   state.peer.relayPort = 7000;
   state.peer.relayed = 1;
   state.peer.relayMode = 2;
-  host.receive(serverCall(host.directory.directorySsrc), server, 24308, kOwnPort);
+  host.receive(serverCall(host.directoryData().directorySsrc), server, 24308, kOwnPort);
   EXPECT_TRUE(host.logged("CIpTelephony_RelayRSD::onFwdCall\n")) << host.logText();
   ASSERT_EQ(static_cast<uint32_t>(CC_RELAY_RSD), state.state);
   EXPECT_EQ(relay, state.peer.relayIp);

@@ -89,13 +89,13 @@ class ConnectClient : public testing::Test {
     handler.notes.clear();
     handler.datagrams.clear();
     handler.statuses.clear();
-    handler.directory.directoryServers.push_back({"192.0.2.7", "dir"});
+    handler.directoryData().directoryServers.push_back({"192.0.2.7", "dir"});
     client = std::make_unique<Client>(&handler, kSsrc);
-    handler.directory.identityList.front().publicIp = kOwnPublic;
+    handler.directoryData().identityList.front().publicIp = kOwnPublic;
   }
   void TearDown() override {
     client.reset();
-    handler.directory.reset();
+    handler.directoryData().reset();
   }
   int deliver(const std::string& bytes) {
     return client->ProcessMessage(&handler, reinterpret_cast<const uint8_t*>(bytes.data()),
@@ -202,7 +202,7 @@ TEST_F(ConnectClient, ChoiceOfConnectionMethod) {
     SCOPED_TRACE(c.what);
     TearDown();
     SetUp();
-    handler.directory.identityList.front().natType = c.ownNat;
+    handler.directoryData().identityList.front().natType = c.ownNat;
     ASSERT_EQ(0, client->connectRequest(&handler, "unitA", "studio"));
     EXPECT_EQ(1, deliver(contactInfo(c.contact)));
     ASSERT_EQ(1u, handler.calls.size());
@@ -287,7 +287,7 @@ TEST_F(ConnectClient, ContactForTheStoredRecordAndTheBuddysPassword) {
   copyField(buddy.name, 32, "unitA");
   copyField(buddy.group, 32, "studio");
   copyField(buddy.grp_pwd, 32, "buddy-secret");
-  handler.directory.buddyList.push_back(buddy);
+  handler.directoryData().buddyList.push_back(buddy);
   client->expectContactInfo(&handler, "unitA", "studio");
   Contact contact;
   contact.natType = 4;

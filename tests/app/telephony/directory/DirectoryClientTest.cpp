@@ -25,6 +25,7 @@
 #include "app/telephony/directory/PasswordDigest.h"
 #include "app/telephony/directory/SsrcSource.h"
 #include "tests/app/telephony/DirectoryTestHandler.h"
+#include "tests/app/telephony/HandlerTestReader.h"
 #include "tests/app/telephony/LogCapture.h"
 
 namespace {
@@ -65,9 +66,9 @@ class DirectoryClient : public testing::Test {
 TEST_F(DirectoryClient, ConstructionMakesTheDefaultIdentityAndThePublicGroupEntry) {
   qntest::LogCapture log;
   BaseClient client(&handler, 0xA1B2C3D4u);
-  EXPECT_EQ(0xA1B2C3D4u, handler.directory.directorySsrc);
-  ASSERT_EQ(1u, handler.directory.identityList.size());
-  const CIpClientData& own = handler.directory.identityList.front();
+  EXPECT_EQ(0xA1B2C3D4u, handler.directoryData().directorySsrc);
+  ASSERT_EQ(1u, handler.directoryData().identityList.size());
+  const CIpClientData& own = handler.directoryData().identityList.front();
   EXPECT_EQ(0xA1B2C3D4u, own.ssrc);
   EXPECT_EQ(9150, own.publicPort);
   EXPECT_EQ("public", field(own.group));
@@ -86,11 +87,11 @@ TEST_F(DirectoryClient, ConstructionMakesTheDefaultIdentityAndThePublicGroupEntr
   EXPECT_TRUE(client.contactRecords.empty());
 
   // A second client keeps the identity and takes its SSRC.
-  handler.directory.identityList.front().localPort = 9151;
+  handler.directoryData().identityList.front().localPort = 9151;
   BaseClient second(&handler, 0x0BADF00Du);
-  ASSERT_EQ(1u, handler.directory.identityList.size());
-  EXPECT_EQ(9151, handler.directory.identityList.front().localPort);
-  EXPECT_EQ(0x0BADF00Du, handler.directory.identityList.front().ssrc);
+  ASSERT_EQ(1u, handler.directoryData().identityList.size());
+  EXPECT_EQ(9151, handler.directoryData().identityList.front().localPort);
+  EXPECT_EQ(0x0BADF00Du, handler.directoryData().identityList.front().ssrc);
 
   const auto lines = log.lines();
   ASSERT_FALSE(lines.empty());
@@ -102,11 +103,11 @@ TEST_F(DirectoryClient, ConstructionMakesTheDefaultIdentityAndThePublicGroupEntr
 
 TEST_F(DirectoryClient, IdentityReplacesTheFirstRecordAndKeepsItsOtherFields) {
   BaseClient client(&handler, 1);
-  CIpClientData& first = handler.directory.identityList.front();
+  CIpClientData& first = handler.directoryData().identityList.front();
   first.localIp = 0x0A000002;
   first.localPort = 9151;
   first.natType = 4;
-  handler.directory.identityList.push_back(peer("second", "g"));
+  handler.directoryData().identityList.push_back(peer("second", "g"));
   client.wait = 777;
   client.state = 99;
   client.repeat = 3;
@@ -115,8 +116,8 @@ TEST_F(DirectoryClient, IdentityReplacesTheFirstRecordAndKeepsItsOtherFields) {
   qntest::LogCapture log;
   const std::string longName(40, 'n');
   EXPECT_EQ(1, client.identity(&handler, longName.c_str(), "studio", "secret-7", 3, 0, 0x55, 1));
-  ASSERT_EQ(2u, handler.directory.identityList.size());
-  const CIpClientData& own = handler.directory.identityList.front();
+  ASSERT_EQ(2u, handler.directoryData().identityList.size());
+  const CIpClientData& own = handler.directoryData().identityList.front();
   EXPECT_EQ(0, std::memcmp(own.name, longName.data(), 32));  // 32 characters, no NUL
   EXPECT_EQ("studio", field(own.group));
   EXPECT_EQ("secret-7", field(own.grp_pwd));
@@ -129,8 +130,8 @@ TEST_F(DirectoryClient, IdentityReplacesTheFirstRecordAndKeepsItsOtherFields) {
   EXPECT_EQ(4u, own.natType);
   EXPECT_EQ(1u, own.ssrc);  // the identity's SSRC stays
   EXPECT_EQ(std::string(directoryPassword()), field(own.server_pwd, 64));
-  EXPECT_EQ("second", field(handler.directory.identityList.back().name));
-  EXPECT_EQ(0x55u, handler.directory.directorySsrc);
+  EXPECT_EQ("second", field(handler.directoryData().identityList.back().name));
+  EXPECT_EQ(0x55u, handler.directoryData().directorySsrc);
   EXPECT_EQ(-1, client.wait);
   EXPECT_EQ(0, client.repeat);
   EXPECT_EQ(0u, client.listIndex);
@@ -139,15 +140,15 @@ TEST_F(DirectoryClient, IdentityReplacesTheFirstRecordAndKeepsItsOtherFields) {
   // Group and password keep 32 characters each, the full field without NUL.
   const std::string longGroup(36, 'g');
   client.identity(&handler, "unit", longGroup.c_str(), longGroup.c_str(), 1, 1, 0x55, 0);
-  EXPECT_EQ(std::string(32, 'g'), field(handler.directory.identityList.front().group));
-  EXPECT_EQ(std::string(32, 'g'), field(handler.directory.identityList.front().grp_pwd));
+  EXPECT_EQ(std::string(32, 'g'), field(handler.directoryData().identityList.front().group));
+  EXPECT_EQ(std::string(32, 'g'), field(handler.directoryData().identityList.front().grp_pwd));
 
   // An empty group registers in the public group with its password.
   client.identity(&handler, "unit", "", "", 1, 1, 0x55, 0);
-  EXPECT_EQ("public", field(handler.directory.identityList.front().group));
+  EXPECT_EQ("public", field(handler.directoryData().identityList.front().group));
   EXPECT_EQ(std::string(publicGroupPassword()),
-            field(handler.directory.identityList.front().grp_pwd));
-  EXPECT_EQ("unit", field(handler.directory.identityList.front().name));
+            field(handler.directoryData().identityList.front().grp_pwd));
+  EXPECT_EQ("unit", field(handler.directoryData().identityList.front().name));
 
   // The object is printed as a pointer; no password appears.
   char self[96];
@@ -163,28 +164,28 @@ TEST_F(DirectoryClient, IdentityReplacesTheFirstRecordAndKeepsItsOtherFields) {
 TEST_F(DirectoryClient, ServerAddressIsTheFirstServerInHostOrder) {
   BaseClient client(&handler, 1);
   EXPECT_EQ(0u, client.serverAddress());
-  handler.directory.directoryServers.push_back({"192.0.2.7", "dir1.example"});
-  handler.directory.directoryServers.push_back({"198.51.100.9", ""});
+  handler.directoryData().directoryServers.push_back({"192.0.2.7", "dir1.example"});
+  handler.directoryData().directoryServers.push_back({"198.51.100.9", ""});
   EXPECT_EQ(0xC0000207u, client.serverAddress());
-  handler.directory.directoryServers.front().address = "not an address";
+  handler.directoryData().directoryServers.front().address = "not an address";
   EXPECT_EQ(0u, client.serverAddress());
 }
 
 TEST_F(DirectoryClient, OwnNatTypeAndIdentityRemoval) {
   BaseClient client(&handler, 1);
   client.setOwnNatType(5);
-  EXPECT_EQ(5u, handler.directory.identityList.front().natType);
+  EXPECT_EQ(5u, handler.directoryData().identityList.front().natType);
   CIpClientData other = peer("other", "g");
   other.publicIp = 0x01020304;
   other.publicPort = 7;
-  handler.directory.identityList.push_back(other);
+  handler.directoryData().identityList.push_back(other);
   CIpClientData probe = other;
   probe.publicPort = 8;
   client.removeIdentity(probe);  // another port: stays
-  EXPECT_EQ(2u, handler.directory.identityList.size());
+  EXPECT_EQ(2u, handler.directoryData().identityList.size());
   client.removeIdentity(other);
-  ASSERT_EQ(1u, handler.directory.identityList.size());
-  EXPECT_EQ(5u, handler.directory.identityList.front().natType);
+  ASSERT_EQ(1u, handler.directoryData().identityList.size());
+  EXPECT_EQ(5u, handler.directoryData().identityList.front().natType);
 }
 
 TEST_F(DirectoryClient, PeersAndGroupsRefuseDuplicates) {
@@ -193,7 +194,7 @@ TEST_F(DirectoryClient, PeersAndGroupsRefuseDuplicates) {
   EXPECT_EQ(-1, client.addPeer(peer("unitA", "studio", "other")));
   EXPECT_EQ(0, client.addPeer(peer("unitA", "studio2")));
   EXPECT_EQ(0, client.addPeer(peer("unitB", "studio")));
-  EXPECT_EQ(3u, handler.directory.buddyList.size());
+  EXPECT_EQ(3u, handler.directoryData().buddyList.size());
 
   qntest::LogCapture log;
   EXPECT_EQ(0, client.addGroup(GroupRequestRecord::make("studio", "p", "a")));
@@ -213,21 +214,21 @@ TEST_F(DirectoryClient, RemovingPeersByNameAndByGroupBeginning) {
   client.addPeer(peer("d", "remote"));
   qntest::LogCapture log;
   client.removePeer("b", "remote");  // no such peer
-  EXPECT_EQ(4u, handler.directory.buddyList.size());
+  EXPECT_EQ(4u, handler.directoryData().buddyList.size());
   client.removePeer("b", "studio");
   EXPECT_TRUE(log.has("Removing name b (3)"));
-  EXPECT_EQ(3u, handler.directory.buddyList.size());
+  EXPECT_EQ(3u, handler.directoryData().buddyList.size());
   client.removeGroupPeer("stu");
   EXPECT_TRUE(log.has("Removing name a for group studio"));
-  ASSERT_EQ(2u, handler.directory.buddyList.size());
-  EXPECT_EQ("c", field(handler.directory.buddyList.front().name));
+  ASSERT_EQ(2u, handler.directoryData().buddyList.size());
+  EXPECT_EQ("c", field(handler.directoryData().buddyList.front().name));
   client.removeGroupPeer("remote");
-  EXPECT_EQ(1u, handler.directory.buddyList.size());
+  EXPECT_EQ(1u, handler.directoryData().buddyList.size());
 }
 
 TEST_F(DirectoryClient, SaveContactTakesTheBuddysPasswordAndSkipsKnownAddresses) {
   BaseClient client(&handler, 1);
-  handler.directory.buddyList.push_back(peer("unitA", "stud", "buddy-pw", 4));
+  handler.directoryData().buddyList.push_back(peer("unitA", "stud", "buddy-pw", 4));
   CIpClientData contact = peer("unitA", "studio", "", 2);
   contact.publicIp = 0xC0000201;
   contact.publicPort = 5004;
@@ -236,8 +237,8 @@ TEST_F(DirectoryClient, SaveContactTakesTheBuddysPasswordAndSkipsKnownAddresses)
   ASSERT_EQ(1u, client.contactRecords.size());
   EXPECT_EQ("buddy-pw", field(client.contactRecords.front().grp_pwd));
   // The buddy's entry is overwritten with the whole record.
-  EXPECT_EQ("studio", field(handler.directory.buddyList.front().group));
-  EXPECT_EQ(2, handler.directory.buddyList.front().status);
+  EXPECT_EQ("studio", field(handler.directoryData().buddyList.front().group));
+  EXPECT_EQ(2, handler.directoryData().buddyList.front().status);
 
   CIpClientData second = peer("unitB", "remote", "x");
   second.publicIp = 0xC0000202;
@@ -288,7 +289,7 @@ TEST_F(DirectoryClient, PeerListTextWithGroupsAndAPeerWithoutGroup) {
   client.addPeer(peer("b", "g1", "pw-one"));
   client.addPeer(peer("c", "g2", "pw-two"));
   client.addPeer(peer("d", ""));
-  client.cursor = handler.directory.buddyList.begin();
+  client.cursor = handler.directoryData().buddyList.begin();
   client.startPeerList();
   EXPECT_EQ(2u, client.listTextLength);
   const int length = client.buildPeerList(client.listText, 10);
@@ -297,21 +298,21 @@ TEST_F(DirectoryClient, PeerListTextWithGroupsAndAPeerWithoutGroup) {
   EXPECT_EQ(expected, std::string(client.listText));
   EXPECT_EQ(static_cast<int>(expected.size()), length);
   EXPECT_EQ(expected.size(), client.listTextLength);
-  EXPECT_TRUE(client.cursor == handler.directory.buddyList.end());
-  EXPECT_TRUE(client.startCursor == handler.directory.buddyList.begin());
+  EXPECT_TRUE(client.cursor == handler.directoryData().buddyList.end());
+  EXPECT_TRUE(client.startCursor == handler.directoryData().buddyList.begin());
 
   // A limit counts the peers sent; ungrouped ones are passed over, also at the end.
-  handler.directory.buddyList.push_front(peer("e", ""));
+  handler.directoryData().buddyList.push_front(peer("e", ""));
   std::memset(client.listText, 0, sizeof client.listText);
-  client.cursor = handler.directory.buddyList.begin();
+  client.cursor = handler.directoryData().buddyList.begin();
   client.buildPeerList(client.listText, 3);
   EXPECT_EQ(expected.substr(2), std::string(client.listText));
-  EXPECT_TRUE(client.cursor == handler.directory.buddyList.end());
-  handler.directory.buddyList.pop_front();
+  EXPECT_TRUE(client.cursor == handler.directoryData().buddyList.end());
+  handler.directoryData().buddyList.pop_front();
 
   // Without the reset mark; a limit of two entries stops after b.
   std::memset(client.listText, 0, sizeof client.listText);
-  client.cursor = handler.directory.buddyList.begin();
+  client.cursor = handler.directoryData().buddyList.begin();
   client.buildPeerList(client.listText, 2);
   EXPECT_EQ("+g1|" + digestOf("pw-one", 0x12345678u) + ",a,b", std::string(client.listText));
   EXPECT_EQ("c", field(client.cursor->name));
@@ -325,7 +326,7 @@ TEST_F(DirectoryClient, PeerListTextStaysWithin1399Bytes) {
     std::snprintf(name, sizeof name, "peer-%02d-%s", i, std::string(23, 'x').c_str());
     client.addPeer(peer(name, "studio"));
   }
-  client.cursor = handler.directory.buddyList.begin();
+  client.cursor = handler.directoryData().buddyList.begin();
   client.startPeerList();
   const int first = client.buildPeerList(client.listText, 60);
   EXPECT_LE(first, CIpServComm_Client::kMaxPeerListText);
@@ -335,7 +336,7 @@ TEST_F(DirectoryClient, PeerListTextStaysWithin1399Bytes) {
   const int taken = static_cast<int>((first - header + 1) / 32);
   EXPECT_EQ(header + taken * 32 - 1, static_cast<size_t>(first));
   EXPECT_GT(first + 32, CIpServComm_Client::kMaxPeerListText);
-  ASSERT_TRUE(client.cursor != handler.directory.buddyList.end());
+  ASSERT_TRUE(client.cursor != handler.directoryData().buddyList.end());
   EXPECT_EQ(0, std::strncmp(client.cursor->name, "peer-", 5));
   char next[16];
   std::snprintf(next, sizeof next, "peer-%02d", taken);
@@ -343,7 +344,7 @@ TEST_F(DirectoryClient, PeerListTextStaysWithin1399Bytes) {
 
   // The next text continues behind the last peer sent; together they send every peer once.
   int sent = taken;
-  while (client.cursor != handler.directory.buddyList.end()) {
+  while (client.cursor != handler.directoryData().buddyList.end()) {
     std::memset(client.listText, 0, sizeof client.listText);
     const int n = client.buildPeerList(client.listText, 60);
     ASSERT_GT(n, 0);
@@ -365,7 +366,7 @@ TEST_F(DirectoryClient, PeerReportsToTheHost) {
   ASSERT_EQ(1u, handler.notes.size());
   EXPECT_EQ(8, handler.notes[0].number);
   EXPECT_EQ(std::string("unitA\0studio\0\x03lonely\0\0\x0a", 23), handler.notes[0].data);
-  EXPECT_EQ(10, handler.directory.buddyList.back().status);  // in the record too
+  EXPECT_EQ(10, handler.directoryData().buddyList.back().status);  // in the record too
   char line[96];
   std::snprintf(line, sizeof line,
                 "CIpServComm_Client(%x)::(1 unitA@studio-3),(3 lonely@(nogrp)-10),",
@@ -373,7 +374,7 @@ TEST_F(DirectoryClient, PeerReportsToTheHost) {
   EXPECT_TRUE(log.has(line));
 
   // A browse: notification 9 for the full list, 10 for a page.
-  handler.directory.browseList.push_back(peer("x", "g"));
+  handler.directoryData().browseList.push_back(peer("x", "g"));
   handler.notes.clear();
   client.notifyPeerList(&handler);
   client.notifyPartialList(&handler);
@@ -390,7 +391,7 @@ TEST_F(DirectoryClient, PeerReportsToTheHost) {
   EXPECT_TRUE(log.has(line));
 
   // Without a browse the partial list sends nothing.
-  handler.directory.browseList.clear();
+  handler.directoryData().browseList.clear();
   handler.notes.clear();
   client.notifyPartialList(&handler);
   EXPECT_TRUE(handler.notes.empty());
@@ -442,9 +443,9 @@ std::string reply(uint16_t type, uint32_t ssrc, const std::function<void(CIpRvcp
 
 TEST_F(DirectoryClient, TextAndDigestFieldsAndTheSendToTheFirstServer) {
   BaseClient client(&handler, 0xCAFE0001u);
-  handler.directory.directoryServers.push_back({"192.0.2.7", "dir"});
+  handler.directoryData().directoryServers.push_back({"192.0.2.7", "dir"});
   CIpRvcpMessage m;
-  m.init(rvcp::kDirGetConnectInfo, handler.directory.directorySsrc, true);
+  m.init(rvcp::kDirGetConnectInfo, handler.directoryData().directorySsrc, true);
   EXPECT_EQ(4 + 7, CIpServComm_Client::addText(m, rvcp::kTagGN, "studio", 32));
   const std::string full(32, 'n');
   EXPECT_EQ(4 + 32, CIpServComm_Client::addText(m, rvcp::kTagDN, full.c_str(), 32));
@@ -595,27 +596,27 @@ TEST(DirectoryClientText, PrintableStopsAtNulTheLengthAndTheBuffer) {
 }
 
 TEST_F(DirectoryClient, CreateClientsFillsEveryTable) {
-  handler.ssrc = 0x5EED5EEDu;
+  fieldsOf(handler).ssrc() = 0x5EED5EEDu;
   EXPECT_EQ(0, handler.createClients(false));
-  ASSERT_NE(nullptr, handler.statusClients[0]);
-  ASSERT_NE(nullptr, handler.connectClients[0]);
-  ASSERT_NE(nullptr, handler.groupClients[0]);
-  ASSERT_NE(nullptr, handler.locationClients[0]);
-  ASSERT_NE(nullptr, handler.natDetectors[0]);
+  ASSERT_NE(nullptr, fieldsOf(handler).statusClients()[0]);
+  ASSERT_NE(nullptr, fieldsOf(handler).connectClients()[0]);
+  ASSERT_NE(nullptr, fieldsOf(handler).groupClients()[0]);
+  ASSERT_NE(nullptr, fieldsOf(handler).locationClients()[0]);
+  ASSERT_NE(nullptr, fieldsOf(handler).natDetectors()[0]);
   EXPECT_NE(nullptr, handler.defaultState());
   EXPECT_EQ(1u, handler.stateCount());
-  EXPECT_EQ(0x5EED5EEDu, handler.directory.directorySsrc);
-  EXPECT_EQ(0x5EED5EEDu, handler.natDetectors[0]->ssrc);
-  EXPECT_EQ(0x5EED5EEDu, handler.directory.identityList.front().ssrc);
-  EXPECT_EQ(0, handler.statusClients[0]->registered);
-  EXPECT_EQ(0, handler.statusClients[0]->browseMode);
-  EXPECT_EQ(0, handler.connectClients[0]->priorContactCount);
+  EXPECT_EQ(0x5EED5EEDu, handler.directoryData().directorySsrc);
+  EXPECT_EQ(0x5EED5EEDu, fieldsOf(handler).natDetectors()[0]->ssrc);
+  EXPECT_EQ(0x5EED5EEDu, handler.directoryData().identityList.front().ssrc);
+  EXPECT_EQ(0, fieldsOf(handler).statusClients()[0]->registered);
+  EXPECT_EQ(0, fieldsOf(handler).statusClients()[0]->browseMode);
+  EXPECT_EQ(0, fieldsOf(handler).connectClients()[0]->priorContactCount);
   EXPECT_EQ(1u, handler.ownIdentityList().size());
   EXPECT_EQ(0x5EED5EEDu, handler.directorySsrcValue());
   // With a status client, call states send the directory SSRC.
   EXPECT_EQ(0x5EED5EEDu, handler.sendSsrc());
-  EXPECT_EQ(0x5EED5EEDu, handler.ssrc);
-  handler.directory.directoryServers.push_back({"203.0.113.4", "d"});
+  EXPECT_EQ(0x5EED5EEDu, fieldsOf(handler).ssrc());
+  handler.directoryData().directoryServers.push_back({"203.0.113.4", "d"});
   EXPECT_EQ(0xCB007104u, handler.serverAddress());
   // The template record is a new record.
   const CIpClientData t = handler.templateRecord();
@@ -630,17 +631,17 @@ TEST_F(DirectoryClient, WithoutAStatusClientEverySendSsrcIsANewDraw) {
   for (int i = 0; i < 50; ++i) {
     const uint32_t s = handler.sendSsrc();
     EXPECT_NE(0u, s);
-    EXPECT_EQ(s, handler.ssrc);
+    EXPECT_EQ(s, fieldsOf(handler).ssrc());
     seen.insert(s);
   }
   EXPECT_GT(seen.size(), 45u);
-  const uint32_t held = handler.ssrc;
+  const uint32_t held = fieldsOf(handler).ssrc();
   EXPECT_EQ(held, handler.getSsrc(false));
   EXPECT_NE(held, handler.getSsrc(true));
-  handler.ssrc = 0;
+  fieldsOf(handler).ssrc() = 0;
   EXPECT_NE(0u, handler.getSsrc(false));
   const uint32_t drawn = handler.newSsrc();
-  EXPECT_EQ(drawn, handler.ssrc);
+  EXPECT_EQ(drawn, fieldsOf(handler).ssrc());
 }
 
 TEST(SsrcSource, DrawsAgainWhileTheSourceFailsOrGivesZero) {

@@ -60,7 +60,7 @@ class StandInHost : public DirectoryHost {
 
 TEST(DirectoryHost, TheLocationClientAsksAndReportsThroughTheHostAlone) {
   StandInHost host;
-  host.directory.directoryServers.push_back({"192.0.2.1", "tavix"});
+  host.directoryData().directoryServers.push_back({"192.0.2.1", "tavix"});
   {
     CIpServComm_LocationClient client(&host, kSsrc);
     ASSERT_EQ(0, client.onLocation(&host, kAddress));

@@ -12,6 +12,7 @@
 #include "app/telephony/directory/CIpServComm_NatDetect.h"
 #include "app/telephony/directory/CIpServComm_StatusClient.h"
 #include "app/telephony/directory/DirectoryData.h"
+#include "tests/app/telephony/HandlerTestReader.h"
 #include "tests/app/telephony/RecordingHost.h"
 
 namespace {
@@ -43,9 +44,9 @@ class NatDetectTest : public testing::Test {
   void SetUp() override {
     // The handler's clients: the report and the server list go through them.
     host.init();
-    host.directory.directoryServers.push_back({"192.0.2.10", "dir1"});
+    host.directoryData().directoryServers.push_back({"192.0.2.10", "dir1"});
   }
-  void TearDown() override { host.directory.reset(); }
+  void TearDown() override { host.directoryData().reset(); }
 
   // Feeds a server reply to the detector.
   int reply(Datagram& datagram) {
@@ -181,7 +182,7 @@ TEST_P(Classification, ReportsTheTypeOfTheAnswers) {
   uint32_t reported = 0;
   std::memcpy(&reported, reports[0].data.data(), 4);
   EXPECT_EQ(o.natType, reported);
-  EXPECT_EQ(o.natType, host.directory.identityList.front().natType);
+  EXPECT_EQ(o.natType, host.directoryData().identityList.front().natType);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -325,18 +326,19 @@ class ServerTiming : public NatDetectTest {
  protected:
   void SetUp() override {
     NatDetectTest::SetUp();
-    host.directory.directoryServers = {
+    host.directoryData().directoryServers = {
         {"192.0.2.10", "dir1"}, {"192.0.2.11", "dir2"}, {"192.0.2.12", "dir3"}};
   }
   // As the handler does for a new server list.
   void newServerList() {
     nat.stopToIdle();
-    nat.copyServerList(host.directory.directoryServers);
+    nat.copyServerList(host.directoryData().directoryServers);
     nat.startServerTimeDetect(&host);
   }
   std::vector<std::string> order() const {
     std::vector<std::string> addresses;
-    for (const auto& s : host.directory.directoryServers) addresses.push_back(s.address);
+    for (const auto& s : fieldsOf(host).directory().directoryServers)
+      addresses.push_back(s.address);
     return addresses;
   }
 };
@@ -347,7 +349,7 @@ TEST_F(ServerTiming, FastestServerComesFirst) {
   const uint32_t delays[] = {80, 20, 50};
   for (int i = 0; i < 3; ++i) {
     const auto& request = last(rvcp::kDirPublicAddress);
-    EXPECT_EQ(hostIp(host.directory.directoryServers[static_cast<size_t>(i)].address.c_str()),
+    EXPECT_EQ(hostIp(host.directoryData().directoryServers[static_cast<size_t>(i)].address.c_str()),
               request.ip);
     EXPECT_EQ(0, request.port);
     clock.pass(delays[i]);
@@ -355,7 +357,7 @@ TEST_F(ServerTiming, FastestServerComesFirst) {
   }
   EXPECT_EQ(Nat::NAT_STATE_IDLE, nat.state);
   EXPECT_EQ((std::vector<std::string>{"192.0.2.11", "192.0.2.12", "192.0.2.10"}), order());
-  EXPECT_EQ("dir2", host.directory.directoryServers.front().name);
+  EXPECT_EQ("dir2", host.directoryData().directoryServers.front().name);
   ASSERT_EQ(3u, nat.timingList.size());
   EXPECT_EQ(20u, nat.timingList[0].timeMs);
   EXPECT_EQ(50u, nat.timingList[1].timeMs);
@@ -439,11 +441,11 @@ TEST(NatDetectWithClients, ReportAndServerListGoThroughTheStatusClient) {
   TimingClock clock;
   qntest::RecordingHost host;
   host.init();
-  ASSERT_NE(nullptr, host.statusClients[0]);
-  ASSERT_NE(nullptr, host.natDetectors[0]);
-  Nat& nat = *host.natDetectors[0];
-  host.directory.directoryServers = {{"192.0.2.10", "a"}, {"192.0.2.11", "b"}};
-  nat.copyServerList(host.directory.directoryServers);
+  ASSERT_NE(nullptr, fieldsOf(host).statusClients()[0]);
+  ASSERT_NE(nullptr, fieldsOf(host).natDetectors()[0]);
+  Nat& nat = *fieldsOf(host).natDetectors()[0];
+  host.directoryData().directoryServers = {{"192.0.2.10", "a"}, {"192.0.2.11", "b"}};
+  nat.copyServerList(host.directoryData().directoryServers);
   ASSERT_EQ(0, nat.startServerTimeDetect(&host));
   for (uint64_t delay : {30u, 10u}) {
     clock.pass(delay);
@@ -452,15 +454,15 @@ TEST(NatDetectWithClients, ReportAndServerListGoThroughTheStatusClient) {
     const auto bytes = d.build();
     ASSERT_EQ(1, nat.ProcessMessage(&host, bytes.data(), static_cast<int>(bytes.size())));
   }
-  ASSERT_EQ(2u, host.directory.directoryServers.size());
-  EXPECT_EQ("192.0.2.11", host.directory.directoryServers[0].address);
-  EXPECT_EQ("b", host.directory.directoryServers[0].name);
-  EXPECT_EQ(1, host.statusClients[0]->natDetected);
+  ASSERT_EQ(2u, host.directoryData().directoryServers.size());
+  EXPECT_EQ("192.0.2.11", host.directoryData().directoryServers[0].address);
+  EXPECT_EQ("b", host.directoryData().directoryServers[0].name);
+  EXPECT_EQ(1, fieldsOf(host).statusClients()[0]->natDetected);
 
-  host.statusClients[0]->natDetected = 0;
+  fieldsOf(host).statusClients()[0]->natDetected = 0;
   ASSERT_EQ(0, nat.start(&host));
   EXPECT_EQ(hostIp("192.0.2.11"), host.datagrams.back().ip);
-  EXPECT_EQ(host.directory.directorySsrc, host.datagrams.back().ssrc());
+  EXPECT_EQ(host.directoryData().directorySsrc, host.datagrams.back().ssrc());
   nat.state = Nat::NAT_STATE_PORT_TEST;
   nat.firstIp = 1;
   nat.firstPort = 2;
@@ -468,8 +470,8 @@ TEST(NatDetectWithClients, ReportAndServerListGoThroughTheStatusClient) {
   d.u32(rvcp::kTagRQ, nat.requestId).u32(rvcp::kTagIP, 1).u16(rvcp::kTagPT, 3);
   const auto bytes = d.build();
   ASSERT_EQ(1, nat.ProcessMessage(&host, bytes.data(), static_cast<int>(bytes.size())));
-  EXPECT_EQ(Nat::NAT_TYPE_SYMMETRIC1, host.directory.identityList.front().natType);
-  EXPECT_EQ(1, host.statusClients[0]->natDetected);
+  EXPECT_EQ(Nat::NAT_TYPE_SYMMETRIC1, host.directoryData().identityList.front().natType);
+  EXPECT_EQ(1, fieldsOf(host).statusClients()[0]->natDetected);
 }
 
 }  // namespace

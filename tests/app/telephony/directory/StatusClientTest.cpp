@@ -192,9 +192,9 @@ TEST_F(StatusClient, UnansweredRegistrationIsResentEveryFiveSecondsThenTheNextSe
     // Seven datagrams went to the first server; the sixth timeout moved it to the end.
     EXPECT_EQ(t <= 6 ? kServerA : kServerB, last().ip);
   }
-  ASSERT_EQ(2u, handler->directory.directoryServers.size());
-  EXPECT_EQ("192.0.2.2", handler->directory.directoryServers[0].address);
-  EXPECT_EQ("192.0.2.1", handler->directory.directoryServers[1].address);
+  ASSERT_EQ(2u, handler->directoryData().directoryServers.size());
+  EXPECT_EQ("192.0.2.2", handler->directoryData().directoryServers[0].address);
+  EXPECT_EQ("192.0.2.1", handler->directoryData().directoryServers[1].address);
   // Every timeout outside IDLE reports the counters.
   const std::string n = lastNote(17);
   ASSERT_EQ(12u, n.size());
@@ -214,11 +214,11 @@ TEST_F(StatusClient, RegisterOkWithTheSameNameSavesTheAddressAndAddsTheAnnounced
   EXPECT_EQ(Client::kIdleWaitUs, client->wait);
   EXPECT_TRUE(client->timer.running());
   std::vector<std::string> servers;
-  for (const auto& e : handler->directory.directoryServers) servers.push_back(e.address);
+  for (const auto& e : handler->directoryData().directoryServers) servers.push_back(e.address);
   EXPECT_EQ((std::vector<std::string>{"192.0.2.1", "192.0.2.2", "198.51.100.9", "192.0.2.7"}),
             servers);
-  EXPECT_EQ(0xCB007107u, handler->directory.identityList.front().publicIp);
-  EXPECT_EQ(40001, handler->directory.identityList.front().publicPort);
+  EXPECT_EQ(0xCB007107u, handler->directoryData().identityList.front().publicIp);
+  EXPECT_EQ(40001, handler->directoryData().identityList.front().publicPort);
   EXPECT_EQ(0, count(15));
   const std::string n = lastNote(0);
   std::string expected;
@@ -233,7 +233,7 @@ TEST_F(StatusClient, RegisterOkWithTheSameNameSavesTheAddressAndAddsTheAnnounced
 TEST_F(StatusClient, RegisterOkWithAnotherNameRenamesTheUnit) {
   ASSERT_EQ(0, client->onRegister(h()));
   ASSERT_EQ(1, feed(registerOk("studio-2")));
-  EXPECT_STREQ("studio-2", handler->directory.identityList.front().name);
+  EXPECT_STREQ("studio-2", handler->directoryData().identityList.front().name);
   const std::string n = lastNote(15);
   EXPECT_EQ(withNul("studio-2"), n);
   EXPECT_EQ(1, count(0));
@@ -255,8 +255,8 @@ TEST_F(StatusClient, ServerListTakesOnlyAddressesThatFit) {
     client->addServer("192.0.2.1", "tavix-a");
     client->addServerList(c.sl.data(), static_cast<uint32_t>(c.sl.size()));
     std::vector<std::string> servers;
-    for (size_t i = 1; i < handler->directory.directoryServers.size(); ++i)
-      servers.push_back(handler->directory.directoryServers[i].address);
+    for (size_t i = 1; i < handler->directoryData().directoryServers.size(); ++i)
+      servers.push_back(handler->directoryData().directoryServers[i].address);
     EXPECT_EQ(c.added, servers);
   }
   client->clearServerList();
@@ -329,7 +329,7 @@ TEST_F(StatusClient, BuddyUpdateLongerThanOneTextSendsEveryBuddyOnce) {
 
 TEST_F(StatusClient, DuplicateBuddyEmptiesTheList) {
   EXPECT_EQ(-1, setBuddies({{"unitA", "studio"}, {"unitA", "studio"}}));
-  EXPECT_TRUE(handler->directory.buddyList.empty());
+  EXPECT_TRUE(handler->directoryData().buddyList.empty());
 }
 
 TEST_F(StatusClient, RefusedPeersAndGroupsLeaveTheListAndItIsSentAgain) {
@@ -355,7 +355,7 @@ TEST_F(StatusClient, RefusedPeersAndGroupsLeaveTheListAndItIsSentAgain) {
                           .u16(tag("RC"), c.code)
                           .text(tag("MS"), c.ms)));
     std::vector<std::string> left;
-    for (const auto& b : handler->directory.buddyList)
+    for (const auto& b : handler->directoryData().buddyList)
       left.push_back(std::string(b.name) + "@" + b.group);
     EXPECT_EQ(c.left, left);
     if (c.resent) {
@@ -385,7 +385,7 @@ TEST_F(StatusClient, StatusReplyOfAnotherTransactionIsIgnored) {
                         .u16(tag("MX"), 20)
                         .bytes(tag("SL"), statuses + '\0')));
   EXPECT_EQ(Client::DEVICE_STATUS_STATE, client->state);
-  EXPECT_EQ(0, handler->directory.buddyList.front().status);
+  EXPECT_EQ(0, handler->directoryData().buddyList.front().status);
   EXPECT_EQ(0, count(8));
   ASSERT_EQ(1, feed(Datagram(Client::kDeviceStatus, kSsrc)
                         .u32(tag("TI"), ti)
@@ -393,8 +393,8 @@ TEST_F(StatusClient, StatusReplyOfAnotherTransactionIsIgnored) {
                         .u16(tag("MX"), 20)
                         .bytes(tag("SL"), statuses + '\0')));
   EXPECT_EQ(Client::IDLE, client->state);
-  EXPECT_EQ(2, handler->directory.buddyList.front().status);
-  EXPECT_EQ(1, std::next(handler->directory.buddyList.begin())->status);
+  EXPECT_EQ(2, handler->directoryData().buddyList.front().status);
+  EXPECT_EQ(1, std::next(handler->directoryData().buddyList.begin())->status);
   const std::string n = lastNote(8);
   EXPECT_EQ(
       withNul("unitA") + withNul("studio") + "\x02" + withNul("unitB") + withNul("studio") + "\x01",

@@ -19,6 +19,7 @@
 #include "app/telephony/directory/CIpServComm_NatDetect.h"
 #include "app/telephony/directory/CIpServComm_StatusClient.h"
 #include "app/telephony/directory/DirectoryData.h"
+#include "tests/app/telephony/HandlerTestReader.h"
 #include "tests/app/telephony/RecordingHost.h"
 
 namespace {
@@ -63,33 +64,34 @@ class Routing : public testing::Test {
   void SetUp() override {
     host.init();
     // The status client starts with an empty server list.
-    host.directory.directoryServers.push_back({"10.9.9.9", "tavix"});
-    host.directory.directorySsrc = kD;
+    host.directoryData().directoryServers.push_back({"10.9.9.9", "tavix"});
+    host.directoryData().directorySsrc = kD;
     host.clearRecords();
   }
   // Back to a handler before init, for the next row of a table.
   void fresh() {
     host.deleteClients();
-    host.states.clear();
-    host.states.emplace(CallKey(), nullptr);
-    host.currentKey = CallKey();
-    host.initDone = 0;
-    host.mode = kModeDisabled;
-    host.directory.reset();
+    fieldsOf(host).states().clear();
+    fieldsOf(host).states().emplace(CallKey(), nullptr);
+    fieldsOf(host).currentKey() = CallKey();
+    fieldsOf(host).initDone() = 0;
+    fieldsOf(host).mode() = kModeDisabled;
+    host.directoryData().reset();
   }
 
   // A call state (not idle) under the key, made current.
   CIpTelephonyState& addState(const CallKey& key, uint32_t state = CC_CONTACT_RSD) {
-    auto s = std::make_unique<CIpTelephonyState>(host.serverRecord, host.directory.identityList);
+    auto s = std::make_unique<CIpTelephonyState>(fieldsOf(host).serverRecord(),
+                                                 host.directoryData().identityList);
     s->state = state;
     CIpTelephonyState& ref = *s;
-    host.states[key] = std::move(s);
-    host.currentKey = key;
+    fieldsOf(host).states()[key] = std::move(s);
+    fieldsOf(host).currentKey() = key;
     return ref;
   }
   std::vector<std::string> keys() const {
     std::vector<std::string> out;
-    for (const auto& [key, state] : host.states) out.push_back(keyText(key));
+    for (const auto& [key, state] : fieldsOf(host).states()) out.push_back(keyText(key));
     return out;
   }
 
@@ -189,7 +191,7 @@ TEST_F(Routing, FindStateTable) {
   for (const FindCase& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    host.mode = c.mode;
+    fieldsOf(host).mode() = c.mode;
     for (const CallKey& key : c.existing) addState(key);
     const std::vector<uint8_t> bytes = datagram(c.type, c.ssrc, c.rq, c.names);
     CIpRvcpMessage message;
@@ -197,7 +199,7 @@ TEST_F(Routing, FindStateTable) {
     AddressBlock block = AddressBlock::of(c.ip);
     EXPECT_EQ(c.expected, host.findState(message, block, c.port));
     EXPECT_EQ(c.states, host.stateCount());
-    EXPECT_EQ(keyText(c.current), keyText(host.currentKey));
+    EXPECT_EQ(keyText(c.current), keyText(fieldsOf(host).currentKey()));
     EXPECT_TRUE(host.datagrams.empty());
     fresh();
   }
@@ -275,11 +277,11 @@ TEST_F(Routing, UpdateKeyTable) {
     ASSERT_TRUE(message.load(bytes.data(), bytes.size()));
     AddressBlock block = AddressBlock::of(c.ip);
     EXPECT_EQ(c.expected, host.updateKey(message, block, kPort));
-    EXPECT_EQ(keyText(c.current), keyText(host.currentKey));
+    EXPECT_EQ(keyText(c.current), keyText(fieldsOf(host).currentKey()));
     EXPECT_EQ(2u, host.stateCount());
     EXPECT_EQ(&state, host.currentState());
     if (c.moved) {
-      EXPECT_EQ(0u, host.states.count(c.existing));
+      EXPECT_EQ(0u, fieldsOf(host).states().count(c.existing));
     }
     EXPECT_TRUE(host.logged("CIpTelephonyStateHdlr:updateKey: sz=2,"));
     fresh();
@@ -296,7 +298,7 @@ TEST_F(Routing, RelayRequestMovesTheCallToTheRelaysKey) {
   ASSERT_TRUE(message.load(bytes.data(), bytes.size()));
   AddressBlock block = AddressBlock::of(0);
   EXPECT_EQ(0, host.updateKey(message, block, 0));
-  EXPECT_EQ(keyText(peerKey(kRelay, 40000, kS2)), keyText(host.currentKey));
+  EXPECT_EQ(keyText(peerKey(kRelay, 40000, kS2)), keyText(fieldsOf(host).currentKey()));
   EXPECT_EQ(&state, host.currentState());
 }
 
@@ -314,10 +316,10 @@ TEST_F(Routing, SrvCallWithoutRequestIdLogsTheZero) {
 TEST_F(Routing, CreateKeyCopiesTheDefaultStateAndRefusesASecondCall) {
   host.defaultState()->ownPort = 9160;
   host.defaultState()->callLog.logFrequency = 7;
-  host.directory.identityList.front().publicIp = hostIp("10.1.1.1");
+  host.directoryData().identityList.front().publicIp = hostIp("10.1.1.1");
   const AddressBlock block = AddressBlock::of(kPeer);
   ASSERT_EQ(0, host.createKey(&block, kPort, kS, kR));
-  EXPECT_EQ(keyText(peerKey(kPeer, kPort, kS, kR)), keyText(host.currentKey));
+  EXPECT_EQ(keyText(peerKey(kPeer, kPort, kS, kR)), keyText(fieldsOf(host).currentKey()));
   CIpTelephonyState* created = host.currentState();
   ASSERT_NE(nullptr, created);
   EXPECT_NE(host.defaultState(), created);
@@ -339,17 +341,17 @@ TEST_F(Routing, SelectKeyAndRekeyNeedTheirKeys) {
   const CallKey a = CallKey::ofSsrc(kS);
   const CallKey b = CallKey::ofSsrc(kS2);
   CIpTelephonyState& state = addState(a);
-  host.currentKey = CallKey();
+  fieldsOf(host).currentKey() = CallKey();
   EXPECT_EQ(-1, host.selectKey(b));
   EXPECT_EQ(0, host.selectKey(a));
   EXPECT_EQ(-1, host.rekey(b, a)) << "old key missing";
   EXPECT_EQ(-1, host.rekey(a, CallKey())) << "new key exists";
   EXPECT_EQ(-1, host.rekey(CallKey(), b)) << "the default state stays at the zero key";
   EXPECT_EQ(0, host.rekey(a, b));
-  EXPECT_EQ(&state, host.states.at(b).get());
-  EXPECT_EQ(0u, host.states.count(a));
-  EXPECT_EQ(keyText(b), keyText(host.currentKey));
-  EXPECT_TRUE(host.states.begin()->first.isZero());
+  EXPECT_EQ(&state, fieldsOf(host).states().at(b).get());
+  EXPECT_EQ(0u, fieldsOf(host).states().count(a));
+  EXPECT_EQ(keyText(b), keyText(fieldsOf(host).currentKey()));
+  EXPECT_TRUE(fieldsOf(host).states().begin()->first.isZero());
 }
 
 TEST_F(Routing, PurgeDeletesIdleStatesKeepsTheDefaultAndMakesTheZeroKeyCurrent) {
@@ -362,15 +364,15 @@ TEST_F(Routing, PurgeDeletesIdleStatesKeepsTheDefaultAndMakesTheZeroKeyCurrent) 
   ASSERT_EQ(4u, host.stateCount());
   host.purgeIdleStates();
   EXPECT_EQ(2u, host.stateCount());
-  EXPECT_TRUE(host.states.begin()->first.isZero());
+  EXPECT_TRUE(fieldsOf(host).states().begin()->first.isZero());
   EXPECT_NE(nullptr, host.defaultState());
-  EXPECT_EQ(&busy, host.states.at(CallKey::ofSsrc(2)).get());
-  EXPECT_TRUE(host.currentKey.isZero());
+  EXPECT_EQ(&busy, fieldsOf(host).states().at(CallKey::ofSsrc(2)).get());
+  EXPECT_TRUE(fieldsOf(host).currentKey().isZero());
 
   // Nothing idle: the current key stays.
-  host.currentKey = CallKey::ofSsrc(2);
+  fieldsOf(host).currentKey() = CallKey::ofSsrc(2);
   host.purgeIdleStates();
-  EXPECT_EQ(keyText(CallKey::ofSsrc(2)), keyText(host.currentKey));
+  EXPECT_EQ(keyText(CallKey::ofSsrc(2)), keyText(fieldsOf(host).currentKey()));
 }
 
 TEST_F(Routing, MapOrderIsByteWiseWithTheZeroKeyFirst) {
@@ -434,7 +436,7 @@ TEST_F(Routing, ByeIsDroppedWhileThePanicDialIsArmed) {
   CIpTelephonyState& state = addState(peerKey(kPeer, kPort, kS), CC_ACCEPT);
   state.peer.valid = 1;
   state.peer.ssrc = kS;
-  host.panicArmed = 1;
+  fieldsOf(host).panicArmed() = 1;
   EXPECT_EQ(-1, host.onPeerMessage(datagram(rvcp::kBye, kS, {}).data(),
                                    static_cast<int>(datagram(rvcp::kBye, kS, {}).size()), kPeer,
                                    kPort, kLocalPort));
@@ -478,7 +480,7 @@ TEST_F(Routing, ServerTypeMessagesFromOtherHostsAreDroppedOnBothPaths) {
     EXPECT_EQ(2u, host.stateCount());
     EXPECT_TRUE(host.datagrams.empty());
   }
-  EXPECT_EQ(0u, host.reRegisterCount);
+  EXPECT_EQ(0u, fieldsOf(host).reRegisterCount());
 }
 
 TEST_F(Routing, ServerTypeMessagesFromTheServerOrTheRelayAreTaken) {
@@ -496,8 +498,8 @@ TEST_F(Routing, ServerTypeMessagesFromTheServerOrTheRelayAreTaken) {
 }
 
 TEST_F(Routing, TheServerPathTakesNatRepliesFromTheTestAddresses) {
-  ASSERT_NE(nullptr, host.natDetectors[0]);
-  host.natDetectors[0]->testAddresses.ip2 = hostIp("10.8.8.8");
+  ASSERT_NE(nullptr, fieldsOf(host).natDetectors()[0]);
+  fieldsOf(host).natDetectors()[0]->testAddresses.ip2 = hostIp("10.8.8.8");
   host.clearRecords();
   host.onServerMessage(datagram(3100, kS, {}).data(),
                        static_cast<int>(datagram(3100, kS, {}).size()), hostIp("10.8.8.8"), 3478);
@@ -516,19 +518,19 @@ TEST_F(Routing, RegistrationRequiredCountsAReRegistrationWhateverTheCase) {
   const std::vector<uint8_t> reply =
       Datagram(1000, kD).text(rvcp::kTagMS, "Error: REGISTRATION REQUIRED now").build();
   host.receive(reply, kServer, 9150, kLocalPort);
-  EXPECT_EQ(1u, host.reRegisterCount);
+  EXPECT_EQ(1u, fieldsOf(host).reRegisterCount());
   EXPECT_TRUE(host.logged("CIpTelephonyStateHdlr::Unknown(1000, len="));
   EXPECT_TRUE(host.logged("CIpTelephonyStateHdlr::New register-lost server connection\n"));
   const std::vector<uint8_t> other =
       Datagram(1000, kD).text(rvcp::kTagMS, "Unknown message").build();
   host.receive(other, kServer, 9150, kLocalPort);
-  EXPECT_EQ(1u, host.reRegisterCount);
+  EXPECT_EQ(1u, fieldsOf(host).reRegisterCount());
 }
 
 TEST_F(Routing, ServerCallsAreDroppedOnBothPathsInModeTen) {
   CIpTelephonyState& state = addState(peerKey(kServer, kPort, kS), CC_RELAY_CSD);
   state.peer.valid = 1;
-  host.mode = kModeServerBlocked;
+  fieldsOf(host).mode() = kModeServerBlocked;
   EXPECT_EQ(-1,
             host.receive(datagram(rvcp::kSrvRelayCancelOk, kS, kR), kServer, kPort, kLocalPort));
   EXPECT_TRUE(
@@ -540,12 +542,12 @@ TEST_F(Routing, ServerCallsAreDroppedOnBothPathsInModeTen) {
 
 TEST_F(Routing, RegisterOkOfARegisteredUnitBlocksServerCalls) {
   CIpTelephonyState& state = addState(CallKey::ofSsrc(kS), CC_SRV_PREP_CALL_CSD);
-  host.mode = kModeIdle;
-  host.statusClients[0]->registered = 1;
+  fieldsOf(host).mode() = kModeIdle;
+  fieldsOf(host).statusClients()[0]->registered = 1;
   clock.advance(3);
   EXPECT_EQ(1, host.receive(Datagram(1001, kD).build(), kServer, kPort, kLocalPort));
-  EXPECT_EQ(kModeServerBlocked, host.mode);
-  EXPECT_EQ(secondsSinceStart(), host.blockStart);
+  EXPECT_EQ(kModeServerBlocked, fieldsOf(host).mode());
+  EXPECT_EQ(secondsSinceStart(), fieldsOf(host).blockStart());
   EXPECT_TRUE(host.logged("CIpTelephonyStateHdlr: REGISTER - blocking server calls (t="))
       << host.logText();
 
@@ -558,21 +560,21 @@ TEST_F(Routing, RegisterOkOfARegisteredUnitBlocksServerCalls) {
                                kServer, kPort));
   EXPECT_FALSE(host.logged("--- Client Msg ---")) << host.logText();
   EXPECT_EQ(CC_SRV_PREP_CALL_CSD, state.state);
-  EXPECT_EQ(0u, host.states.count(CallKey::ofRequestId(kR)));
+  EXPECT_EQ(0u, fieldsOf(host).states().count(CallKey::ofRequestId(kR)));
 
   // An unregistered unit is not blocked.
-  host.mode = kModeIdle;
-  host.statusClients[0]->registered = 0;
-  host.statusClients[0]->state = 0;
+  fieldsOf(host).mode() = kModeIdle;
+  fieldsOf(host).statusClients()[0]->registered = 0;
+  fieldsOf(host).statusClients()[0]->state = 0;
   host.receive(Datagram(1001, kD).build(), kServer, kPort, kLocalPort);
-  EXPECT_EQ(kModeIdle, host.mode);
+  EXPECT_EQ(kModeIdle, fieldsOf(host).mode());
 }
 
 TEST_F(Routing, ANewSsrcIsTheLoggedDrawWithItsBytesReversed) {
   host.clearRecords();
   const uint32_t s = host.newSsrc();
   EXPECT_NE(0u, s);
-  EXPECT_EQ(s, host.ssrc);
+  EXPECT_EQ(s, fieldsOf(host).ssrc());
   char line[32];
   std::snprintf(line, sizeof line, "ssrc-seed: %x\n", __builtin_bswap32(s));
   EXPECT_TRUE(host.logged(line)) << host.logText();
@@ -592,7 +594,8 @@ TEST_F(Routing, AForwardedContactRequestThroughTheServerPathCreatesItsState) {
   host.onServerMessage(request.data(), static_cast<int>(request.size()), kServer, kPort);
   EXPECT_TRUE(host.logged("CIpTelephonyStateHdlr: processing with client-client (t=2002,"))
       << host.logText();
-  ASSERT_EQ(1u, host.states.count(CallKey::ofRequestId(kR))) << testing::PrintToString(keys());
+  ASSERT_EQ(1u, fieldsOf(host).states().count(CallKey::ofRequestId(kR)))
+      << testing::PrintToString(keys());
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "app/telephony/handler/CIpTelephonyStateHdlr.h"
 #include "app/telephony/handler/HandlerEvents.h"
 #include "support/CoreUnit.h"
+#include "tests/app/telephony/HandlerTestReader.h"
 #include "tests/app/telephony/RecordingHost.h"
 #include "tests/app/telephony/TelephonyUnit.h"
 
@@ -141,7 +142,7 @@ const std::string kRegisterRequired = u32(1006) + text("Register required");
 // ---- the gates ----
 
 TEST_F(Handler, DisabledUnitStoresStageOneEventsAndAnswersEveryEventDisabled) {
-  EXPECT_EQ(0, host->mode);
+  EXPECT_EQ(0, fieldsOf(host).mode());
   EXPECT_EQ(-1, host->event(HdlrEvent::kVersion, text("4.5.6")));
   EXPECT_STREQ("4.5.6", host->version);
   ASSERT_EQ(1u, host->notifications.size());
@@ -155,12 +156,12 @@ TEST_F(Handler, DisabledUnitStoresStageOneEventsAndAnswersEveryEventDisabled) {
                             u32(0x0A000002) + u16(9150)));  // stage 2: not acted on
   EXPECT_EQ(std::vector<int32_t>{}, host->numbers());
   EXPECT_TRUE(host->logged("CIpTelephonyStateHdlr::Disabled (event=56)\n"));
-  EXPECT_EQ(0, host->mode);
+  EXPECT_EQ(0, fieldsOf(host).mode());
   EXPECT_EQ(1u, host->stateCount());
 
   host->clear();
   host->event(HdlrEvent::kEnable);  // enables; the unit is not registered yet
-  EXPECT_EQ(1, host->mode);
+  EXPECT_EQ(1, fieldsOf(host).mode());
   EXPECT_EQ(std::vector<int32_t>{}, host->numbers());
   EXPECT_TRUE(host->logged("CIpTelephonyStateHdlr::Register required (event=91)\n"));
 }
@@ -203,7 +204,7 @@ TEST_F(Handler, EnabledUnitActsOnStagesOneAndTwoAndAsksForRegistrationUntilRegis
     for (int32_t n : host->numbers())
       if (n == 7 || n == 18) seen.push_back(n);
     EXPECT_EQ(c.notifications, seen);
-    EXPECT_EQ(c.modeAfter, host->mode);
+    EXPECT_EQ(c.modeAfter, fieldsOf(host).mode());
     EXPECT_EQ(!c.registered, host->logged("CIpTelephonyStateHdlr::Register required (event=" +
                                           std::to_string(c.event) + ")\n"));
   }
@@ -251,7 +252,7 @@ TEST_F(Handler, ConnectByNameWhileUnregisteredReportsIdleAndDoesNotConnect) {
   enable();
   host->event(HdlrEvent::kConnectByName, text("studio2") + text("radio"));
   EXPECT_EQ(std::vector<uint32_t>{0}, host->statuses());
-  EXPECT_EQ(0, host->callMade);
+  EXPECT_EQ(0, fieldsOf(host).callMade());
   EXPECT_TRUE(host->datagrams.empty());
 }
 
@@ -259,24 +260,24 @@ TEST_F(Handler, DirectConnectMakesACallStateUnderThePeerAndTheDirectorySsrc) {
   enable();
   registerUnit();
   host->event(HdlrEvent::kConnectDirect, u32(0x0A000002) + u16(9150));
-  EXPECT_EQ(5, host->mode);
-  EXPECT_EQ(1, host->callMade);
+  EXPECT_EQ(5, fieldsOf(host).mode());
+  EXPECT_EQ(1, fieldsOf(host).callMade());
   ASSERT_EQ(2u, host->stateCount());
   const CallKey expected = CallKey::make(nullptr, 0, 0, 0);
-  EXPECT_FALSE(expected == host->currentKey);
-  EXPECT_EQ(0x0A000002u, host->currentKey.peerIp());
-  EXPECT_EQ(host->directory.directorySsrc, host->currentKey.ssrc());
+  EXPECT_FALSE(expected == fieldsOf(host).currentKey());
+  EXPECT_EQ(0x0A000002u, fieldsOf(host).currentKey().peerIp());
+  EXPECT_EQ(host->directoryData().directorySsrc, fieldsOf(host).currentKey().ssrc());
   EXPECT_EQ(1, host->requestIdReads);
-  ASSERT_FALSE(host->directory.identityList.empty());
-  EXPECT_EQ(0x01990000u, host->directory.identityList.front().requestId);
+  ASSERT_FALSE(host->directoryData().identityList.empty());
+  EXPECT_EQ(0x01990000u, host->directoryData().identityList.front().requestId);
   // The call state asks the peer first, then connection statuses move the mode.
   ASSERT_FALSE(host->datagrams.empty());
   EXPECT_EQ(rvcp::kQuery, host->datagrams.back().type());
   EXPECT_EQ(0x0A000002u, host->datagrams.back().ip);
   EXPECT_EQ(9150, host->datagrams.back().port);
   host->connectionStatus(kConnConnectServer);
-  EXPECT_EQ(kModeConnectedByUnit, host->mode);
-  host->mode = kModeDirect;
+  EXPECT_EQ(kModeConnectedByUnit, fieldsOf(host).mode());
+  fieldsOf(host).mode() = kModeDirect;
   // A second direct connect while a call exists prepares nothing and keeps the mode.
   host->clear();
   host->event(HdlrEvent::kConnectDirect, u32(0x0A000003) + u16(9150));
@@ -293,10 +294,10 @@ TEST_F(Handler, RequestIdFallsBackToThePublicAddressWithoutAHardwareAddress) {
   enable();
   registerUnit();
   host->hardwareRequestId = 0;
-  ASSERT_FALSE(host->directory.identityList.empty());
-  host->directory.identityList.front().publicIp = 0xC0A80005;
+  ASSERT_FALSE(host->directoryData().identityList.empty());
+  host->directoryData().identityList.front().publicIp = 0xC0A80005;
   host->event(HdlrEvent::kConnectDirect, u32(0x0A000002) + u16(9150));
-  EXPECT_EQ(0xC0A80005u, host->directory.identityList.front().requestId);
+  EXPECT_EQ(0xC0A80005u, host->directoryData().identityList.front().requestId);
 }
 
 // ---- connection status ----
@@ -327,23 +328,23 @@ TEST_F(Handler, ConnectionStatusMovesTheModeAndReports) {
   for (const StatusCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " status " << c.status);
     host->clear();
-    host->mode = c.mode;
+    fieldsOf(host).mode() = c.mode;
     connect->priorContactCount = c.priorContacts;
     connect->state = c.connectClientBusy ? CIpServComm_ConnectClient::CONTACT_INFO_WAIT_STATE
                                          : CIpServComm_Client::IDLE;
-    host->callMade = 1;
-    host->panicArmed = 1;
+    fieldsOf(host).callMade() = 1;
+    fieldsOf(host).panicArmed() = 1;
     host->connectionStatus(c.status);
-    EXPECT_EQ(c.modeAfter, host->mode);
+    EXPECT_EQ(c.modeAfter, fieldsOf(host).mode());
     EXPECT_EQ(c.reported, host->statuses());
-    EXPECT_EQ(c.connectClientBusy ? 0 : 1, host->panicArmed);
-    EXPECT_EQ(c.connectClientBusy ? 0 : 1, host->callMade);
+    EXPECT_EQ(c.connectClientBusy ? 0 : 1, fieldsOf(host).panicArmed());
+    EXPECT_EQ(c.connectClientBusy ? 0 : 1, fieldsOf(host).callMade());
   }
 }
 
 TEST_F(Handler, FailureReportsGiveTheirStatusesAndTheRejectBlock) {
   enable();
-  host->mode = 5;
+  fieldsOf(host).mode() = 5;
   EXPECT_EQ(-1, host->queryFailed());
   EXPECT_EQ(-1, host->callSetupFailed());
   EXPECT_EQ(0u, host->connectFailed());
@@ -358,10 +359,10 @@ TEST_F(Handler, FailureReportsGiveTheirStatusesAndTheRejectBlock) {
   ASSERT_EQ(std::vector<int32_t>{17}, host->numbers());
   EXPECT_EQ(u32(4) + u32(0) + u32(77), host->notifications[0].dataText());
   host->clear();
-  host->mode = 4;
+  fieldsOf(host).mode() = 4;
   host->connectClientTimedout();
   EXPECT_EQ(std::vector<uint32_t>{8}, host->statuses());
-  EXPECT_EQ(1, host->mode);
+  EXPECT_EQ(1, fieldsOf(host).mode());
 }
 
 // ---- a connect while a peer's call comes in ----
@@ -414,26 +415,26 @@ TEST_F(Handler, AConnectWhileAPeersCallComesInIsRefusedBusyAndTheCallGoesOn) {
     host->receive(query, peer, 9150, 9150);
     if (c.ringing) host->receive(call, peer, 9150, 9150);
     ASSERT_EQ(2u, host->stateCount());
-    const CallKey key = std::next(host->states.begin())->first;
-    ASSERT_EQ(c.state, host->states[key]->state);
+    const CallKey key = std::next(fieldsOf(host).states().begin())->first;
+    ASSERT_EQ(c.state, fieldsOf(host).states()[key]->state);
     host->clear();
 
     if (c.byName) {
-      host->mode = kModeByName;
+      fieldsOf(host).mode() = kModeByName;
       EXPECT_EQ(-1, host->connectIp("studio-b", "public", peer, 9150, 0, 0));
     } else {
       host->event(HdlrEvent::kConnectDirect, u32(peer) + u16(9150));
     }
     EXPECT_EQ(std::vector<uint32_t>{kConnRejectBusy}, host->statuses());
     EXPECT_TRUE(host->notificationsOf(7).empty()) << "no audio engine prepared";
-    EXPECT_EQ(kModeIdle, host->mode);
+    EXPECT_EQ(kModeIdle, fieldsOf(host).mode());
     EXPECT_TRUE(host->datagrams.empty()) << "no QUERY of the own call";
     EXPECT_EQ(c.ringing ? 1u : 0u, host->notificationsOf(14).size());
     EXPECT_TRUE(host->logged("CIpTelephonyStateHdlr::Connect refused: busy, called by 10.0.0.2"));
     ASSERT_EQ(2u, host->stateCount());
-    ASSERT_EQ(key, std::next(host->states.begin())->first);
-    EXPECT_EQ(c.state, host->states[key]->state);
-    EXPECT_EQ(kPeerSsrc, host->states[key]->peer.ssrc);
+    ASSERT_EQ(key, std::next(fieldsOf(host).states().begin())->first);
+    EXPECT_EQ(c.state, fieldsOf(host).states()[key]->state);
+    EXPECT_EQ(kPeerSsrc, fieldsOf(host).states()[key]->peer.ssrc);
 
     // The peer's call goes on: its CALL is answered ALERTING, and the host's accept
     // connects it.
@@ -483,7 +484,7 @@ TEST_F(Handler, CrossingCallsAnswerEachOthersQueryBusyAndLeaveNothingBehind) {
                     .build(),
                 peer, 9150, 9150);
   EXPECT_EQ(std::vector<uint32_t>{kConnRejectBusy}, host->statuses()) << host->logText();
-  EXPECT_EQ(kModeIdle, host->mode);
+  EXPECT_EQ(kModeIdle, fieldsOf(host).mode());
 
   // Nothing of either call is left: the peer's next call is taken.
   host->clear();
@@ -498,20 +499,20 @@ TEST_F(Handler, CrossingCallsAnswerEachOthersQueryBusyAndLeaveNothingBehind) {
 TEST_F(Handler, ARegistrationDuringACallWaitsForTheIdleUnit) {
   enable();
   host->event(HdlrEvent::kServerAvailable, u32(0x0A630064));  // a directory server is known
-  EXPECT_EQ(1, host->serverAvailable);
-  host->mode = 6;  // connected after a connect by the unit
+  EXPECT_EQ(1, fieldsOf(host).serverAvailable());
+  fieldsOf(host).mode() = 6;  // connected after a connect by the unit
   const std::string reg =
       text("studio1") + text("radio") + text("pw") + u32(1) + u32(1) + std::string(1, '\0');
   host->clear();
   host->event(HdlrEvent::kRegister, reg);
-  EXPECT_EQ(1, host->postponeRegister);
+  EXPECT_EQ(1, fieldsOf(host).postponeRegister());
   EXPECT_TRUE(host->datagrams.empty());
   host->timeout();  // still connected: still waiting
-  EXPECT_EQ(1, host->postponeRegister);
+  EXPECT_EQ(1, fieldsOf(host).postponeRegister());
   EXPECT_TRUE(host->datagrams.empty());
-  host->mode = 1;
+  fieldsOf(host).mode() = 1;
   host->timeout();
-  EXPECT_EQ(0, host->postponeRegister);
+  EXPECT_EQ(0, fieldsOf(host).postponeRegister());
   ASSERT_FALSE(host->datagrams.empty());
   EXPECT_EQ(0, host->datagrams.front().port);  // to the directory server
 }
@@ -534,8 +535,8 @@ TEST_F(Handler, APostponedRegistrationGoesOutAsSoonAsTheCallHasEnded) {
        }},
       {"the server-call block ends",
        [this] {
-         host->mode = kModeServerBlocked;
-         host->blockStart = static_cast<int32_t>(seconds());
+         fieldsOf(host).mode() = kModeServerBlocked;
+         fieldsOf(host).blockStart() = static_cast<int32_t>(seconds());
          at(seconds() + 11);
          host->nextWait();
        }},
@@ -547,15 +548,15 @@ TEST_F(Handler, APostponedRegistrationGoesOutAsSoonAsTheCallHasEnded) {
     enable();
     registerUnit();
     host->event(HdlrEvent::kServerAvailable, u32(0x0A630064));
-    host->mode = kModeConnectedFromIdle;
+    fieldsOf(host).mode() = kModeConnectedFromIdle;
     host->event(HdlrEvent::kRegister, reg);
-    ASSERT_EQ(1, host->postponeRegister);
+    ASSERT_EQ(1, fieldsOf(host).postponeRegister());
     host->event(HdlrEvent::kSetStatus, std::string(1, '\1'));  // still in the call
-    EXPECT_EQ(1, host->postponeRegister);
+    EXPECT_EQ(1, fieldsOf(host).postponeRegister());
     host->clear();
     c.end();
-    EXPECT_EQ(kModeIdle, host->mode);
-    EXPECT_EQ(0, host->postponeRegister);
+    EXPECT_EQ(kModeIdle, fieldsOf(host).mode());
+    EXPECT_EQ(0, fieldsOf(host).postponeRegister());
     EXPECT_TRUE(host->logged("CIpTelephonyStateHdlr: do postponed register (state=1"));
     bool registration = false;
     for (const qntest::SentDatagram& d : host->datagrams)
@@ -567,16 +568,16 @@ TEST_F(Handler, APostponedRegistrationGoesOutAsSoonAsTheCallHasEnded) {
 TEST_F(Handler, ServerCallsStayBlockedForTenSecondsAfterARegistration) {
   enable();
   at(100);
-  host->mode = 10;
-  host->blockStart = 100;
+  fieldsOf(host).mode() = 10;
+  fieldsOf(host).blockStart() = 100;
   for (int t : {101, 105, 110}) {
     at(t);
     host->timeout();
-    EXPECT_EQ(10, host->mode) << t;
+    EXPECT_EQ(10, fieldsOf(host).mode()) << t;
   }
   at(111);
   host->timeout();
-  EXPECT_EQ(1, host->mode);
+  EXPECT_EQ(1, fieldsOf(host).mode());
 }
 
 // ---- the next wait ----
@@ -606,23 +607,23 @@ TEST_F(Handler, NextWaitIsTheSmallestAsUnsignedWithAFloorOfOneSecond) {
     TearDown();
     SetUp();
     for (size_t i = 0; i < c.callWaits.size(); ++i) {
-      auto state =
-          std::make_unique<CIpTelephonyState>(host->serverRecord, std::vector<CIpClientData>{});
+      auto state = std::make_unique<CIpTelephonyState>(fieldsOf(host).serverRecord(),
+                                                       std::vector<CIpClientData>{});
       state->state = CC_PREP_CALL_CSD;  // not idle, so not purged
       state->peer.valid = 1;
       state->peer.timeout = c.callWaits[i];
       state->timeout = c.callWaits[i];
-      host->states.emplace(CallKey::make(nullptr, 0, static_cast<uint32_t>(i + 1), 0),
-                           std::move(state));
+      fieldsOf(host).states().emplace(CallKey::make(nullptr, 0, static_cast<uint32_t>(i + 1), 0),
+                                      std::move(state));
     }
     host->statusClient()->wait = c.status;
     host->connectClient()->wait = c.connect;
     host->groupClient()->wait = c.group;
     host->locationClient()->wait = c.location;
     host->natDetector()->wait = c.nat;
-    host->wait = 1234;
+    fieldsOf(host).wait() = 1234;
     EXPECT_EQ(c.expected, host->computeWait());
-    EXPECT_EQ(c.expected == -1 ? 1234 : c.expected, host->wait);
+    EXPECT_EQ(c.expected == -1 ? 1234 : c.expected, fieldsOf(host).wait());
   }
 }
 
@@ -635,16 +636,16 @@ class PanicDial : public Handler {
     enable();
     registerUnit();
     host->event(HdlrEvent::kConnectDirect, u32(0x0A000002) + u16(9150));
-    ASSERT_EQ(1, host->callMade);
+    ASSERT_EQ(1, fieldsOf(host).callMade());
     ASSERT_NE(nullptr, host->currentState());
     host->currentState()->peer.valid = 1;
     host->currentState()->peer.publicIp = 0x0A000002;
     host->currentState()->peer.publicPort = 9150;
     host->requestIdReads = 0;
     host->event(HdlrEvent::kPanicDial, u32(redials));
-    ASSERT_EQ(1, host->panicArmed);
-    ASSERT_TRUE(host->panicTimer.running());
-    EXPECT_EQ(1, host->mode);  // the redial preparation
+    ASSERT_EQ(1, fieldsOf(host).panicArmed());
+    ASSERT_TRUE(fieldsOf(host).panicTimer().running());
+    EXPECT_EQ(1, fieldsOf(host).mode());  // the redial preparation
   }
   // The seconds at which the handler redialled.
   std::vector<int64_t> redialsUntil(int64_t end) {
@@ -661,25 +662,25 @@ class PanicDial : public Handler {
 TEST_F(PanicDial, RedialsEvery45SecondsUpToItsCountThenStops) {
   armAfterACall(3);
   EXPECT_EQ((std::vector<int64_t>{45, 90, 135}), redialsUntil(200));
-  EXPECT_EQ(0, host->panicArmed);
-  EXPECT_FALSE(host->panicTimer.running());
-  EXPECT_EQ(3u, host->panicAttempts);
+  EXPECT_EQ(0, fieldsOf(host).panicArmed());
+  EXPECT_FALSE(fieldsOf(host).panicTimer().running());
+  EXPECT_EQ(3u, fieldsOf(host).panicAttempts());
 }
 
 TEST_F(PanicDial, AUserRejectOrACancelEndsTheRedials) {
   armAfterACall(5);
   EXPECT_EQ((std::vector<int64_t>{45}), redialsUntil(60));
   host->event(HdlrEvent::kUserReject);
-  EXPECT_EQ(0, host->panicArmed);
+  EXPECT_EQ(0, fieldsOf(host).panicArmed());
   EXPECT_EQ(std::vector<int64_t>{}, redialsUntil(300));
-  EXPECT_FALSE(host->panicTimer.running());
+  EXPECT_FALSE(fieldsOf(host).panicTimer().running());
 
   TearDown();
   SetUp();
   armAfterACall(5);
   EXPECT_EQ(1u, host->cancelPanicDial());
-  EXPECT_FALSE(host->panicTimer.running());
-  EXPECT_EQ(5u, host->panicAttempts);
+  EXPECT_FALSE(fieldsOf(host).panicTimer().running());
+  EXPECT_EQ(5u, fieldsOf(host).panicAttempts());
   EXPECT_EQ(std::vector<int64_t>{}, redialsUntil(200));
   EXPECT_EQ(0u, host->cancelPanicDial());
 }
@@ -688,8 +689,8 @@ TEST_F(PanicDial, WithoutACallMadeItDisconnectsInstead) {
   enable();
   registerUnit();
   host->event(HdlrEvent::kPanicDial, u32(3));
-  EXPECT_EQ(0, host->panicArmed);
-  EXPECT_FALSE(host->panicTimer.running());
+  EXPECT_EQ(0, fieldsOf(host).panicArmed());
+  EXPECT_FALSE(fieldsOf(host).panicTimer().running());
   EXPECT_EQ(std::vector<uint32_t>{0}, host->statuses());
 }
 
@@ -727,7 +728,7 @@ TEST_F(Handler, AHangUpOrBreakReportsTheCallsEndOnceAndNoIdleBehindIt) {
     host->clear();
     host->event(c.event);
     EXPECT_EQ(c.statuses, host->statuses());
-    EXPECT_EQ(kModeIdle, host->mode);
+    EXPECT_EQ(kModeIdle, fieldsOf(host).mode());
     host->nextWait();
     // The hang-up leaves the state waiting for the peer's BYE; drop it for the next case.
     while (host->stateCount() > 1) {
@@ -779,13 +780,13 @@ TEST_F(Handler, ARegistrationWithoutItsNumbersIsNotTaken) {
   enable();
   const std::string reg = text("studio1") + text("radio") + text("pw");
   host->event(HdlrEvent::kRegister, reg + u32(3));
-  EXPECT_STREQ("", host->regName);
+  EXPECT_STREQ("", fieldsOf(host).regName());
   host->event(HdlrEvent::kRegister, reg + u32(3) + u32(1) + std::string(1, '\1'));
-  EXPECT_STREQ("studio1", host->regName);
-  EXPECT_STREQ("radio", host->regGroup);
-  EXPECT_EQ(3u, host->regStatus);
-  EXPECT_EQ(1u, host->regPublish);
-  EXPECT_EQ(1, host->regSteal);
+  EXPECT_STREQ("studio1", fieldsOf(host).regName());
+  EXPECT_STREQ("radio", fieldsOf(host).regGroup());
+  EXPECT_EQ(3u, fieldsOf(host).regStatus());
+  EXPECT_EQ(1u, fieldsOf(host).regPublish());
+  EXPECT_EQ(1, fieldsOf(host).regSteal());
 }
 
 TEST_F(Handler, ServerListScanSkipsOtherWordsAndEndsAtAnIncompleteEntry) {
@@ -793,11 +794,11 @@ TEST_F(Handler, ServerListScanSkipsOtherWordsAndEndsAtAnIncompleteEntry) {
   const std::string list = u32(7) + u32(2) + u32(0x0A000010) + text("one.example") + u32(2) +
                            u32(0x0A000011) + text("two.example") + u32(2) + u16(5);
   host->event(HdlrEvent::kServerList, list);
-  ASSERT_EQ(2u, host->directory.directoryServers.size());
-  EXPECT_EQ("10.0.0.16", host->directory.directoryServers[0].address);
-  EXPECT_EQ("one.example", host->directory.directoryServers[0].name);
-  EXPECT_EQ("10.0.0.17", host->directory.directoryServers[1].address);
-  EXPECT_EQ("two.example", host->directory.directoryServers[1].name);
+  ASSERT_EQ(2u, host->directoryData().directoryServers.size());
+  EXPECT_EQ("10.0.0.16", host->directoryData().directoryServers[0].address);
+  EXPECT_EQ("one.example", host->directoryData().directoryServers[0].name);
+  EXPECT_EQ("10.0.0.17", host->directoryData().directoryServers[1].address);
+  EXPECT_EQ("two.example", host->directoryData().directoryServers[1].name);
   EXPECT_EQ(std::vector<int>{}, host->refused());
 }
 
@@ -828,16 +829,16 @@ TEST_F(Handler, EventActionsReachTheCallStateAndTheDirectoryClients) {
                                             text("b2") + text("g2") + text("p2"));
        },
        [&](EventHost& h) {
-         ASSERT_EQ(2u, h.directory.buddyList.size());
-         EXPECT_EQ(std::string(31, 'n'), h.directory.buddyList.front().name);
-         EXPECT_STREQ("b2", h.directory.buddyList.back().name);
+         ASSERT_EQ(2u, h.directoryData().buddyList.size());
+         EXPECT_EQ(std::string(31, 'n'), h.directoryData().buddyList.front().name);
+         EXPECT_STREQ("b2", h.directoryData().buddyList.back().name);
          EXPECT_TRUE(h.logged("CIpTelephonyStateHdlr::Save a buddy: len=2\n"));
          EXPECT_EQ(0, h.countLogged("secretpw"));
        }},
       {"buddies of a registered unit are taken with a peer update", true,
        [](EventHost& h) { h.event(HdlrEvent::kBuddyList, text("b1") + text("g1") + text("p1")); },
        [](EventHost& h) {
-         EXPECT_EQ(1u, h.directory.buddyList.size());
+         EXPECT_EQ(1u, h.directoryData().buddyList.size());
          EXPECT_TRUE(h.logged("CIpTelephonyStateHdlr::Get a buddy: len=1\n"));
        }},
       {"the version keeps 31 characters", false,
@@ -845,7 +846,7 @@ TEST_F(Handler, EventActionsReachTheCallStateAndTheDirectoryClients) {
        [](EventHost& h) { EXPECT_EQ(std::string(31, 'n'), h.version); }},
       {"re-registrations are reported", true,
        [](EventHost& h) {
-         h.reRegisterCount = 3;
+         fieldsOf(h).reRegisterCount() = 3;
          h.event(HdlrEvent::kReRegisterCount, u32(1));
        },
        [](EventHost& h) {
@@ -863,7 +864,7 @@ TEST_F(Handler, EventActionsReachTheCallStateAndTheDirectoryClients) {
        [](EventHost& h) { EXPECT_EQ(0, h.event(HdlrEvent::kUserReject)); },
        [](EventHost& h) {
          EXPECT_EQ(std::vector<uint32_t>{kConnIdle}, h.statuses());
-         EXPECT_EQ(0, h.callMade);
+         EXPECT_EQ(0, fieldsOf(h).callMade());
        }},
       {"a failed codec connection reports timeout peer", true,
        [](EventHost& h) { h.event(HdlrEvent::kConnectFailed); },
@@ -882,7 +883,7 @@ TEST_F(Handler, EventActionsReachTheCallStateAndTheDirectoryClients) {
                  u32(2) + u32(0x0A000010) + text("one") + u32(2) + u32(0x0A000011) + text("two"));
        },
        [](EventHost& h) {
-         EXPECT_EQ(2u, h.directory.directoryServers.size());
+         EXPECT_EQ(2u, h.directoryData().directoryServers.size());
          EXPECT_EQ(CIpServComm_NatDetect::NAT_STATE_SERVER_TIMING, h.natDetector()->state);
        }},
       {"a changed network is logged and taken", false,

@@ -19,6 +19,7 @@
 #include "app/common/MessageCodes.h"
 #include "app/common/SysvarTable.h"
 #include "app/ui/desktop/R7desktop.h"
+#include "app/ui/desktop/R7statusTestReader.h"
 #include "app/ui/framework/R7popup.h"
 #include "app/ui/framework/R7setupSystem.h"
 #include "app/ui/framework/R7sysifc.h"
@@ -144,6 +145,7 @@ class StatusWindow : public ::testing::Test {
     panel_->buildUi();
     d_ = panel_->desktop();
     s_ = d_->status;
+    read_ = R7statusTestReader(s_);
     client_ = std::make_unique<UIclient>(&log_);
     client_->attach(panel_.get());
   }
@@ -179,6 +181,7 @@ class StatusWindow : public ::testing::Test {
   std::unique_ptr<UIclient> client_;
   R7desktop* d_ = nullptr;
   R7status* s_ = nullptr;
+  R7statusTestReader read_;
   int64_t now_ = 1000;
 };
 
@@ -191,29 +194,29 @@ TEST_F(StatusWindow, EightPagesAndTheStartTexts) {
   EXPECT_EQ(s_->page(2)->controls.count(), 7);  // the AES/EBU board
   for (int p = 3; p <= 6; ++p) EXPECT_EQ(s_->page(p)->controls.count(), 7) << p;
   EXPECT_EQ(s_->page(7)->controls.count(), 4);
-  EXPECT_EQ(text(s_->statusInfo1), "Idle");
-  EXPECT_EQ(text(s_->aesInfo), "none");
-  EXPECT_EQ(text(s_->natInfo), "None");
-  EXPECT_EQ(text(s_->serialInfo), "None");
-  EXPECT_EQ(text(s_->titleInfo[2]), "Wifi/WLAN");
-  EXPECT_EQ(text(s_->stateInfo[0]), "status");
-  EXPECT_EQ(text(s_->macInfo[3]), "FF.FF.FF.FF.FF.FF");
-  EXPECT_EQ(text(s_->ipv6Info[1]), "none");
-  EXPECT_EQ(text(s_->nameInfo), "unknown");
-  EXPECT_EQ(text(s_->versionInfo), "unknown");
-  EXPECT_EQ(text(s_->serialNumberInfo), "");
-  EXPECT_EQ(s_->streamingIfc, 0);
+  EXPECT_EQ(text(read_.statusInfo1()), "Idle");
+  EXPECT_EQ(text(read_.aesInfo()), "none");
+  EXPECT_EQ(text(read_.natInfo()), "None");
+  EXPECT_EQ(text(read_.serialInfo()), "None");
+  EXPECT_EQ(text(read_.titleInfo(2)), "Wifi/WLAN");
+  EXPECT_EQ(text(read_.stateInfo(0)), "status");
+  EXPECT_EQ(text(read_.macInfo(3)), "FF.FF.FF.FF.FF.FF");
+  EXPECT_EQ(text(read_.ipv6Info(1)), "none");
+  EXPECT_EQ(text(read_.nameInfo()), "unknown");
+  EXPECT_EQ(text(read_.versionInfo()), "unknown");
+  EXPECT_EQ(text(read_.serialNumberInfo()), "");
+  EXPECT_EQ(read_.streamingIfc(), 0);
   // Positions and sizes of a few controls of every kind.
   const struct {
     const WICctrlBase* control;
     int32_t x, y, w, h;
   } places[] = {
-      {s_->xmtRight, 20, 9, 89, 10},          {s_->rcvLeft, 136, 0, 89, 10},
-      {s_->connectIndicator, 0, 21, 76, 21},  {s_->clockLed, 183, 32, 64, 10},
-      {s_->rcvQuality, 128, 53, 60, 10},      {s_->gpioOut[7], 226, 54, 23, 10},
-      {s_->statusInfo2, 0, 16, 170, 15},      {s_->aesInfo, 171, 16, 78, 15},
-      {s_->rcvCoding, 125, 32, 124, 15},      {s_->ipv6Info[2], 0, 48, 249, 15},
-      {s_->serialNumberInfo, 0, 48, 124, 15},
+      {read_.xmtRight(), 20, 9, 89, 10},          {read_.rcvLeft(), 136, 0, 89, 10},
+      {read_.connectIndicator(), 0, 21, 76, 21},  {read_.clockLed(), 183, 32, 64, 10},
+      {read_.rcvQuality(), 128, 53, 60, 10},      {read_.gpioOut(7), 226, 54, 23, 10},
+      {read_.statusInfo2(), 0, 16, 170, 15},      {read_.aesInfo(), 171, 16, 78, 15},
+      {read_.rcvCoding(), 125, 32, 124, 15},      {read_.ipv6Info(2), 0, 48, 249, 15},
+      {read_.serialNumberInfo(), 0, 48, 124, 15},
   };
   for (const auto& p : places) {
     SCOPED_TRACE(p.x * 1000 + p.y);
@@ -237,9 +240,9 @@ TEST_F(StatusWindow, IconSheetHasThreeCellsLeftOfTheMeters) {
   EXPECT_EQ(kStatusIconSheet[28], 8);  // bits per pixel
   EXPECT_EQ(u32at(30), 0u);            // uncompressed
   EXPECT_EQ(u32at(46), 256u);          // palette entries
-  EXPECT_EQ(s_->iconSheet.width(), 55);
-  EXPECT_EQ(s_->iconSheet.height(), 19);
-  for (const WICcPicshow* icon : {s_->sourceIcon, s_->sourceIcon1}) {
+  EXPECT_EQ(read_.iconSheet().width(), 55);
+  EXPECT_EQ(read_.iconSheet().height(), 19);
+  for (const WICcPicshow* icon : {read_.sourceIcon(), read_.sourceIcon1()}) {
     const QNTmultipic& sheet = icon->sheet();
     ASSERT_EQ(sheet.columnCount(), 3);
     ASSERT_EQ(sheet.rowCount(), 1);
@@ -248,16 +251,16 @@ TEST_F(StatusWindow, IconSheetHasThreeCellsLeftOfTheMeters) {
     EXPECT_EQ(icon->currentCell(), R7status::kCellAnalog);
     EXPECT_EQ(icon->x, 0);
     EXPECT_EQ(icon->y, 1);
-    EXPECT_LE(icon->x + icon->width, s_->xmtLeft->x);
-    EXPECT_LE(icon->y + icon->height, s_->xmtRight->y + s_->xmtRight->height);
+    EXPECT_LE(icon->x + icon->width, read_.xmtLeft()->x);
+    EXPECT_LE(icon->y + icon->height, read_.xmtRight()->y + read_.xmtRight()->height);
   }
   // The three icons differ.
-  const QNTmultipic& sheet = s_->sourceIcon->sheet();
+  const QNTmultipic& sheet = read_.sourceIcon()->sheet();
   auto cellPixels = [&](int c) {
     std::vector<uint32_t> p;
     for (int y = 1; y < 19; ++y) {
       for (int x = sheet.columnStart(c); x < sheet.columnStart(c + 1); ++x)
-        p.push_back(*s_->iconSheet.pixelAt(x, y));
+        p.push_back(*read_.iconSheet().pixelAt(x, y));
     }
     return p;
   };
@@ -269,13 +272,13 @@ TEST_F(StatusWindow, LevelsFillBothPagesMeters) {
   const int32_t rcv[2] = {0, -200};
   const int32_t xmt[2] = {-400, -600};
   s_->setMeters(rcv, xmt);
-  EXPECT_DOUBLE_EQ(s_->rcvLeft->level(), 1.0);
-  EXPECT_DOUBLE_EQ(s_->rcvLeft1->level(), 1.0);
-  EXPECT_DOUBLE_EQ(s_->rcvRight->level(), 0.5);
-  EXPECT_DOUBLE_EQ(s_->rcvRight1->level(), 0.5);
-  EXPECT_DOUBLE_EQ(s_->xmtLeft->level(), 0.0);
-  EXPECT_DOUBLE_EQ(s_->xmtLeft1->level(), 0.0);
-  EXPECT_DOUBLE_EQ(s_->xmtRight1->level(), 0.0);
+  EXPECT_DOUBLE_EQ(read_.rcvLeft()->level(), 1.0);
+  EXPECT_DOUBLE_EQ(read_.rcvLeft1()->level(), 1.0);
+  EXPECT_DOUBLE_EQ(read_.rcvRight()->level(), 0.5);
+  EXPECT_DOUBLE_EQ(read_.rcvRight1()->level(), 0.5);
+  EXPECT_DOUBLE_EQ(read_.xmtLeft()->level(), 0.0);
+  EXPECT_DOUBLE_EQ(read_.xmtLeft1()->level(), 0.0);
+  EXPECT_DOUBLE_EQ(read_.xmtRight1()->level(), 0.0);
 }
 
 TEST_F(StatusWindow, CallStatesDriveTheConnectIndicatorAndTheQualityMeters) {
@@ -292,60 +295,62 @@ TEST_F(StatusWindow, CallStatesDriveTheConnectIndicatorAndTheQualityMeters) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.state);
-    for (WICcMeter* m : {s_->farBuffer, s_->xmtQuality, s_->rcvBuffer, s_->rcvQuality})
+    for (WICcMeter* m :
+         {read_.farBuffer(), read_.xmtQuality(), read_.rcvBuffer(), read_.rcvQuality()})
       m->setLevel(0.5);
     s_->setCallState(c.state, 0);
-    EXPECT_EQ(s_->connectIndicator->state(), c.indicator);
-    EXPECT_EQ(s_->connectIndicator->blinkPeriod(), c.period);
-    for (WICcMeter* m : {s_->farBuffer, s_->xmtQuality, s_->rcvBuffer, s_->rcvQuality})
+    EXPECT_EQ(read_.connectIndicator()->state(), c.indicator);
+    EXPECT_EQ(read_.connectIndicator()->blinkPeriod(), c.period);
+    for (WICcMeter* m :
+         {read_.farBuffer(), read_.xmtQuality(), read_.rcvBuffer(), read_.rcvQuality()})
       EXPECT_DOUBLE_EQ(m->level(), c.metersKept ? 0.5 : 0.0);
   }
-  EXPECT_EQ(text(s_->statusInfo1).substr(0, 10), "<unknown>,");
+  EXPECT_EQ(text(read_.statusInfo1()).substr(0, 10), "<unknown>,");
   // A SIP call: the far side's meters are inactive until the call ends.
   s_->setCallState(kConnected, 2);
-  EXPECT_TRUE(s_->farBuffer->inactive());
-  EXPECT_TRUE(s_->xmtQuality->inactive());
-  EXPECT_FALSE(s_->rcvBuffer->inactive());
+  EXPECT_TRUE(read_.farBuffer()->inactive());
+  EXPECT_TRUE(read_.xmtQuality()->inactive());
+  EXPECT_FALSE(read_.rcvBuffer()->inactive());
   s_->setCallState(5, 0);
-  EXPECT_TRUE(s_->farBuffer->inactive());
+  EXPECT_TRUE(read_.farBuffer()->inactive());
   s_->setCallState(kIdle, 0);
-  EXPECT_FALSE(s_->farBuffer->inactive());
-  EXPECT_FALSE(s_->xmtQuality->inactive());
+  EXPECT_FALSE(read_.farBuffer()->inactive());
+  EXPECT_FALSE(read_.xmtQuality()->inactive());
 }
 
 TEST_F(StatusWindow, QualityRecordsOnlyInACallAndAcrossCalls) {
   const std::string first = u32s({0, 0, 0, 0, 0, 1000, 0, 0});
   // Outside a call nothing changes, not even the tracker.
   send(ipd_tel_qualityData, first);
-  EXPECT_EQ(s_->telephonyQuality.last().received, 0u);
+  EXPECT_EQ(read_.telephonyQuality().last().received, 0u);
   callState(kConnected);
   send(ipd_tel_qualityData, first);
-  EXPECT_DOUBLE_EQ(s_->farBuffer->level(), 0.0);
-  EXPECT_EQ(s_->telephonyQuality.last().values[0], 1000u);
+  EXPECT_DOUBLE_EQ(read_.farBuffer()->level(), 0.0);
+  EXPECT_EQ(read_.telephonyQuality().last().values[0], 1000u);
   // Values 1..8 of message 27: value 2 up by 10 in 100 units of value 6, value 3 at 14,
   // value 8 at 4.
   send(ipd_tel_qualityData, u32s({0, 10, 14, 0, 0, 1100, 0, 4}));
-  EXPECT_DOUBLE_EQ(s_->farBuffer->level(), 0.5);
-  EXPECT_DOUBLE_EQ(s_->xmtQuality->level(), 0.7);
-  EXPECT_DOUBLE_EQ(s_->rcvBuffer->level(), 0.0);
+  EXPECT_DOUBLE_EQ(read_.farBuffer()->level(), 0.5);
+  EXPECT_DOUBLE_EQ(read_.xmtQuality()->level(), 0.7);
+  EXPECT_DOUBLE_EQ(read_.rcvBuffer()->level(), 0.0);
   // The next call is compared with the last record of this one.
   callState(kIdle);
   callState(kConnected);
   send(ipd_tel_qualityData, u32s({0, 10, 14, 0, 0, 1200, 0, 14}));
-  EXPECT_DOUBLE_EQ(s_->farBuffer->level(), 1.0);
-  EXPECT_DOUBLE_EQ(s_->xmtQuality->level(), 1.0);
+  EXPECT_DOUBLE_EQ(read_.farBuffer()->level(), 1.0);
+  EXPECT_DOUBLE_EQ(read_.xmtQuality()->level(), 1.0);
   // Message 34 feeds the receive meters and the receive rate (value 9).
   send(ipd_codec_qualityData, u32s({0, 0, 0, 0, 0, 50, 0, 0, 48000}));
   send(ipd_codec_qualityData, u32s({0, 0, 2, 0, 0, 150, 0, 0, 44100}));
-  EXPECT_DOUBLE_EQ(s_->rcvBuffer->level(), 0.9);
-  EXPECT_DOUBLE_EQ(s_->rcvQuality->level(), 1.0);
-  EXPECT_EQ(s_->receiveRate, 44100);
+  EXPECT_DOUBLE_EQ(read_.rcvBuffer()->level(), 0.9);
+  EXPECT_DOUBLE_EQ(read_.rcvQuality()->level(), 1.0);
+  EXPECT_EQ(read_.receiveRate(), 44100);
 }
 
 TEST_F(StatusWindow, CodingTexts) {
   // Message 29 before any message 34: the rate is 0.
   send(ipd_codec_modeStatus2, u32s({3, 0, 0, 0}));
-  EXPECT_EQ(text(s_->rcvCoding), "AAC-LD 0");
+  EXPECT_EQ(text(read_.rcvCoding()), "AAC-LD 0");
   const struct {
     uint32_t code;
     std::string payload;
@@ -361,36 +366,36 @@ TEST_F(StatusWindow, CodingTexts) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.xmt);
     send(c.code, c.payload);
-    EXPECT_EQ(text(s_->xmtCoding), c.xmt);
-    EXPECT_EQ(text(s_->rcvCoding), c.rcv);
+    EXPECT_EQ(text(read_.xmtCoding()), c.xmt);
+    EXPECT_EQ(text(read_.rcvCoding()), c.rcv);
   }
   // The receive rate of message 34 in a call.
   callState(kConnected);
   send(ipd_codec_qualityData, u32s({0, 0, 0, 0, 0, 50, 0, 0, 48000}));
   send(ipd_codec_modeStatus2, u32s({6, 0, 0, 7}));
-  EXPECT_EQ(text(s_->rcvCoding), "G722 48000");
+  EXPECT_EQ(text(read_.rcvCoding()), "G722 48000");
 }
 
 TEST_F(StatusWindow, DecoderLockOnAtOnceOffAfterHalfASecond) {
   startCapture();
   send(ipd_codec_decoderLock, u32s({1, 0}));
-  EXPECT_EQ(s_->lockIndicator->state(), WICcIndic1::kOn);
+  EXPECT_EQ(read_.lockIndicator()->state(), WICcIndic1::kOn);
   send(ipd_codec_decoderLock, u32s({1, 0}));
   // A drop-out shorter than 500 ms leaves it on, and logs nothing.
   send(ipd_codec_decoderLock, u32s({0, 0}));
   host_.advance(499);
-  EXPECT_EQ(s_->lockIndicator->state(), WICcIndic1::kOn);
+  EXPECT_EQ(read_.lockIndicator()->state(), WICcIndic1::kOn);
   send(ipd_codec_decoderLock, u32s({1, 0}));
   host_.advance(1000);
-  EXPECT_EQ(s_->lockIndicator->state(), WICcIndic1::kOn);
+  EXPECT_EQ(read_.lockIndicator()->state(), WICcIndic1::kOn);
   // Each report without lock starts the 500 ms again.
   send(ipd_codec_decoderLock, u32s({0, 0}));
   host_.advance(300);
   send(ipd_codec_decoderLock, u32s({0, 0}));
   host_.advance(300);
-  EXPECT_EQ(s_->lockIndicator->state(), WICcIndic1::kOn);
+  EXPECT_EQ(read_.lockIndicator()->state(), WICcIndic1::kOn);
   host_.advance(200);
-  EXPECT_EQ(s_->lockIndicator->state(), WICcIndic1::kOff);
+  EXPECT_EQ(read_.lockIndicator()->state(), WICcIndic1::kOff);
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(countIn(out, "Declock on"), 1) << out;
   EXPECT_EQ(countIn(out, "Declock off"), 1) << out;
@@ -404,7 +409,7 @@ TEST_F(StatusWindow, SipIndicatorAndItsLogLine) {
   } steps[] = {{200, true}, {209, true}, {503, false}, {503, false}, {199, false}, {204, true}};
   for (const auto& step : steps) {
     send(ipd_sip_regStatus, u32s({step.code}));
-    EXPECT_EQ(s_->sipIndicator->state() == WICcIndic1::kOn, step.on) << step.code;
+    EXPECT_EQ(read_.sipIndicator()->state() == WICcIndic1::kOn, step.on) << step.code;
   }
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(countIn(out, "SIP status change: -1 -> 200"), 1) << out;
@@ -422,7 +427,7 @@ TEST_F(StatusWindow, NatTypesSerialDeviceAndPeer) {
              {6, "Symmetric 2"},   {7, "Unknown"},         {0xFFFFFFFFu, "Unknown"}};
   for (const auto& c : nat) {
     send(ipd_tel_natType, u32s({c.type}));
-    EXPECT_EQ(text(s_->natInfo), c.text) << c.type;
+    EXPECT_EQ(text(read_.natInfo()), c.text) << c.type;
   }
   const struct {
     uint32_t state;
@@ -430,14 +435,14 @@ TEST_F(StatusWindow, NatTypesSerialDeviceAndPeer) {
   } serial[] = {{1, "Installed"}, {0xFFFFFFFFu, "None"}, {0, "Installed"}};
   for (const auto& c : serial) {
     send(ipd_rs232_control, u32s({5, c.state}) + std::string("ttyUSB0\0", 8));
-    EXPECT_EQ(text(s_->serialInfo), c.text) << c.state;
+    EXPECT_EQ(text(read_.serialInfo()), c.text) << c.state;
   }
   // Another sub-code changes nothing.
   send(ipd_rs232_control, u32s({4, 0xFFFFFFFFu}));
-  EXPECT_EQ(text(s_->serialInfo), "Installed");
+  EXPECT_EQ(text(read_.serialInfo()), "Installed");
   d_->setPeerName("studio-b");
-  EXPECT_EQ(text(s_->peerInfo1), "studio-b");
-  EXPECT_EQ(text(s_->peerInfo2), "studio-b");
+  EXPECT_EQ(text(read_.peerInfo1()), "studio-b");
+  EXPECT_EQ(text(read_.peerInfo2()), "studio-b");
 }
 
 TEST_F(StatusWindow, GpioBitsInTheDispatchersSwappedOrder) {
@@ -445,15 +450,15 @@ TEST_F(StatusWindow, GpioBitsInTheDispatchersSwappedOrder) {
   send(ipd_hw_ppStatus, u32s({0x02, 0x81}));
   for (int k = 0; k < 8; ++k) {
     SCOPED_TRACE(k);
-    EXPECT_EQ(s_->gpioIn[k]->state() == WICcIndic1::kOn, k == 0 || k == 7);
-    EXPECT_EQ(s_->gpioOut[k]->state() == WICcIndic1::kOn, k == 1);
-    EXPECT_EQ(s_->gpioIn[k]->blinkPeriod(), 0);
+    EXPECT_EQ(read_.gpioIn(k)->state() == WICcIndic1::kOn, k == 0 || k == 7);
+    EXPECT_EQ(read_.gpioOut(k)->state() == WICcIndic1::kOn, k == 1);
+    EXPECT_EQ(read_.gpioIn(k)->blinkPeriod(), 0);
   }
 }
 
 TEST_F(StatusWindow, SourceIconsAndTheClockLed) {
   s_->setTLclock(2);
-  EXPECT_EQ(s_->clockLed->level(), 15);
+  EXPECT_EQ(read_.clockLed()->level(), 15);
   const struct {
     uint32_t source;
     int32_t cell;
@@ -463,51 +468,51 @@ TEST_F(StatusWindow, SourceIconsAndTheClockLed) {
   for (const auto& c : sources) {
     SCOPED_TRACE(c.source);
     send(ipd_codec_clockSync, u32s({c.source}));
-    EXPECT_EQ(s_->sourceIcon->currentCell(), c.cell);
-    EXPECT_EQ(s_->sourceIcon1->currentCell(), c.cell);
-    EXPECT_EQ(std::string(s_->clockLed->look().label.text()), c.label);
+    EXPECT_EQ(read_.sourceIcon()->currentCell(), c.cell);
+    EXPECT_EQ(read_.sourceIcon1()->currentCell(), c.cell);
+    EXPECT_EQ(std::string(read_.clockLed()->look().label.text()), c.label);
   }
   // The TL clock's patterns while the LED shows it.
   s_->setTLclock(1);
-  EXPECT_EQ(s_->clockLed->flashPeriod(), 500);
-  EXPECT_EQ(s_->clockLed->flashCount(), 3);
+  EXPECT_EQ(read_.clockLed()->flashPeriod(), 500);
+  EXPECT_EQ(read_.clockLed()->flashCount(), 3);
   host_.advance(1500);
-  EXPECT_EQ(s_->clockLed->level(), 15);
+  EXPECT_EQ(read_.clockLed()->level(), 15);
   s_->setTLclock(0);
-  EXPECT_EQ(s_->clockLed->level(), 0);
-  EXPECT_FALSE(s_->tlClockGood);
+  EXPECT_EQ(read_.clockLed()->level(), 0);
+  EXPECT_FALSE(read_.tlClockGood());
   s_->setTLclock(2);
-  EXPECT_EQ(s_->clockLed->level(), 15);
+  EXPECT_EQ(read_.clockLed()->level(), 15);
   // AES/EBU: the LED follows the input lock, the TL clock is only remembered.
   s_->setSource(2);
-  EXPECT_EQ(s_->clockLed->level(), 0);
+  EXPECT_EQ(read_.clockLed()->level(), 0);
   AESinfo info;
   info.lock = 1;
   info.sampleRate = info.rateIndex = 48000;
   info.lockChanges = 3;
   s_->setAesInfo(info);
-  EXPECT_EQ(s_->clockLed->level(), 15);
+  EXPECT_EQ(read_.clockLed()->level(), 15);
   s_->setTLclock(0);
-  EXPECT_EQ(s_->clockLed->level(), 15);
+  EXPECT_EQ(read_.clockLed()->level(), 15);
   // Locked again after losing the lock between two reports: five flashes, ending on.
   info.lockChanges = 5;
   s_->setAesInfo(info);
-  EXPECT_EQ(s_->clockLed->flashCount(), 5);
-  EXPECT_EQ(s_->clockLed->flashPeriod(), 500);
+  EXPECT_EQ(read_.clockLed()->flashCount(), 5);
+  EXPECT_EQ(read_.clockLed()->flashPeriod(), 500);
   host_.advance(2500);
-  EXPECT_EQ(s_->clockLed->level(), 15);
+  EXPECT_EQ(read_.clockLed()->level(), 15);
   info.lock = 0;
   s_->setAesInfo(info);
-  EXPECT_EQ(s_->clockLed->level(), 0);
+  EXPECT_EQ(read_.clockLed()->level(), 0);
   info.lockChanges = 6;
   s_->setAesInfo(info);
-  EXPECT_EQ(s_->clockLed->flashCount(), 5);
+  EXPECT_EQ(read_.clockLed()->flashCount(), 5);
   host_.advance(2500);
-  EXPECT_EQ(s_->clockLed->level(), 0);
+  EXPECT_EQ(read_.clockLed()->level(), 0);
   // Back to TL: the last TL clock state.
   s_->setSource(1);
-  EXPECT_EQ(std::string(s_->clockLed->look().label.text()), "TL Sync");
-  EXPECT_EQ(s_->clockLed->level(), 0);
+  EXPECT_EQ(std::string(read_.clockLed()->look().label.text()), "TL Sync");
+  EXPECT_EQ(read_.clockLed()->level(), 0);
 }
 
 TEST_F(StatusWindow, AesInputTexts) {
@@ -526,24 +531,25 @@ TEST_F(StatusWindow, AesInputTexts) {
     payload += '\0';
     payload += u32s({c.real, c.indicated, 0});
     send(ipd_codec_aesInfo, payload);
-    EXPECT_EQ(text(s_->aesInfo), c.text);
+    EXPECT_EQ(text(read_.aesInfo()), c.text);
   }
 }
 
 TEST_F(StatusWindow, WithoutAesHardwareThereIsNoAesInput) {
   R7sysifc model(&log_, false, nullptr);
   R7status status(&model);
-  EXPECT_EQ(status.aesInfo, nullptr);
+  const R7statusTestReader read(status);
+  EXPECT_EQ(read.aesInfo(), nullptr);
   EXPECT_EQ(status.page(2)->controls.count(), 6);
-  EXPECT_EQ(status.statusInfo2->width, 249);
+  EXPECT_EQ(read.statusInfo2()->width, 249);
   AESinfo info;
   info.lock = 1;
   status.setSource(4);
   status.setAesInfo(info);
-  EXPECT_EQ(status.lastAesLock, 0);
-  EXPECT_EQ(status.clockLed->level(), 0);
+  EXPECT_EQ(read.lastAesLock(), 0);
+  EXPECT_EQ(read.clockLed()->level(), 0);
   // Without a panel link the hardware line has zero link bytes.
-  EXPECT_EQ(text(status.hardwareInfo).substr(8), "02/01/00/00 hex");
+  EXPECT_EQ(text(read.hardwareInfo()).substr(8), "02/01/00/00 hex");
 }
 
 TEST_F(StatusWindow, FocusShowsTheDefaultStatusPage) {
@@ -563,7 +569,7 @@ TEST_F(StatusWindow, FocusShowsTheDefaultStatusPage) {
 
 TEST_F(StatusWindow, CallStatusLocalTimeAgreesWithPython) {
   const int64_t utcUs = 1766900000'123456LL;  // 2025-12-28 05:33:20 UTC
-  s_->clock = [utcUs] { return utcUs; };
+  read_.clock() = [utcUs] { return utcUs; };
   for (int32_t zone : {60, -570, 0}) {
     SCOPED_TRACE(zone);
     ASSERT_TRUE(d_->system->timeZone->selectValue(zone));
@@ -577,8 +583,8 @@ TEST_F(StatusWindow, CallStatusLocalTimeAgreesWithPython) {
              ")\nprint(t.strftime('Connected, %d-%H:%M:%S'), end='')"},
         &status);
     ASSERT_EQ(status, 0);
-    EXPECT_EQ(text(s_->statusInfo1), expected);
-    EXPECT_EQ(text(s_->statusInfo2), expected);
+    EXPECT_EQ(text(read_.statusInfo1()), expected);
+    EXPECT_EQ(text(read_.statusInfo2()), expected);
   }
   EXPECT_EQ(std::string(R7status::statusText(13, 0).text()), "Incoming call, 01-00:00:00");
   EXPECT_EQ(std::string(R7status::statusText(4, -1).text()), "Call request accepted, 31-23:59:59");
@@ -590,10 +596,10 @@ TEST_F(StatusWindow, CallStatusLocalTimeAgreesWithPython) {
 TEST_F(StatusWindow, CallStatusTimeFollowsAZoneThatComesAfterTheState) {
   const int64_t utcUs = 1766900000'123456LL;  // 2025-12-28 05:33:20 UTC
   int64_t now = utcUs;
-  s_->clock = [&now] { return now; };
+  read_.clock() = [&now] { return now; };
   ASSERT_TRUE(d_->system->timeZone->selectValue(0));
   callState(kIdle);
-  EXPECT_EQ(text(s_->statusInfo1), "Idle, 28-05:33:20");
+  EXPECT_EQ(text(read_.statusInfo1()), "Idle, 28-05:33:20");
   // The clock goes on; the stamp keeps the state's time.
   now += 7'000'000;
   struct ZoneCase {
@@ -607,12 +613,12 @@ TEST_F(StatusWindow, CallStatusTimeFollowsAZoneThatComesAfterTheState) {
     send(ipd_core_sysvarUpdate,
          u32s({static_cast<uint32_t>(QNNsysvar::TIMEZONE), 'l', static_cast<uint32_t>(c.minutes)}));
     EXPECT_EQ(d_->system->timeZone->selectedValue(), c.minutes);
-    EXPECT_EQ(text(s_->statusInfo1), c.shown);
-    EXPECT_EQ(text(s_->statusInfo2), c.shown);
+    EXPECT_EQ(text(read_.statusInfo1()), c.shown);
+    EXPECT_EQ(text(read_.statusInfo2()), c.shown);
   }
-  s_->statusInfo1->setText("kept");
+  read_.statusInfo1()->setText("kept");
   send(ipd_core_sysvarUpdate, u32s({static_cast<uint32_t>(QNNsysvar::TIMEZONE), 'l', 345}));
-  EXPECT_EQ(text(s_->statusInfo1), "kept");
+  EXPECT_EQ(text(read_.statusInfo1()), "kept");
 }
 
 // Message 38 with the LAN and WAN records; Wifi/WLAN and EVDO/UMTS without link.
@@ -628,64 +634,64 @@ TEST_F(StatusWindow, InterfacePagesFromMessage38) {
   const std::string lan = ifcRecord(kLanAddress, kMask24, kLanGateway, 0x5E4D3C2B1A00ULL, 1, 1, 1);
   const std::string wan = ifcRecord(0x0A000002, 0xFF000000, 0x0A000001, 0, 0, 1, 0);
   send(ipd_net_ifcStatus, interfaces(lan, wan));
-  EXPECT_TRUE(s_->recordsValid);
-  EXPECT_EQ(text(s_->titleInfo[0]), "LAN - DHCP");
-  EXPECT_EQ(text(s_->stateInfo[0]), "UP & RUNNING");
-  EXPECT_EQ(text(s_->addressInfo[0]), "192.168.1.20");
-  EXPECT_EQ(text(s_->netmaskInfo[0]), "255.255.255.0");
-  EXPECT_EQ(text(s_->gatewayInfo[0]), "192.168.1.1");
-  EXPECT_EQ(text(s_->macInfo[0]), "00.1A.2B.3C.4D.5E");
-  EXPECT_EQ(s_->lanIndicator->state(), WICcIndic1::kOn);
-  EXPECT_EQ(text(s_->titleInfo[1]), "WAN - Static");
-  EXPECT_EQ(text(s_->stateInfo[1]), "No cable");
-  EXPECT_EQ(text(s_->addressInfo[1]), "10.0.0.2");
-  EXPECT_EQ(s_->wanIndicator->state(), WICcIndic1::kOff);
-  EXPECT_EQ(text(s_->titleInfo[2]), "Wifi/WLAN");
-  EXPECT_EQ(text(s_->stateInfo[2]), "Not present");
-  EXPECT_EQ(text(s_->stateInfo[3]), "Not present");
-  EXPECT_EQ(text(s_->macInfo[3]), "00.00.00.00.00.00");
-  EXPECT_EQ(text(s_->addressInfo[3]), "0.0.0.0");
+  EXPECT_TRUE(read_.recordsValid());
+  EXPECT_EQ(text(read_.titleInfo(0)), "LAN - DHCP");
+  EXPECT_EQ(text(read_.stateInfo(0)), "UP & RUNNING");
+  EXPECT_EQ(text(read_.addressInfo(0)), "192.168.1.20");
+  EXPECT_EQ(text(read_.netmaskInfo(0)), "255.255.255.0");
+  EXPECT_EQ(text(read_.gatewayInfo(0)), "192.168.1.1");
+  EXPECT_EQ(text(read_.macInfo(0)), "00.1A.2B.3C.4D.5E");
+  EXPECT_EQ(read_.lanIndicator()->state(), WICcIndic1::kOn);
+  EXPECT_EQ(text(read_.titleInfo(1)), "WAN - Static");
+  EXPECT_EQ(text(read_.stateInfo(1)), "No cable");
+  EXPECT_EQ(text(read_.addressInfo(1)), "10.0.0.2");
+  EXPECT_EQ(read_.wanIndicator()->state(), WICcIndic1::kOff);
+  EXPECT_EQ(text(read_.titleInfo(2)), "Wifi/WLAN");
+  EXPECT_EQ(text(read_.stateInfo(2)), "Not present");
+  EXPECT_EQ(text(read_.stateInfo(3)), "Not present");
+  EXPECT_EQ(text(read_.macInfo(3)), "00.00.00.00.00.00");
+  EXPECT_EQ(text(read_.addressInfo(3)), "0.0.0.0");
   // Later messages rewrite every text.
   send(ipd_net_ifcStatus,
        interfaces(ifcRecord(kLanAddress, kMask24, kLanGateway, 0, 0, 0, 1), wan));
-  EXPECT_EQ(text(s_->titleInfo[0]), "LAN - Static");
-  EXPECT_EQ(text(s_->stateInfo[0]), "Configuring...");
+  EXPECT_EQ(text(read_.titleInfo(0)), "LAN - Static");
+  EXPECT_EQ(text(read_.stateInfo(0)), "Configuring...");
   send(ipd_net_ifcStatus,
        interfaces(ifcRecord(kLanAddress, kMask24, kLanGateway, 0, 1, 0, 1), wan));
-  EXPECT_EQ(text(s_->stateInfo[0]), "No DHCP yet");
+  EXPECT_EQ(text(read_.stateInfo(0)), "No DHCP yet");
   send(ipd_net_ifcStatus, interfaces(ifcRecord(kLanAddress, kMask24, 0x0A000001, 0, 1, 1, 1), wan));
-  EXPECT_EQ(text(s_->stateInfo[0]), "GW unreachable!");
+  EXPECT_EQ(text(read_.stateInfo(0)), "GW unreachable!");
 }
 
 TEST_F(StatusWindow, MissingGatewayByTheServerSettings) {
   const std::string lan = ifcRecord(kLanAddress, kMask24, 0, 0, 1, 1, 1);
   // Neither a directory server nor a SIP registrar.
   bool noServer = true;
-  s_->noServerConfigured = [&noServer] { return noServer; };
+  read_.noServerConfigured() = [&noServer] { return noServer; };
   send(ipd_net_ifcStatus, interfaces(lan, ifcRecord(0, 0, 0, 0, 0, 0, 0)));
-  EXPECT_EQ(text(s_->stateInfo[0]), "UP & RUNNING");
+  EXPECT_EQ(text(read_.stateInfo(0)), "UP & RUNNING");
   noServer = false;
   s_->updateNetworkTexts();
-  EXPECT_EQ(text(s_->stateInfo[0]), "No Gateway!");
+  EXPECT_EQ(text(read_.stateInfo(0)), "No Gateway!");
   noServer = true;
   s_->updateNetworkTexts();
-  EXPECT_EQ(text(s_->stateInfo[0]), "UP & RUNNING");
+  EXPECT_EQ(text(read_.stateInfo(0)), "UP & RUNNING");
 }
 
 TEST_F(StatusWindow, NetworkTextsWaitForTheFirstRecords) {
   s_->updateNetworkTexts();
-  EXPECT_EQ(text(s_->stateInfo[0]), "status");
-  EXPECT_EQ(text(s_->titleInfo[1]), "WAN");
+  EXPECT_EQ(text(read_.stateInfo(0)), "status");
+  EXPECT_EQ(text(read_.titleInfo(1)), "WAN");
 }
 
 TEST_F(StatusWindow, WanVendorTestOncePerRun) {
   const std::string lan = ifcRecord(kLanAddress, kMask24, kLanGateway, kForeignMac, 1, 1, 1);
   // A zero WAN address defers the test.
   send(ipd_net_ifcStatus, interfaces(lan, ifcRecord(0, 0, 0, 0, 0, 0, 0)));
-  EXPECT_FALSE(s_->wanVendorTestMade);
+  EXPECT_FALSE(read_.wanVendorTestMade());
   EXPECT_NE(d_->topWindow(), d_->popup);
   send(ipd_net_ifcStatus, interfaces(lan, ifcRecord(0, 0, 0, kForeignMac, 0, 0, 0)));
-  EXPECT_TRUE(s_->wanVendorTestMade);
+  EXPECT_TRUE(read_.wanVendorTestMade());
   EXPECT_EQ(d_->topWindow(), d_->popup);
   EXPECT_EQ(std::string(d_->popup->text().text()),
             "The WAN interface MAC address is not configured. Please contact Varkon support!");
@@ -698,9 +704,9 @@ TEST_F(StatusWindow, WanVendorTestOncePerRun) {
 TEST_F(StatusWindow, WanAddressOfTheMakerShowsNothing) {
   const std::string wan = ifcRecord(0, 0, 0, makerMac(), 0, 0, 1);
   send(ipd_net_ifcStatus, interfaces(ifcRecord(0, 0, 0, 0, 0, 0, 0), wan));
-  EXPECT_TRUE(s_->wanVendorTestMade);
+  EXPECT_TRUE(read_.wanVendorTestMade());
   EXPECT_NE(d_->topWindow(), d_->popup);
-  EXPECT_EQ(s_->wanIndicator->state(), WICcIndic1::kOn);
+  EXPECT_EQ(read_.wanIndicator()->state(), WICcIndic1::kOn);
   QNTmacAddr mac;
   mac.setU64(makerMac());
   EXPECT_TRUE(hasMakerOui(mac));
@@ -713,7 +719,7 @@ TEST_F(StatusWindow, StreamingInterfaceHighlight) {
     for (int k = 0; k < R7status::kInterfaces; ++k) {
       // The title of the streaming interface is drawn on the light field.
       GRCdisplay canvas({124, 15});
-      s_->titleInfo[k]->draw(canvas, {0, 0});
+      read_.titleInfo(k)->draw(canvas, {0, 0});
       if ((canvas.getPixel({62, 1}) & 0xF) == 12) which.push_back(k);
     }
     return which;
@@ -726,7 +732,7 @@ TEST_F(StatusWindow, StreamingInterfaceHighlight) {
   // A value outside the four titles highlights none; a later valid one works again.
   s_->setStreamingIfc(7);
   EXPECT_EQ(highlighted(), std::vector<int>{});
-  EXPECT_EQ(s_->streamingIfc, -1);
+  EXPECT_EQ(read_.streamingIfc(), -1);
   s_->setStreamingIfc(-3);
   EXPECT_EQ(highlighted(), std::vector<int>{});
   s_->setStreamingIfc(3);
@@ -760,14 +766,14 @@ TEST_F(StatusWindow, Ip6LinesOnceFromTheHostInterfaces) {
   ASSERT_FALSE(eth0.empty());
   const std::string lan = ifcRecord(kLanAddress, kMask24, kLanGateway, 0, 1, 1, 1);
   send(ipd_net_ifcStatus, interfaces(lan, ifcRecord(0, 0, 0, 0, 0, 0, 0)));
-  EXPECT_EQ(text(s_->ipv6Info[0]), eth0);
-  EXPECT_EQ(text(s_->ipv6Info[1]), firstIp6("usb0"));
-  EXPECT_EQ(text(s_->ipv6Info[2]), "none");
-  EXPECT_EQ(text(s_->ipv6Info[3]), "none");
+  EXPECT_EQ(text(read_.ipv6Info(0)), eth0);
+  EXPECT_EQ(text(read_.ipv6Info(1)), firstIp6("usb0"));
+  EXPECT_EQ(text(read_.ipv6Info(2)), "none");
+  EXPECT_EQ(text(read_.ipv6Info(3)), "none");
   // Filled once: a later message keeps the lines.
   run({"ip", "-6", "addr", "flush", "dev", "eth0"});
   send(ipd_net_ifcStatus, interfaces(lan, ifcRecord(0, 0, 0, 0, 0, 0, 0)));
-  EXPECT_EQ(text(s_->ipv6Info[0]), eth0);
+  EXPECT_EQ(text(read_.ipv6Info(0)), eth0);
 }
 
 TEST(StatusHardwareLine, BoardAndLinkBytes) {
@@ -790,7 +796,8 @@ std::string builtHardwareLine(const platform::SimPanelConfig& board) {
   (void)panel.open(0);  // a panel of an unknown controller still has its link
   R7sysifc model(&log, true, &panel);
   R7status status(&model);
-  return status.hardwareInfo->text().text();
+  const R7statusTestReader read(status);
+  return read.hardwareInfo()->text().text();
 }
 
 TEST(StatusHardwareLine, FromTheBoard) {
