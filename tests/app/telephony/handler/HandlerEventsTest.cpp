@@ -957,3 +957,44 @@ TEST(HandlerLogLink, IsTriedAgainEveryFewSecondsWithoutWaitingForTheAnswer) {
 }
 
 }  // namespace
+
+// A registration the server never answers is sent again every 5 s: the one of a Register
+// event, and the one a "Registration required" reply makes a registered unit send.
+TEST_F(Handler, AnUnansweredRegistrationIsSentAgainUntilTheServerAnswers) {
+  const std::string reg =
+      text("studio1") + text("radio") + text("pw") + u32(1) + u32(1) + std::string(1, '\0');
+  for (const bool required : {false, true}) {
+    SCOPED_TRACE(required ? "registration required" : "register event");
+    TearDown();
+    SetUp();
+    enable();
+    host->event(HdlrEvent::kServerAvailable, u32(0x0A630064));
+    host->directoryData().directoryServers.push_back({"10.99.0.100", "first"});
+    host->event(HdlrEvent::kRegister, reg);
+    if (required) {
+      registerUnit();
+      at(seconds() + 20);
+      host->nextWait();
+      // Just registered: server calls are blocked for the next 10 s.
+      fieldsOf(host).mode() = kModeServerBlocked;
+      fieldsOf(host).blockStart() = static_cast<int32_t>(seconds());
+      host->clear();
+      const std::vector<uint8_t> reply =
+          qntest::Datagram(1000, 0).text(rvcp::kTagMS, "Registration required").build();
+      host->onServerMessage(reply.data(), static_cast<int>(reply.size()),
+                            qntest::hostIp("10.99.0.100"), 24308);
+    } else {
+      host->clear();
+    }
+    const int64_t start = seconds();
+    std::vector<int64_t> sent;
+    size_t seen = 0;
+    const auto collect = [&] {
+      for (; seen < host->datagrams.size(); ++seen)
+        if (host->datagrams[seen].type() == 11000) sent.push_back(seconds() - start);
+    };
+    collect();
+    runUntil(start + 31, collect);
+    EXPECT_GE(sent.size(), 7u) << host->logText();
+  }
+}
