@@ -448,9 +448,13 @@ int CIpTelephonyStateHdlr::onNetworkChanged(EventData& in) {
   logLink_.printf("CIpTelephonyStateHdlr::Network setup changed\n");
   CIpServComm_StatusClient* status = statusClient();
   if (status == nullptr) return -1;
+  // The reset ends a registration still waiting for its answer as well: that one goes
+  // out again with the new address, as the registration of a registered unit does.
+  const bool registering =
+      status->registered != 0 || status->state == CIpServComm_StatusClient::REGISTER_STATE;
   status->reset();
   status->setLocalName(this, address, 0);
-  if (status->registered != 0) return status->onRegister(this);
+  if (registering) return status->onRegister(this);
   return 0;
 }
 

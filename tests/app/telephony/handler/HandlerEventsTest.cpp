@@ -957,3 +957,52 @@ TEST(HandlerLogLink, IsTriedAgainEveryFewSecondsWithoutWaitingForTheAnswer) {
 }
 
 }  // namespace
+
+// A registration the server never answers is sent again every 5 s: the one of a Register
+// event, the one a "Registration required" reply makes a registered unit send, and the
+// one a network change sends again while the first still waits for its answer.
+TEST_F(Handler, AnUnansweredRegistrationIsSentAgainUntilTheServerAnswers) {
+  const std::string reg =
+      text("studio1") + text("radio") + text("pw") + u32(1) + u32(1) + std::string(1, '\0');
+  enum class Cause { registerEvent, required, networkChange };
+  for (const Cause cause : {Cause::registerEvent, Cause::required, Cause::networkChange}) {
+    const bool required = cause == Cause::required;
+    SCOPED_TRACE(required                        ? "registration required"
+                 : cause == Cause::networkChange ? "network change"
+                                                 : "register event");
+    TearDown();
+    SetUp();
+    enable();
+    host->event(HdlrEvent::kServerAvailable, u32(0x0A630064));
+    host->directoryData().directoryServers.push_back({"10.99.0.100", "first"});
+    host->event(HdlrEvent::kRegister, reg);
+    if (required) {
+      registerUnit();
+      at(seconds() + 20);
+      host->nextWait();
+      // Just registered: server calls are blocked for the next 10 s.
+      fieldsOf(host).mode() = kModeServerBlocked;
+      fieldsOf(host).blockStart() = static_cast<int32_t>(seconds());
+      host->clear();
+      const std::vector<uint8_t> reply =
+          qntest::Datagram(1000, 0).text(rvcp::kTagMS, "Registration required").build();
+      host->onServerMessage(reply.data(), static_cast<int>(reply.size()),
+                            qntest::hostIp("10.99.0.100"), 24308);
+    } else {
+      host->clear();
+    }
+    if (cause == Cause::networkChange) host->event(HdlrEvent::kNetworkChanged, u32(0x0A630001));
+    const int64_t start = seconds();
+    std::vector<int64_t> sent;
+    size_t seen = 0;
+    const auto collect = [&] {
+      for (; seen < host->datagrams.size(); ++seen)
+        if (host->datagrams[seen].type() == 11000) sent.push_back(seconds() - start);
+    };
+    collect();
+    // The reply's registration, and the one sent again by the network change, go out at once.
+    if (cause != Cause::registerEvent) EXPECT_EQ(1u, sent.size()) << host->logText();
+    runUntil(start + 31, collect);
+    EXPECT_GE(sent.size(), 7u) << host->logText();
+  }
+}
