@@ -9,7 +9,6 @@
 #include "QNFTlib/base/QNFtickUs.h"
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
 #include "QNFTlib/select/QNTselFDSET.h"
-#include "QNFTlib/select/QNTselLoop.h"
 #include "QNFTlib/shm/QNTpanelFrame.h"
 #include "QNFTlib/shm/QNTsharedMem.h"
 #include "app/common/IPClogger.h"
@@ -68,7 +67,6 @@ int MyApplication::run() {
   request.putU32(ipd_core_sysvarRequestAll);
   (void)request.send(0);  // without a core nothing answers anyway
   UIstart::checkUtc(*panel->sysifc());
-
   const int status = UIstart::runLoop(*loop, client, *panel, log);
   UIstart::blank(*panel);
   loop.reset();
