@@ -1001,7 +1001,9 @@ TEST_F(Handler, AnUnansweredRegistrationIsSentAgainUntilTheServerAnswers) {
     };
     collect();
     // The reply's registration, and the one sent again by the network change, go out at once.
-    if (cause != Cause::registerEvent) EXPECT_EQ(1u, sent.size()) << host->logText();
+    if (cause != Cause::registerEvent) {
+      EXPECT_EQ(1u, sent.size()) << host->logText();
+    }
     runUntil(start + 31, collect);
     EXPECT_GE(sent.size(), 7u) << host->logText();
   }
