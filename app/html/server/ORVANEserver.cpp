@@ -102,17 +102,17 @@ bool sameText(const char* a, const char* b) {
 
 }  // namespace
 
-void TimerReboot::start(ORVANEserver& server, int32_t bank, int64_t delayUs) {
-  QNTselFDSET* loop = server.selectLoop();
+void TimerReboot::start(PageHost& host, int32_t bank, int64_t delayUs) {
+  QNTselFDSET* loop = host.selectLoop();
   if (bank < 0 || bank >= 2 || loop == nullptr) return;
-  server_ = &server;
+  host_ = &host;
   bank_ = bank;
   (void)loop->addTim(this, loop->now() + delayUs);
 }
 
 int64_t TimerReboot::onTimer(int64_t) {
-  if (server_ != nullptr && server_->htmlClient() != nullptr)
-    server_->htmlClient()->selectBankAndReboot(bank_, true);
+  if (host_ != nullptr && host_->htmlClient() != nullptr)
+    host_->htmlClient()->selectBankAndReboot(bank_, true);
   return 0;
 }
 
@@ -181,8 +181,6 @@ bool ORVANEserver::fromAnotherSite(const QNThttpRequest& request) {
   }
   return false;
 }
-
-QNThttpRhtml* ORVANEserver::errorPage(const char* text) { return messagePage("Error", text, 0); }
 
 bool ORVANEserver::bankHoldsSoftware(int32_t bank) const {
   return (bank == 0 || bank == 1) && flashLayout_ != nullptr && flashLayout_->hasBankVersion(bank);

@@ -21,6 +21,7 @@
 #include "app/common/MyLoginGuard.h"
 #include "html/server/HtmlPage.h"
 #include "html/server/HttpCmd.h"
+#include "html/server/PageHost.h"
 #include "html/server/R7ping.h"
 #include "html/server/TimerLogger.h"
 
@@ -42,26 +43,23 @@ class ORVANEserver;
 // the reboot page.
 class TimerReboot : public QNTselTim {
  public:
-  // Ignored unless 0 <= bank < 2 and the server listens on a loop.
-  void start(ORVANEserver& server, int32_t bank, int64_t delayUs);
+  // Ignored unless 0 <= bank < 2 and the host listens on a loop.
+  void start(PageHost& host, int32_t bank, int64_t delayUs);
   int64_t onTimer(int64_t now) override;
   int32_t bank() const { return bank_; }
 
  private:
-  ORVANEserver* server_ = nullptr;
+  PageHost* host_ = nullptr;
   int32_t bank_ = 0;
 };
 
-class ORVANEserver : public QNThttpServer {
+class ORVANEserver : public QNThttpServer, public PageHost {
  public:
   static constexpr int kBacklog = QNThttpServer::kBacklog;
   static constexpr int kDualStack = 3;
   static constexpr const char* kRealm = "Orvane Configuration";
   static constexpr const char* kWebRoot = "htdocs";
-  static constexpr const char* kAppletPath = "/DoVuvezAutoMenu.jar";
-  static constexpr const char* kScreenshotPath = "/tmp/screenshot.png";
   static constexpr int64_t kRebootDelayUs = 2'000'000;
-  static constexpr int kPageBufferBytes = 10240;
   static constexpr int kAuthBufferBytes = 1000;
   static constexpr const char* kCpuInfoPath = "/proc/cpuinfo";
 
@@ -75,7 +73,7 @@ class ORVANEserver : public QNThttpServer {
   // not looked at. An address other than the unit's own is locked for a while after
   // repeated wrong credentials (a request counts once, credentials that do not come do
   // not count), with one log line for each lock; a locked address is refused.
-  bool checkAccess(QNThttpRequest& request);
+  bool checkAccess(QNThttpRequest& request) override;
   // True when the request names, in Origin or Referer, a site other than the host it was
   // sent to (its Host field): a page of another site sent the browser here. False
   // without either field.
@@ -104,21 +102,10 @@ class ORVANEserver : public QNThttpServer {
   const QNTsockAddr& downloadPeer() const { return downloadPeer_; }
   QNTvknSwUpdateThread* programmer() const { return programmer_.get(); }
 
-  // The page framework.
-  QNThttpRhtml* newHtmlResponse();
-  void writePageHead(QNThtmlGen& gen, const char* title, int refreshSeconds, const char* refreshUrl,
-                     bool withDeviceBlock);
-  void writePageFrame(QNThtmlGen& gen, const char* heading);
-  void startFramedPage(QNThtmlGen& gen, const HtmlPage& page, int refreshSeconds,
-                       const char* refreshUrl, bool withDeviceBlock);
-  QNThttpRhtml* messagePage(const char* title, const char* text, int refreshSeconds);
-  void appendDeviceManagementBlock(QNTastr& text);
   // The networks of the last WiFi scan as the network page's table.
   void wifiScanTable(QNThtmlGen& gen);
   // The GET form processing of a checked request with query arguments (GetForm.h).
   void processGetForm(GetFormResult& form);
-  // The last MAC address written by a form, 0 after a failure or before any.
-  uint64_t macWritten() const { return macWritten_; }
   // "Invalid GET parameters!" after a form, or the ping's text; null while a ping runs.
   const char* resultText() const { return resultText_; }
 
@@ -151,20 +138,31 @@ class ORVANEserver : public QNThttpServer {
   void setClient(MyHtmlClient* client) { htmlClient_ = client; }
   void setFlashLayout(QNTvknFlashLayout* layout) { flashLayout_ = layout; }
   void setMeterBlock(const void* block) { meterBlock_ = block; }
-  const void* meterBlock() const { return meterBlock_; }
-  HVmanager* vars() const { return vars_; }
-  IPClogger* log() const { return log_; }
-  MyHtmlClient* htmlClient() const { return htmlClient_; }
   int32_t rebootBank() const { return rebootBank_; }
   const TimerReboot& rebootTimer() const { return rebootTimer_; }
-  bool hasAesEbu() const { return hasAesEbu_ != 0; }
-  bool hasNewOled() const { return hasNewOled_ != 0; }
-  bool hasNewCpu() const { return hasNewCpu_ != 0; }
-  QNTansiToXml& escaper() { return escaper_; }
-  QNTurlToExtChars& urlDecoder() { return urlDecoder_; }
-  QNTuniqueFiles& uniqueFiles() { return uniqueFiles_; }
-  R7ping& ping() { return ping_; }
   TimerLogger& logArchiveTimer() { return logArchiveTimer_; }
+
+  // The page host.
+  HVmanager* vars() const override { return vars_; }
+  IPClogger* log() const override { return log_; }
+  MyHtmlClient* htmlClient() const override { return htmlClient_; }
+  QNTvknFlashLayout* flashLayout() const override { return flashLayout_; }
+  const void* meterBlock() const override { return meterBlock_; }
+  bool hasAesEbu() const override { return hasAesEbu_ != 0; }
+  bool hasNewOled() const override { return hasNewOled_ != 0; }
+  bool hasNewCpu() const override { return hasNewCpu_ != 0; }
+  QNTansiToXml& escaper() override { return escaper_; }
+  QNTurlToExtChars& urlDecoder() override { return urlDecoder_; }
+  QNTuniqueFiles& uniqueFiles() override { return uniqueFiles_; }
+  void setRebootBank(int32_t bank) override { rebootBank_ = bank; }
+  void setResultText(const char* text) override { resultText_ = text; }
+  uint64_t macWritten() const override { return macWritten_; }
+  void setMacWritten(uint64_t mac) override { macWritten_ = mac; }
+  R7ping& ping() override { return ping_; }
+  QNTselFDSET* selectLoop() const override { return QNThttpServer::selectLoop(); }
+  int sendResponse(const QNTsockAddr& peer, QNThttpResponse* response) override {
+    return QNThttpServer::sendResponse(peer, response);
+  }
 
  private:
   void detectHardware();
@@ -177,7 +175,6 @@ class ORVANEserver : public QNThttpServer {
   QNThttpResponse* postResponse(GetFormResult& form, const char* path, bool& goOn);
   QNThttpResponse* queryResponse(GetFormResult& form, const char*& path, bool& goOn);
   QNThttpResponse* checkedResponse(GetFormResult& form, const char* path);
-  QNThttpRhtml* errorPage(const char* text);
   QNThttpRhtml* notFoundPage(const char* path);
   QNThttpPostBase* updateTarget(QNThttpRequest& request, const char* name);
   QNThttpPostBase* fileTarget(QNThttpRequest& request, const char* page);
@@ -187,7 +184,6 @@ class ORVANEserver : public QNThttpServer {
   void logUnmountLocks();
   bool bankHoldsSoftware(int32_t bank) const;
   void startReboot(int32_t bank);
-  QNTastr runningVersion() const;
 
   uint8_t stopRequested_ = 0;
   int32_t rebootBank_ = -1;
