@@ -22,7 +22,9 @@
 #include "app/common/IPClogger.h"
 #include "app/common/SysvarTable.h"
 #include "html/client/MyHtmlClient.h"
+#include "html/server/GetForm.h"
 #include "html/server/MeterStream.h"
+#include "html/server/Pages.h"
 #include "html/server/StaticPath.h"
 #include "html/server/Uploads.h"
 #include "html/vars/HVmanager.h"
@@ -138,7 +140,7 @@ void ORVANEserver::detectHardware() {
     log_->logLine(kLevelInfo, "AES/EBU:" + std::to_string(hasAesEbu_) +
                                   " NewOLED:" + std::to_string(hasNewOled_));
   }
-  (void)clockQuery_.open();  // the status page shows what it finds
+  (void)status_.clockQuery.open();  // the status page shows what it finds
   hasNewCpu_ = cpuModelMatches(kNewCpuModel, kNewCpuName, kCpuInfoPath) ? 1 : 0;
   log_->logLine(kLevelInfo, "New CPU SOM:" + std::to_string(hasNewCpu_));
   cpld.releaseHardware();
@@ -205,7 +207,7 @@ QNThttpResponse* ORVANEserver::getResponse(QNThttpRequest& request) {
   const std::string_view view(path);
 
   if (startsWith(view, "/tlr/")) return handleTlrRequest(request, path + 4, *this);
-  if (startsWith(view, "/json/")) return jsonResponse(request, path + 5);
+  if (startsWith(view, "/json/")) return jsonResponse(*this, request, path + 5);
   // What a page of another site sends the browser to changes nothing; the static
   // content and the status page change nothing anyway.
   const bool readOnly =
@@ -227,11 +229,11 @@ QNThttpResponse* ORVANEserver::getResponse(QNThttpRequest& request) {
   }
   if (request.method() == QNThttpRequest::kMethodPost) {
     if (view == "/update") {
-      if (upload != nullptr) return acceptUpdateUpload(*upload);
+      if (upload != nullptr) return acceptUpdateUpload(*this, *upload);
       if (field != nullptr) {
         rebootBank_ = static_cast<int32_t>(std::strtol(field->data(), nullptr, 10));
         if (bankHoldsSoftware(rebootBank_)) startReboot(rebootBank_);
-        return rebootPage(rebootPageRecord, form);
+        return rebootPage(*this, rebootPageRecord, form);
       }
       log_->logLine(kLevelError, "getResponse: /update/ and no POST content");
       return errorPage("POST with no or invalid content.");
@@ -244,7 +246,7 @@ QNThttpResponse* ORVANEserver::getResponse(QNThttpRequest& request) {
   }
   rebootBank_ = -1;
   if (request.argumentCount() > 0) {
-    processGetForm(form);
+    processGetForm(*this, form);
     if (view == "/ping") {
       if (resultText_ == nullptr) return nullptr;  // the ping test answers when done
       QNThttpRhtml* response = newHtmlResponse();
@@ -284,7 +286,7 @@ QNThttpResponse* ORVANEserver::checkedResponse(GetFormResult& form, const char* 
     requestStop();
     return nullptr;
   }
-  if (view == "/reboot") return rebootPage(rebootPageRecord, form);
+  if (view == "/reboot") return rebootPage(*this, rebootPageRecord, form);
   return notFoundPage(path);
 }
 

@@ -1,9 +1,11 @@
 // The HTTP application of the web process: an HTTP server on the port of HTTPPORT that
 // decides what every request gets (static web content, a page of the page table, an
 // error page, a redirect, the Basic challenge, or nothing yet), checks the credentials
-// against PASSWD, draws the framed pages and holds what outlives a request (the reboot
-// bank, the reboot timer, the hardware features found at start, the stop flag). Not
-// thread-safe: the select loop's thread owns it.
+// against PASSWD, and is the page host (PageHost.h) of the pages (Pages.h), the
+// command interface and the timers: it holds what outlives a request (the
+// reboot bank, the reboot timer, the hardware features found at start, the state of the
+// status and software pages, the stop flag). Not thread-safe: the select loop's thread
+// owns it.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -15,7 +17,6 @@
 #include "QNFTlib/http/QNThttpServer.h"
 #include "QNFTlib/net/QNTsockAddr.h"
 #include "QNFTlib/select/QNTselTim.h"
-#include "QNFTlib/tessline/QNTtlClockQuery.h"
 #include "QNFTlib/text/QNTansiToXml.h"
 #include "QNFTlib/text/QNTurlToExtChars.h"
 #include "app/common/MyLoginGuard.h"
@@ -23,21 +24,20 @@
 #include "html/server/HttpCmd.h"
 #include "html/server/PageHost.h"
 #include "html/server/R7ping.h"
+#include "html/server/SoftwarePage.h"
+#include "html/server/StatusPage.h"
 #include "html/server/TimerLogger.h"
 
 class HVmanager;
 class IPClogger;
 class MyHtmlClient;
-class QNThtmlGen;
-class QNThttpPostFile;
-class QNThttpPostMem;
 class QNThttpRhtml;
 class QNThttpRstring;
 class QNTvknFlashLayout;
+class QNThttpPostFile;
+class QNThttpPostMem;
 class QNTvknSwUpdateThread;
 class R7postFile;
-
-class ORVANEserver;
 
 // Switches the boot bank and reboots once its delay has passed, leaving time to deliver
 // the reboot page.
@@ -79,8 +79,6 @@ class ORVANEserver : public QNThttpServer, public PageHost {
   // without either field.
   static bool fromAnotherSite(const QNThttpRequest& request);
 
-  // The JSON state under "/json/" (path follows "/json"): application/json.
-  QNThttpRstring* jsonResponse(QNThttpRequest& request, const char* path);
   HttpCmd& cmd() { return cmd_; }
 
   // A configuration file that storage prepared (message 172): sent to the parked browser.
@@ -97,41 +95,11 @@ class ORVANEserver : public QNThttpServer, public PageHost {
   void processConfigUpload(R7postFile& upload, uint32_t bits);
   QNThttpResponse* configDownload(QNThttpRequest& request, bool zip);
   void sendConfigDownload(const char* file, uint32_t operation);
-  QNThttpRhtml* acceptUpdateUpload(R7postFile& upload);
   uint32_t uploadCount() const { return uploadCounter_; }
   const QNTsockAddr& downloadPeer() const { return downloadPeer_; }
-  QNTvknSwUpdateThread* programmer() const { return programmer_.get(); }
-
-  // The networks of the last WiFi scan as the network page's table.
-  void wifiScanTable(QNThtmlGen& gen);
-  // The GET form processing of a checked request with query arguments (GetForm.h).
-  void processGetForm(GetFormResult& form);
+  QNTvknSwUpdateThread* programmer() const { return software_.programmer.get(); }
   // "Invalid GET parameters!" after a form, or the ping's text; null while a ping runs.
   const char* resultText() const { return resultText_; }
-
-  // The page handlers of the page table.
-  QNThttpRhtml* connectPage(const HtmlPage& page, GetFormResult& form);
-  QNThttpRhtml* statusPage(const HtmlPage& page, GetFormResult& form);
-  QNThttpRhtml* audioPage(const HtmlPage& page, GetFormResult& form);
-  QNThttpRhtml* codecPage(const HtmlPage& page, GetFormResult& form);
-  QNThttpRhtml* streamingPage(const HtmlPage& page, GetFormResult& form);
-  QNThttpRhtml* networkPage(const HtmlPage& page, GetFormResult& form);
-  QNThttpRhtml* gpioPage(const HtmlPage& page, GetFormResult& form);
-  QNThttpRhtml* systemPage(const HtmlPage& page, GetFormResult& form);
-  QNThttpRhtml* softwarePage(const HtmlPage& page, GetFormResult& form);
-  QNThttpRhtml* logsPage(const HtmlPage& page, GetFormResult& form);
-  QNThttpRhtml* macPage(const HtmlPage& page, GetFormResult& form);
-  QNThttpRhtml* metersPage(const HtmlPage& page, GetFormResult& form);
-  QNThttpRhtml* classicConnectPage(const HtmlPage& page, GetFormResult& form);
-  QNThttpRhtml* rebootPage(const HtmlPage& page, GetFormResult& form);
-  // The status tables that the status page's script fetches again (StatusPage.cpp).
-  void statusFragment(QNThtmlGen& gen);
-  // The file of the time since boot that the status page shows (a unit path); the next
-  // page reads the machine's figures again.
-  void setUptimeFile(const char* path) {
-    uptimeFile_ = path != nullptr ? path : "";
-    machine_.read = false;
-  }
 
   bool stopRequested() const { return stopRequested_ != 0; }
   void requestStop() { stopRequested_ = 1; }
@@ -159,6 +127,8 @@ class ORVANEserver : public QNThttpServer, public PageHost {
   uint64_t macWritten() const override { return macWritten_; }
   void setMacWritten(uint64_t mac) override { macWritten_ = mac; }
   R7ping& ping() override { return ping_; }
+  StatusPageState& statusState() override { return status_; }
+  SoftwarePageState& softwareState() override { return software_; }
   QNTselFDSET* selectLoop() const override { return QNThttpServer::selectLoop(); }
   int sendResponse(const QNTsockAddr& peer, QNThttpResponse* response) override {
     return QNThttpServer::sendResponse(peer, response);
@@ -166,12 +136,6 @@ class ORVANEserver : public QNThttpServer, public PageHost {
 
  private:
   void detectHardware();
-  void setTime(const char* text);
-  std::string escaped(const char* text);
-  void connectionTable(QNThtmlGen& gen, int64_t now);
-  void systemTable(QNThtmlGen& gen, int64_t now);
-  void audioTable(QNThtmlGen& gen, int64_t now);
-  void interfaceTable(QNThtmlGen& gen);
   QNThttpResponse* postResponse(GetFormResult& form, const char* path, bool& goOn);
   QNThttpResponse* queryResponse(GetFormResult& form, const char*& path, bool& goOn);
   QNThttpResponse* checkedResponse(GetFormResult& form, const char* path);
@@ -179,9 +143,6 @@ class ORVANEserver : public QNThttpServer, public PageHost {
   QNThttpPostBase* updateTarget(QNThttpRequest& request, const char* name);
   QNThttpPostBase* fileTarget(QNThttpRequest& request, const char* page);
   uint32_t takeSettingsBits(const QNThttpRequest& request);
-  QNThttpRhtml* programmingPage();
-  QNThttpRhtml* programmingResult(int32_t percent);
-  void logUnmountLocks();
   bool bankHoldsSoftware(int32_t bank) const;
   void startReboot(int32_t bank);
 
@@ -205,30 +166,18 @@ class ORVANEserver : public QNThttpServer, public PageHost {
   uint32_t uploadCounter_ = 0;
   uint32_t xmlCounter_ = 0;
   uint32_t zipCounter_ = 0;
-  std::unique_ptr<QNTvknSwUpdateThread> programmer_;
+  SoftwarePageState software_;
   uint8_t hasAesEbu_ = 0;
   uint8_t hasNewOled_ = 0;
   uint8_t hasNewCpu_ = 0;
-  QNTtlClockQuery clockQuery_;
+  StatusPageState status_;
   QNTuniqueFiles uniqueFiles_;
   R7ping ping_;
   const char* resultText_ = nullptr;
   HttpCmd cmd_{*this};
-  std::string uptimeFile_ = "/proc/uptime";
   MyLoginGuard loginGuard_;
   // The last request whose wrong credentials were counted, and its peer with the port
   // (a later request may take the same storage): one count per request.
   const QNThttpRequest* lastFailure_ = nullptr;
   QNTsockAddr lastFailurePeer_;
-  // The machine's figures on the status page, read at most once per refresh period of
-  // the page: every page of one period shows the same.
-  struct MachineFigures {
-    bool read = false;
-    int64_t readAt = 0;
-    int temperature = -1;  // cpuTemperatureCF's result
-    int celsius = 0;
-    int fahrenheit = 0;
-    int64_t uptimeMs = -1;
-  };
-  MachineFigures machine_;
 };

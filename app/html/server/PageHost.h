@@ -2,10 +2,11 @@
 // have of the server that answers the requests: what a page reads (the variables, the
 // logger, the core link, the flash layout, the meter block, the hardware found at start,
 // the escaper and URL decoder), what it keeps with the server (the reboot bank, the
-// form's result text, the last MAC address written, the ping test) and what it sends (a late answer
-// to a parked browser). The page framework, which every framed page draws with, is built on it
-// (PageFramework.cpp). Not the dispatch of a request: that is the server's own. Not thread-safe:
-// the select loop's thread owns it.
+// form's result text, the last MAC address written, the ping test, the state of the
+// status and software pages) and what it sends (a late answer to a parked browser). The
+// page framework, which every framed page draws with, is built on it (PageFramework.cpp).
+// Not the dispatch of a request: that is the server's own. Not thread-safe: the select
+// loop's thread owns it.
 #pragma once
 #include <cstdint>
 
@@ -25,6 +26,8 @@ class QNTuniqueFiles;
 class QNTurlToExtChars;
 class QNTvknFlashLayout;
 class R7ping;
+struct SoftwarePageState;
+struct StatusPageState;
 
 class PageHost {
  public:
@@ -61,6 +64,8 @@ class PageHost {
   virtual uint64_t macWritten() const = 0;
   virtual void setMacWritten(uint64_t mac) = 0;
   virtual R7ping& ping() = 0;
+  virtual StatusPageState& statusState() = 0;
+  virtual SoftwarePageState& softwareState() = 0;
 
   // What a page sends, and the loop it runs on (null before the server listens).
   virtual QNTselFDSET* selectLoop() const = 0;
