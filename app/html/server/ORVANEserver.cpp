@@ -26,7 +26,6 @@
 #include "html/server/MeterStream.h"
 #include "html/server/Pages.h"
 #include "html/server/StaticPath.h"
-#include "html/server/Uploads.h"
 #include "html/vars/HVmanager.h"
 #include "platform/board/Board.h"
 
@@ -171,7 +170,7 @@ bool ORVANEserver::checkAccess(QNThttpRequest& request) {
   return false;
 }
 
-bool ORVANEserver::fromAnotherSite(const QNThttpRequest& request) {
+bool PageHost::fromAnotherSite(const QNThttpRequest& request) {
   const char* origin = request.headerValue("Origin");
   const char* referer = request.headerValue("Referer");
   if (origin == nullptr && referer == nullptr) return false;
@@ -192,17 +191,9 @@ void ORVANEserver::startReboot(int32_t bank) { rebootTimer_.start(*this, bank, k
 
 QNThttpResponse* ORVANEserver::getResponse(QNThttpRequest& request) {
   GetFormResult form(request);
-  R7postFile* upload = nullptr;
-  QNThttpPostMem* field = nullptr;
-  if (pendingFile_ != nullptr && request.hasPostTarget(pendingFile_)) {
-    upload = static_cast<R7postFile*>(pendingFile_);
-    pendingFile_ = nullptr;
-  }
-  if (pendingField_ != nullptr && request.hasPostTarget(pendingField_)) {
-    field = pendingField_;
-    pendingField_ = nullptr;
-  }
-  const uint32_t settingsBits = takeSettingsBits(request);
+  R7postFile* upload = uploads_.takeFile(request);
+  QNThttpPostMem* field = uploads_.takeField(request);
+  const uint32_t settingsBits = uploads_.takeSettingsBits(request);
   const char* path = request.url() != nullptr ? request.url() : "";
   const std::string_view view(path);
 
@@ -242,7 +233,7 @@ QNThttpResponse* ORVANEserver::getResponse(QNThttpRequest& request) {
       log_->logLine(kLevelError, "getResponse: no POST file");
       return errorPage("POST has produced no upload file.");
     }
-    processConfigUpload(*upload, settingsBits);
+    uploads_.processConfigUpload(*upload, settingsBits);
   }
   rebootBank_ = -1;
   if (request.argumentCount() > 0) {
@@ -272,9 +263,9 @@ QNThttpResponse* ORVANEserver::checkedResponse(GetFormResult& form, const char* 
   const HtmlPage* page = findPage(view);
   if (page != nullptr && page->handler != nullptr) return page->invoke(*this, form);
   if (view == kAppletPath) return staticFileResponse(kWebRoot, view);
-  if (view == "/config.xml") return configDownload(form.request, false);
+  if (view == "/config.xml") return uploads_.configDownload(form.request, false);
   if (view == kScreenshotPath) return new QNThttpRfile(kScreenshotPath, nullptr);
-  if (view == "/getSettings") return configDownload(form.request, true);
+  if (view == "/getSettings") return uploads_.configDownload(form.request, true);
   if (view == "/logzip") {
     if (logArchiveTimer_.isActive())
       return errorPage("A file upload is already in progress - please try again later!");
@@ -294,4 +285,8 @@ QNThttpResponse* ORVANEserver::checkedResponse(GetFormResult& form, const char* 
 QNThttpRhtml* ORVANEserver::notFoundPage(const char* path) {
   (void)escaper_.convert(path);
   return errorPage((std::string("Page not found: ") + escaper_.result()).c_str());
+}
+
+QNThttpPostBase* ORVANEserver::getPostTarget(QNThttpRequest& request) {
+  return uploads_.getPostTarget(request);
 }

@@ -2,7 +2,7 @@
 // decides what every request gets (static web content, a page of the page table, an
 // error page, a redirect, the Basic challenge, or nothing yet), checks the credentials
 // against PASSWD, and is the page host (PageHost.h) of the pages (Pages.h), the
-// command interface and the timers: it holds what outlives a request (the
+// command interface, the timers and the uploads: it holds what outlives a request (the
 // reboot bank, the reboot timer, the hardware features found at start, the state of the
 // status and software pages, the stop flag). Not thread-safe: the select loop's thread
 // owns it.
@@ -27,6 +27,7 @@
 #include "html/server/SoftwarePage.h"
 #include "html/server/StatusPage.h"
 #include "html/server/TimerLogger.h"
+#include "html/server/Uploads.h"
 
 class HVmanager;
 class IPClogger;
@@ -34,10 +35,7 @@ class MyHtmlClient;
 class QNThttpRhtml;
 class QNThttpRstring;
 class QNTvknFlashLayout;
-class QNThttpPostFile;
-class QNThttpPostMem;
 class QNTvknSwUpdateThread;
-class R7postFile;
 
 // Switches the boot bank and reboots once its delay has passed, leaving time to deliver
 // the reboot page.
@@ -74,29 +72,12 @@ class ORVANEserver : public QNThttpServer, public PageHost {
   // repeated wrong credentials (a request counts once, credentials that do not come do
   // not count), with one log line for each lock; a locked address is refused.
   bool checkAccess(QNThttpRequest& request) override;
-  // True when the request names, in Origin or Referer, a site other than the host it was
-  // sent to (its Host field): a page of another site sent the browser here. False
-  // without either field.
-  static bool fromAnotherSite(const QNThttpRequest& request);
 
   HttpCmd& cmd() { return cmd_; }
-
-  // A configuration file that storage prepared (message 172): sent to the parked browser.
-  void configReady(const char* file, uint32_t operation);
-  void releaseFileTarget(const QNThttpPostBase* target);
-  void releaseFieldTarget(const QNThttpPostBase* target);
-  // A settings part ("buddylist", "system", "network", "zipfn") that holds option bits
-  // of its request; released by the part's destructor.
-  void holdSettingsPart(const QNThttpPostBase* target, uint32_t bits);
-  void releaseSettingsPart(const QNThttpPostBase* target);
-
   // The uploads and downloads.
-  R7postFile* makePostFile(QNThttpRequest& request);
-  void processConfigUpload(R7postFile& upload, uint32_t bits);
-  QNThttpResponse* configDownload(QNThttpRequest& request, bool zip);
-  void sendConfigDownload(const char* file, uint32_t operation);
-  uint32_t uploadCount() const { return uploadCounter_; }
-  const QNTsockAddr& downloadPeer() const { return downloadPeer_; }
+  Uploads& uploads() { return uploads_; }
+  // A configuration file that storage prepared (message 172): sent to the parked browser.
+  void configReady(const char* file, uint32_t operation) { uploads_.configReady(file, operation); }
   QNTvknSwUpdateThread* programmer() const { return software_.programmer.get(); }
   // "Invalid GET parameters!" after a form, or the ping's text; null while a ping runs.
   const char* resultText() const { return resultText_; }
@@ -140,17 +121,12 @@ class ORVANEserver : public QNThttpServer, public PageHost {
   QNThttpResponse* queryResponse(GetFormResult& form, const char*& path, bool& goOn);
   QNThttpResponse* checkedResponse(GetFormResult& form, const char* path);
   QNThttpRhtml* notFoundPage(const char* path);
-  QNThttpPostBase* updateTarget(QNThttpRequest& request, const char* name);
-  QNThttpPostBase* fileTarget(QNThttpRequest& request, const char* page);
-  uint32_t takeSettingsBits(const QNThttpRequest& request);
   bool bankHoldsSoftware(int32_t bank) const;
   void startReboot(int32_t bank);
 
   uint8_t stopRequested_ = 0;
   int32_t rebootBank_ = -1;
   HVmanager* vars_;
-  QNThttpPostBase* pendingFile_ = nullptr;
-  QNThttpPostMem* pendingField_ = nullptr;
   MyHtmlClient* htmlClient_ = nullptr;
   IPClogger* log_;
   TimerLogger logArchiveTimer_;
@@ -160,12 +136,7 @@ class ORVANEserver : public QNThttpServer, public PageHost {
   QNTurlToExtChars urlDecoder_;
   QNTansiToXml escaper_;
   uint64_t macWritten_ = 0;
-  QNTsockAddr downloadPeer_;
-  // The settings parts of requests still arriving, each with its bits.
-  std::vector<std::pair<const QNThttpPostBase*, uint32_t>> settingsParts_;
-  uint32_t uploadCounter_ = 0;
-  uint32_t xmlCounter_ = 0;
-  uint32_t zipCounter_ = 0;
+  Uploads uploads_{*this};
   SoftwarePageState software_;
   uint8_t hasAesEbu_ = 0;
   uint8_t hasNewOled_ = 0;

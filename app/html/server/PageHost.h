@@ -54,6 +54,9 @@ class PageHost {
   virtual QNTuniqueFiles& uniqueFiles() = 0;
   // True when the request's credentials admit it (a wrong password counts).
   virtual bool checkAccess(QNThttpRequest& request) = 0;
+  // True when the request names, in Origin or Referer, a site other than the host it was
+  // sent to (its Host field). False without either field.
+  static bool fromAnotherSite(const QNThttpRequest& request);
 
   // What a page keeps with the server.
   // The bank to boot after the reboot page, -1 for none.
