@@ -8,10 +8,6 @@
 // owns it.
 #pragma once
 #include <cstdint>
-#include <memory>
-#include <string>
-#include <utility>
-#include <vector>
 
 #include "QNFTlib/alias/QNTuniqueFiles.h"
 #include "QNFTlib/http/QNThttpServer.h"
@@ -33,7 +29,6 @@ class HVmanager;
 class IPClogger;
 class MyHtmlClient;
 class QNThttpRhtml;
-class QNThttpRstring;
 class QNTvknFlashLayout;
 class QNTvknSwUpdateThread;
 
