@@ -250,7 +250,7 @@ void HttpCmd::server(QNThttpRequest& request, const char* path) {
   }
   message.putU32(kQueryEnd);
   HVmanager& vars = *host_->vars();
-  auto* socket = new ParkedQuery(vars, host_->selectLoop());
+  auto* socket = new ParkedQuery(vars.queryKeeper(), host_->selectLoop());
   (void)vars.parkSocket(socket);
   if (!request.takeConnection(*socket)) {
     out_ << "Failed to transfer socket";
