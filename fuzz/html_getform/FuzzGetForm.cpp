@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int result = request.appendData(text.data(), static_cast<int>(text.size()));
   if (result < 0 || result == QNThttpRequest::kFailed || !request.isComplete()) return 0;
   GetFormResult form(request);
-  web.processGetForm(form);
+  processGetForm(web, form);
   if (form.passwordResult < 0 || form.passwordResult > 2) std::abort();
   if (form.updateRequested > 1) std::abort();
   if (setTimeResult.length() > 4096 + 2) std::abort();

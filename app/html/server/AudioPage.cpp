@@ -7,11 +7,14 @@
 
 #include "QNFTlib/http/QNThttpRhtml.h"
 #include "QNFTlib/sysvar/QNTsvarBase.h"
+#include "QNFTlib/text/QNTansiToXml.h"
 #include "app/common/QNTvarTLinput.h"
 #include "app/common/SysvarTable.h"
 #include "app/common/WebSysvarTable.h"
 #include "html/server/FormBuilder.h"
-#include "html/server/ORVANEserver.h"
+#include "html/server/HtmlPage.h"
+#include "html/server/PageHost.h"
+#include "html/server/Pages.h"
 #include "html/server/SetupValues.h"
 
 namespace {
@@ -76,13 +79,13 @@ void receiveStreamRow(QNThtmlGen& gen) {
 
 }  // namespace
 
-QNThttpRhtml* ORVANEserver::audioPage(const HtmlPage& page, GetFormResult&) {
-  QNThttpRhtml* response = newHtmlResponse();
+QNThttpRhtml* audioPage(PageHost& host, const HtmlPage& page, GetFormResult&) {
+  QNThttpRhtml* response = host.newHtmlResponse();
   QNThtmlGen& gen = *response;
-  const bool aesEbu = hasAesEbu();
+  const bool aesEbu = host.hasAesEbu();
   const GainList micGains(aesEbu ? 23.5 : 35.5, aesEbu ? 17 : 16, false);
   const GainList lineGains(aesEbu ? -12.0 : 0.0, aesEbu ? 17 : 16, aesEbu);
-  startFramedPage(gen, page, 0, nullptr, false);
+  host.startFramedPage(gen, page, 0, nullptr, false);
   gen << "<BR>";
   formTableStart(gen, std::string(page.url).c_str(), "get", 1);
   gen.script("/js", "jquery.min.js");
@@ -103,12 +106,12 @@ QNThttpRhtml* ORVANEserver::audioPage(const HtmlPage& page, GetFormResult&) {
   if (aesEbu) selectRow(gen, "AES/EBU Output", kAesModes, webVar(AESMODE), current(AESMODE));
 
   sectionHeader(gen, "Tessline", 2);
-  textRow(gen, "Unique source (output) stream number:", webVar(TLXMT), escaper_);
-  textRow(gen, "Tessline source stream name:", webVar(TLSRCNAME), escaper_);
+  textRow(gen, "Unique source (output) stream number:", webVar(TLXMT), host.escaper());
+  textRow(gen, "Tessline source stream name:", webVar(TLSRCNAME), host.escaper());
   selectRow(gen, "Tessline auto-backfeed:", kDisabledEnabled, webVar(AUTOBACKF),
             current(AUTOBACKF));
   receiveStreamRow(gen);
-  textRow(gen, "Tessline destination stream name:", webVar(TLDSTNAME), escaper_);
+  textRow(gen, "Tessline destination stream name:", webVar(TLDSTNAME), host.escaper());
   applyRow(gen, 2);
   response->finish(QNThttpResponse::kStatusOk);
   return response;

@@ -8,7 +8,9 @@
 #include "app/common/CodingProfiles.h"
 #include "app/common/SysvarTable.h"
 #include "html/server/FormBuilder.h"
-#include "html/server/ORVANEserver.h"
+#include "html/server/HtmlPage.h"
+#include "html/server/PageHost.h"
+#include "html/server/Pages.h"
 #include "html/server/SetupValues.h"
 
 namespace {
@@ -126,10 +128,10 @@ void profileRow(QNThtmlGen& gen) {
 
 }  // namespace
 
-QNThttpRhtml* ORVANEserver::codecPage(const HtmlPage& page, GetFormResult&) {
-  QNThttpRhtml* response = newHtmlResponse();
+QNThttpRhtml* codecPage(PageHost& host, const HtmlPage& page, GetFormResult&) {
+  QNThttpRhtml* response = host.newHtmlResponse();
   QNThtmlGen& gen = *response;
-  startFramedPage(gen, page, 0, nullptr, false);
+  host.startFramedPage(gen, page, 0, nullptr, false);
   for (const char* sheet : {"jquery-ui.css", "common.css", "codec.css"})
     gen.styleSheet("/css", sheet);
   for (const char* script : {"jquery.min.js", "jquery-ui.codec.min.js", "common.js", "codec.js"})

@@ -19,7 +19,9 @@
 #include "app/common/SharedNames.h"
 #include "app/common/SysvarTable.h"
 #include "html/client/MyHtmlClient.h"
-#include "html/server/ORVANEserver.h"
+#include "html/server/HtmlPage.h"
+#include "html/server/PageHost.h"
+#include "html/server/R7ping.h"
 #include "html/vars/HVmanager.h"
 #include "html/vars/WebText.h"
 
@@ -116,6 +118,9 @@ uint64_t writeMacAddress(const char* text) {
   return written;
 }
 
+// sSETTIME: the time to storage, the outcome in setTimeResult.
+void setTime(PageHost& host, const char* text);
+
 }  // namespace
 
 int32_t decoderBufferStep(int32_t frameMs, int32_t requestedMs) {
@@ -129,33 +134,35 @@ int32_t formNumber(const char* value) {
   return static_cast<int32_t>(std::strtol(value != nullptr ? value : "", nullptr, 10));
 }
 
-void ORVANEserver::processGetForm(GetFormResult& form) {
+void processGetForm(PageHost& host, GetFormResult& form) {
   std::string password1 = kUntouchedPassword, password2 = kUntouchedPassword;
   int32_t coding[kCodingValues] = {-1, -1, -1, -1, -1, -1};
-  resultText_ = "Invalid GET parameters!";
+  host.setResultText("Invalid GET parameters!");
   // Browsers send a form's blanks as '+'.
-  urlDecoder_.plusAsSpace = true;
+  host.urlDecoder().plusAsSpace = true;
   const QNThttpRequest& request = form.request;
   const char* url = request.url() != nullptr ? request.url() : "";
   for (int i = 0; i < request.argumentCount(); ++i) {
     const QNThttpRequest::Argument argument = request.argument(i);
     const char* name = argument.name != nullptr ? argument.name : "";
-    (void)urlDecoder_.convert(argument.value != nullptr ? argument.value : "", '?');
-    const std::string value = urlDecoder_.result();
+    (void)host.urlDecoder().convert(argument.value != nullptr ? argument.value : "", '?');
+    const std::string value = host.urlDecoder().result();
     if (name[0] != 's') {
-      const int result = vars_->assign(name, value.c_str());
-      if (result == 0) logAssign(*log_, value.c_str(), name, ": Unknown variable");
-      if (result < 0) logAssign(*log_, value.c_str(), name, ": Error " + std::to_string(result));
+      const int result = host.vars()->assign(name, value.c_str());
+      if (result == 0) logAssign(*host.log(), value.c_str(), name, ": Unknown variable");
+      if (result < 0)
+        logAssign(*host.log(), value.c_str(), name, ": Error " + std::to_string(result));
       continue;
     }
     if (std::strcmp(name, "sCOMMIT0") == 0) {
-      if (flashLayout_ != nullptr && flashLayout_->executingBank() != flashLayout_->bootBank() &&
-          flashLayout_->swapBootBank(false) == 0 && htmlClient_ != nullptr)
-        htmlClient_->sendVersionNumbers();
+      if (host.flashLayout() != nullptr &&
+          host.flashLayout()->executingBank() != host.flashLayout()->bootBank() &&
+          host.flashLayout()->swapBootBank(false) == 0 && host.htmlClient() != nullptr)
+        host.htmlClient()->sendVersionNumbers();
       continue;
     }
     if (std::strcmp(name, "sSETTIME") == 0) {
-      setTime(value.c_str());
+      setTime(host, value.c_str());
       continue;
     }
     if (std::strcmp(name, "sPASSWD1") == 0) {
@@ -167,39 +174,39 @@ void ORVANEserver::processGetForm(GetFormResult& form) {
       continue;
     }
     if (std::strncmp(name, "sPPINPUT", 8) == 0 || std::strncmp(name, "sPPOUTPUT", 9) == 0) {
-      auto* inputs = dynamic_cast<QNTsvarBlock*>(vars_->findById(QNNsysvar::sPPINPUT));
-      auto* outputs = dynamic_cast<QNTsvarBlock*>(vars_->findById(QNNsysvar::sPPOUTPUT));
+      auto* inputs = dynamic_cast<QNTsvarBlock*>(host.vars()->findById(QNNsysvar::sPPINPUT));
+      auto* outputs = dynamic_cast<QNTsvarBlock*>(host.vars()->findById(QNNsysvar::sPPOUTPUT));
       int result = inputs != nullptr ? assignIndexedVar(*inputs, name, value.c_str()) : 0;
       if (result == 0 && outputs != nullptr)
         result = assignIndexedVar(*outputs, name, value.c_str());
       if (result == 1) continue;
     }
     if (std::strcmp(name, "sREBOOT") == 0) {
-      if (std::strcmp(url, "/reboot") == 0) rebootBank_ = formNumber(value.c_str());
+      if (std::strcmp(url, "/reboot") == 0) host.setRebootBank(formNumber(value.c_str()));
       continue;
     }
     bool coded = false;
     for (int k = 0; k < kCodingValues && !coded; ++k) {
-      if (isNamed(*vars_, kCodingIds[k], name)) {
+      if (isNamed(*host.vars(), kCodingIds[k], name)) {
         coding[k] = formNumber(value.c_str());
         coded = true;
       }
     }
     if (coded) continue;
     if (std::strcmp(name, "sMACADDR") == 0) {
-      macWritten_ = writeMacAddress(value.c_str());
+      host.setMacWritten(writeMacAddress(value.c_str()));
     } else if (std::strcmp(name, "sPING") == 0) {
-      resultText_ = ping_.start(*this, form.request.peer(), value.c_str());
+      host.setResultText(host.ping().start(host, form.request.peer(), value.c_str()));
     } else if (std::strcmp(name, "sUPDATE") == 0) {
       form.updateRequested = 1;
     } else if (std::strcmp(name, "sUID") != 0) {
-      logAssign(*log_, value.c_str(), name, ": Unknown special variable");
+      logAssign(*host.log(), value.c_str(), name, ": Unknown special variable");
     }
   }
 
   if (password1 != kUntouchedPassword || password2 != kUntouchedPassword) {
     if (password1 == password2) {
-      if (QNTsvarBase* variable = vars_->findById(QNNsysvar::PASSWD))
+      if (QNTsvarBase* variable = host.vars()->findById(QNNsysvar::PASSWD))
         (void)variable->setText(QNTastr(password1.c_str()));
       form.passwordResult = 2;
     } else {
@@ -211,22 +218,24 @@ void ORVANEserver::processGetForm(GetFormResult& form) {
     bool complete = coding[kMode] >= 0;
     for (int k = kMinBr; k < kCodingValues; ++k) complete = complete && coding[k] >= 0;
     if (!complete) {
-      log_->logLine(kLevelWarning, "GET: Codec page: Some values not specified!");
-      (void)log_->flush(true);
-    } else if (vars_->selectProfile(coding[kProfile]) != 1) {
-      applyManualCoding(*vars_, coding);
+      host.log()->logLine(kLevelWarning, "GET: Codec page: Some values not specified!");
+      (void)host.log()->flush(true);
+    } else if (host.vars()->selectProfile(coding[kProfile]) != 1) {
+      applyManualCoding(*host.vars(), coding);
     }
   }
 
   // The flags are cleared by the send, so the two questions come first.
-  const int mode = vars_->networkChangeMode();
-  const bool registration = vars_->registrationChanged();
-  vars_->sendChanged();
-  if (mode >= 0) vars_->sendNetReconfigure(static_cast<uint32_t>(mode));
-  if (registration) vars_->sendRegisterRequest();
+  const int mode = host.vars()->networkChangeMode();
+  const bool registration = host.vars()->registrationChanged();
+  host.vars()->sendChanged();
+  if (mode >= 0) host.vars()->sendNetReconfigure(static_cast<uint32_t>(mode));
+  if (registration) host.vars()->sendRegisterRequest();
 }
 
-void ORVANEserver::setTime(const char* text) {
+namespace {
+
+void setTime(PageHost& host, const char* text) {
   if (std::strcmp(text, kTimeSetText) == 0) {
     setTimeResult = QNTastr();
     return;
@@ -238,8 +247,10 @@ void ORVANEserver::setTime(const char* text) {
     return;
   }
   setTimeResult = QNTastr(kTimeSetText);
-  if (htmlClient_ == nullptr) return;
-  QNTudpcommMsg& message = htmlClient_->newMsg();
+  if (host.htmlClient() == nullptr) return;
+  QNTudpcommMsg& message = host.htmlClient()->newMsg();
   message.putU32(ipd_stor_setTime).putU64(static_cast<uint64_t>(parsed.time));
-  (void)htmlClient_->sendMsg(message, QNNclientType::kStorage);  // the user can set it again
+  (void)host.htmlClient()->sendMsg(message, QNNclientType::kStorage);  // the user can set it again
 }
+
+}  // namespace

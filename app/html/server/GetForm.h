@@ -1,4 +1,4 @@
-// What the GET form processing (ORVANEserver::processGetForm) leaves for the pages: the
+// What the GET form processing (processGetForm) leaves for the pages: the
 // outcome of the last time setting, the decoder-buffer steps of the coding settings and
 // the number rule of the special fields. The processing itself assigns every query
 // argument of a checked request to its variable, carries out the special fields
@@ -11,6 +11,9 @@
 #include <cstdint>
 
 #include "QNFTlib/strings/QNTastr.h"
+
+class PageHost;
+struct GetFormResult;
 
 // Empty at start; "Time successfully set" or "? " and the refused text after an
 // sSETTIME field. The system page shows it in its time field.
@@ -28,3 +31,7 @@ int32_t decoderBufferStep(int32_t frameMs, int32_t requestedMs);
 // A special field's number as strtol reads it in base 10 (blanks, sign, leading
 // digits); 0 without digits.
 int32_t formNumber(const char* value);
+// Assigns the query arguments of a checked request and carries out its special fields
+// (see above), leaving the reboot bank, the result text and the MAC address written with
+// the host.
+void processGetForm(PageHost& host, GetFormResult& form);

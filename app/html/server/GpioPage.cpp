@@ -5,11 +5,14 @@
 
 #include "QNFTlib/http/QNThttpRhtml.h"
 #include "QNFTlib/sysvar/QNTsvarfBlock.h"
+#include "QNFTlib/text/QNTansiToXml.h"
 #include "app/common/SysvarTable.h"
 #include "app/common/WebSysvarTable.h"
 #include "html/client/MyHtmlClient.h"
 #include "html/server/FormBuilder.h"
-#include "html/server/ORVANEserver.h"
+#include "html/server/HtmlPage.h"
+#include "html/server/PageHost.h"
+#include "html/server/Pages.h"
 #include "html/server/SetupValues.h"
 
 namespace {
@@ -57,20 +60,20 @@ void thresholdRow(QNThtmlGen& gen) {
 
 }  // namespace
 
-QNThttpRhtml* ORVANEserver::gpioPage(const HtmlPage& page, GetFormResult&) {
-  QNThttpRhtml* response = newHtmlResponse();
+QNThttpRhtml* gpioPage(PageHost& host, const HtmlPage& page, GetFormResult&) {
+  QNThttpRhtml* response = host.newHtmlResponse();
   QNThtmlGen& gen = *response;
-  const uint32_t outputs = htmlClient_ != nullptr ? htmlClient_->ppOutputs : 0;
-  const uint32_t inputs = htmlClient_ != nullptr ? htmlClient_->ppInputs : 0;
-  startFramedPage(gen, page, 0, nullptr, false);
+  const uint32_t outputs = host.htmlClient() != nullptr ? host.htmlClient()->ppOutputs : 0;
+  const uint32_t inputs = host.htmlClient() != nullptr ? host.htmlClient()->ppInputs : 0;
+  host.startFramedPage(gen, page, 0, nullptr, false);
   gen << "<BR>";
   formTableStart(gen, std::string(page.url).c_str(), "get", 1);
   sectionHeader(gen, "Parallel Port Configuration", 2);
   bitTable(gen, outputs, inputs);
   thresholdRow(gen);
   sectionHeader(gen, "Tessline GPIO", 2);
-  textRow(gen, "Bit 1..4 Tessline GPO:", webVar(GPIOSRC1), escaper_);
-  textRow(gen, "Bit 5..8 Tessline GPO:", webVar(GPIOSRC2), escaper_);
+  textRow(gen, "Bit 1..4 Tessline GPO:", webVar(GPIOSRC1), host.escaper());
+  textRow(gen, "Bit 5..8 Tessline GPO:", webVar(GPIOSRC2), host.escaper());
   gen << "<tr><td colspan=\"2\" style=\"text-align: left\">";
   gen.bold();
   gen << "Note:&nbsp;";

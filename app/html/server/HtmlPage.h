@@ -1,12 +1,12 @@
 // The page table of the web interface: one record per page with its URL, its two
-// titles, the server member that draws it and whether the menu lists it. The menu of
+// titles, the page function that draws it and whether the menu lists it. The menu of
 // every framed page and the dispatch of page requests both walk pageMenu. Not the
-// pages themselves: the handlers are members of ORVANEserver.
+// pages themselves: the handlers are functions over the page host (Pages.h).
 #pragma once
 #include <cstdint>
 #include <string_view>
 
-class ORVANEserver;
+class PageHost;
 class QNThttpRequest;
 class QNThttpRhtml;
 
@@ -20,12 +20,12 @@ struct GetFormResult {
 
 class HtmlPage {
  public:
-  using Handler = QNThttpRhtml* (ORVANEserver::*)(const HtmlPage&, GetFormResult&);
+  using Handler = QNThttpRhtml* (*)(PageHost&, const HtmlPage&, GetFormResult&);
 
   // A null url is stored as the empty text; the texts are kept as given (not copied).
   HtmlPage(const char* url, const char* title, const char* heading, Handler handler, bool visible);
   // Only for records that have a handler.
-  QNThttpRhtml* invoke(ORVANEserver& server, GetFormResult& form) const;
+  QNThttpRhtml* invoke(PageHost& host, GetFormResult& form) const;
 
   const char* title;     // document title after the unit name and " - "
   const char* heading;   // top cell and menu text; written unescaped

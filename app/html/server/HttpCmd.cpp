@@ -12,7 +12,7 @@
 #include "app/common/MessageCodes.h"
 #include "app/common/SharedNames.h"
 #include "html/client/MyHtmlClient.h"
-#include "html/server/ORVANEserver.h"
+#include "html/server/PageHost.h"
 #include "html/vars/HVmanager.h"
 
 namespace {
@@ -49,7 +49,7 @@ bool named(const QNThttpRequest::Argument& argument, const char* name) {
 
 }  // namespace
 
-HttpCmd::HttpCmd(ORVANEserver& server) : server_(&server), status_(kStatusOk), out_(&text_) {}
+HttpCmd::HttpCmd(PageHost& host) : host_(&host), status_(kStatusOk), out_(&text_) {}
 
 HttpCmd::~HttpCmd() = default;
 
@@ -77,8 +77,8 @@ QNThttpRstring* HttpCmd::handle(QNThttpRequest& request, const char* path) {
   status_ = kStatusOk;
   replyWanted_ = 1;
   text_.clear();
-  coreClient_ = server_->htmlClient();
-  if (!server_->checkAccess(request)) {
+  coreClient_ = host_->htmlClient();
+  if (!host_->checkAccess(request)) {
     status_ = kStatusUnauthorized;
   } else if (coreClient_ == nullptr) {
     status_ = kStatusServerError;
@@ -118,7 +118,7 @@ void HttpCmd::call(QNThttpRequest& request, const char* path) {
     status_ = kStatusNotFound;
     return;
   }
-  HVmanager& vars = *server_->vars();
+  HVmanager& vars = *host_->vars();
   bool decided = false;
   for (int i = 0; i < request.argumentCount() && !decided; ++i) {
     const QNThttpRequest::Argument argument = request.argument(i);
@@ -146,7 +146,7 @@ void HttpCmd::call(QNThttpRequest& request, const char* path) {
 }
 
 void HttpCmd::peers(QNThttpRequest& request, const char* path) {
-  HVmanager& vars = *server_->vars();
+  HVmanager& vars = *host_->vars();
   if (take(path, "/add")) {
     const char* address = request.argValue("addr");
     if (address == nullptr || *address == '\0') {
@@ -220,7 +220,7 @@ void HttpCmd::peers(QNThttpRequest& request, const char* path) {
 }
 
 void HttpCmd::sendPhonebook() {
-  HVmanager& vars = *server_->vars();
+  HVmanager& vars = *host_->vars();
   vars.peersDirty = 1;
   QNTudpcommMsg message(kHeaderRoom, kMessageCapacity);
   message.putU32(ipd_core_buddyList);
@@ -249,8 +249,8 @@ void HttpCmd::server(QNThttpRequest& request, const char* path) {
     return;
   }
   message.putU32(kQueryEnd);
-  HVmanager& vars = *server_->vars();
-  auto* socket = new ParkedQuery(vars, server_->selectLoop());
+  HVmanager& vars = *host_->vars();
+  auto* socket = new ParkedQuery(vars.queryKeeper(), host_->selectLoop());
   (void)vars.parkSocket(socket);
   if (!request.takeConnection(*socket)) {
     out_ << "Failed to transfer socket";

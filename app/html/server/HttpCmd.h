@@ -3,7 +3,7 @@
 // groups and devices, the call history cleared. Each request becomes core-link messages
 // and a short text answer; a directory query instead hands the browser's connection to
 // the variable manager, which writes the answers on it when they arrive. Not the JSON
-// state (ORVANEserver::jsonResponse) and not thread-safe: the select loop owns it.
+// state (jsonResponse, Pages.h) and not thread-safe: the select loop owns it.
 #pragma once
 #include <cstdint>
 
@@ -12,7 +12,7 @@
 #include "QNFTlib/strings/QNTastr.h"
 #include "QNFTlib/text/QNTurlToExtChars.h"
 
-class ORVANEserver;
+class PageHost;
 class QNThttpRequest;
 class QNThttpRstring;
 class QNTudpClient;
@@ -23,7 +23,7 @@ class HttpCmd {
   static constexpr int kMessageCapacity = 4000;
   static constexpr int kHeaderRoom = 8;
 
-  explicit HttpCmd(ORVANEserver& server);
+  explicit HttpCmd(PageHost& host);
   virtual ~HttpCmd();
 
   // path follows "/cmd". The reply (text/plain), or null when the connection was taken
@@ -43,7 +43,7 @@ class HttpCmd {
   void send(QNTudpcommMsg& message, int destination);
   void sendPhonebook();
 
-  ORVANEserver* server_;
+  PageHost* host_;
   int32_t status_;
   uint8_t replyWanted_ = 1;
   QNTastrdev text_;

@@ -5,7 +5,8 @@
 #include "QNFTlib/http/QNThttpRequest.h"
 #include "QNFTlib/http/QNThttpRstring.h"
 #include "app/common/CodecMode.h"
-#include "html/server/ORVANEserver.h"
+#include "html/server/PageHost.h"
+#include "html/server/Pages.h"
 #include "html/vars/HVmanager.h"
 
 namespace {
@@ -22,24 +23,24 @@ bool startsWith(std::string_view text, std::string_view prefix) {
 
 // The three open documents come first; the phonebook and the history need the
 // password, and a refused request gets an empty 404 rather than a challenge.
-QNThttpRstring* ORVANEserver::jsonResponse(QNThttpRequest& request, const char* path) {
+QNThttpRstring* jsonResponse(PageHost& host, QNThttpRequest& request, const char* path) {
   const char* forceValue = request.argValue("force");
   const bool force = forceValue != nullptr && std::strcmp(forceValue, "true") == 0;
   const std::string_view view(path);
   auto* response = new QNThttpRstring();
   int status = kStatusOk;
   if (startsWith(view, "/connection_stats")) {
-    vars_->printConnectionStatsJson(*response);
+    host.vars()->printConnectionStatsJson(*response);
   } else if (startsWith(view, "/bitrates")) {
     CodecMode::printBitratesJson(*response);
   } else if (startsWith(view, "/profiles")) {
-    vars_->profiles.printJson(*response);
-  } else if (!checkAccess(request)) {
+    host.vars()->profiles.printJson(*response);
+  } else if (!host.checkAccess(request)) {
     status = kStatusNotFound;
   } else if (startsWith(view, "/peers")) {
-    vars_->printPeersJson(*response, force);
+    host.vars()->printPeersJson(*response, force);
   } else if (startsWith(view, "/history")) {
-    vars_->printHistoryJson(*response, force);
+    host.vars()->printHistoryJson(*response, force);
   }
   response->setHeader(kMimeJson, status);
   return response;

@@ -13,7 +13,9 @@
 #include "html/client/MyHtmlClient.h"
 #include "html/server/FormBuilder.h"
 #include "html/server/GreyToRGB.h"
-#include "html/server/ORVANEserver.h"
+#include "html/server/HtmlPage.h"
+#include "html/server/PageHost.h"
+#include "html/server/Pages.h"
 #include "platform/board/Board.h"
 
 namespace {
@@ -73,10 +75,10 @@ void linesTable(QNThtmlGen& gen, const char* header, const Lines& lines, TextOf 
 
 }  // namespace
 
-QNThttpRhtml* ORVANEserver::logsPage(const HtmlPage& page, GetFormResult&) {
-  QNThttpRhtml* response = newHtmlResponse();
+QNThttpRhtml* logsPage(PageHost& host, const HtmlPage& page, GetFormResult&) {
+  QNThttpRhtml* response = host.newHtmlResponse();
   QNThtmlGen& gen = *response;
-  startFramedPage(gen, page, 0, nullptr, false);
+  host.startFramedPage(gen, page, 0, nullptr, false);
   gen << "<BR>";
   openElement(gen, "center", "");
   openElement(gen, "table", "border='10' cellpadding='0' cellspacing='1'");
@@ -84,7 +86,7 @@ QNThttpRhtml* ORVANEserver::logsPage(const HtmlPage& page, GetFormResult&) {
   openElement(gen, "tr", "");
   openElement(gen, "td", "");
   gen << "\r\n";
-  screenshotCell(gen, kScreenshotPath);
+  screenshotCell(gen, PageHost::kScreenshotPath);
   gen.close(4);
   gen << "<BR>\r\n";
 
@@ -100,9 +102,10 @@ QNThttpRhtml* ORVANEserver::logsPage(const HtmlPage& page, GetFormResult&) {
 
   // Copies, so the lists cannot change while they are written.
   const std::list<QNTastr> notices =
-      htmlClient_ != nullptr ? htmlClient_->notices : std::list<QNTastr>();
-  const std::list<MyHtmlClient::Uinfo> userInfos =
-      htmlClient_ != nullptr ? htmlClient_->userInfos : std::list<MyHtmlClient::Uinfo>();
+      host.htmlClient() != nullptr ? host.htmlClient()->notices : std::list<QNTastr>();
+  const std::list<MyHtmlClient::Uinfo> userInfos = host.htmlClient() != nullptr
+                                                       ? host.htmlClient()->userInfos
+                                                       : std::list<MyHtmlClient::Uinfo>();
   linesTable(gen, "Recent Popup Messages (UTC time)", notices,
              [](const QNTastr& line) { return line.text(); });
   linesTable(gen, "User Info Messages", userInfos,

@@ -6,10 +6,13 @@
 #include "QNFTlib/http/QNThttpRhtml.h"
 #include "QNFTlib/net/QNTmacAddr.h"
 #include "QNFTlib/sysvar/QNTsvarBase.h"
+#include "QNFTlib/text/QNTansiToXml.h"
 #include "app/common/SysvarTable.h"
 #include "html/client/MyHtmlClient.h"
 #include "html/server/FormBuilder.h"
-#include "html/server/ORVANEserver.h"
+#include "html/server/HtmlPage.h"
+#include "html/server/PageHost.h"
+#include "html/server/Pages.h"
 #include "html/server/SetupValues.h"
 
 // The vendor's three-byte address prefix shown in the example: a setting of the build.
@@ -39,11 +42,12 @@ std::string exampleText() {
 
 }  // namespace
 
-QNThttpRhtml* ORVANEserver::macPage(const HtmlPage& page, GetFormResult&) {
-  QNThttpRhtml* response = newHtmlResponse();
+QNThttpRhtml* macPage(PageHost& host, const HtmlPage& page, GetFormResult&) {
+  QNThttpRhtml* response = host.newHtmlResponse();
   QNThtmlGen& gen = *response;
-  const uint64_t current = htmlClient_ != nullptr ? htmlClient_->ifcStatus[kWan].mac : 0;
-  startFramedPage(gen, page, 0, nullptr, false);
+  const uint64_t current =
+      host.htmlClient() != nullptr ? host.htmlClient()->ifcStatus[kWan].mac : 0;
+  host.startFramedPage(gen, page, 0, nullptr, false);
   gen << "<BR>";
   formTableStart(gen, "/configuremac", "get", 1);
   sectionHeader(gen, "MAC Address Configuration", 2);
@@ -53,11 +57,11 @@ QNThttpRhtml* ORVANEserver::macPage(const HtmlPage& page, GetFormResult&) {
   openElement(gen, "tr", "");
   gen << "<td>New MAC:</td>";
   openElement(gen, "td", "style='text-align: right;'");
-  const std::string next = macWritten_ != 0 ? macText(macWritten_) : exampleText();
+  const std::string next = host.macWritten() != 0 ? macText(host.macWritten()) : exampleText();
   gen.textInput("sMACADDR", next.c_str(), false, nullptr);
   fieldRowEnd(gen);
   sectionHeader(gen, "Serial number entry", 2);
-  textRow(gen, "Serial number:", webVar(QNNsysvar::SERIALNUM), escaper_);
+  textRow(gen, "Serial number:", webVar(QNNsysvar::SERIALNUM), host.escaper());
   applyRow(gen, 2);
   gen.close(3);  // the row, the table body and the table
   gen << "<BR>";

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "QNFTlib/http/QNThttpRequest.h"
-#include "html/server/ORVANEserver.h"
+#include "html/server/PageHost.h"
 #include "html/server/R7MeterThread.h"
 
 namespace {
@@ -20,18 +20,18 @@ long long decimal(const char* text) {
 
 }  // namespace
 
-QNThttpResponse* handleTlrRequest(QNThttpRequest& request, const char* path, ORVANEserver& server) {
+QNThttpResponse* handleTlrRequest(QNThttpRequest& request, const char* path, PageHost& host) {
   const std::string_view view(path != nullptr ? path : "");
   if (view.starts_with("/mtr")) {
-    startMeterStream(request, path + 4, server);
+    startMeterStream(request, path + 4, host);
   } else if (view.starts_with("/tlrp")) {
     R7MeterThread::errorLine("html::tlClient: Not implemented");
   }
   return nullptr;
 }
 
-void startMeterStream(QNThttpRequest& request, const char*, ORVANEserver& server) {
-  const void* meters = server.meterBlock();
+void startMeterStream(QNThttpRequest& request, const char*, PageHost& host) {
+  const void* meters = host.meterBlock();
   if (meters == nullptr) {
     R7MeterThread::errorLine("html::tlClient: No Meters");
     return;

@@ -5,11 +5,11 @@
 // Every other path is left parked without an answer. Not the stream itself.
 #pragma once
 
-class ORVANEserver;
+class PageHost;
 class QNThttpRequest;
 class QNThttpResponse;
 
 // path: the request path after "/tlr". Always null (no response from the HTTP server).
-QNThttpResponse* handleTlrRequest(QNThttpRequest& request, const char* path, ORVANEserver& server);
+QNThttpResponse* handleTlrRequest(QNThttpRequest& request, const char* path, PageHost& host);
 // path: the request path after "/mtr" (not looked at).
-void startMeterStream(QNThttpRequest& request, const char* path, ORVANEserver& server);
+void startMeterStream(QNThttpRequest& request, const char* path, PageHost& host);

@@ -10,11 +10,14 @@
 #include "QNFTlib/http/QNThttpRhtml.h"
 #include "QNFTlib/net/QNTlxIfcAddrs.h"
 #include "QNFTlib/sysvar/QNTsvarBase.h"
+#include "QNFTlib/text/QNTansiToXml.h"
 #include "app/common/SysvarTable.h"
 #include "app/common/WifiScanResult.h"
 #include "html/client/MyHtmlClient.h"
 #include "html/server/FormBuilder.h"
-#include "html/server/ORVANEserver.h"
+#include "html/server/HtmlPage.h"
+#include "html/server/PageHost.h"
+#include "html/server/Pages.h"
 #include "html/server/SetupValues.h"
 
 namespace {
@@ -89,6 +92,9 @@ void pingTable(QNThtmlGen& gen) {
   gen << "\r\n";
 }
 
+// The networks of the last WiFi scan as the network page's table.
+void wifiScanTable(PageHost& host, QNThtmlGen& gen);
+
 }  // namespace
 
 // The whole-form check of the network page, registered for form f1.
@@ -105,16 +111,16 @@ std::string networkFormCheck() {
          "anyway?'];\n return null;\n};\nsetFormValidator('f1', validateNetworkF1);\n";
 }
 
-QNThttpRhtml* ORVANEserver::networkPage(const HtmlPage& page, GetFormResult& form) {
-  QNThttpRhtml* response = newHtmlResponse();
+QNThttpRhtml* networkPage(PageHost& host, const HtmlPage& page, GetFormResult& form) {
+  QNThttpRhtml* response = host.newHtmlResponse();
   QNThtmlGen& gen = *response;
   const char* update = form.request.argValue("sUPDATE");
   if (update != nullptr && std::string(update) == "wifi") {
-    wifiScanTable(gen);
+    wifiScanTable(host, gen);
     response->finish(QNThttpResponse::kStatusOk);
     return response;
   }
-  startFramedPage(gen, page, 0, nullptr, false);
+  host.startFramedPage(gen, page, 0, nullptr, false);
   gen << "<BR>";
   formTableStart(gen, std::string(page.url).c_str(), "get", 1);
   const std::string lanIpv6 = QNTlxIfcAddrs::ip6AddrOf("eth0").toText();
@@ -126,21 +132,23 @@ QNThttpRhtml* ORVANEserver::networkPage(const HtmlPage& page, GetFormResult& for
   selectRow(gen, "Network Interface:", kInterfaces, webVar(STREAMIFC), current(STREAMIFC));
   selectRow(gen, "Router mode between streaming<BR>interface and LAN:", kDisabledEnabled,
             webVar(ROUTING), current(ROUTING));
-  textRow(gen, "Multicast Streaming TTL (def=1):", webVar(MCASTTTL), escaper_);
+  textRow(gen, "Multicast Streaming TTL (def=1):", webVar(MCASTTTL), host.escaper());
   validatedTextRow(gen, "HTTP Port (default=80):<BR>Browser reconnect required when changed!",
-                   "validatePort", kForm, webVar(HTTPPORT), escaper_);
+                   "validatePort", kForm, webVar(HTTPPORT), host.escaper());
   sectionHeader(gen, "LAN/Tessline Interface", 2);
-  interfaceRows(gen, escaper_, {ETH0IP, ETH0MASK, ETH0GATEW, ETH0DNS, ETH0DHCP}, lanIpv6.c_str());
+  interfaceRows(gen, host.escaper(), {ETH0IP, ETH0MASK, ETH0GATEW, ETH0DNS, ETH0DHCP},
+                lanIpv6.c_str());
   sectionHeader(gen, "WAN Interface", 2);
-  interfaceRows(gen, escaper_, {ETH1IP, ETH1MASK, ETH1GATEW, ETH1DNS, ETH1DHCP}, wanIpv6.c_str());
+  interfaceRows(gen, host.escaper(), {ETH1IP, ETH1MASK, ETH1GATEW, ETH1DNS, ETH1DHCP},
+                wanIpv6.c_str());
   sectionHeader(gen, "Wi-Fi/WLAN Configuration", 2);
   selectRow(gen, "Encryption Method:", kWifiProtocols, webVar(WIFIPROTO), current(WIFIPROTO));
-  textRow(gen, "ESSID Network Name:", webVar(WIFIESSID), escaper_);
-  passwordRow(gen, "Encryption Key/HEX number:", webVar(WIFIKEY), escaper_);
+  textRow(gen, "ESSID Network Name:", webVar(WIFIESSID), host.escaper());
+  passwordRow(gen, "Encryption Key/HEX number:", webVar(WIFIKEY), host.escaper());
   sectionHeader(gen, "Wireless Hotspots", 3);
   centeredRowStart(gen);
   gen << "<span class='wrapper' id='updateWifi'>";
-  wifiScanTable(gen);
+  wifiScanTable(host, gen);
   gen << "</span>";
   gen.close(2);
   gen << "\r\n";
@@ -151,12 +159,12 @@ QNThttpRhtml* ORVANEserver::networkPage(const HtmlPage& page, GetFormResult& for
   gen << "\r\n";
   sectionHeader(gen, "UMTS/EVDO Configuration", 2);
   selectListRow(gen, "Country:", kUmtsCountries, webVar(UMTSCTRY), current(UMTSCTRY));
-  textRow(gen, "Dial Number (none = use default):", webVar(UMTSDIALN), escaper_);
-  passwordRow(gen, "PIN Number (if required):", webVar(UMTSPIN), escaper_);
+  textRow(gen, "Dial Number (none = use default):", webVar(UMTSDIALN), host.escaper());
+  passwordRow(gen, "PIN Number (if required):", webVar(UMTSPIN), host.escaper());
   selectRow(gen, "Protocol:", kUmtsProtocols, webVar(UMTSPROTO), current(UMTSPROTO));
-  textRow(gen, "Account name (if required):", webVar(UMTSACCNAM), escaper_);
-  passwordRow(gen, "Account password (if required):", webVar(UMTSACCPWD), escaper_);
-  textRow(gen, "Provider URL (if required):", webVar(UMTSACCURL), escaper_);
+  textRow(gen, "Account name (if required):", webVar(UMTSACCNAM), host.escaper());
+  passwordRow(gen, "Account password (if required):", webVar(UMTSACCPWD), host.escaper());
+  textRow(gen, "Provider URL (if required):", webVar(UMTSACCURL), host.escaper());
 
   gen << "<script type='text/javascript'>" << networkFormCheck().c_str() << "</script>";
   applyRow(gen, 2);
@@ -195,13 +203,11 @@ void plainCell(QNThtmlGen& gen, const char* text) {
   gen.close(1);
 }
 
-}  // namespace
-
 // The SSIDs come from any access point in reach, so they are written escaped; runs of one
 // network are still found by their raw bytes.
-void ORVANEserver::wifiScanTable(QNThtmlGen& gen) {
+void wifiScanTable(PageHost& host, QNThtmlGen& gen) {
   const std::vector<WifiScanResult> list =
-      htmlClient_ != nullptr ? htmlClient_->wifiList : std::vector<WifiScanResult>();
+      host.htmlClient() != nullptr ? host.htmlClient()->wifiList : std::vector<WifiScanResult>();
   openElement(gen, "table", "class='wrapper'");
   if (list.empty()) {
     openElement(gen, "tr", "");
@@ -223,8 +229,8 @@ void ORVANEserver::wifiScanTable(QNThtmlGen& gen) {
     if (!modes.empty()) {
       const WifiScanResult& last = list[end - 1];
       openElement(gen, "tr", "");
-      (void)escaper_.convert(last.ssid.text());
-      plainCell(gen, escaper_.result());
+      (void)host.escaper().convert(last.ssid.text());
+      plainCell(gen, host.escaper().result());
       plainCell(gen, modes.c_str());
       plainCell(gen, std::to_string(last.level).c_str());
       gen.close(1);
@@ -234,3 +240,5 @@ void ORVANEserver::wifiScanTable(QNThtmlGen& gen) {
   }
   gen.close(1);
 }
+
+}  // namespace

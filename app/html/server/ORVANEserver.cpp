@@ -22,9 +22,10 @@
 #include "app/common/IPClogger.h"
 #include "app/common/SysvarTable.h"
 #include "html/client/MyHtmlClient.h"
+#include "html/server/GetForm.h"
 #include "html/server/MeterStream.h"
+#include "html/server/Pages.h"
 #include "html/server/StaticPath.h"
-#include "html/server/Uploads.h"
 #include "html/vars/HVmanager.h"
 #include "platform/board/Board.h"
 
@@ -102,17 +103,17 @@ bool sameText(const char* a, const char* b) {
 
 }  // namespace
 
-void TimerReboot::start(ORVANEserver& server, int32_t bank, int64_t delayUs) {
-  QNTselFDSET* loop = server.selectLoop();
+void TimerReboot::start(PageHost& host, int32_t bank, int64_t delayUs) {
+  QNTselFDSET* loop = host.selectLoop();
   if (bank < 0 || bank >= 2 || loop == nullptr) return;
-  server_ = &server;
+  host_ = &host;
   bank_ = bank;
   (void)loop->addTim(this, loop->now() + delayUs);
 }
 
 int64_t TimerReboot::onTimer(int64_t) {
-  if (server_ != nullptr && server_->htmlClient() != nullptr)
-    server_->htmlClient()->selectBankAndReboot(bank_, true);
+  if (host_ != nullptr && host_->htmlClient() != nullptr)
+    host_->htmlClient()->selectBankAndReboot(bank_, true);
   return 0;
 }
 
@@ -138,7 +139,7 @@ void ORVANEserver::detectHardware() {
     log_->logLine(kLevelInfo, "AES/EBU:" + std::to_string(hasAesEbu_) +
                                   " NewOLED:" + std::to_string(hasNewOled_));
   }
-  (void)clockQuery_.open();  // the status page shows what it finds
+  (void)status_.clockQuery.open();  // the status page shows what it finds
   hasNewCpu_ = cpuModelMatches(kNewCpuModel, kNewCpuName, kCpuInfoPath) ? 1 : 0;
   log_->logLine(kLevelInfo, "New CPU SOM:" + std::to_string(hasNewCpu_));
   cpld.releaseHardware();
@@ -169,7 +170,7 @@ bool ORVANEserver::checkAccess(QNThttpRequest& request) {
   return false;
 }
 
-bool ORVANEserver::fromAnotherSite(const QNThttpRequest& request) {
+bool PageHost::fromAnotherSite(const QNThttpRequest& request) {
   const char* origin = request.headerValue("Origin");
   const char* referer = request.headerValue("Referer");
   if (origin == nullptr && referer == nullptr) return false;
@@ -182,8 +183,6 @@ bool ORVANEserver::fromAnotherSite(const QNThttpRequest& request) {
   return false;
 }
 
-QNThttpRhtml* ORVANEserver::errorPage(const char* text) { return messagePage("Error", text, 0); }
-
 bool ORVANEserver::bankHoldsSoftware(int32_t bank) const {
   return (bank == 0 || bank == 1) && flashLayout_ != nullptr && flashLayout_->hasBankVersion(bank);
 }
@@ -192,22 +191,14 @@ void ORVANEserver::startReboot(int32_t bank) { rebootTimer_.start(*this, bank, k
 
 QNThttpResponse* ORVANEserver::getResponse(QNThttpRequest& request) {
   GetFormResult form(request);
-  R7postFile* upload = nullptr;
-  QNThttpPostMem* field = nullptr;
-  if (pendingFile_ != nullptr && request.hasPostTarget(pendingFile_)) {
-    upload = static_cast<R7postFile*>(pendingFile_);
-    pendingFile_ = nullptr;
-  }
-  if (pendingField_ != nullptr && request.hasPostTarget(pendingField_)) {
-    field = pendingField_;
-    pendingField_ = nullptr;
-  }
-  const uint32_t settingsBits = takeSettingsBits(request);
+  R7postFile* upload = uploads_.takeFile(request);
+  QNThttpPostMem* field = uploads_.takeField(request);
+  const uint32_t settingsBits = uploads_.takeSettingsBits(request);
   const char* path = request.url() != nullptr ? request.url() : "";
   const std::string_view view(path);
 
   if (startsWith(view, "/tlr/")) return handleTlrRequest(request, path + 4, *this);
-  if (startsWith(view, "/json/")) return jsonResponse(request, path + 5);
+  if (startsWith(view, "/json/")) return jsonResponse(*this, request, path + 5);
   // What a page of another site sends the browser to changes nothing; the static
   // content and the status page change nothing anyway.
   const bool readOnly =
@@ -229,11 +220,11 @@ QNThttpResponse* ORVANEserver::getResponse(QNThttpRequest& request) {
   }
   if (request.method() == QNThttpRequest::kMethodPost) {
     if (view == "/update") {
-      if (upload != nullptr) return acceptUpdateUpload(*upload);
+      if (upload != nullptr) return acceptUpdateUpload(*this, *upload);
       if (field != nullptr) {
         rebootBank_ = static_cast<int32_t>(std::strtol(field->data(), nullptr, 10));
         if (bankHoldsSoftware(rebootBank_)) startReboot(rebootBank_);
-        return rebootPage(rebootPageRecord, form);
+        return rebootPage(*this, rebootPageRecord, form);
       }
       log_->logLine(kLevelError, "getResponse: /update/ and no POST content");
       return errorPage("POST with no or invalid content.");
@@ -242,11 +233,11 @@ QNThttpResponse* ORVANEserver::getResponse(QNThttpRequest& request) {
       log_->logLine(kLevelError, "getResponse: no POST file");
       return errorPage("POST has produced no upload file.");
     }
-    processConfigUpload(*upload, settingsBits);
+    uploads_.processConfigUpload(*upload, settingsBits);
   }
   rebootBank_ = -1;
   if (request.argumentCount() > 0) {
-    processGetForm(form);
+    processGetForm(*this, form);
     if (view == "/ping") {
       if (resultText_ == nullptr) return nullptr;  // the ping test answers when done
       QNThttpRhtml* response = newHtmlResponse();
@@ -272,9 +263,9 @@ QNThttpResponse* ORVANEserver::checkedResponse(GetFormResult& form, const char* 
   const HtmlPage* page = findPage(view);
   if (page != nullptr && page->handler != nullptr) return page->invoke(*this, form);
   if (view == kAppletPath) return staticFileResponse(kWebRoot, view);
-  if (view == "/config.xml") return configDownload(form.request, false);
+  if (view == "/config.xml") return uploads_.configDownload(form.request, false);
   if (view == kScreenshotPath) return new QNThttpRfile(kScreenshotPath, nullptr);
-  if (view == "/getSettings") return configDownload(form.request, true);
+  if (view == "/getSettings") return uploads_.configDownload(form.request, true);
   if (view == "/logzip") {
     if (logArchiveTimer_.isActive())
       return errorPage("A file upload is already in progress - please try again later!");
@@ -286,7 +277,7 @@ QNThttpResponse* ORVANEserver::checkedResponse(GetFormResult& form, const char* 
     requestStop();
     return nullptr;
   }
-  if (view == "/reboot") return rebootPage(rebootPageRecord, form);
+  if (view == "/reboot") return rebootPage(*this, rebootPageRecord, form);
   return notFoundPage(path);
 }
 
@@ -294,4 +285,8 @@ QNThttpResponse* ORVANEserver::checkedResponse(GetFormResult& form, const char* 
 QNThttpRhtml* ORVANEserver::notFoundPage(const char* path) {
   (void)escaper_.convert(path);
   return errorPage((std::string("Page not found: ") + escaper_.result()).c_str());
+}
+
+QNThttpPostBase* ORVANEserver::getPostTarget(QNThttpRequest& request) {
+  return uploads_.getPostTarget(request);
 }

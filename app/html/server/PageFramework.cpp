@@ -11,7 +11,8 @@
 #include "app/common/IPClogger.h"
 #include "app/common/SysvarTable.h"
 #include "app/common/WebSysvarTable.h"
-#include "html/server/ORVANEserver.h"
+#include "html/server/HtmlPage.h"
+#include "html/server/PageHost.h"
 
 // Where the maker publishes the unit's updates: a setting of the build.
 #ifndef QN_WEB_UPDATE_SOURCE_URL
@@ -127,25 +128,25 @@ void versionNumberOf(const char* versionText, char* out) {
   out[p - start] = '\0';
 }
 
-QNThttpRhtml* ORVANEserver::newHtmlResponse() {
+QNThttpRhtml* PageHost::newHtmlResponse() {
   auto* response = new QNThttpRhtml(kPageBufferBytes);
-  response->setLog(log_);
+  response->setLog(log());
   return response;
 }
 
-void ORVANEserver::writePageHead(QNThtmlGen& gen, const char* title, int refreshSeconds,
-                                 const char* refreshUrl, bool withDeviceBlock) {
+void PageHost::writePageHead(QNThtmlGen& gen, const char* title, int refreshSeconds,
+                             const char* refreshUrl, bool withDeviceBlock) {
   QNTastr prefix(QNThtmlGen::doctype());
   if (withDeviceBlock) appendDeviceManagementBlock(prefix);
   writeHeadOf(gen, prefix.text(), title, refreshSeconds, refreshUrl);
 }
 
-QNTastr ORVANEserver::runningVersion() const {
-  if (flashLayout_ == nullptr || !flashLayout_->initialised()) return QNTastr();
-  return flashLayout_->executingVersion().toText("");
-}
-
 namespace {
+
+QNTastr runningVersion(const QNTvknFlashLayout* flashLayout) {
+  if (flashLayout == nullptr || !flashLayout->initialised()) return QNTastr();
+  return flashLayout->executingVersion().toText("");
+}
 
 // An element whose start tag gets these attributes and stays open.
 void openWith(QNThtmlGen& gen, const char* name, const char* attributes) {
@@ -156,7 +157,7 @@ void openWith(QNThtmlGen& gen, const char* name, const char* attributes) {
 
 }  // namespace
 
-void ORVANEserver::writePageFrame(QNThtmlGen& gen, const char* heading) {
+void PageHost::writePageFrame(QNThtmlGen& gen, const char* heading) {
   const QNTastr name = unitName();
   openWith(gen, "table", "class=\"maintable\" border=\"0\" cellpadding=\"2\" cellspacing=\"2\"");
   openWith(gen, "tbody", "");
@@ -185,18 +186,18 @@ void ORVANEserver::writePageFrame(QNThtmlGen& gen, const char* heading) {
     gen.close(1);
     gen << "<br>\r\n";
   }
-  gen << "<br><br><span class='menulink'>" << runningVersion().text() << "</span>";
+  gen << "<br><br><span class='menulink'>" << runningVersion(flashLayout()).text() << "</span>";
   gen.close(1);
   openWith(gen, "td", "class='maincell'");
 }
 
-void ORVANEserver::startFramedPage(QNThtmlGen& gen, const HtmlPage& page, int refreshSeconds,
-                                   const char* refreshUrl, bool withDeviceBlock) {
+void PageHost::startFramedPage(QNThtmlGen& gen, const HtmlPage& page, int refreshSeconds,
+                               const char* refreshUrl, bool withDeviceBlock) {
   writePageHead(gen, page.title, refreshSeconds, refreshUrl, withDeviceBlock);
   writePageFrame(gen, page.heading);
 }
 
-QNThttpRhtml* ORVANEserver::messagePage(const char* title, const char* text, int refreshSeconds) {
+QNThttpRhtml* PageHost::messagePage(const char* title, const char* text, int refreshSeconds) {
   QNThttpRhtml* response = newHtmlResponse();
   if (refreshSeconds >= 1) {
     startRefreshPage(title, *response, refreshSeconds);
@@ -209,16 +210,18 @@ QNThttpRhtml* ORVANEserver::messagePage(const char* title, const char* text, int
   return response;
 }
 
-void ORVANEserver::appendDeviceManagementBlock(QNTastr& text) {
+QNThttpRhtml* PageHost::errorPage(const char* text) { return messagePage("Error", text, 0); }
+
+void PageHost::appendDeviceManagementBlock(QNTastr& text) {
   char numbers[2][kVersionNumberBytes];
   for (int bank = 0; bank < 2; ++bank) {
     QNTastr version;
-    if (flashLayout_ != nullptr) version = flashLayout_->bankVersion(bank).toText("");
+    if (flashLayout() != nullptr) version = flashLayout()->bankVersion(bank).toText("");
     versionNumberOf(version.length() == 0 ? "(No software)" : version.text(), numbers[bank]);
   }
   const char* banks[3] = {numbers[0], numbers[1], nullptr};
   const bool otherBank =
-      flashLayout_ != nullptr && flashLayout_->executingBank() != flashLayout_->bootBank();
+      flashLayout() != nullptr && flashLayout()->executingBank() != flashLayout()->bootBank();
   const QNTastr name = unitName();
   text += QNFdeviceManagementBlock("Orvane", "/images/orvane.png", "update", "*orvane*.tgz",
                                    QN_WEB_UPDATE_SOURCE_URL, banks, "config.xml", otherBank ? 1 : 0,

@@ -9,7 +9,7 @@
 #include "QNFTlib/net/QNTipAddr.h"
 #include "QNFTlib/select/QNTselFDSET.h"
 #include "html/server/FormBuilder.h"
-#include "html/server/ORVANEserver.h"
+#include "html/server/PageHost.h"
 #include "platform/board/Board.h"
 
 namespace {
@@ -41,15 +41,14 @@ R7ping::R7ping() { (void)icmp_.open(nullptr); }
 
 R7ping::~R7ping() = default;
 
-const char* R7ping::start(ORVANEserver& server, const QNTsockAddr& requester,
-                          const char* destination) {
+const char* R7ping::start(PageHost& host, const QNTsockAddr& requester, const char* destination) {
   QNTipAddr address;
   if (address.parse(destination != nullptr ? destination : "") == 0 || address.address == 0)
     return kInvalidAddress;
-  if (server_ != nullptr) return kInProgress;
-  QNTselFDSET* loop = server.selectLoop();
+  if (host_ != nullptr) return kInProgress;
+  QNTselFDSET* loop = host.selectLoop();
   if (icmp_.descriptor() < 0 || loop == nullptr) return kNoRawSocket;
-  server_ = &server;
+  host_ = &host;
   requester_ = requester;
   (void)loop->addRcv(this, icmp_.descriptor());
   (void)loop->addTim(this, loop->now() + kIntervalUs);
@@ -80,12 +79,12 @@ bool R7ping::countable(const QNTicmpPing::Reply& reply) {
 
 bool R7ping::onReceive(int64_t) {
   QNTicmpPing::Reply reply{};
-  if (icmp_.receiveReply(-1, reply) == 1 && server_ != nullptr && countable(reply)) ++replies_;
+  if (icmp_.receiveReply(-1, reply) == 1 && host_ != nullptr && countable(reply)) ++replies_;
   return true;
 }
 
 int64_t R7ping::onTimer(int64_t now) {
-  if (server_ == nullptr) return 0;
+  if (host_ == nullptr) return 0;
   ++sent_;
   if (sent_ < kPings) {
     sendTime_ = static_cast<uint64_t>(now);
@@ -97,7 +96,7 @@ int64_t R7ping::onTimer(int64_t now) {
 }
 
 void R7ping::deliver() {
-  QNThttpRhtml* response = server_->newHtmlResponse();
+  QNThttpRhtml* response = host_->newHtmlResponse();
   openElement(*response, "table", "class='wrapper'");
   openElement(*response, "tr", "");
   openElement(*response, "td", "style='text-align: center; font-weight: bold;' colspan=2");
@@ -108,9 +107,9 @@ void R7ping::deliver() {
   resultRow(*response, "Pings sent:", std::to_string(kPings));
   resultRow(*response, "Ping responses received:", std::to_string(replies_));
   response->finish(QNThttpResponse::kStatusOk);
-  if (server_->sendResponse(requester_, response) != 0) delete response;
+  if (host_->sendResponse(requester_, response) != 0) delete response;
   QNTselRcv::unregister();
-  server_ = nullptr;
+  host_ = nullptr;
 }
 
 bool cpuModelMatches(int model, const char* text, const char* cpuInfoPath) {

@@ -13,7 +13,7 @@
 #include "QNFTlib/select/QNTselRcv.h"
 #include "QNFTlib/select/QNTselTim.h"
 
-class ORVANEserver;
+class PageHost;
 
 class R7ping : public QNTselRcv, public QNTselTim {
  public:
@@ -31,11 +31,11 @@ class R7ping : public QNTselRcv, public QNTselTim {
 
   // Null when the test started (the result goes to requester later), else the text to
   // show instead.
-  const char* start(ORVANEserver& server, const QNTsockAddr& requester, const char* destination);
+  const char* start(PageHost& host, const QNTsockAddr& requester, const char* destination);
   bool onReceive(int64_t now) override;
   int64_t onTimer(int64_t now) override;
 
-  bool running() const { return server_ != nullptr; }
+  bool running() const { return host_ != nullptr; }
   uint32_t replies() const { return replies_; }
   uint16_t testNumber() const { return testNumber_; }
 
@@ -52,7 +52,7 @@ class R7ping : public QNTselRcv, public QNTselTim {
   uint64_t sendTime_ = 0;
   uint32_t replies_ = 0;
   uint32_t counted_ = 0;  // bit n: a reply with sequence n was counted
-  ORVANEserver* server_ = nullptr;
+  PageHost* host_ = nullptr;
   QNTsockAddr requester_;
 };
 

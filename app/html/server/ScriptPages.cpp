@@ -1,8 +1,11 @@
 // The pages whose content scripts or an applet draw: the server writes the frame, the
 // style sheets and scripts, the empty containers with their ids and the texts shown
 // when scripts do not run.
+#include "QNFTlib/alias/QNTuniqueFiles.h"
 #include "QNFTlib/http/QNThttpRhtml.h"
-#include "html/server/ORVANEserver.h"
+#include "html/server/HtmlPage.h"
+#include "html/server/PageHost.h"
+#include "html/server/Pages.h"
 
 namespace {
 
@@ -26,9 +29,9 @@ void applicationSection(QNThtmlGen& gen, const char* id, const char* fallback) {
 
 }  // namespace
 
-QNThttpRhtml* ORVANEserver::connectPage(const HtmlPage& page, GetFormResult&) {
-  QNThttpRhtml* response = newHtmlResponse();
-  startFramedPage(*response, page, 0, nullptr, false);
+QNThttpRhtml* connectPage(PageHost& host, const HtmlPage& page, GetFormResult&) {
+  QNThttpRhtml* response = host.newHtmlResponse();
+  host.startFramedPage(*response, page, 0, nullptr, false);
   for (const char* sheet : {"common.css", "autodial.css", "congraph.css", "jquery-ui.css",
                             "jquery.jqGrid.css", "jquery.checkbox.css"})
     response->styleSheet("/css", sheet);
@@ -45,9 +48,9 @@ QNThttpRhtml* ORVANEserver::connectPage(const HtmlPage& page, GetFormResult&) {
   return response;
 }
 
-QNThttpRhtml* ORVANEserver::metersPage(const HtmlPage& page, GetFormResult&) {
-  QNThttpRhtml* response = newHtmlResponse();
-  startFramedPage(*response, page, 0, nullptr, false);
+QNThttpRhtml* metersPage(PageHost& host, const HtmlPage& page, GetFormResult&) {
+  QNThttpRhtml* response = host.newHtmlResponse();
+  host.startFramedPage(*response, page, 0, nullptr, false);
   response->open("div");
   *response << "id='meters_area'";
   response->close(2);
@@ -61,9 +64,9 @@ QNThttpRhtml* ORVANEserver::metersPage(const HtmlPage& page, GetFormResult&) {
   return response;
 }
 
-QNThttpRhtml* ORVANEserver::rebootPage(const HtmlPage& page, GetFormResult&) {
-  QNThttpRhtml* response = newHtmlResponse();
-  startFramedPage(*response, page, kRebootRefreshSeconds, "/status", false);
+QNThttpRhtml* rebootPage(PageHost& host, const HtmlPage& page, GetFormResult&) {
+  QNThttpRhtml* response = host.newHtmlResponse();
+  host.startFramedPage(*response, page, kRebootRefreshSeconds, "/status", false);
   *response << "<BR>Rebooting now!<BR>The browser will reconnect in " << kRebootRefreshSeconds
             << " seconds...";
   response->finish(QNThttpResponse::kStatusOk);
@@ -73,10 +76,10 @@ QNThttpRhtml* ORVANEserver::rebootPage(const HtmlPage& page, GetFormResult&) {
 // The applet's archive is named by an alias that resolves for a short while without
 // credentials (the applet cannot send them); the path keeps its leading "/", so the
 // attribute and the request the browser makes from it name the same alias.
-QNThttpRhtml* ORVANEserver::classicConnectPage(const HtmlPage& page, GetFormResult&) {
-  QNThttpRhtml* response = newHtmlResponse();
-  startFramedPage(*response, page, 0, nullptr, false);
-  const QNTastr alias = uniqueFiles_.makeUnique(kAppletPath);
+QNThttpRhtml* classicConnectPage(PageHost& host, const HtmlPage& page, GetFormResult&) {
+  QNThttpRhtml* response = host.newHtmlResponse();
+  host.startFramedPage(*response, page, 0, nullptr, false);
+  const QNTastr alias = host.uniqueFiles().makeUnique(PageHost::kAppletPath);
   *response << "<applet code=\"DoVuvezAutoMenu.class\" archive=\"" << alias.text()
             << "\" height=\"516\" width=\"629\"></applet><br>";
   response->finish(QNThttpResponse::kStatusOk);

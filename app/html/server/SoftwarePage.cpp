@@ -9,6 +9,7 @@
 #include "QNFTlib/files/QNTlinuxFuser.h"
 #include "QNFTlib/http/QNThttpRhtml.h"
 #include "QNFTlib/mount/QNTmountErrors.h"
+#include "QNFTlib/text/QNTansiToXml.h"
 #include "QNFTlib/time/QNTpackedDate.h"
 #include "QNFTlib/update/QNTvknFlashLayout.h"
 #include "QNFTlib/update/QNTvknSwUpdateThread.h"
@@ -18,8 +19,9 @@
 #include "html/client/MyHtmlClient.h"
 #include "html/server/FormBuilder.h"
 #include "html/server/HtmlPage.h"
-#include "html/server/ORVANEserver.h"
 #include "html/server/PageFramework.h"
+#include "html/server/PageHost.h"
+#include "html/server/Pages.h"
 #include "html/server/Uploads.h"
 #include "html/vars/HVmanager.h"
 
@@ -67,7 +69,15 @@ void span(QNThtmlGen& gen, const char* style, const char* text) {
   gen.close(1);
 }
 
+// The page while the other bank is programmed, its result once the programming ended.
+QNThttpRhtml* programmingPage(PageHost& host);
+QNThttpRhtml* programmingResult(PageHost& host, int32_t percent);
+
 }  // namespace
+
+SoftwarePageState::SoftwarePageState() = default;
+
+SoftwarePageState::~SoftwarePageState() = default;
 
 std::string hardwareRefusal(const QNTvknSwVersion& record, const HardwareFlags& unit) {
   for (const CompatibilityRow& row : kCompatibility) {
@@ -77,17 +87,17 @@ std::string hardwareRefusal(const QNTvknSwVersion& record, const HardwareFlags& 
   return std::string();
 }
 
-QNThttpRhtml* ORVANEserver::acceptUpdateUpload(R7postFile& upload) {
-  log_->logLine(kLevelInfo, "Start programming of " + upload.fileName());
+QNThttpRhtml* acceptUpdateUpload(PageHost& host, R7postFile& upload) {
+  host.log()->logLine(kLevelInfo, "Start programming of " + upload.fileName());
   auto engine = std::make_unique<QNTvknSwUpdateThread>();
   const auto refuse = [&](const std::string& text, bool logged) {
-    if (logged) log_->logLine(kLevelError, safeLogText(text.c_str()));
-    return errorPage(text.c_str());
+    if (logged) host.log()->logLine(kLevelError, safeLogText(text.c_str()));
+    return host.errorPage(text.c_str());
   };
   // Texts of the archive go into the page as text, never as markup.
-  const auto shown = [this](const QNTastr& text) {
-    (void)escaper_.convert(text.text());
-    return std::string(escaper_.result());
+  const auto shown = [&host](const QNTastr& text) {
+    (void)host.escaper().convert(text.text());
+    return std::string(host.escaper().result());
   };
   if (const int code = engine->openArchive(upload.fileName().c_str()); code != 0)
     return refuse("The uploaded file is not an update archive (error " + std::to_string(code) + ")",
@@ -97,97 +107,100 @@ QNThttpRhtml* ORVANEserver::acceptUpdateUpload(R7postFile& upload) {
     return refuse("The uploaded file is for another product (" + shown(record.product) + ")", true);
   QNTvknSwVersion escaped = record;
   escaped.version = QNTastr(shown(record.version).c_str());
-  const std::string refusal =
-      hardwareRefusal(escaped, HardwareFlags{hasNewOled(), hasAesEbu(), hasNewCpu()});
+  const std::string refusal = hardwareRefusal(
+      escaped, HardwareFlags{host.hasNewOled(), host.hasAesEbu(), host.hasNewCpu()});
   if (!refusal.empty()) return refuse(refusal, false);
   const std::string version = shown(record.version);
   if (record.kind == QNTvknSwVersion::kFullImage) {
-    if (htmlClient_ != nullptr) {
-      QNTudpcommMsg& message = htmlClient_->newMsg();
+    if (host.htmlClient() != nullptr) {
+      QNTudpcommMsg& message = host.htmlClient()->newMsg();
       message.putU32(ipd_core_systemUpdate).putAstr(QNTastr(upload.fileName().c_str()));
-      (void)htmlClient_->sendMsg(message, 0);
+      (void)host.htmlClient()->sendMsg(message, 0);
     }
     upload.setRemoveOnDestroy(false);
     const std::string text = "The uploaded file is a full flash update, version " + version +
                              "<BR>\r\nPlease wait while the application is terminated and the "
                              "updater started...<BR><BR>\r\nDO NOT POWER DOWN THE UNIT!!";
-    return messagePage("Info", text.c_str(), kFullImageRefreshSeconds);
+    return host.messagePage("Info", text.c_str(), kFullImageRefreshSeconds);
   }
-  if (flashLayout_ != nullptr &&
-      std::strcmp(flashLayout_->alternateVersion().version.text(), record.version.text()) == 0) {
-    log_->logLine(kLevelError, "Uploaded software " + safeLogText(record.version.text()) +
-                                   " already installed!");
-    return errorPage(
+  if (host.flashLayout() != nullptr &&
+      std::strcmp(host.flashLayout()->alternateVersion().version.text(), record.version.text()) ==
+          0) {
+    host.log()->logLine(kLevelError, "Uploaded software " + safeLogText(record.version.text()) +
+                                         " already installed!");
+    return host.errorPage(
         "This version is already installed!<BR><BR>Did you press the browser's 'reload' button?");
   }
   if (record.kind != QNTvknSwVersion::kPartition)
-    return errorPage(
+    return host.errorPage(
         ("The uploaded file type is unknown (" + std::to_string(record.kind) + ")").c_str());
-  if (flashLayout_ != nullptr) {
-    const int64_t bankSize = QNTvknSwUpdate::deviceSize(flashLayout_->altBankDevice().text());
+  if (host.flashLayout() != nullptr) {
+    const int64_t bankSize = QNTvknSwUpdate::deviceSize(host.flashLayout()->altBankDevice().text());
     if (bankSize >= 0 && engine->imageSize() > bankSize)
       return refuse("The uploaded image of " + std::to_string(engine->imageSize()) +
                         " bytes is larger than the other bank of " + std::to_string(bankSize) +
                         " bytes",
                     true);
   }
-  if (flashLayout_ == nullptr || flashLayout_->swapBootBank(false) != 0)
-    return errorPage("Error automatically committing software.");
+  if (host.flashLayout() == nullptr || host.flashLayout()->swapBootBank(false) != 0)
+    return host.errorPage("Error automatically committing software.");
   // Until the image is whole and read back the bank holds no software.
-  if (const int code = flashLayout_->withdrawAltVersion(); code != 0) {
-    log_->logLine(kLevelError, "Withdrawing the other bank's version.txt failed with code " +
-                                   std::to_string(code));
-    return errorPage(
+  if (const int code = host.flashLayout()->withdrawAltVersion(); code != 0) {
+    host.log()->logLine(kLevelError, "Withdrawing the other bank's version.txt failed with code " +
+                                         std::to_string(code));
+    return host.errorPage(
         ("Cannot withdraw version info of the other bank, error " + std::to_string(code)).c_str());
   }
   upload.setRemoveOnDestroy(false);
-  if (const int code = engine->start(flashLayout_->altBankDevice().text()); code != 0) {
+  if (const int code = engine->start(host.flashLayout()->altBankDevice().text()); code != 0) {
     engine->deleteArchive();
-    log_->logLine(kLevelError,
-                  "Background programmer did not start, error " + std::to_string(code));
-    return errorPage("Programming thread did not start!");
+    host.log()->logLine(kLevelError,
+                        "Background programmer did not start, error " + std::to_string(code));
+    return host.errorPage("Programming thread did not start!");
   }
-  programmer_ = std::move(engine);
-  log_->logLine(kLevelInfo,
-                "Now programming " + safeLogText(record.version.text()) + " in the background!");
-  return programmingPage();
+  host.softwareState().programmer = std::move(engine);
+  host.log()->logLine(
+      kLevelInfo, "Now programming " + safeLogText(record.version.text()) + " in the background!");
+  return programmingPage(host);
 }
 
-QNThttpRhtml* ORVANEserver::programmingPage() {
+namespace {
+
+QNThttpRhtml* programmingPage(PageHost& host) {
   const HtmlPage* page = findPage("/update");
-  QNThttpRhtml* response = newHtmlResponse();
-  startFramedPage(*response, *page, kProgressRefreshSeconds, nullptr, false);
+  QNThttpRhtml* response = host.newHtmlResponse();
+  host.startFramedPage(*response, *page, kProgressRefreshSeconds, nullptr, false);
   *response << "<BR>";
   response->big(2);
-  *response << "Programming: " << programmer_->percent() << " % done...";
+  *response << "Programming: " << host.softwareState().programmer->percent() << " % done...";
   response->close(2);
-  *response << "<BR><BR>(" << flashLayout_->altBankDevice().text() << ")";
+  *response << "<BR><BR>(" << host.flashLayout()->altBankDevice().text() << ")";
   response->finish(QNThttpResponse::kStatusOk);
   return response;
 }
 
-void ORVANEserver::logUnmountLocks() {
+void logUnmountLocks(PageHost& host) {
   QNTlinuxFuser fuser;
   const char* mountPoint = QNTvknFlashLayout::altMountPoint();
   const int code = fuser.find(mountPoint, true);
   if (code != 0) {
-    log_->logLine(kLevelError, std::string("Unmount error, lock checking failed with '") +
-                                   std::strerror(code) + "'");
+    host.log()->logLine(kLevelError, std::string("Unmount error, lock checking failed with '") +
+                                         std::strerror(code) + "'");
     return;
   }
-  log_->logLine(kLevelError, std::string("Unmount error, files locking ") + mountPoint + ":");
+  host.log()->logLine(kLevelError, std::string("Unmount error, files locking ") + mountPoint + ":");
   for (int i = 0; i < fuser.results().count(); ++i) {
     const QNTlinuxFuser::R& user = *fuser.results().at(i);
     std::string line = "   ";
     line += (user.access & QNTlinuxFuser::kExecutable) != 0 ? 'e' : '.';
     line += (user.access & QNTlinuxFuser::kWorkingDir) != 0 ? 'c' : '.';
     line += (user.access & QNTlinuxFuser::kOpenFile) != 0 ? 'f' : '.';
-    log_->logLine(kLevelError, line + "  " + safeLogText(user.executable.text()));
+    host.log()->logLine(kLevelError, line + "  " + safeLogText(user.executable.text()));
   }
 }
 
 // The outcome once the programmer has ended; the job goes with it.
-QNThttpRhtml* ORVANEserver::programmingResult(int32_t percent) {
+QNThttpRhtml* programmingResult(PageHost& host, int32_t percent) {
   std::string text;
   if (percent == QNNmountError::kStillMounted) {
     text =
@@ -195,47 +208,52 @@ QNThttpRhtml* ORVANEserver::programmingResult(int32_t percent) {
         "file from the \r\n<a href=\"systemlogs\">System Logs</a> page and send it to Varkon "
         "support.<BR>You can also <a href=\"update\">reboot</a> the unit and try the update "
         "again.<BR>\r\n";
-    logUnmountLocks();
+    logUnmountLocks(host);
   } else if (percent < 0) {
     text = "Update error " + std::to_string(percent);
-    log_->logLine(kLevelError, "Programming failed with code " + std::to_string(percent));
-  } else if (const int mounted = flashLayout_->reexamine(-1); mounted != 0) {
+    host.log()->logLine(kLevelError, "Programming failed with code " + std::to_string(percent));
+  } else if (const int mounted = host.flashLayout()->reexamine(-1); mounted != 0) {
     text = "The programmed partition could not be mounted, error " + std::to_string(mounted);
-    log_->logLine(kLevelError,
-                  "Mounting after programming failed with code " + std::to_string(mounted));
-  } else if (const int written = flashLayout_->writeAltVersion(*programmer_); written != 0) {
+    host.log()->logLine(kLevelError,
+                        "Mounting after programming failed with code " + std::to_string(mounted));
+  } else if (const int written =
+                 host.flashLayout()->writeAltVersion(*host.softwareState().programmer);
+             written != 0) {
     text = "Cannot write version info to programmed bank, error " + std::to_string(written);
-    log_->logLine(kLevelError, "Writing version.txt after programming failed with code " +
-                                   std::to_string(written));
+    host.log()->logLine(kLevelError, "Writing version.txt after programming failed with code " +
+                                         std::to_string(written));
   } else {
-    (void)escaper_.convert(flashLayout_->alternateVersion().toText("(none)").text());
-    text = std::string("Update was successful. Installed version is ") + escaper_.result();
-    log_->logLine(kLevelInfo, "Programming successful!");
+    (void)host.escaper().convert(host.flashLayout()->alternateVersion().toText("(none)").text());
+    text = std::string("Update was successful. Installed version is ") + host.escaper().result();
+    host.log()->logLine(kLevelInfo, "Programming successful!");
   }
   text += "<BR><BR><a href=\"/update\">Click here</a> to return to the Software Maintenance page.";
-  programmer_->deleteArchive();
-  programmer_.reset();
-  if (htmlClient_ != nullptr) htmlClient_->sendVersionNumbers();
-  return messagePage(percent == kDone ? "Info" : "Error", text.c_str(), 0);
+  host.softwareState().programmer->deleteArchive();
+  host.softwareState().programmer.reset();
+  if (host.htmlClient() != nullptr) host.htmlClient()->sendVersionNumbers();
+  return host.messagePage(percent == kDone ? "Info" : "Error", text.c_str(), 0);
 }
 
-QNThttpRhtml* ORVANEserver::softwarePage(const HtmlPage& page, GetFormResult&) {
-  if (programmer_ != nullptr) {
-    const int32_t percent = programmer_->percent();
-    if (percent >= 0 && percent < kDone) return programmingPage();
-    return programmingResult(percent);
+}  // namespace
+
+QNThttpRhtml* softwarePage(PageHost& host, const HtmlPage& page, GetFormResult&) {
+  if (host.softwareState().programmer != nullptr) {
+    const int32_t percent = host.softwareState().programmer->percent();
+    if (percent >= 0 && percent < kDone) return programmingPage(host);
+    return programmingResult(host, percent);
   }
-  const bool bankSame =
-      flashLayout_ == nullptr || flashLayout_->executingBank() == flashLayout_->bootBank();
-  const auto bankText = [this](int bank) {
-    const QNTastr text =
-        flashLayout_ != nullptr ? flashLayout_->bankVersion(bank).toText("(none)") : "(none)";
-    (void)escaper_.convert(text.text());
-    return std::string(escaper_.result());
+  const bool bankSame = host.flashLayout() == nullptr ||
+                        host.flashLayout()->executingBank() == host.flashLayout()->bootBank();
+  const auto bankText = [&host](int bank) {
+    const QNTastr text = host.flashLayout() != nullptr
+                             ? host.flashLayout()->bankVersion(bank).toText("(none)")
+                             : "(none)";
+    (void)host.escaper().convert(text.text());
+    return std::string(host.escaper().result());
   };
-  QNThttpRhtml* response = newHtmlResponse();
+  QNThttpRhtml* response = host.newHtmlResponse();
   QNThttpRhtml& gen = *response;
-  startFramedPage(gen, page, 0, nullptr, false);
+  host.startFramedPage(gen, page, 0, nullptr, false);
   openWith(gen, "center", "");
   openWith(gen, "table", kTableAttributes);
   openWith(gen, "tbody", "");
@@ -318,8 +336,8 @@ QNThttpRhtml* ORVANEserver::softwarePage(const HtmlPage& page, GetFormResult&) {
   sectionHeader(gen, "Serial Number", 2);
   openWith(gen, "tr", "");
   openWith(gen, "td", "colspan=\"2\"");
-  (void)escaper_.convert(vars_->textById(QNNsysvar::SERIALNUM).text());
-  gen << "<center><big><big>" << escaper_.result() << "</big></big></center>";
+  (void)host.escaper().convert(host.vars()->textById(QNNsysvar::SERIALNUM).text());
+  gen << "<center><big><big>" << host.escaper().result() << "</big></big></center>";
   response->finish(QNThttpResponse::kStatusOk);
   return response;
 }

@@ -2,6 +2,8 @@
 // which the page's script fetches again every 3 s, and the audio meters below it. No
 // login: the page and its fragment are answered before the access check, so every
 // text from outside (peer name, directory server, serial device) is written escaped.
+#include "html/server/StatusPage.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,13 +17,16 @@
 #include "QNFTlib/http/QNThttpRhtml.h"
 #include "QNFTlib/net/QNTmacAddr.h"
 #include "QNFTlib/strings/QNTwordList.h"
+#include "QNFTlib/text/QNTansiToXml.h"
 #include "QNFTlib/time/QNTti64.h"
 #include "app/common/CodecTables.h"
 #include "app/common/IfcStatus.h"
 #include "app/common/SysvarTable.h"
 #include "html/client/MyHtmlClient.h"
 #include "html/server/FormBuilder.h"
-#include "html/server/ORVANEserver.h"
+#include "html/server/HtmlPage.h"
+#include "html/server/PageHost.h"
+#include "html/server/Pages.h"
 #include "html/vars/HVmanager.h"
 #include "html/vars/WebText.h"
 
@@ -86,23 +91,29 @@ std::string levels(const int32_t* words) {
   return std::to_string(words[0] / 10) + " : " + std::to_string(words[1] / 10) + " dB";
 }
 
+void statusFragment(PageHost& host, QNThtmlGen& gen);
+void connectionTable(PageHost& host, QNThtmlGen& gen, int64_t now);
+void systemTable(PageHost& host, QNThtmlGen& gen, int64_t now);
+void audioTable(PageHost& host, QNThtmlGen& gen, int64_t now);
+void interfaceTable(PageHost& host, QNThtmlGen& gen);
+
 }  // namespace
 
-QNThttpRhtml* ORVANEserver::statusPage(const HtmlPage& page, GetFormResult& form) {
-  QNThttpRhtml* response = newHtmlResponse();
+QNThttpRhtml* statusPage(PageHost& host, const HtmlPage& page, GetFormResult& form) {
+  QNThttpRhtml* response = host.newHtmlResponse();
   const QNThttpRequest& request = form.request;
   for (int i = 0; i < request.argumentCount(); ++i) {
     const QNThttpRequest::Argument argument = request.argument(i);
     if (argument.name != nullptr && std::strcmp(argument.name, "sUPDATE") == 0 &&
         argument.value != nullptr && std::strcmp(argument.value, "1") == 0) {
-      statusFragment(*response);
+      statusFragment(host, *response);
       response->finish(QNThttpResponse::kStatusOk);
       return response;
     }
   }
-  startFramedPage(*response, page, 0, nullptr, true);
+  host.startFramedPage(*response, page, 0, nullptr, true);
   *response << "<BR><center><span class='wrapper' id='updateStatus'>";
-  statusFragment(*response);
+  statusFragment(host, *response);
   *response << "</span></center><BR>\r\n";
   *response << "<table class='vartable'><tbody>\r\n";
   sectionHeader(*response, "Audio Meters", 2);
@@ -117,40 +128,43 @@ QNThttpRhtml* ORVANEserver::statusPage(const HtmlPage& page, GetFormResult& form
   return response;
 }
 
-std::string ORVANEserver::escaped(const char* text) {
-  (void)escaper_.convert(text != nullptr ? text : "");
-  return escaper_.result() != nullptr ? escaper_.result() : "";
+namespace {
+
+std::string escaped(PageHost& host, const char* text) {
+  (void)host.escaper().convert(text != nullptr ? text : "");
+  return host.escaper().result() != nullptr ? host.escaper().result() : "";
 }
 
-void ORVANEserver::statusFragment(QNThtmlGen& gen) {
+void statusFragment(PageHost& host, QNThtmlGen& gen) {
   const int64_t now = QNFtickUs();
   gen << "<table cellpadding='4px'><tbody>\r\n<tr class='topalign'><td>\r\n" << kInnerTable;
-  connectionTable(gen, now);
+  connectionTable(host, gen, now);
   gen << kTableEnd << "</td><td>\r\n" << kInnerTable;
-  systemTable(gen, now);
+  systemTable(host, gen, now);
   gen << kTableEnd << "<BR>\r\n" << kInnerTable;
-  audioTable(gen, now);
+  audioTable(host, gen, now);
   gen << kTableEnd << "</td></tr>\r\n<tr><td colspan=2>\r\n" << kInnerTable;
-  interfaceTable(gen);
+  interfaceTable(host, gen);
   gen << kTableEnd << "</td></tr>\r\n</tbody></table>\r\n";
 }
 
-void ORVANEserver::connectionTable(QNThtmlGen& gen, int64_t now) {
+void connectionTable(PageHost& host, QNThtmlGen& gen, int64_t now) {
   sectionHeader(gen, "Connection Status", 3);
-  const bool connected = vars_->connectTick != 0;
-  const char* statusClass = connected                      ? " class='bold green'"
-                            : vars_->callPeer.length() > 0 ? kRedBold
-                                                           : "";
-  valueRow(gen, "Connection Status:", escaped(vars_->callStatus.text()), statusClass,
+  const bool connected = host.vars()->connectTick != 0;
+  const char* statusClass = connected                            ? " class='bold green'"
+                            : host.vars()->callPeer.length() > 0 ? kRedBold
+                                                                 : "";
+  valueRow(gen, "Connection Status:", escaped(host, host.vars()->callStatus.text()), statusClass,
            kWideValueStyle);
-  valueRow(gen, "Connection Peer:", escaped(vars_->callPeer.text()), "", kWideValueStyle);
+  valueRow(gen, "Connection Peer:", escaped(host, host.vars()->callPeer.text()), "",
+           kWideValueStyle);
   valueRow(gen, "Connected for:",
-           connected ? durationText(now - static_cast<int64_t>(vars_->connectTick)) : "", "",
+           connected ? durationText(now - static_cast<int64_t>(host.vars()->connectTick)) : "", "",
            kWideValueStyle);
   gen << "<tr>" << kColumnHeader << "&nbsp;</td>" << kColumnHeader << "Receive</td>"
       << kColumnHeader << "Transmit</td></tr>\r\n";
-  const StreamStats& rx = vars_->rcvStats;
-  const StreamStats& tx = vars_->xmtStats;
+  const StreamStats& rx = host.vars()->rcvStats;
+  const StreamStats& tx = host.vars()->xmtStats;
   pairRow(gen, "Total frames:", rx.stats.frames, tx.stats.frames);
   pairRow(gen, "Buffered frames:", rx.stats.buffered, tx.stats.buffered);
   pairRow(gen, "Minimum buffer (frames):", rx.stats.minBuffered, tx.stats.minBuffered);
@@ -165,12 +179,12 @@ void ORVANEserver::connectionTable(QNThtmlGen& gen, int64_t now) {
       << codecName(tx.codec).c_str() << "</td></tr>\r\n";
 }
 
-void ORVANEserver::systemTable(QNThtmlGen& gen, int64_t now) {
+void systemTable(PageHost& host, QNThtmlGen& gen, int64_t now) {
   sectionHeader(gen, "System Info", 2);
-  MachineFigures& m = machine_;
+  StatusPageState::MachineFigures& m = host.statusState().machine;
   if (!m.read || now - m.readAt >= kRefreshPeriodUs || now < m.readAt) {
     m.temperature = QNTlinuxInfo().cpuTemperatureCF(&m.celsius, &m.fahrenheit, kTemperatureDivisor);
-    m.uptimeMs = QNTlinuxInfo::uptimeMs(uptimeFile_.c_str());
+    m.uptimeMs = QNTlinuxInfo::uptimeMs(host.statusState().uptimeFile.c_str());
     m.readAt = now;
     m.read = true;
   }
@@ -184,9 +198,10 @@ void ORVANEserver::systemTable(QNThtmlGen& gen, int64_t now) {
   const int64_t uptime = m.uptimeMs;
   valueRow(gen, "Uptime:", uptime >= 0 ? durationText(uptime * 1000) : kUnavailable);
   valueRow(gen, "Current time:", dateTimeText(QNTti64::now()) + " UTC");
-  valueRow(gen, "RS232 Adapter:", escaped(htmlClient_ ? htmlClient_->rs232Text.text() : ""));
-  if (hasAesEbu() && htmlClient_ != nullptr) {
-    const AESinfo& aes = htmlClient_->aesInfo;
+  valueRow(gen, "RS232 Adapter:",
+           escaped(host, host.htmlClient() ? host.htmlClient()->rs232Text.text() : ""));
+  if (host.hasAesEbu() && host.htmlClient() != nullptr) {
+    const AESinfo& aes = host.htmlClient()->aesInfo;
     std::string input = "None";
     if (aes.lock != 0) {
       input = std::to_string(aes.rateIndex) + " Hz";
@@ -197,28 +212,29 @@ void ORVANEserver::systemTable(QNThtmlGen& gen, int64_t now) {
     valueRow(gen, "AES/EBU Lock losses:", std::to_string(aes.lockChanges / 2));
   }
   std::string directory = "(none)";
-  if (htmlClient_ != nullptr && htmlClient_->regServerIp != 0) {
-    directory = dottedQuad(htmlClient_->regServerIp);
-    if (htmlClient_->regServerName.length() > 0)
-      directory += " (" + escaped(htmlClient_->regServerName.text()) + ")";
+  if (host.htmlClient() != nullptr && host.htmlClient()->regServerIp != 0) {
+    directory = dottedQuad(host.htmlClient()->regServerIp);
+    if (host.htmlClient()->regServerName.length() > 0)
+      directory += " (" + escaped(host, host.htmlClient()->regServerName.text()) + ")";
   }
   valueRow(gen, "TAVIX Server:", directory);
   valueRow(gen, "SIP Server:",
-           std::to_string(vars_->sipStatus) + ", " + dateTimeText(vars_->sipStatusTime) + " UTC");
+           std::to_string(host.vars()->sipStatus) + ", " +
+               dateTimeText(host.vars()->sipStatusTime) + " UTC");
 }
 
-void ORVANEserver::audioTable(QNThtmlGen& gen, int64_t now) {
+void audioTable(PageHost& host, QNThtmlGen& gen, int64_t now) {
   sectionHeader(gen, "Audio / Tessline", 2);
-  const auto* meters = static_cast<const int32_t*>(meterBlock_);
+  const auto* meters = static_cast<const int32_t*>(host.meterBlock());
   valueRow(gen, "Audio Output Level:", meters != nullptr ? levels(meters) : kUnavailable);
   valueRow(gen, "Audio Input Level:", meters != nullptr ? levels(meters + 2) : kUnavailable);
-  const uint32_t input = htmlClient_ != nullptr ? htmlClient_->inputState : 0;
+  const uint32_t input = host.htmlClient() != nullptr ? host.htmlClient()->inputState : 0;
   const char* known = inputText(input);
   const std::string inputName =
       known != nullptr ? known : "Unknown (" + std::to_string(input) + ")";
   gen << "<tr>" << kLabelCell << "Current Audio Input:</td><td " << kValueStyle << ">";
   if (static_cast<int64_t>(input) !=
-      std::strtoll(vars_->textById(QNNsysvar::INSRC).text(), nullptr, 10)) {
+      std::strtoll(host.vars()->textById(QNNsysvar::INSRC).text(), nullptr, 10)) {
     gen.color(kFailOverRed);
     gen.bold();
     gen << inputName.c_str();
@@ -229,8 +245,8 @@ void ORVANEserver::audioTable(QNThtmlGen& gen, int64_t now) {
   gen << "</td></tr>\r\n";
 
   if (clockPoll.time == 0 || now - clockPoll.time > kClockPollUs) {
-    (void)clockQuery_.noteMaster(static_cast<uint64_t>(now));
-    clockPoll.result = clockQuery_.poll();
+    (void)host.statusState().clockQuery.noteMaster(static_cast<uint64_t>(now));
+    clockPoll.result = host.statusState().clockQuery.poll();
     clockPoll.time = now;
   }
   if (clockPoll.result == -1) {
@@ -242,7 +258,7 @@ void ORVANEserver::audioTable(QNThtmlGen& gen, int64_t now) {
   }
   if (clockPoll.result == 0) return;
   std::string sources;
-  const QNTvector2<QNTtlClockQuery::IPinfo>& masters = clockQuery_.masters();
+  const QNTvector2<QNTtlClockQuery::IPinfo>& masters = host.statusState().clockQuery.masters();
   for (int i = 0; i < masters.count(); ++i) {
     const QNTtlClockQuery::IPinfo& master = *masters.at(i);
     const int64_t age = now - static_cast<int64_t>(master.value);
@@ -256,16 +272,16 @@ void ORVANEserver::audioTable(QNThtmlGen& gen, int64_t now) {
   valueRow(gen, "Clock sources:", sources);
 }
 
-void ORVANEserver::interfaceTable(QNThtmlGen& gen) {
+void interfaceTable(PageHost& host, QNThtmlGen& gen) {
   sectionHeader(gen, "Network Interface Status", 5);
   gen << "<tr>" << kColumnHeader << "&nbsp;</td>";
   for (const char* name : {"LAN", "WAN", "Wifi/WLAN", "EVDO/UMTS"})
     gen << kColumnHeader << name << "</td>";
   gen << "</tr>\r\n";
   static const IfcStatus kNone[IfcStatus::kInterfaces] = {};
-  const IfcStatus* records = htmlClient_ != nullptr ? htmlClient_->ifcStatus : kNone;
-  const bool noServer = vars_->textById(QNNsysvar::TAVIXSERVER).length() == 0 &&
-                        vars_->textById(QNNsysvar::SIPSERVER).length() == 0;
+  const IfcStatus* records = host.htmlClient() != nullptr ? host.htmlClient()->ifcStatus : kNone;
+  const bool noServer = host.vars()->textById(QNNsysvar::TAVIXSERVER).length() == 0 &&
+                        host.vars()->textById(QNNsysvar::SIPSERVER).length() == 0;
   auto row = [&](const char* label, auto value) {
     gen << "<tr>" << kLabelCell << label << "</td>";
     for (int i = 0; i < IfcStatus::kInterfaces; ++i)
@@ -285,6 +301,8 @@ void ORVANEserver::interfaceTable(QNThtmlGen& gen) {
   row("Status", [&](int i) {
     // "UP & RUNNING" needs its ampersand escaped.
     return escaped(
-        ifcStatusTexts().word(IfcStatus::evaluate(records, i, noServer), "Unknown status"));
+        host, ifcStatusTexts().word(IfcStatus::evaluate(records, i, noServer), "Unknown status"));
   });
 }
+
+}  // namespace

@@ -5,10 +5,13 @@
 
 #include "QNFTlib/http/QNThttpRhtml.h"
 #include "QNFTlib/sysvar/QNTsvarBase.h"
+#include "QNFTlib/text/QNTansiToXml.h"
 #include "app/common/QNFsanitizeName.h"
 #include "app/common/SysvarTable.h"
 #include "html/server/FormBuilder.h"
-#include "html/server/ORVANEserver.h"
+#include "html/server/HtmlPage.h"
+#include "html/server/PageHost.h"
+#include "html/server/Pages.h"
 #include "html/server/SetupValues.h"
 
 namespace {
@@ -60,10 +63,10 @@ void replyRow(QNThtmlGen& gen, const char* start, int64_t port, int32_t id) {
 
 }  // namespace
 
-QNThttpRhtml* ORVANEserver::streamingPage(const HtmlPage& page, GetFormResult&) {
-  QNThttpRhtml* response = newHtmlResponse();
+QNThttpRhtml* streamingPage(PageHost& host, const HtmlPage& page, GetFormResult&) {
+  QNThttpRhtml* response = host.newHtmlResponse();
   QNThtmlGen& gen = *response;
-  startFramedPage(gen, page, 0, nullptr, false);
+  host.startFramedPage(gen, page, 0, nullptr, false);
   gen << "<BR>";
   formTableStart(gen, std::string(page.url).c_str(), "get", 1);
   sectionHeader(gen, "Behavior", 2);
@@ -71,24 +74,24 @@ QNThttpRhtml* ORVANEserver::streamingPage(const HtmlPage& page, GetFormResult&) 
   selectRow(gen, "Autoredial broken connections:", kRedial, webVar(AUTOREDIAL),
             current(AUTOREDIAL));
   sectionHeader(gen, "BriselIP Server Configuration", 2);
-  textRow(gen, "Device Name:", webVar(DEVNAME), escaper_);
+  textRow(gen, "Device Name:", webVar(DEVNAME), host.escaper());
   nameNoticeRow(gen);
-  textRow(gen, "TAVIX Server Hostname:", webVar(TAVIXSERVER), escaper_);
-  textRow(gen, "Group Name:", webVar(TAVIXGROUP), escaper_);
-  passwordRow(gen, "Group Password:", webVar(TAVIXPASSWD), escaper_);
+  textRow(gen, "TAVIX Server Hostname:", webVar(TAVIXSERVER), host.escaper());
+  textRow(gen, "Group Name:", webVar(TAVIXGROUP), host.escaper());
+  passwordRow(gen, "Group Password:", webVar(TAVIXPASSWD), host.escaper());
   selectRow(gen, "Device visibility:", kVisibility, webVar(VISIBILITY), current(VISIBILITY));
   validatedTextRow(gen, "Listen port (0=default):", "validatePort", kForm, webVar(TAVIXLISTEN),
-                   escaper_);
+                   host.escaper());
   sectionHeader(gen, "SIP Configuration", 2);
-  textRow(gen, "SIP Server/Proxy:", webVar(SIPSERVER), escaper_);
-  textRow(gen, "SIP Server Username:", webVar(SIPUSER), escaper_);
-  passwordRow(gen, "SIP Server Password:", webVar(SIPPASSWD), escaper_);
-  textRow(gen, "SIP Server Domain:", webVar(SIPDOMAIN), escaper_);
+  textRow(gen, "SIP Server/Proxy:", webVar(SIPSERVER), host.escaper());
+  textRow(gen, "SIP Server Username:", webVar(SIPUSER), host.escaper());
+  passwordRow(gen, "SIP Server Password:", webVar(SIPPASSWD), host.escaper());
+  textRow(gen, "SIP Server Domain:", webVar(SIPDOMAIN), host.escaper());
   validatedTextRow(gen, "SIP Port (0=default/5060):", "validatePort", kForm, webVar(SIPPORT),
-                   escaper_);
+                   host.escaper());
   sectionHeader(gen, "RTP Push Configuration", 2);
   validatedTextRow(gen, "RTP push stream receive-only port<BR>(0=disabled):", "validatePort", kForm,
-                   webVar(PUSHPORT), escaper_);
+                   webVar(PUSHPORT), host.escaper());
   if (const int64_t port = webNumber(PUSHPORT); port != 0) {
     replyRow(gen, "Reply with G.722<BR>if RTP stream is received on port ", port + 1, RECIRTP1);
     replyRow(gen, "Reply with received stream mode<BR>if RTP stream is received on port ", port + 2,

@@ -8,10 +8,13 @@
 
 #include "QNFTlib/http/QNThttpRhtml.h"
 #include "QNFTlib/sysvar/QNTsvarBase.h"
+#include "QNFTlib/text/QNTansiToXml.h"
 #include "app/common/SysvarTable.h"
 #include "html/server/FormBuilder.h"
 #include "html/server/GetForm.h"
-#include "html/server/ORVANEserver.h"
+#include "html/server/HtmlPage.h"
+#include "html/server/PageHost.h"
+#include "html/server/Pages.h"
 #include "html/server/SetupValues.h"
 
 namespace {
@@ -69,25 +72,25 @@ const char* firstPasswordLabel(int32_t passwordResult) {
 
 }  // namespace
 
-QNThttpRhtml* ORVANEserver::systemPage(const HtmlPage& page, GetFormResult& form) {
+QNThttpRhtml* systemPage(PageHost& host, const HtmlPage& page, GetFormResult& form) {
   std::vector<std::string> zoneTexts;
   std::vector<QNThtmlGen::ValueText> zones;
   for (int offset : kZoneOffsets) zoneTexts.push_back(zoneText(offset));
   for (int i = 0; i < kZones; ++i) zones.push_back({kZoneOffsets[i], zoneTexts[i].c_str()});
   zones.push_back({0, ""});
 
-  QNThttpRhtml* response = newHtmlResponse();
+  QNThttpRhtml* response = host.newHtmlResponse();
   QNThtmlGen& gen = *response;
-  startFramedPage(gen, page, 0, nullptr, false);
+  host.startFramedPage(gen, page, 0, nullptr, false);
   gen << "<BR>";
   formTableStart(gen, "/system", "get", 1);
   sectionHeader(gen, "Time Configuration", 2);
-  textRow(gen, "NTP Server:", webVar(NTPSERVER), escaper_);
+  textRow(gen, "NTP Server:", webVar(NTPSERVER), host.escaper());
   selectValuesRow(gen, "Timezone:", zones.data(), webVar(TIMEZONE),
                   static_cast<int>(webNumber(TIMEZONE)));
   fieldRowStart(gen, "Set Time Manually (yyyy-mm-dd hh:mm):");
-  (void)escaper_.convert(setTimeResult.text());
-  gen.textInput("sSETTIME", escaper_.result(), false, nullptr);
+  (void)host.escaper().convert(setTimeResult.text());
+  gen.textInput("sSETTIME", host.escaper().result(), false, nullptr);
   fieldRowEnd(gen);
   sectionHeader(gen, "User password", 2);
   newPasswordRow(gen, firstPasswordLabel(form.passwordResult), "sPASSWD1");

@@ -22,7 +22,7 @@
 #include "app/common/SharedNames.h"
 #include "app/common/SysvarTable.h"
 #include "html/client/MyHtmlClient.h"
-#include "html/server/ORVANEserver.h"
+#include "html/server/PageHost.h"
 #include "html/vars/HVmanager.h"
 #include "platform/board/Board.h"
 
@@ -147,12 +147,12 @@ QNTastr TimerLogger::archiveNameFor(const char* unitName) {
   return QNTastr((std::string("/tmp/logdata-") + safe.text() + ".zip").c_str());
 }
 
-void TimerLogger::start(ORVANEserver& server, const QNTsockAddr& requester) {
+void TimerLogger::start(PageHost& host, const QNTsockAddr& requester) {
   removeFile(kCollectorDump);
-  server.log()->logLine(kLevelInfo, std::string(kDumpCommand) + kCollectorDumpBase);
-  sendDumpRequest(server.htmlClient(), ipd_stor_settingsDump, kSysvarDump, QNNclientType::kStorage);
-  sendDumpRequest(server.htmlClient(), ipd_tel_writeLog, kTelephonyLog, QNNclientType::kTelephony);
-  archiveName_ = archiveNameFor(server.vars()->textById(QNNsysvar::DEVNAME).text());
+  host.log()->logLine(kLevelInfo, std::string(kDumpCommand) + kCollectorDumpBase);
+  sendDumpRequest(host.htmlClient(), ipd_stor_settingsDump, kSysvarDump, QNNclientType::kStorage);
+  sendDumpRequest(host.htmlClient(), ipd_tel_writeLog, kTelephonyLog, QNNclientType::kTelephony);
+  archiveName_ = archiveNameFor(host.vars()->textById(QNNsysvar::DEVNAME).text());
   // A fresh word for each archive: a worker never writes into the next one's.
   result_ = std::make_shared<std::atomic<int32_t>>(0);
   auto* worker = new Thread(result_, archiveName_, sleep_);
@@ -161,26 +161,26 @@ void TimerLogger::start(ORVANEserver& server, const QNTsockAddr& requester) {
     result_->store(kNoWorker);
   }
   requester_ = requester;
-  server_ = &server;
-  QNTselFDSET* loop = server.selectLoop();
+  host_ = &host;
+  QNTselFDSET* loop = host.selectLoop();
   if (loop != nullptr) (void)loop->addTim(this, loop->now() + kCheckPeriodUs);
 }
 
 int64_t TimerLogger::onTimer(int64_t now) {
   const int32_t result = result_->load();
   if (result == 0) return now + kCheckPeriodUs;
-  if (server_ == nullptr) return 0;
+  if (host_ == nullptr) return 0;
   QNThttpResponse* response = nullptr;
   if (result < 0) {
-    server_->log()->logLine(kLevelError, "Log archive generation error " + std::to_string(result));
+    host_->log()->logLine(kLevelError, "Log archive generation error " + std::to_string(result));
     const std::string text = "Cannot create log data file, error " + std::to_string(result);
-    response = server_->messagePage("Error", text.c_str(), 0);
+    response = host_->messagePage("Error", text.c_str(), 0);
   } else {
     auto* file = new QNThttpRfile(archiveName_.text(), baseName(archiveName_.text()));
     file->setRemoveAfterSend(true);
     response = file;
   }
   // A browser that left: the response goes, and with it the archive.
-  if (server_->sendResponse(requester_, response) != 0) delete response;
+  if (host_->sendResponse(requester_, response) != 0) delete response;
   return 0;
 }

@@ -15,7 +15,7 @@
 #include "QNFTlib/strings/QNTastr.h"
 #include "QNFTlib/thread/QNTthread.h"
 
-class ORVANEserver;
+class PageHost;
 class QNTzipWriter;
 
 class TimerLogger : public QNTselTim {
@@ -61,7 +61,7 @@ class TimerLogger : public QNTselTim {
   ~TimerLogger() override;
 
   // Begins one archive for the browser at requester; the answer comes from onTimer.
-  void start(ORVANEserver& server, const QNTsockAddr& requester);
+  void start(PageHost& host, const QNTsockAddr& requester);
   int64_t onTimer(int64_t now) override;
   void setSleep(Sleep sleep) { sleep_ = std::move(sleep); }
 
@@ -71,7 +71,7 @@ class TimerLogger : public QNTselTim {
   int32_t result() const { return result_->load(); }
 
  private:
-  ORVANEserver* server_ = nullptr;
+  PageHost* host_ = nullptr;
   QNTsockAddr requester_;
   QNTastr archiveName_;
   // Shared with the worker, which may outlive the web server.

@@ -17,7 +17,7 @@
 #include "app/common/SharedNames.h"
 #include "app/common/SysvarTable.h"
 #include "html/client/MyHtmlClient.h"
-#include "html/server/ORVANEserver.h"
+#include "html/server/PageHost.h"
 #include "html/vars/HVmanager.h"
 #include "platform/board/Board.h"
 
@@ -74,41 +74,57 @@ std::string attachmentSafe(const char* name) {
   return safe;
 }
 
-R7postFile::R7postFile(const QNThttpRequest& request, ORVANEserver& server)
-    : QNThttpPostFile(request, nullptr), server_(server) {}
+R7postFile::R7postFile(const QNThttpRequest& request, Uploads& uploads)
+    : QNThttpPostFile(request, nullptr), uploads_(uploads) {}
 
-R7postFile::~R7postFile() { server_.releaseFileTarget(this); }
+R7postFile::~R7postFile() { uploads_.releaseFileTarget(this); }
 
-R7postMem::R7postMem(const QNThttpRequest& request, ORVANEserver& server)
-    : QNThttpPostMem(request), server_(server) {
+R7postMem::R7postMem(const QNThttpRequest& request, Uploads& uploads)
+    : QNThttpPostMem(request), uploads_(uploads) {
   setLimit(kLimit);
 }
 
 R7postMem::~R7postMem() {
-  server_.releaseFieldTarget(this);
-  server_.releaseSettingsPart(this);
+  uploads_.releaseFieldTarget(this);
+  uploads_.releaseSettingsPart(this);
 }
 
-void ORVANEserver::releaseFileTarget(const QNThttpPostBase* target) {
+R7postFile* Uploads::takeFile(const QNThttpRequest& request) {
+  R7postFile* upload = nullptr;
+  if (pendingFile_ != nullptr && request.hasPostTarget(pendingFile_)) {
+    upload = static_cast<R7postFile*>(pendingFile_);
+    pendingFile_ = nullptr;
+  }
+  return upload;
+}
+
+QNThttpPostMem* Uploads::takeField(const QNThttpRequest& request) {
+  QNThttpPostMem* field = nullptr;
+  if (pendingField_ != nullptr && request.hasPostTarget(pendingField_)) {
+    field = pendingField_;
+    pendingField_ = nullptr;
+  }
+  return field;
+}
+
+void Uploads::releaseFileTarget(const QNThttpPostBase* target) {
   if (pendingFile_ == target) pendingFile_ = nullptr;
   releaseSettingsPart(target);
 }
 
-void ORVANEserver::releaseFieldTarget(const QNThttpPostBase* target) {
+void Uploads::releaseFieldTarget(const QNThttpPostBase* target) {
   if (pendingField_ == target) pendingField_ = nullptr;
 }
 
-void ORVANEserver::holdSettingsPart(const QNThttpPostBase* target, uint32_t bits) {
+void Uploads::holdSettingsPart(const QNThttpPostBase* target, uint32_t bits) {
   settingsParts_.emplace_back(target, bits);
 }
 
-void ORVANEserver::releaseSettingsPart(const QNThttpPostBase* target) {
+void Uploads::releaseSettingsPart(const QNThttpPostBase* target) {
   std::erase_if(settingsParts_, [target](const auto& held) { return held.first == target; });
 }
 
-// The bits of this request's own settings parts: a restore is never mixed with, or
-// cleared by, another request that ends meanwhile.
-uint32_t ORVANEserver::takeSettingsBits(const QNThttpRequest& request) {
+uint32_t Uploads::takeSettingsBits(const QNThttpRequest& request) {
   uint32_t bits = 0;
   for (const auto& [target, partBits] : settingsParts_) {
     if (request.hasPostTarget(target)) bits |= partBits;
@@ -116,7 +132,7 @@ uint32_t ORVANEserver::takeSettingsBits(const QNThttpRequest& request) {
   return bits;
 }
 
-R7postFile* ORVANEserver::makePostFile(QNThttpRequest& request) {
+R7postFile* Uploads::makePostFile(QNThttpRequest& request) {
   auto* target = new R7postFile(request, *this);
   const std::string name = octalFileName("/tmp/upload", uploadCounter_++, ".bin");
   // The upload names belong to this process alone; the counter starts at 0 again in
@@ -124,7 +140,7 @@ R7postFile* ORVANEserver::makePostFile(QNThttpRequest& request) {
   // unlink removes without following) goes before the name is created anew.
   if (target->create(name.c_str()) != 0 &&
       (::unlink(platform::unitPath(name).c_str()) != 0 || target->create(name.c_str()) != 0)) {
-    log_->logLine(kLevelError, "makePostFile: Cannot open the file we just made?");
+    host_.log()->logLine(kLevelError, "makePostFile: Cannot open the file we just made?");
     delete target;
     return nullptr;
   }
@@ -132,22 +148,22 @@ R7postFile* ORVANEserver::makePostFile(QNThttpRequest& request) {
 }
 
 // A file part of page: the next upload file, kept as the pending upload.
-QNThttpPostBase* ORVANEserver::fileTarget(QNThttpRequest& request, const char* page) {
+QNThttpPostBase* Uploads::fileTarget(QNThttpRequest& request, const char* page) {
   R7postFile* file = makePostFile(request);
   const std::string prefix = std::string("getPostTarget: ") + page;
   if (file == nullptr) {
-    log_->logLine(kLevelError, prefix + ": Cannot create file " +
-                                   octalFileName("/tmp/upload", uploadCounter_ - 1, ".bin"));
+    host_.log()->logLine(kLevelError, prefix + ": Cannot create file " +
+                                          octalFileName("/tmp/upload", uploadCounter_ - 1, ".bin"));
     return nullptr;
   }
   pendingFile_ = file;
-  log_->logLine(kLevelInfo, prefix + ": Writing to " + file->fileName());
+  host_.log()->logLine(kLevelInfo, prefix + ": Writing to " + file->fileName());
   return file;
 }
 
-QNThttpPostBase* ORVANEserver::updateTarget(QNThttpRequest& request, const char* name) {
+QNThttpPostBase* Uploads::updateTarget(QNThttpRequest& request, const char* name) {
   if (is(name, "REBOOT")) {
-    log_->logLine(kLevelInfo, "getPostTarget: /update: REBOOT ignored");
+    host_.log()->logLine(kLevelInfo, "getPostTarget: /update: REBOOT ignored");
     return new QNThttpPostBase(request);
   }
   if (is(name, "FIRMWARE_BANK")) {
@@ -156,41 +172,42 @@ QNThttpPostBase* ORVANEserver::updateTarget(QNThttpRequest& request, const char*
     return field;
   }
   if (is(name, "sUPLOADFILE") || is(name, "FIRMWARE")) return fileTarget(request, "/update");
-  log_->logLine(kLevelInfo, "getPostTarget: /update: Unknown 'name'");
+  host_.log()->logLine(kLevelInfo, "getPostTarget: /update: Unknown 'name'");
   return new QNThttpPostBase(request);
 }
 
-QNThttpPostBase* ORVANEserver::getPostTarget(QNThttpRequest& request) {
+QNThttpPostBase* Uploads::getPostTarget(QNThttpRequest& request) {
   // The header is complete: a request without the password, or sent here by a page of
   // another site, stores nothing at all.
-  if (!checkAccess(request) || fromAnotherSite(request)) return new Discarding(request);
+  if (!host_.checkAccess(request) || PageHost::fromAnotherSite(request))
+    return new Discarding(request);
   if (pendingFile_ != nullptr || pendingField_ != nullptr) {
-    log_->logLine(kLevelError, "getPostTarget: Upload already in progress");
+    host_.log()->logLine(kLevelError, "getPostTarget: Upload already in progress");
     return nullptr;
   }
   const char* url = request.url() != nullptr ? request.url() : "";
   if (is(url, "/update")) {
     if (request.contentType() != QNThttpRequest::kMultipart) {
-      log_->logLine(kLevelError, "getPostTarget: /update: Not multipart/form-data");
+      host_.log()->logLine(kLevelError, "getPostTarget: /update: Not multipart/form-data");
       return nullptr;
     }
     const Disposition disposition(request);
     if (!disposition.isFormData()) {
-      log_->logLine(kLevelError, "getPostTarget: /update: Section not form-data (" +
-                                     safeLogText(request.partHeader().disposition()) + ")");
+      host_.log()->logLine(kLevelError, "getPostTarget: /update: Section not form-data (" +
+                                            safeLogText(request.partHeader().disposition()) + ")");
       return nullptr;
     }
     const char* name = disposition.name();
     if (name == nullptr || *name == '\0') {
-      log_->logLine(kLevelError, "getPostTarget: /update: Has no 'name'");
+      host_.log()->logLine(kLevelError, "getPostTarget: /update: Has no 'name'");
       return nullptr;
     }
     return updateTarget(request, name);
   }
   if (is(url, "/config.xml")) {
     if (request.contentType() != kTextXmlMime) {
-      log_->logLine(kLevelError, "getPostTarget: /config.xml: Wrong content type " +
-                                     std::to_string(request.contentType()));
+      host_.log()->logLine(kLevelError, "getPostTarget: /config.xml: Wrong content type " +
+                                            std::to_string(request.contentType()));
       return nullptr;
     }
     return fileTarget(request, "/config.xml");
@@ -212,46 +229,46 @@ QNThttpPostBase* ORVANEserver::getPostTarget(QNThttpRequest& request) {
     if (file != nullptr) holdSettingsPart(file, kSettingsUpload);
     return file;
   }
-  log_->logLine(kLevelError, "getPostTarget: Unknown page requested: " + safeLogText(url));
+  host_.log()->logLine(kLevelError, "getPostTarget: Unknown page requested: " + safeLogText(url));
   return nullptr;
 }
 
-void ORVANEserver::processConfigUpload(R7postFile& upload, uint32_t bits) {
+void Uploads::processConfigUpload(R7postFile& upload, uint32_t bits) {
   upload.setRemoveOnDestroy(false);
-  if (htmlClient_ == nullptr) return;
-  QNTudpcommMsg& message = htmlClient_->newMsg();
+  if (host_.htmlClient() == nullptr) return;
+  QNTudpcommMsg& message = host_.htmlClient()->newMsg();
   message.putU32(ipd_stor_configTransfer).putAstr(QNTastr(upload.fileName().c_str()));
   if (bits != 0) {
     message.putU32(kImportZip).putU32(bits & 0xFFu);
   } else {
     message.putU32(kImportXml);
   }
-  (void)htmlClient_->sendMsg(message, QNNclientType::kStorage);
+  (void)host_.htmlClient()->sendMsg(message, QNNclientType::kStorage);
 }
 
 // Asks storage for the file and parks the browser until its reply (message 172).
-QNThttpResponse* ORVANEserver::configDownload(QNThttpRequest& request, bool zip) {
-  if (downloadPeer_.family() != 0) return errorPage("Configuration download in progress!");
+QNThttpResponse* Uploads::configDownload(QNThttpRequest& request, bool zip) {
+  if (downloadPeer_.family() != 0) return host_.errorPage("Configuration download in progress!");
   const std::string name = zip ? octalFileName("/tmp/config", zipCounter_++, ".zip")
                                : octalFileName("/tmp/config", xmlCounter_++, ".xml");
-  if (htmlClient_ != nullptr) {
-    QNTudpcommMsg& message = htmlClient_->newMsg();
+  if (host_.htmlClient() != nullptr) {
+    QNTudpcommMsg& message = host_.htmlClient()->newMsg();
     message.putU32(ipd_stor_configTransfer)
         .putAstr(QNTastr(name.c_str()))
         .putU32(zip ? kExportZip : kExportXml);
-    (void)htmlClient_->sendMsg(message, QNNclientType::kStorage);
+    (void)host_.htmlClient()->sendMsg(message, QNNclientType::kStorage);
   }
   downloadPeer_.copy(request.peer());
-  log_->logLine(kLevelInfo, "getResponse: Wait for " + name + " from storage.");
+  host_.log()->logLine(kLevelInfo, "getResponse: Wait for " + name + " from storage.");
   return nullptr;
 }
 
-void ORVANEserver::configReady(const char* file, uint32_t operation) {
+void Uploads::configReady(const char* file, uint32_t operation) {
   // Only the replies of the exports (1 and 3) come here.
   sendConfigDownload(file, operation);
 }
 
-void ORVANEserver::sendConfigDownload(const char* file, uint32_t operation) {
+void Uploads::sendConfigDownload(const char* file, uint32_t operation) {
   if (file == nullptr) return;
   if (downloadPeer_.family() == 0) {
     // Nobody waits for it: the file would only fill /tmp.
@@ -261,10 +278,10 @@ void ORVANEserver::sendConfigDownload(const char* file, uint32_t operation) {
   QNThttpResponse* response = nullptr;
   std::FILE* in = std::fopen(platform::unitPath(file).c_str(), "rbe");
   if (in == nullptr) {
-    log_->logLine(kLevelError,
-                  std::string("Cannot open XML/ZIP response file ") + safeLogText(file));
+    host_.log()->logLine(kLevelError,
+                         std::string("Cannot open XML/ZIP response file ") + safeLogText(file));
     // Never an empty backup saved as if it were one: the browser learns of the failure.
-    response = errorPage("Cannot open XML/ZIP response file");
+    response = host_.errorPage("Cannot open XML/ZIP response file");
   } else if (operation == kImportXml) {
     std::string text;
     char block[8192];
@@ -275,13 +292,14 @@ void ORVANEserver::sendConfigDownload(const char* file, uint32_t operation) {
     response = xml;
   } else {
     const std::string attachment =
-        "config-" + attachmentSafe(vars_->textById(QNNsysvar::DEVNAME).text()) + ".zip";
+        "config-" + attachmentSafe(host_.vars()->textById(QNNsysvar::DEVNAME).text()) + ".zip";
     response = new QNThttpRfile(file, attachment.c_str());
   }
   if (in != nullptr) std::fclose(in);
-  const int result = sendResponse(downloadPeer_, response);
+  const int result = host_.sendResponse(downloadPeer_, response);
   if (result != 0) {
-    log_->logLine(kLevelError, "Cannot send XML/ZIP response, error " + std::to_string(result));
+    host_.log()->logLine(kLevelError,
+                         "Cannot send XML/ZIP response, error " + std::to_string(result));
     delete response;
   }
   std::remove(platform::unitPath(file).c_str());

@@ -114,6 +114,8 @@ class HVmanager : public QNTsvarManager {
   void parkedQueryTimedOut(ParkedQuery* socket);
   // A connection that failed or finished its last bytes.
   void releaseSocket(ParkedQuery* socket);
+  // What a parked query of this manager tells it: parkedQueryTimedOut, releaseSocket.
+  const ParkedQuery::Keeper& queryKeeper() const { return queryKeeper_; }
 
   void setCoreClient(QNTudpClient* client) { coreClient_ = client; }
   QNTudpClient* coreClient() const { return coreClient_; }
@@ -152,6 +154,8 @@ class HVmanager : public QNTsvarManager {
                       " more lines of refused message entries not logged"};
   QNTudpClient* coreClient_ = nullptr;
   std::function<int64_t()> tickClock_;
+  ParkedQuery::Keeper queryKeeper_{[this](ParkedQuery* socket) { parkedQueryTimedOut(socket); },
+                                   [this](ParkedQuery* socket) { releaseSocket(socket); }};
   std::unique_ptr<ParkedQuery> parkedSocket_;
   // Ended connections that still deliver their last bytes before they close.
   std::vector<std::unique_ptr<ParkedQuery>> closingSockets_;

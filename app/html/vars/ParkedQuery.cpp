@@ -1,9 +1,9 @@
 #include "html/vars/ParkedQuery.h"
 
 #include "QNFTlib/select/QNTselFDSET.h"
-#include "html/vars/HVmanager.h"
 
-ParkedQuery::ParkedQuery(HVmanager& owner, QNTselFDSET* loop) : owner_(owner), selectLoop_(loop) {}
+ParkedQuery::ParkedQuery(const Keeper& keeper, QNTselFDSET* loop)
+    : keeper_(keeper), selectLoop_(loop) {}
 
 ParkedQuery::~ParkedQuery() { (void)close(); }
 
@@ -64,12 +64,12 @@ void ParkedQuery::watchWritable() {
 
 bool ParkedQuery::onTransmit(int64_t) {
   if (!flush()) {
-    owner_.releaseSocket(this);  // deletes this
+    keeper_.done(this);  // deletes this
     return false;
   }
   if (!pending_.empty()) return true;
   if (finishing_) {
-    owner_.releaseSocket(this);  // deletes this
+    keeper_.done(this);  // deletes this
     return false;
   }
   return false;
@@ -77,9 +77,9 @@ bool ParkedQuery::onTransmit(int64_t) {
 
 int64_t ParkedQuery::onTimer(int64_t) {
   if (finishing_) {
-    owner_.releaseSocket(this);  // deletes this
+    keeper_.done(this);  // deletes this
   } else {
-    owner_.parkedQueryTimedOut(this);
+    keeper_.timedOut(this);
   }
   return 0;
 }

@@ -7,13 +7,13 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "QNFTlib/net/QNTtcpSocket.h"
 #include "QNFTlib/select/QNTselTim.h"
 #include "QNFTlib/select/QNTselXmt.h"
 
-class HVmanager;
 class QNTselFDSET;
 
 class ParkedQuery : public QNTtcpSocket, public QNTselXmt, public QNTselTim {
@@ -24,8 +24,17 @@ class ParkedQuery : public QNTtcpSocket, public QNTselXmt, public QNTselTim {
   // How long an ended connection may take to deliver its last bytes.
   static constexpr int64_t kLingerUs = 10'000'000;
 
-  // loop may be null: then only what the socket takes at once is sent.
-  ParkedQuery(HVmanager& owner, QNTselFDSET* loop);
+  // What a parked query tells the one that keeps it (the variable manager): that it got
+  // no answer in time, and that it failed or has sent its last bytes (the keeper deletes
+  // it then).
+  struct Keeper {
+    std::function<void(ParkedQuery*)> timedOut;
+    std::function<void(ParkedQuery*)> done;
+  };
+
+  // loop may be null: then only what the socket takes at once is sent. The keeper
+  // outlives the query.
+  ParkedQuery(const Keeper& keeper, QNTselFDSET* loop);
   ~ParkedQuery() override;
 
   // After the connection was taken over: non-blocking, the answer time-out armed.
@@ -47,7 +56,7 @@ class ParkedQuery : public QNTtcpSocket, public QNTselXmt, public QNTselTim {
   bool flush();
   void watchWritable();
 
-  HVmanager& owner_;
+  const Keeper& keeper_;
   QNTselFDSET* selectLoop_;
   std::string pending_;
   size_t sentOfPending_ = 0;

@@ -34,7 +34,7 @@ class StatusPageTest : public WebAppTest {
     root_.writeFile("/var/uptime", "93784.52 1000.00\n");
     root_.writeFile(kClockDevice, clockWords(1, 0x0A000001, 7));
     server().setClient(&client_);
-    server().setUptimeFile("/var/uptime");
+    server().statusState().setUptimeFile("/var/uptime");
     client_.setVars(&webVars());
   }
   void TearDown() override {
@@ -133,7 +133,7 @@ TEST_F(StatusPageTest, SystemInformationFromItsFiles) {
   EXPECT_EQ("<td style='text-align: right;'>0-00:00:10</td>", cellOf(nextPeriod, "Uptime:"));
   // Files that cannot be read.
   std::remove(root_.real(kTemperature).c_str());
-  server().setUptimeFile("/var/none");
+  server().statusState().setUptimeFile("/var/none");
   const std::string none = fragment();
   EXPECT_EQ("<td style='text-align: right;'>unavailable</td>", cellOf(none, "CPU Temperature:"));
   EXPECT_EQ("<td style='text-align: right;'>unavailable</td>", cellOf(none, "Uptime:"));

@@ -171,7 +171,7 @@ TEST_F(Uploads, TheNinthUploadFileIsUpload10) {
   QNThttpRequest request(&server(), peer());
   std::vector<std::string> names;
   for (int i = 0; i < 9; ++i) {
-    R7postFile* file = server().makePostFile(request);
+    R7postFile* file = server().uploads().makePostFile(request);
     ASSERT_NE(file, nullptr);
     names.push_back(file->fileName());
     delete file;
@@ -184,7 +184,7 @@ TEST_F(Uploads, TheNinthUploadFileIsUpload10) {
   root_.writeFile("/tmp/victim", "keep");
   ASSERT_EQ(::symlink(root_.real("/tmp/victim").c_str(), root_.real("/tmp/upload11.bin").c_str()),
             0);
-  R7postFile* file = server().makePostFile(request);
+  R7postFile* file = server().uploads().makePostFile(request);
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(file->fileName(), "/tmp/upload11.bin");
   struct stat made {};
@@ -207,14 +207,14 @@ TEST_F(Uploads, WithoutThePasswordNothingIsStoredOrHeld) {
   // The slot is free for a real upload meanwhile.
   const Answer real = post("/update", kMultipartType, part("FIRMWARE", "junk") + kEnd);
   EXPECT_NE(real.body.find("not an update archive"), std::string::npos);
-  const uint32_t count = server().uploadCount();
+  const uint32_t count = server().uploads().uploadCount();
   const std::string rest = body.substr(3000);
   ASSERT_EQ(anonymous.appendData(rest.data(), static_cast<int>(rest.size())),
             QNThttpRequest::kCompleteWithBody);
   const Answer answer = readOut(server().getResponse(anonymous));
   EXPECT_EQ(answer.header.rfind("HTTP/1.0 401 ", 0), 0u) << answer.header;
   EXPECT_TRUE(uploadFiles().empty());
-  EXPECT_EQ(server().uploadCount(), count);
+  EXPECT_EQ(server().uploads().uploadCount(), count);
 }
 
 TEST_F(Uploads, TheRefusalsOfAnUpdateArchive) {
@@ -261,10 +261,10 @@ TEST_F(Uploads, ConfigurationDownloadsWaitForStorageOneAtATime) {
   EXPECT_NE(second.body.find("Configuration download in progress!"), std::string::npos);
   // storage's reply for a browser that went away: the state clears all the same.
   root_.writeFile("/tmp/config0.xml", "<x/>");
-  server().sendConfigDownload("/tmp/config0.xml", 1);
+  server().uploads().sendConfigDownload("/tmp/config0.xml", 1);
   EXPECT_NE(lastLog().find("Cannot send XML/ZIP response, error -7430"), std::string::npos)
       << lastLog();
-  EXPECT_EQ(server().downloadPeer().family(), 0);
+  EXPECT_EQ(server().uploads().downloadPeer().family(), 0);
   EXPECT_TRUE(get("/getSettings").none);
   EXPECT_NE(lastLog().find("/tmp/config0.zip"), std::string::npos);
 }
