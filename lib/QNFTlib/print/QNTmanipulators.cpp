@@ -13,19 +13,6 @@ void flushOnly(QNTprint& p) { p.flush(false); }
 void sync(QNTprint& p) { p.flush(true); }
 void sticky(QNTprint& p) { p.setSticky(true); }
 void unsticky(QNTprint& p) { p.setSticky(false); }
-void bin(QNTprint& p) { p.bin(); }
-void oct(QNTprint& p) { p.oct(); }
-void dec(QNTprint& p) { p.dec(); }
-void hex(QNTprint& p) { p.hex(); }
-void hexUpper(QNTprint& p) { p.hex().upper(); }
-template <int N>
-void hexN(QNTprint& p) {
-  p.hex().setPrecision(N);
-}
-template <int N>
-void hexUpperN(QNTprint& p) {
-  p.hex().setPrecision(N).upper();
-}
 void lock(QNTprint& p) { p.lock(); }
 void unlock(QNTprint& p) { p.unlock(); }
 void end(QNTprint& p) {
@@ -66,28 +53,13 @@ constinit const QNTmodifier0 QNmFlush(&flushOnly);
 constinit const QNTmodifier0 QNmSync(&sync);
 constinit const QNTmodifier0 QNmSticky(&sticky);
 constinit const QNTmodifier0 QNmUnsticky(&unsticky);
-constinit const QNTmodifier0 QNmBin(&bin);
-constinit const QNTmodifier0 QNmOct(&oct);
-constinit const QNTmodifier0 QNmDec(&dec);
-constinit const QNTmodifier0 QNmHex(&hex);
-constinit const QNTmodifier0 QNmHex2(&hexN<2>);
-constinit const QNTmodifier0 QNmHex4(&hexN<4>);
-constinit const QNTmodifier0 QNmHex6(&hexN<6>);
-constinit const QNTmodifier0 QNmHex8(&hexN<8>);
-constinit const QNTmodifier0 QNmHex12(&hexN<12>);
-constinit const QNTmodifier0 QNmHex16(&hexN<16>);
-constinit const QNTmodifier0 QNmHEX(&hexUpper);
-constinit const QNTmodifier0 QNmHEX2(&hexUpperN<2>);
-constinit const QNTmodifier0 QNmHEX4(&hexUpperN<4>);
-constinit const QNTmodifier0 QNmHEX6(&hexUpperN<6>);
-constinit const QNTmodifier0 QNmHEX8(&hexUpperN<8>);
-constinit const QNTmodifier0 QNmHEX12(&hexUpperN<12>);
-constinit const QNTmodifier0 QNmHEX16(&hexUpperN<16>);
 constinit const QNTmodifier0 QNmLock(&lock);
 constinit const QNTmodifier0 QNmUnlock(&unlock);
 constinit const QNTmodifier0 QNmEnd(&end);
 constinit const QNTmodifier0 QNmEndFlush(&endFlush);
 constinit const QNTmodifier0 QNmNlFlush(&newlineFlush);
+
+void QNTmodifierFormat::apply(QNTprint& p) const { p << *this; }
 
 QNTmodifier2 QNTsetwf(int width, char fill) { return QNTmodifier2(&setwf, width, fill); }
 QNTmodifier1 QNThexN(int digits) { return QNTmodifier1(&hexDigits, digits); }

@@ -9,6 +9,7 @@
 #include "QNFTlib/print/QNTmodifier1.h"
 #include "QNFTlib/print/QNTmodifier2.h"
 #include "QNFTlib/print/QNTmodifier3.h"
+#include "QNFTlib/print/QNTmodifierFormat.h"
 
 extern const QNTmodifier0 QNmNl;        // the printer's newline text
 extern const QNTmodifier0 QNmCrLf;      // "\r\n"
@@ -19,25 +20,25 @@ extern const QNTmodifier0 QNmSync;      // flush(true)
 extern const QNTmodifier0 QNmSticky;    // keep the format after each item
 extern const QNTmodifier0 QNmUnsticky;  // stop keeping it; format and user formats reset
 // Radix only: precision and letter case stay as they are.
-extern const QNTmodifier0 QNmBin;
-extern const QNTmodifier0 QNmOct;
-extern const QNTmodifier0 QNmDec;
-extern const QNTmodifier0 QNmHex;
+inline constexpr QNTmodifierFormat QNmBin(2, QNTmodifierFormat::kKeep, false);
+inline constexpr QNTmodifierFormat QNmOct(8, QNTmodifierFormat::kKeep, false);
+inline constexpr QNTmodifierFormat QNmDec(10, QNTmodifierFormat::kKeep, false);
+inline constexpr QNTmodifierFormat QNmHex(16, QNTmodifierFormat::kKeep, false);
 // Radix 16 with a precision; the letter case stays.
-extern const QNTmodifier0 QNmHex2;
-extern const QNTmodifier0 QNmHex4;
-extern const QNTmodifier0 QNmHex6;
-extern const QNTmodifier0 QNmHex8;
-extern const QNTmodifier0 QNmHex12;
-extern const QNTmodifier0 QNmHex16;
+inline constexpr QNTmodifierFormat QNmHex2(16, 2, false);
+inline constexpr QNTmodifierFormat QNmHex4(16, 4, false);
+inline constexpr QNTmodifierFormat QNmHex6(16, 6, false);
+inline constexpr QNTmodifierFormat QNmHex8(16, 8, false);
+inline constexpr QNTmodifierFormat QNmHex12(16, 12, false);
+inline constexpr QNTmodifierFormat QNmHex16(16, 16, false);
 // Radix 16, upper-case letters (QNmHEX keeps the precision).
-extern const QNTmodifier0 QNmHEX;
-extern const QNTmodifier0 QNmHEX2;
-extern const QNTmodifier0 QNmHEX4;
-extern const QNTmodifier0 QNmHEX6;
-extern const QNTmodifier0 QNmHEX8;
-extern const QNTmodifier0 QNmHEX12;
-extern const QNTmodifier0 QNmHEX16;
+inline constexpr QNTmodifierFormat QNmHEX(16, QNTmodifierFormat::kKeep, true);
+inline constexpr QNTmodifierFormat QNmHEX2(16, 2, true);
+inline constexpr QNTmodifierFormat QNmHEX4(16, 4, true);
+inline constexpr QNTmodifierFormat QNmHEX6(16, 6, true);
+inline constexpr QNTmodifierFormat QNmHEX8(16, 8, true);
+inline constexpr QNTmodifierFormat QNmHEX12(16, 12, true);
+inline constexpr QNTmodifierFormat QNmHEX16(16, 16, true);
 // Print-statement brackets.
 extern const QNTmodifier0 QNmLock;      // lock()
 extern const QNTmodifier0 QNmUnlock;    // unlock()

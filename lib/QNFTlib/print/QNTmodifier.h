@@ -8,7 +8,7 @@ class QNTprint;
 class QNTmodifier {
  public:
   constexpr QNTmodifier() noexcept {}
-  virtual ~QNTmodifier() = default;
+  constexpr virtual ~QNTmodifier() = default;
 
   virtual void apply(QNTprint& p) const = 0;
 };

@@ -37,13 +37,17 @@ class QNTout {
   // the operations above, which do that as they always do. A printer converts numbers
   // straight into it. Inline for the devices that open a window, virtual for the rest.
   char* claim(int n) {
-    if (windowNext_ != nullptr && windowLast_ - windowNext_ >= n) {
-      char* p = windowNext_;
-      windowNext_ += n;
-      *windowNext_ = 0;
-      return p;
-    }
+    if (char* p = claimInWindow(n)) return p;
     return claimOutsideWindow(n);
+  }
+  // claim inside the window alone, without a call: null when there is no window or it
+  // lacks room, even where claim would find some.
+  char* claimInWindow(int n) {
+    if (windowNext_ == nullptr || windowLast_ - windowNext_ < n) return nullptr;
+    char* p = windowNext_;
+    windowNext_ += n;
+    *windowNext_ = 0;
+    return p;
   }
 
  protected:

@@ -137,31 +137,51 @@ bool decimalMagnitude(uint64_t& value, int sizeBytes, bool isSigned) {
 
 }  // namespace
 
-// The default format, the most common by far, and plain hexadecimal on their own:
-// the '-' (decimal only) and the digits alone. Everything else, and a device without
-// room to claim, takes printFormattedInt.
+// The default format, the most common by far, and plain hexadecimal on their own, straight
+// into the device's window: no call on the way, so the common case saves no registers.
+// Everything else takes printIntOutsideWindow.
 void QNTprint::printInt(uint64_t value, int sizeBytes, bool isSigned) {
+  if (printPlainInt(value, sizeBytes, isSigned, [this](int n) { return out_->claimInWindow(n); }))
+    return;
+  printIntOutsideWindow(value, sizeBytes, isSigned);
+}
+
+// A device without a window, or without room in it: a plain number still goes whole into
+// what the device's claim gives; everything else, and a device that gives nothing, takes
+// printFormattedInt.
+void QNTprint::printIntOutsideWindow(uint64_t value, int sizeBytes, bool isSigned) {
+  if (printPlainInt(value, sizeBytes, isSigned, [this](int n) { return out_->claim(n); })) return;
+  printFormattedInt(value, sizeBytes, isSigned);
+}
+
+// The '-' (decimal only) and the digits alone, into claim's bytes; false, with nothing
+// written, when the format asks for more or claim gives nothing.
+template <class Claim>
+bool QNTprint::printPlainInt(uint64_t value, int sizeBytes, bool isSigned, Claim claim) {
   if (!formatSet_) {
     uint64_t magnitude = value;
     const int s = decimalMagnitude(magnitude, sizeBytes, isSigned) ? 1 : 0;
     const int d = qndigits::decimalCount(magnitude);
-    if (char* p = out_->claim(d + s)) {
+    if (char* p = claim(d + s)) {
       *p = '-';
       qndigits::writeDecimal(p + s + d, magnitude);
-      return;
+      return true;
     }
   } else if (format_.radix == 16 && format_.width == 0 && format_.precision == 0) {
     // Hexadecimal digits alone, the next most common: no sign, padding or zeros.
     uint64_t bits = value;
     if (sizeBytes >= 1 && sizeBytes <= 7) bits &= (uint64_t{1} << (8 * sizeBytes)) - 1;
     const int d = qndigits::pow2Count<4>(bits);
-    if (char* p = out_->claim(d)) {
-      qndigits::writePow2<4>(p + d, bits, format_.upper);
+    // Read before the digits are written: the compiler cannot tell that they leave the
+    // format alone.
+    const bool upper = format_.upper;
+    if (char* p = claim(d)) {
+      qndigits::writePow2<4>(p + d, bits, upper);
       endItem();
-      return;
+      return true;
     }
   }
-  printFormattedInt(value, sizeBytes, isSigned);
+  return false;
 }
 
 void QNTprint::printFormattedInt(uint64_t value, int sizeBytes, bool isSigned) {

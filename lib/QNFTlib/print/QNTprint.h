@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "QNFTlib/print/QNTmodifier.h"
+#include "QNFTlib/print/QNTmodifierFormat.h"
 #include "QNFTlib/print/QNTprintFormat.h"
 
 class QNTout;
@@ -92,6 +93,14 @@ class QNTprint {
     m.apply(*this);
     return *this;
   }
+  // The radix manipulators (QNmHex, QNmHEX8 ...) set the format here, without a call.
+  QNTprint& operator<<(const QNTmodifierFormat& m) {
+    QNTprintFormat& f = changeFormat();
+    f.radix = m.radix();
+    if (m.setsPrecision()) f.precision = m.precision();
+    if (m.upper()) f.upper = true;
+    return *this;
+  }
   // A floating-point number by the process's rule (see DoubleRule).
   QNTprint& operator<<(double v);
 
@@ -144,6 +153,9 @@ class QNTprint {
   void printPadded(char c);
   void printDoublePrintf(double v);
   void printDoubleDigits(double v);
+  template <class Claim>
+  bool printPlainInt(uint64_t value, int sizeBytes, bool isSigned, Claim claim);
+  [[gnu::noinline]] void printIntOutsideWindow(uint64_t value, int sizeBytes, bool isSigned);
   [[gnu::noinline]] void printFormattedInt(uint64_t value, int sizeBytes, bool isSigned);
   [[gnu::noinline]] void putNumber(uint64_t value, int kind, char signChar, int digits);
   // A format nobody has set since the last reset is at its defaults already.

@@ -2,9 +2,10 @@
 // a table of formats: integers of every type in decimal, hexadecimal (both cases) and
 // octal, with widths up to the widest, fills, signs and precisions; doubles in every
 // conversion letter and precision, random bit patterns included (NaN, infinities,
-// negative zero, denormals). Each value is printed twice: into a buffer printer, which
-// the printer writes into straight, and into a device that only takes putc, write and
-// puts, which gets the text step by step. Both must be snprintf's text to the byte.
+// negative zero, denormals). Each value is printed three times: into a buffer printer,
+// which the printer writes into straight, into a growable memory stream, which gives
+// room through its claim only, and into a device that only takes putc, write and puts,
+// which gets the text step by step. All must be snprintf's text to the byte.
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "QNFTlib/print/QNTbufprint.h"
 #include "QNFTlib/print/QNTmanipulators.h"
 #include "QNFTlib/print/QNTout.h"
+#include "QNFTlib/print/QNToutStreamMem.h"
 #include "QNFTlib/print/QNTprint.h"
 
 namespace {
@@ -55,18 +57,23 @@ constexpr int kBufferSize = 40000;
 struct Printers {
   std::vector<char> buffer = std::vector<char>(kBufferSize);
   QNTbufprint direct{buffer.data(), kBufferSize};
+  QNToutStreamMem stream{kBufferSize};
+  QNTprint claimed{&stream};
   StepDevice device;
   QNTprint stepped{&device};
 
   template <class Print>
   void expect(Print print, const std::string& reference, const std::string& what) {
     direct.clear();
+    stream.reset(false);
     device.text.clear();
     print(direct);
+    print(claimed);
     print(stepped);
-    if (direct.text() != reference || device.text != reference) {
+    if (direct.text() != reference || stream.c_str() != reference || device.text != reference) {
       ADD_FAILURE() << what << "\n  snprintf: \"" << reference << "\"\n  direct:   \""
-                    << direct.text() << "\"\n  stepped:  \"" << device.text << "\"";
+                    << direct.text() << "\"\n  claimed:  \"" << stream.c_str()
+                    << "\"\n  stepped:  \"" << device.text << "\"";
     }
   }
 };

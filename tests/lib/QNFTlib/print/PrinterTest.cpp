@@ -454,3 +454,58 @@ TEST(QNTprint, HexadecimalOfEveryLength) {
     }
   }
 }
+
+// The radix manipulators set the same format streamed as themselves, which the printer
+// takes inline, and streamed as any manipulator, which goes through their apply: on a
+// printer whose precision and letter case are set already and on one at its defaults.
+TEST(QNTprint, RadixManipulatorsAlikeInlineAndThroughApply) {
+  struct Manipulator {
+    const char* name;
+    const QNTmodifierFormat& m;
+    const char* preset;    // after QNTdecN(3) << QNmHEX
+    const char* defaults;  // on a printer at its defaults
+  };
+  const Manipulator manipulators[] = {
+      {"bin", QNmBin, "10101011", "10101011"},
+      {"oct", QNmOct, "253", "253"},
+      {"dec", QNmDec, "171", "171"},
+      {"hex", QNmHex, "0AB", "ab"},
+      {"hex2", QNmHex2, "AB", "ab"},
+      {"hex4", QNmHex4, "00AB", "00ab"},
+      {"hex6", QNmHex6, "0000AB", "0000ab"},
+      {"hex8", QNmHex8, "000000AB", "000000ab"},
+      {"hex12", QNmHex12, "0000000000AB", "0000000000ab"},
+      {"hex16", QNmHex16, "00000000000000AB", "00000000000000ab"},
+      {"HEX", QNmHEX, "0AB", "AB"},
+      {"HEX2", QNmHEX2, "AB", "AB"},
+      {"HEX4", QNmHEX4, "00AB", "00AB"},
+      {"HEX6", QNmHEX6, "0000AB", "0000AB"},
+      {"HEX8", QNmHEX8, "000000AB", "000000AB"},
+      {"HEX12", QNmHEX12, "0000000000AB", "0000000000AB"},
+      {"HEX16", QNmHEX16, "00000000000000AB", "00000000000000AB"},
+  };
+  for (const Manipulator& c : manipulators) {
+    SCOPED_TRACE(c.name);
+    const QNTmodifier& asAny = c.m;
+    for (const bool preset : {true, false}) {
+      RecordingDevice inlineDevice;
+      RecordingDevice applyDevice;
+      QNTprint inlinePrinter(&inlineDevice);
+      QNTprint applyPrinter(&applyDevice);
+      if (preset) {
+        inlinePrinter << QNTdecN(3) << QNmHEX;
+        applyPrinter << QNTdecN(3) << QNmHEX;
+      }
+      inlinePrinter << c.m;
+      applyPrinter << asAny;
+      EXPECT_EQ(inlinePrinter.format().radix, applyPrinter.format().radix);
+      EXPECT_EQ(inlinePrinter.format().precision, applyPrinter.format().precision);
+      EXPECT_EQ(inlinePrinter.format().upper, applyPrinter.format().upper);
+      inlinePrinter << 171 << '|' << 171;
+      applyPrinter << 171 << '|' << 171;
+      const std::string expected = std::string(preset ? c.preset : c.defaults) + "|171";
+      EXPECT_EQ(inlineDevice.text, expected);
+      EXPECT_EQ(applyDevice.text, expected);
+    }
+  }
+}
