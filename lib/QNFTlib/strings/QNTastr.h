@@ -241,8 +241,11 @@ class QNTastr : public QNTastrc {
   // a loop of appends keeps them in registers instead of reading them again after
   // every character.
   static void storeWithNul(char* at, int c) {
-    using UnalignedPair = uint16_t __attribute__((aligned(1)));
-    *reinterpret_cast<UnalignedPair*>(at) = static_cast<uint16_t>((c & 0xFF) << kFirstByteShift);
+    struct [[gnu::packed]] UnalignedPair {
+      uint16_t bytes;
+    };
+    reinterpret_cast<UnalignedPair*>(at)->bytes =
+        static_cast<uint16_t>((c & 0xFF) << kFirstByteShift);
   }
   // validate, then the report and the throw of its code.
   [[gnu::cold, gnu::noinline]] void reportBroken(int line) const;
