@@ -289,6 +289,30 @@ TEST(QNTastr, AppendsInPlaceStillCheck) {
   }
 }
 
+// A block under a length of 0 (a broken string): a single character goes to the
+// block's start and leaves a sound string; a text of several characters reports the
+// broken length.
+TEST(QNTastr, ABlockUnderLengthZeroTakesACharacterAndReportsAText) {
+  BreakableString s;
+  s.holdAbc();
+  s.setLengthField(0);
+  s.appendChar('d');
+  EXPECT_EQ(str(s), "d");
+  EXPECT_EQ(s.text(), s.raw);
+  EXPECT_EQ(s.validate(), 0);
+  BreakableString t;
+  t.holdAbc();
+  t.setLengthField(0);
+  testing::internal::CaptureStderr();
+  try {
+    t.append("de");
+    ADD_FAILURE() << "no throw";
+  } catch (int thrown) {
+    EXPECT_EQ(thrown, kStrBlockButEmpty);
+  }
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("error -4 in line"), std::string::npos);
+}
+
 // A string without a block never appends in place, whatever its text points at: the
 // slow path gives it a block of its own.
 TEST(QNTastr, AStringWithoutABlockOverAForeignTextGetsABlockOfItsOwn) {
