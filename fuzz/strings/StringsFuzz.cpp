@@ -2,6 +2,7 @@
 // and option lists) through the readers and searches of the strings.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "QNFTlib/strings/QNTastr.h"
@@ -24,6 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.findWord(tail, true);
   s.compare(tail, false);
   s.compareDirectory(tail, true);
+  // Rebuilt character by character, in both argument forms of each byte, through
+  // every block it outgrows, the text comes out the same.
+  QNTastr rebuilt;
+  for (int i = 0; i < s.length(); ++i) {
+    const int byte = static_cast<unsigned char>(s.text()[i]);
+    rebuilt.appendChar(i % 2 == 0 ? byte : byte - 256);
+  }
+  if (!rebuilt.equals(s)) std::abort();
   QNTastr copy(s);
   copy.replaceAll(QNTastr::left(tail, 2), tail);
   copy.append(tail);

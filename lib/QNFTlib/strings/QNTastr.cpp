@@ -347,6 +347,13 @@ const int32_t* QNTastr::stringStatistics() {
 void QNTastr::appendCharSlow(int c) {
   unsigned char b = characterOf(c);
   if (b == 0) return;
+  if (buffer_ != nullptr && buffer_->references == 1 && holdsInvariants()) [[likely]] {
+    // Only room was missing: the characters move to a block of the grown size.
+    const char character = static_cast<char>(b);
+    appendToPrivate(&character, 1);
+    check(kAtAppendChar);
+    return;
+  }
   if (buffer_ == nullptr) {
     adopt(allocate(1), 0);
   } else if (buffer_->references > 1 || capacity() - length_ <= 1) {
@@ -399,6 +406,24 @@ void QNTastr::insertFill(int pos, int c, int n) {
   length_ += n;
 }
 
+void QNTastr::appendToPrivate(const char* p, int more) {
+  const int n = length_;
+  if (capacity() - n <= more) {
+    Block* const old = buffer_;
+    Block* const block = allocate(int64_t{n} + more);
+    char* const own = charsOf(block);
+    std::memcpy(own, text_, static_cast<size_t>(n));
+    std::memcpy(own + n, p, static_cast<size_t>(more));
+    buffer_ = block;
+    text_ = own;
+    freeBlock(old);
+  } else {
+    std::memmove(chars() + n, p, static_cast<size_t>(more));
+  }
+  length_ = n + more;
+  chars()[length_] = 0;
+}
+
 void QNTastr::appendSlow(const char* p, int more) {
   if (more <= 0) return;
   if (length_ == 0) {
@@ -409,24 +434,7 @@ void QNTastr::appendSlow(const char* p, int more) {
     return;
   }
   if (buffer_->references == 1 && holdsInvariants()) [[likely]] {
-    // A sound private block that is too small: the characters move to a block of the
-    // grown size, the appended ones straight from p, which may lie in the old block,
-    // so that block is freed only afterwards.
-    const int n = length_;
-    if (capacity() - n <= more) {
-      Block* const old = buffer_;
-      Block* const block = allocate(int64_t{n} + more);
-      char* const own = charsOf(block);
-      std::memcpy(own, text_, static_cast<size_t>(n));
-      std::memcpy(own + n, p, static_cast<size_t>(more));
-      buffer_ = block;
-      text_ = own;
-      freeBlock(old);
-    } else {
-      std::memmove(chars() + n, p, static_cast<size_t>(more));
-    }
-    length_ = n + more;
-    chars()[length_] = 0;
+    appendToPrivate(p, more);
     check(kAtAppend);
     return;
   }

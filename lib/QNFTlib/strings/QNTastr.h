@@ -82,16 +82,13 @@ class QNTastr : public QNTastrc {
   // check afterwards; the rest, a broken string included, goes through the
   // slow path, whose check reports it.
   void appendChar(int c) {
-    Block* const block = buffer_;
     const int n = length_;
     const int64_t grown = int64_t{n} + 1;
-    if (!isCharacter(c) || !soundWithRoom(block, n, grown)) [[unlikely]] {
+    if (!isCharacter(c) || !soundWithRoom(n, grown)) [[unlikely]] {
       appendCharSlow(c);
       return;
     }
-    char* p = charsOf(block);
-    p[n] = static_cast<char>(c);
-    p[grown] = 0;
+    storeWithNul(charsOf(buffer_) + n, c);
     length_ = static_cast<int>(grown);
   }
   void insertChar(int pos, int c);
@@ -185,9 +182,8 @@ class QNTastr : public QNTastrc {
     int32_t references;
   };
   static_assert(sizeof(Block) == 8 && offsetof(Block, references) == 4);
-  // Where the fields lie in the header read as one 64-bit word.
-  static constexpr int kCapacityShift = std::endian::native == std::endian::little ? 0 : 32;
-  static constexpr int kReferencesShift = 32 - kCapacityShift;
+  // Where the byte at the lower address lies in a 16-bit word.
+  static constexpr int kFirstByteShift = std::endian::native == std::endian::little ? 0 : 8;
 
   // The number each check passes, naming the operation in a report.
   enum CheckPoint : int {
@@ -230,16 +226,26 @@ class QNTastr : public QNTastrc {
   // (references == 1 covers both "private" and "at least one"), so the append,
   // which writes behind the first character and below the capacity, leaves them
   // holding. A broken string takes the slow path, which changes it and then fails
-  // its check as every other change does. The appends are bound by the number of
-  // memory reads, so the block's two header fields are read as one word.
-  bool soundWithRoom(const Block* block, int n, int64_t grown) const {
-    if (block == nullptr) return false;
-    uint64_t header = 0;
-    std::memcpy(&header, block, sizeof header);
-    const auto capacity = static_cast<int32_t>(static_cast<uint32_t>(header >> kCapacityShift));
-    const auto references = static_cast<int32_t>(static_cast<uint32_t>(header >> kReferencesShift));
-    const char* own = charsOf(block);
-    return text_ == own && n >= 1 && grown < capacity && references == 1 && own[0] != 0;
+  // its check as every other change does. The text lying right behind the block's
+  // header also tells that there is a block (no text lies where a null block's
+  // characters would be), which saves the appends a test of their own.
+  bool soundWithRoom(int n, int64_t grown) const {
+    const Block* const block = buffer_;
+    const char* const text = text_;
+    return reinterpret_cast<uintptr_t>(text) ==
+               reinterpret_cast<uintptr_t>(block) + sizeof(Block) &&
+           n >= 1 && grown < block->capacity && block->references == 1 && text[0] != 0;
+  }
+  // Writes the character argument c and a NUL behind it at at, as one 16-bit store.
+  // A store of that type cannot alias the string's fields, as a char store could, so
+  // a loop of appends keeps them in registers instead of reading them again after
+  // every character.
+  static void storeWithNul(char* at, int c) {
+    struct [[gnu::packed]] UnalignedPair {
+      uint16_t bytes;
+    };
+    reinterpret_cast<UnalignedPair*>(at)->bytes =
+        static_cast<uint16_t>((c & 0xFF) << kFirstByteShift);
   }
   // validate, then the report and the throw of its code.
   [[gnu::cold, gnu::noinline]] void reportBroken(int line) const;
@@ -249,20 +255,23 @@ class QNTastr : public QNTastrc {
   // more characters from p (which may lie in this string), appended in place when
   // the block allows, else through appendSlow.
   void appendBytes(const char* p, int more) {
-    Block* const block = buffer_;
     const int n = length_;
     const int64_t grown = int64_t{n} + more;
-    if (more <= 0 || !soundWithRoom(block, n, grown)) [[unlikely]] {
+    if (more <= 0 || !soundWithRoom(n, grown)) [[unlikely]] {
       appendSlow(p, more);
       return;
     }
-    char* own = charsOf(block);
+    char* own = charsOf(buffer_);
     std::memmove(own + n, p, static_cast<size_t>(more));
     own[grown] = 0;
     length_ = static_cast<int>(grown);
   }
   void appendCharSlow(int c);
   void appendSlow(const char* p, int more);
+  // more >= 1 characters from p appended to a sound private block. A block that is too
+  // small is replaced by one of the grown size, the appended characters copied straight
+  // from p, which may lie in the old block: that block is freed only afterwards.
+  void appendToPrivate(const char* p, int more);
   static Block* allocate(int64_t n);
   // Drops one reference; the last one frees the block.
   static void release(Block* block) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -254,6 +255,8 @@ TEST(QNTastr, AppendsInPlaceStillCheck) {
   const Case cases[] = {
       {kStrTextOutsideBlock, [](BreakableString& s) { s.setText("abc"); },
        [](BreakableString& s) { s.setText(s.raw); }},
+      {kStrTextOutsideBlock, [](BreakableString& s) { s.setText(s.raw + 1); },
+       [](BreakableString& s) { s.setText(s.raw); }},
       {kStrBlockStartsWithNul, [](BreakableString& s) { s.raw[0] = 0; },
        [](BreakableString& s) { s.raw[0] = 'a'; }},
       {kStrBadReferences, [](BreakableString& s) { *s.references() = 0; },
@@ -283,6 +286,90 @@ TEST(QNTastr, AppendsInPlaceStillCheck) {
       c.repair(s);
       EXPECT_EQ(s.validate(), 0);
     }
+  }
+}
+
+// A block under a length of 0 (a broken string): a single character goes to the
+// block's start and leaves a sound string; a text of several characters reports the
+// broken length.
+TEST(QNTastr, ABlockUnderLengthZeroTakesACharacterAndReportsAText) {
+  BreakableString s;
+  s.holdAbc();
+  s.setLengthField(0);
+  s.appendChar('d');
+  EXPECT_EQ(str(s), "d");
+  EXPECT_EQ(s.text(), s.raw);
+  EXPECT_EQ(s.validate(), 0);
+  BreakableString t;
+  t.holdAbc();
+  t.setLengthField(0);
+  testing::internal::CaptureStderr();
+  try {
+    t.append("de");
+    ADD_FAILURE() << "no throw";
+  } catch (int thrown) {
+    EXPECT_EQ(thrown, kStrBlockButEmpty);
+  }
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("error -4 in line"), std::string::npos);
+}
+
+// A string without a block never appends in place, whatever its text points at: the
+// slow path gives it a block of its own.
+TEST(QNTastr, AStringWithoutABlockOverAForeignTextGetsABlockOfItsOwn) {
+  static const char foreign[] = "abc";
+  BreakableString s;
+  s.setText(foreign);
+  s.appendChar('d');
+  EXPECT_EQ(str(s), "d");
+  EXPECT_NE(s.text(), foreign);
+  EXPECT_EQ(s.validate(), 0);
+  EXPECT_STREQ(foreign, "abc");
+}
+
+// Characters appended one at a time, in both argument forms of every byte, through
+// every length up to the seventh block: after each one the string holds what a
+// std::string holds, with its NUL, and its block moves (one new block, the old one
+// freed) exactly where the blocks of 1.5 times the length run out.
+TEST(QNTastr, CharactersAppendedOneByOneMoveTheBlockWhereItIsFull) {
+  const int32_t buffers = stat(kBuffersInUse);
+  const int32_t bytes = stat(kBytesInUse);
+  int32_t allocations = stat(kAllocations);
+  QNTastr s;
+  std::string model;
+  std::vector<int> moves;
+  for (int i = 0; i < 1100; ++i) {
+    const int byte = 1 + i % 255;
+    s.appendChar(i % 2 == 0 ? byte : byte - 256);
+    model += static_cast<char>(byte);
+    if (stat(kAllocations) != allocations) moves.push_back(s.length());
+    allocations = stat(kAllocations);
+    ASSERT_EQ(str(s), model);
+    ASSERT_EQ(s.text()[s.length()], 0);
+    ASSERT_EQ(s.validate(), 0);
+    ASSERT_EQ(stat(kBuffersInUse), buffers + 1);
+  }
+  EXPECT_EQ(moves, (std::vector<int>{1, 53, 117, 245, 437, 693, 1077}));
+  EXPECT_EQ(stat(kBytesInUse) - bytes, 1664);
+}
+
+// A copy taken at any length, a full block's included, keeps its text when the
+// string it shares with appends; the appending string gets a block of its own.
+TEST(QNTastr, AppendingACharacterToASharedStringLeavesTheOtherHolder) {
+  for (int n = 1; n <= 130; ++n) {
+    SCOPED_TRACE(n);
+    const std::string start(static_cast<size_t>(n), 'k');
+    QNTastr s;
+    s.appendRepeated('k', n);
+    const QNTastr copy(s);
+    const int32_t allocations = stat(kAllocations);
+    s.appendChar('z');
+    EXPECT_EQ(str(s), start + "z");
+    EXPECT_NE(s.text(), copy.text());
+    EXPECT_EQ(stat(kAllocations), allocations + 1);
+    EXPECT_EQ(str(copy), start);
+    EXPECT_EQ(copy.text()[n], 0);
+    EXPECT_EQ(s.validate(), 0);
+    EXPECT_EQ(copy.validate(), 0);
   }
 }
 
