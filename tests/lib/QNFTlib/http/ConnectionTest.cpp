@@ -417,8 +417,9 @@ TEST_F(HttpConnection, AnAnswerLeavesInTheStepOfItsRequestABigOneGoesOnForASlowR
       "HTTP/1.0 200 OK\r\nServer: QNhttpServer/1.0\r\nContent-Type: "
       "text/plain\r\nContent-Length: ";
   QNTselLoop stepper(loop_);
+  // A client asking to keep the connection gets it closed after the answer all the same.
   auto acceptAndAnswer = [&](const Peer& peer) {
-    peer.send("GET /page HTTP/1.0\r\n\r\n");
+    peer.send("GET /page HTTP/1.1\r\nHost: unit\r\nConnection: keep-alive\r\n\r\n");
     pollfd entry{server_.listeningSocket().descriptor(), POLLIN, 0};
     ASSERT_EQ(::poll(&entry, 1, 5000), 1);
     (void)stepper.step(loop_.now());
