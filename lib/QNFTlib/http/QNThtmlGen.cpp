@@ -67,7 +67,8 @@ void QNThtmlGen::checkConsistency() {
     code = -2;
   } else if (tailStart_ > capacity_) {
     code = -3;
-  } else if (buffer_ && std::strchr("<>", buffer_[tailStart_]) == nullptr) {
+  } else if (buffer_ && buffer_[tailStart_] != '<' && buffer_[tailStart_] != '>' &&
+             buffer_[tailStart_] != '\0') {
     code = -4;
   }
   if (code != 0 && log_ != nullptr) *log_ << "HTML code generation error " << code << QNmEnd;

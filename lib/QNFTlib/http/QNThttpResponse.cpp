@@ -224,8 +224,26 @@ void QNThttpResponse::consume(int32_t n) {
   }
   if (headerSent_ < header_.size()) {
     const size_t left = header_.size() - headerSent_;
-    headerSent_ += static_cast<size_t>(n) > left ? left : static_cast<size_t>(n);
-    return;
+    if (static_cast<size_t>(n) <= left) {
+      headerSent_ += static_cast<size_t>(n);
+      return;
+    }
+    // The rest went out of the body behind the header (dataAfter).
+    headerSent_ = header_.size();
+    n -= static_cast<int32_t>(left);
   }
   bodyConsume(n);
+}
+
+const uint8_t* QNThttpResponse::dataAfter(int32_t& count) {
+  count = 0;
+  if (dropped_ || headerSent_ >= header_.size()) return nullptr;
+  int64_t offset = 0;
+  if (bodyFileRange(offset, count) >= 0) {
+    count = 0;
+    return nullptr;
+  }
+  count = 0;
+  const uint8_t* body = bodyNext(count);
+  return count > 0 ? body : nullptr;
 }

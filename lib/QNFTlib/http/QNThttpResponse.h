@@ -23,6 +23,9 @@ class QNThttpResponse : public QNTtcpXmtDataBase {
 
   const uint8_t* data(int32_t& count) override;
   void consume(int32_t n) override;
+  // While the header goes out, the first bytes of a body that is not offered as a file
+  // range follow it in the same send.
+  const uint8_t* dataAfter(int32_t& count) override;
   // Once the header is out, the body's file range when it has one.
   int fileRange(int64_t& offset, int32_t& count) override;
 

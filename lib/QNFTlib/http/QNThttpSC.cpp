@@ -79,7 +79,9 @@ void QNThttpSC::respond() {
     return;
   }
   pending_.reset(response);
-  enableTransmit();
+  // An answer that fits the socket's buffer leaves at once, without waiting for the
+  // loop to report the socket writable; the rest waits for the transmitter.
+  if (sendQueued()) enableTransmit();
 }
 
 bool QNThttpSC::send(QNThttpResponse* response) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "QNFTlib/base/QNFdigits.h"
 #include "QNFTlib/net/QNTaddrText.h"
 
 namespace {
@@ -47,8 +48,12 @@ bool QNTmacAddr::matchesOui(uint32_t prefix24) const {
 const char* QNTmacAddr::toText(char* buffer) const {
   thread_local char shared[kTextSize];
   char* out = buffer != nullptr ? buffer : shared;
-  std::snprintf(out, kTextSize, "%02X.%02X.%02X.%02X.%02X.%02X", bytes[0], bytes[1], bytes[2],
-                bytes[3], bytes[4], bytes[5]);
+  // Two upper-case digits and a dot for each byte, the last one's dot becoming the end.
+  for (int i = 0; i < 6; ++i) {
+    std::memcpy(out + 3 * i, qndigits::kHexPairs.upper + 2 * bytes[i], 2);
+    out[3 * i + 2] = '.';
+  }
+  out[kTextLength] = '\0';
   return out;
 }
 

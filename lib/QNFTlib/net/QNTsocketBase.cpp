@@ -1,6 +1,7 @@
 #include "QNFTlib/net/QNTsocketBase.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/sendfile.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "QNFTlib/net/QNTnetErrors.h"
@@ -139,11 +141,31 @@ int QNTsocketBase::setMtuPayload(const char* interfaceName, int payload) {
 }
 
 // A peer that reset the connection must not end the process with SIGPIPE.
-int QNTsocketBase::send(const void* data, int length, int flags) {
-  if (length < 0) return -1;
-  ssize_t sent = ::send(descriptor_, data, static_cast<size_t>(length), flags | MSG_NOSIGNAL);
+namespace {
+
+int sentCount(ssize_t sent) {
   if (sent < 0) return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
   return static_cast<int>(sent);
+}
+
+}  // namespace
+
+int QNTsocketBase::send(const void* data, int length, int flags) {
+  if (length < 0) return -1;
+  return sentCount(::send(descriptor_, data, static_cast<size_t>(length), flags | MSG_NOSIGNAL));
+}
+
+int QNTsocketBase::sendPair(const void* first, int firstLength, const void* second,
+                            int secondLength) {
+  if (firstLength < 0 || secondLength < 0) return -1;
+  // The count must fit the result.
+  if (secondLength > INT_MAX - firstLength) secondLength = INT_MAX - firstLength;
+  iovec pieces[2] = {{const_cast<void*>(first), static_cast<size_t>(firstLength)},
+                     {const_cast<void*>(second), static_cast<size_t>(secondLength)}};
+  msghdr message{};
+  message.msg_iov = pieces;
+  message.msg_iovlen = 2;
+  return sentCount(::sendmsg(descriptor_, &message, MSG_NOSIGNAL));
 }
 
 // sendfile has no MSG_NOSIGNAL: SIGPIPE is held back for the call, and one that a closed

@@ -54,6 +54,9 @@ class QNTsocketBase {
   // Never raises SIGPIPE. Would-block counts as 0 bytes; other failures the negative
   // system result.
   int send(const void* data, int length, int flags);
+  // Both pieces in one send, the second right behind the first; the count (of both
+  // together) as send gives it.
+  int sendPair(const void* first, int firstLength, const void* second, int secondLength);
   // Up to count bytes of the file fd from offset, straight from the file to the socket
   // (the file's own position stays). Bytes sent, 0 when the socket would block,
   // kFileEnded when the file holds nothing at offset, -1 on other failures.

@@ -80,7 +80,10 @@ int QNTtcpClient::sendQueue(QNTtcpXmtDataBase& item) {
         return 1;
       }
     } else if (const uint8_t* bytes = item.data(count)) {
-      sent = socket_.send(bytes, count, 0);
+      int32_t moreCount = 0;
+      const uint8_t* more = item.dataAfter(moreCount);
+      sent = more != nullptr && moreCount > 0 ? socket_.sendPair(bytes, count, more, moreCount)
+                                              : socket_.send(bytes, count, 0);
     } else {
       return 1;
     }

@@ -65,8 +65,10 @@ bool QNTtcpServer::onReceive(int64_t now) {
 
 // Having accepted one already, finding none is the normal end of the pass, not a failure.
 QNTtcpServer::Accept QNTtcpServer::acceptOne(bool first) {
+  // Accepted non-blocking, as connections run, with the peer's address from the accept.
   QNTtcpSocket accepted;
-  if (socket_.accept(&accepted) < 0) {
+  QNTsockAddr peer;
+  if (socket_.accept(&accepted, false, peer) < 0) {
     const int error = errno;
     const bool none = error == EAGAIN || error == EWOULDBLOCK;
     if (first || !none) status(QNNnetError::kTcpCannotAccept, nullptr);
@@ -74,7 +76,7 @@ QNTtcpServer::Accept QNTtcpServer::acceptOne(bool first) {
         error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
     return outOfDescriptors ? Accept::outOfDescriptors : Accept::none;
   }
-  QNTtcpClient* connection = createConnection(accepted.getPeerAddr());
+  QNTtcpClient* connection = createConnection(peer);
   if (connection == nullptr) {
     status(kStatusRefused, nullptr);
   } else {

@@ -102,16 +102,24 @@ int QNTtcpSocket::relisten() {
   return ::listen(descriptor_, backlog_) < 0 ? QNNnetError::kListenFailed : 0;
 }
 
+// The target keeps its blocking flag; the new descriptor is brought into that mode so
+// that the flag stays true to it.
 int QNTtcpSocket::accept(QNTsocketBase* target) {
+  QNTsockAddr peer;
+  return target == nullptr ? QNNnetError::kBadArgument : accept(target, target->isBlocking(), peer);
+}
+
+int QNTtcpSocket::accept(QNTsocketBase* target, bool blocking, QNTsockAddr& peer) {
   if (target == nullptr) return QNNnetError::kBadArgument;
   if (!isOpen()) return QNNnetError::kNotOpen;
-  int fd = ::accept4(descriptor_, nullptr, nullptr, SOCK_CLOEXEC);
+  QNTsockAddr address;
+  socklen_t length = QNTsockAddr::kSysRecordSize;
+  const int fd = ::accept4(descriptor_, address.sysBuffer(), &length,
+                           SOCK_CLOEXEC | (blocking ? 0 : SOCK_NONBLOCK));
   if (fd < 0) return QNNnetError::kAcceptFailed;
-  // The target keeps its blocking flag; the new descriptor is brought into that mode
-  // so that the flag stays true to it.
-  bool wasBlocking = target->isBlocking();
   QNTtcpSocket incoming(fd);
+  incoming.blocking_ = blocking;
   target->takeOver(incoming);
-  target->setBlocking(wasBlocking);
+  peer = address;
   return 0;
 }

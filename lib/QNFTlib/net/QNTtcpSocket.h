@@ -33,6 +33,9 @@ class QNTtcpSocket : public QNTsocketBase {
   [[nodiscard]] int relisten();
   // Gives target a new connection (closing its old descriptor). -8592, -8590, -8594.
   [[nodiscard]] int accept(QNTsocketBase* target);
+  // The same with the new descriptor in the blocking mode asked for and the peer's
+  // address in peer, both from the accepting call itself.
+  [[nodiscard]] int accept(QNTsocketBase* target, bool blocking, QNTsockAddr& peer);
   // After a non-blocking connect: -8590, -8586, -8585, else 0 in the mode asked for.
   [[nodiscard]] int finishConnect(bool blocking);
 

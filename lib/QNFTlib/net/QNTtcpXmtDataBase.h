@@ -17,6 +17,12 @@ class QNTtcpXmtDataBase {
   virtual const uint8_t* data(int32_t& count) = 0;
   // n bytes went out; a negative n drops the rest.
   virtual void consume(int32_t n) = 0;
+  // Bytes that may go out in the same send right behind those data() offers (their
+  // number in count), or null (the default). consume is then told the sum of both.
+  virtual const uint8_t* dataAfter(int32_t& count) {
+    count = 0;
+    return nullptr;
+  }
   // When the next bytes are best sent from a file: its descriptor, with the offset of
   // the next byte and the most to send now (consume is told what went out). -1 (the
   // default) sends whatever data() offers; asked before data() every time.

@@ -31,6 +31,11 @@ int QNTansiToXml::convert(const char* text) {
       continue;
     }
     if (c < 32) continue;
+    // Below 128 only these five have entities (and the code point is the byte).
+    if (c < 128 && c != '"' && c != '&' && c != '\'' && c != '<' && c != '>') {
+      buffer_[n++] = static_cast<char>(c);
+      continue;
+    }
     const int codePoint = static_cast<int>(QNNcodeTables::ansiCodePoint(c));
     const QNTentity* entity = QNFentityByCode(codePoint);
     if (entity == nullptr || (entity->notHtml && mode == 2)) {
@@ -38,7 +43,10 @@ int QNTansiToXml::convert(const char* text) {
     } else if (entity->notHtml && mode == 1) {
       n += std::snprintf(buffer_ + n, size_ - n, "%%%02X", codePoint);
     } else {
-      n += std::snprintf(buffer_ + n, size_ - n, "&%s", entity->name);
+      const size_t length = std::strlen(entity->name);
+      buffer_[n++] = '&';
+      std::memcpy(buffer_ + n, entity->name, length);
+      n += length;
       status = 1;
     }
   }

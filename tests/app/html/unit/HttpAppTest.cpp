@@ -2,6 +2,7 @@
 // inside the test's private network: every rule with open and checked paths, GET and
 // POST, with and without a query; the challenge; the credentials; the static content
 // and its refusals; the hardware found at start; pictures for a person to look at.
+#include <csignal>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -206,6 +207,51 @@ TEST_F(WebApp, TheChallengeAndTheCredentials) {
   EXPECT_EQ("401", curl("/system").code);
   // The password never shows in the web process's output.
   EXPECT_EQ(std::string::npos, unit_->htmlOut().find("s3cret"));
+}
+
+// Each page leaves in one send of its whole answer, header and body together, and a
+// connection costs no call to change its descriptor's mode or to ask for its peer:
+// strace attached to the running html while curl asks for the status page, its
+// fragment and a page behind the password.
+TEST_F(WebApp, EachPageLeavesInOneSendWithoutCallsPerConnection) {
+  QN_IN_PRIVATE_NETWORK();
+  if (!straceWorks()) GTEST_SKIP() << "strace cannot trace here";
+  start();
+  const std::string trace = unit_->root().real("/tmp/html.trace");
+  const pid_t tracer = spawn({"strace", "-p", std::to_string(unit_->html()->pid()), "-e",
+                              "trace=accept4,fcntl,getpeername,sendto,sendmsg,write", "-e",
+                              "signal=none", "-s", "16", "-o", trace},
+                             unit_->root().real("/tmp/strace.out").c_str());
+  ASSERT_GT(tracer, 0);
+  ASSERT_TRUE(waitUntil(
+      "strace attached",
+      [&] {
+        return unit_->root().readFile("/tmp/strace.out").find("attached") != std::string::npos;
+      },
+      10s));
+  std::vector<std::string> answers;
+  for (const char* path : {"/status", "/status?sUPDATE=1", "/system"}) {
+    const Reply reply = curl(path, kAuth);
+    ASSERT_EQ("200", reply.code) << path;
+    answers.push_back(std::to_string(reply.header.size() + reply.body.size()));
+  }
+  ::kill(tracer, SIGTERM);  // it detaches and ends by the signal
+  (void)waitChild(tracer, 10s);
+  std::istringstream lines(unit_->root().readFile("/tmp/html.trace"));
+  std::vector<std::string> sends;
+  int accepts = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const bool answer = line.find("HTTP/1.") != std::string::npos;
+    if (line.starts_with("sendmsg(") && answer) sends.push_back(line.substr(line.rfind(' ') + 1));
+    EXPECT_FALSE(answer && (line.starts_with("sendto(") || line.starts_with("write("))) << line;
+    EXPECT_FALSE(line.starts_with("fcntl(") || line.starts_with("getpeername(")) << line;
+    if (line.starts_with("accept4(") && line.find(" = -1 ") == std::string::npos) {
+      ++accepts;
+      EXPECT_NE(std::string::npos, line.find("SOCK_NONBLOCK")) << line;
+    }
+  }
+  EXPECT_EQ(answers, sends);
+  EXPECT_EQ(3, accepts);
 }
 
 // A request that would change something and names another site in Origin or Referer

@@ -77,6 +77,17 @@ class Peer {
     }
     return got;
   }
+  // At most most bytes of what has arrived, without waiting; closed as for drain.
+  std::string readSome(size_t most, bool& closed) const {
+    std::string got(most, '\0');
+    closed = false;
+    pollfd entry{fd_, POLLIN, 0};
+    if (::poll(&entry, 1, 0) <= 0) return {};
+    const ssize_t n = ::recv(fd_, got.data(), most, 0);
+    closed = n <= 0;
+    got.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return got;
+  }
 
  private:
   static sockaddr_in address(const char* text, uint16_t port) {
@@ -388,6 +399,64 @@ TEST_F(HttpConnection, DataWhileTransmittingIsDroppedAndSendingGoesOn) {
     return closed;
   }));
   EXPECT_TRUE(got.ends_with("\r\n\r\n" + body));
+}
+
+// An answer that fits the socket's buffer leaves in the loop step that completes its
+// request: one step accepts, the next reads the request, answers and closes. One that
+// does not fit goes on with the transmitter, byte for byte, to a peer that reads slowly.
+TEST_F(HttpConnection, AnAnswerLeavesInTheStepOfItsRequestABigOneGoesOnForASlowReader) {
+  SetUpTimer();
+  std::string body = "small answer";
+  server_.respond = [&](QNThttpRequest&) {
+    auto* response = new QNThttpRstring();
+    *response << body.c_str();
+    response->setHeader(0, 2);
+    return response;
+  };
+  const std::string header =
+      "HTTP/1.0 200 OK\r\nServer: QNhttpServer/1.0\r\nContent-Type: "
+      "text/plain\r\nContent-Length: ";
+  QNTselLoop stepper(loop_);
+  // A client asking to keep the connection gets it closed after the answer all the same.
+  auto acceptAndAnswer = [&](const Peer& peer) {
+    peer.send("GET /page HTTP/1.1\r\nHost: unit\r\nConnection: keep-alive\r\n\r\n");
+    pollfd entry{server_.listeningSocket().descriptor(), POLLIN, 0};
+    ASSERT_EQ(::poll(&entry, 1, 5000), 1);
+    (void)stepper.step(loop_.now());
+    ASSERT_EQ(server_.connectionCount(), 1);
+    QNThttpSC* connection = server_.findConnection(peer.local());
+    ASSERT_NE(connection, nullptr);
+    // Small, so that the big answer cannot leave at once.
+    const int small = 4096;
+    ASSERT_EQ(connection->socket().setOption(SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+    (void)stepper.step(loop_.now());
+  };
+  {
+    Peer peer(port_);
+    acceptAndAnswer(peer);
+    EXPECT_EQ(server_.responses, 1);
+    EXPECT_EQ(server_.connectionCount(), 0);
+    bool closed = false;
+    EXPECT_EQ(peer.drain(closed), header + "12\r\n\r\nsmall answer");
+    EXPECT_TRUE(closed);
+  }
+
+  body.assign(3 << 20, '\0');
+  for (size_t i = 0; i < body.size(); ++i)
+    body[i] = static_cast<char>('a' + (i * 7 + i / 4099) % 26);
+  Peer slow(port_);
+  acceptAndAnswer(slow);
+  EXPECT_EQ(server_.responses, 2);
+  ASSERT_EQ(server_.connectionCount(), 1);
+  EXPECT_TRUE(server_.findConnection(slow.local())->hasPending());
+  bool closed = false;
+  std::string got;
+  ASSERT_TRUE(stepUntil([&] {
+    for (int i = 0; i < 200 && !closed; ++i) got += slow.readSome(700, closed);
+    return closed;
+  }));
+  EXPECT_EQ(got.size(), header.size() + 11 + body.size());
+  EXPECT_TRUE(got == header + std::to_string(body.size()) + "\r\n\r\n" + body);
 }
 
 TEST_F(HttpConnection, ResponseWithoutHeaderClosesTheConnection) {

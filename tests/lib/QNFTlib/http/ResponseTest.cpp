@@ -1,5 +1,6 @@
 // Response headers, the MIME and extension tables, path checks, and the bodies of the
 // file, string and page responses as the connection drains them.
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,23 @@ std::string drain(QNTtcpXmtDataBase& item, int32_t chunk = 1000) {
     const int32_t n = count < chunk ? count : chunk;
     sent.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
     item.consume(n);
+  }
+  return sent;
+}
+
+// The same as a connection that sends what dataAfter offers right behind data()'s bytes
+// in one send of at most chunk bytes.
+std::string drainJoined(QNTtcpXmtDataBase& item, int32_t chunk) {
+  std::string sent;
+  int32_t count = 0;
+  while (const uint8_t* bytes = item.data(count)) {
+    std::string offer(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));
+    int32_t more = 0;
+    if (const uint8_t* after = item.dataAfter(more))
+      offer.append(reinterpret_cast<const char*>(after), static_cast<size_t>(more));
+    const size_t n = std::min(offer.size(), static_cast<size_t>(chunk));
+    sent.append(offer, 0, n);
+    item.consume(static_cast<int32_t>(n));
   }
   return sent;
 }
@@ -220,6 +238,55 @@ TEST(HttpResponse, FileBodyOffersItsFileOnceTheHeaderIsOut) {
   file.consume(-1);
   EXPECT_EQ(file.fileRange(offset, count), -1);
   EXPECT_EQ(file.data(n), nullptr);
+}
+
+// A body in memory follows the header in the same offer, so header and body can leave in
+// one send; whatever a send takes (inside the header, its last byte, into the body),
+// the bytes stay those of the header and the body in order. A file body is not offered
+// behind the header: it goes as file ranges.
+TEST(HttpResponse, BodyInMemoryFollowsTheHeaderInOneOffer) {
+  for (const size_t length : {size_t{0}, size_t{1}, size_t{5000}}) {
+    std::string body(length, '\0');
+    for (size_t i = 0; i < length; ++i) body[i] = static_cast<char>('a' + i % 23);
+    QNThttpRstring probe;
+    probe << body.c_str();
+    probe.setHeader(0, 2);
+    const size_t header = probe.headerText().size();
+    for (const size_t chunk : {size_t{1}, header - 1, header, header + 1, header + length}) {
+      SCOPED_TRACE("body " + std::to_string(length) + ", sends of " + std::to_string(chunk));
+      QNThttpRstring text;
+      text << body.c_str();
+      text.setHeader(0, 2);
+      EXPECT_EQ(drainJoined(text, static_cast<int32_t>(chunk)), text.headerText() + body);
+      QNThttpRhtml page(16);
+      page << body.c_str();
+      page.finish(2);
+      EXPECT_EQ(drainJoined(page, static_cast<int32_t>(chunk)), page.headerText() + body);
+    }
+  }
+  QNThttpRstring whole;
+  whole << "body";
+  whole.setHeader(0, 2);
+  int32_t count = 0;
+  ASSERT_NE(whole.data(count), nullptr);
+  const uint8_t* after = whole.dataAfter(count);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(after), static_cast<size_t>(count)), "body");
+  whole.consume(static_cast<int32_t>(whole.headerText().size()) + 4);
+  EXPECT_EQ(whole.data(count), nullptr);
+  EXPECT_EQ(whole.dataAfter(count), nullptr);
+  EXPECT_EQ(count, 0);
+
+  qntest::UnitRoot root;
+  root.writeFile("/tmp/web/file.txt", "from the file");
+  QNThttpRfile file("/tmp/web/file.txt", nullptr);
+  ASSERT_NE(file.data(count), nullptr);
+  EXPECT_EQ(file.dataAfter(count), nullptr);
+  EXPECT_EQ(count, 0);
+  file.consume(static_cast<int32_t>(file.headerText().size()));
+  int64_t offset = -1;
+  EXPECT_GE(file.fileRange(offset, count), 0);
+  EXPECT_EQ(offset, 0);
 }
 
 TEST(HttpResponse, FileRemovedAfterSend) {

@@ -193,6 +193,71 @@ TEST(TcpSocket, AcceptKeepsTheTargetsMode) {
   EXPECT_EQ(closed.accept(&server), QNNnetError::kNotOpen);
 }
 
+// The accept that is told the mode: the descriptor in that mode and closed on exec, the
+// peer's address as the accepted socket itself reports it, for an IPv4 listener and for
+// an IPv4 peer of a dual-stack one.
+TEST(TcpSocket, AcceptGivesTheModeAskedForAndThePeer) {
+  struct Case {
+    int mode;
+    bool blocking;
+  };
+  for (const Case& c : {Case{QNTtcpSocket::kModeIPv4, false}, Case{QNTtcpSocket::kModeIPv4, true},
+                        Case{QNTtcpSocket::kModeDualStackOrIPv4, false}}) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode) + (c.blocking ? ", blocking" : ""));
+    const uint16_t port = freeTcpPort();
+    QNTtcpSocket listener, client, server;
+    ASSERT_EQ(listener.listenPort(port, 4, c.mode), 0);
+    ASSERT_EQ(client.connectTimeout(QNTsockAddr::loopbackIPv4(port), kSecond, true), 0);
+    QNTsockAddr peer;
+    ASSERT_EQ(listener.accept(&server, c.blocking, peer), 0);
+    EXPECT_EQ(server.isBlocking(), c.blocking);
+    EXPECT_EQ((fcntl(server.descriptor(), F_GETFL) & O_NONBLOCK) == 0, c.blocking);
+    EXPECT_NE(fcntl(server.descriptor(), F_GETFD) & FD_CLOEXEC, 0);
+    EXPECT_EQ(peer.compare(server.getPeerAddr()), 0);
+    EXPECT_EQ(peer.port(), client.getLocalAddr().port());
+    ASSERT_EQ(client.send("x", 1, 0), 1);
+    char c1 = 0;
+    EXPECT_EQ(server.receive(&c1, 1, kSecond), 1);
+    EXPECT_EQ(listener.accept(nullptr, false, peer), QNNnetError::kBadArgument);
+  }
+  QNTtcpSocket closed, target;
+  QNTsockAddr peer;
+  EXPECT_EQ(closed.accept(&target, false, peer), QNNnetError::kNotOpen);
+}
+
+// Two pieces in one send arrive in order as one stream; a full socket gives 0, a reset
+// peer failures without SIGPIPE, a negative length a failure.
+TEST(TcpSocket, SendPairSendsBothPiecesInOrder) {
+  TcpPair pair;
+  ASSERT_EQ(pair.server.sendPair("head|", 5, "body", 4), 9);
+  ASSERT_EQ(pair.server.sendPair("", 0, "x", 1), 1);
+  std::string got;
+  char buffer[16];
+  while (got.size() < 10) {
+    const int n = pair.client.receive(buffer, sizeof buffer, kSecond);
+    ASSERT_GT(n, 0);
+    got.append(buffer, static_cast<size_t>(n));
+  }
+  EXPECT_EQ(got, "head|bodyx");
+  EXPECT_EQ(pair.server.sendPair("a", -1, "b", 1), -1);
+  EXPECT_EQ(pair.server.sendPair("a", 1, "b", -1), -1);
+
+  pair.server.setBlocking(false);
+  const std::string block(65536, 'z');
+  int result = 1;
+  for (int i = 0; i < 10000 && result > 0; ++i)
+    result = pair.server.sendPair(block.data(), 100, block.data(), static_cast<int>(block.size()));
+  EXPECT_EQ(result, 0);
+
+  ASSERT_EQ(pair.client.setLinger(false), 0);
+  pair.client.close();
+  int failures = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (failures < 3 && std::chrono::steady_clock::now() < deadline)
+    if (pair.server.sendPair("a", 1, "b", 1) < 0) ++failures;
+  EXPECT_EQ(failures, 3);
+}
+
 // A peer that reset the connection gives send errors, never SIGPIPE (whose default
 // action would end this test process).
 TEST(TcpSocket, SendToResetPeerRaisesNoSignal) {

@@ -1,5 +1,6 @@
 // The converters' documented cases and the faults they guard against: exact-size
 // inputs, overlong UTF-8, %00, long entity names and code points beyond the BMP.
+#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include "QNFTlib/text/QNTansiToDOS.h"
 #include "QNFTlib/text/QNTansiToUTF8.h"
 #include "QNFTlib/text/QNTansiToXml.h"
+#include "QNFTlib/text/QNTcodeTables.h"
 #include "QNFTlib/text/QNTdosToUTF8.h"
 #include "QNFTlib/text/QNTentityTable.h"
 #include "QNFTlib/text/QNTextCharsToURL.h"
@@ -170,6 +172,36 @@ TEST(AnsiToXml, Cases) {
     c.mode = k.mode;
     EXPECT_EQ(c.convert(k.in), k.status);
     EXPECT_STREQ(c.result(), k.out);
+  }
+}
+
+// Every byte but the line breaks, one at a time between plain letters, in each mode:
+// an entity where the table has one for its code point (the apostrophe as the mode
+// says), the byte itself otherwise, control bytes dropped.
+TEST(AnsiToXml, EveryByteInEveryMode) {
+  QNTansiToXml c;
+  for (int mode = 0; mode <= 2; ++mode) {
+    c.mode = mode;
+    for (int byte = 1; byte < 256; ++byte) {
+      if (byte == '\r' || byte == '\n') continue;
+      SCOPED_TRACE(std::to_string(mode) + ": " + std::to_string(byte));
+      const std::string in = std::string("a") + static_cast<char>(byte) + "b";
+      const int code =
+          static_cast<int>(QNNcodeTables::ansiCodePoint(static_cast<unsigned char>(byte)));
+      const QNTentity* entity = QNFentityByCode(code);
+      std::string middle(1, static_cast<char>(byte));
+      int status = 0;
+      if (byte < 32) {
+        middle.clear();
+      } else if (entity != nullptr && !(entity->notHtml && mode == 2)) {
+        char escape[4];
+        std::snprintf(escape, sizeof escape, "%%%02X", code);
+        middle = entity->notHtml && mode == 1 ? escape : std::string("&") + entity->name;
+        status = entity->notHtml && mode == 1 ? 0 : 1;
+      }
+      EXPECT_EQ(c.convert(in.c_str()), status);
+      EXPECT_EQ(std::string(c.result()), "a" + middle + "b");
+    }
   }
 }
 
