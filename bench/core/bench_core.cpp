@@ -1,9 +1,12 @@
-// Small messages between two core-link clients through the hub's server and dispatcher
-// (relayed by client type) on the core's select loop, beside the same exchange through a
-// bare relay thread (a blocking receive and a send per datagram): round trips of one
-// message, and a flood with 32 messages in flight. Interleaved rounds, summed up side by
-// side; a direct exchange between two sockets shows the floor of a round trip. Run by
-// hand; the hub listens on a free loopback port.
+// Small messages between two ends through the hub's server and dispatcher (relayed by
+// client type) on the core's select loop, beside the same datagrams through a bare relay
+// thread (a blocking receive and a send per datagram): round trips of one message, and a
+// flood with 32 messages in flight. The ends are the same plain sockets on both sides,
+// and each side's relaying thread and ends keep a CPU of their own (--unpinned leaves
+// the placement to the scheduler). Interleaved rounds, summed up side by side; a direct
+// exchange between two sockets shows the floor of a round trip, and the same round trips
+// through the hub with the client library's ends show what the library's ends add. Run
+// by hand; the hub listens on a free loopback port.
 //
 // Then the variable store under many updates: one client sends message 15 with ten
 // plain items, one after the other as soon as a watching client has received the
@@ -13,8 +16,11 @@
 // timed the same way. Run by hand; the hub listens on a free loopback port, and the
 // port checks probe the machine's real ports.
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <pthread.h>
+#include <sched.h>
 #include <stdlib.h>
 #include <thread>
 #include <vector>
@@ -23,7 +29,9 @@
 
 #include "QNFTlib/base/QNFtickUs.h"
 #include "QNFTlib/corelink/QNTudpClient.h"
+#include "QNFTlib/corelink/QNTudpcommHeader.h"
 #include "QNFTlib/corelink/QNTudpcommMsg.h"
+#include "QNFTlib/hub/QNTudpServer.h"
 #include "QNFTlib/net/QNTudpSocket.h"
 #include "QNFTlib/select/QNTselFDSET.h"
 #include "QNFTlib/select/QNTselLoop.h"
@@ -48,6 +56,53 @@ constexpr int64_t kWaitUs = 1'000'000;
 constexpr int kInFlight = 32;
 constexpr int kRounds = 7;
 
+// Off with --unpinned: every thread may then run on any of the allowed CPUs.
+bool pinThreads = true;
+
+// The CPUs the process may run on, as taskset gave them, read before any thread is
+// pinned.
+const cpu_set_t& allowedCpus() {
+  static const cpu_set_t cpus = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) CPU_ZERO(&set);
+    return set;
+  }();
+  return cpus;
+}
+
+// Pins the calling thread to the index-th (modulo their count) of two or more allowed
+// CPUs, so that on both sides of a pair the relaying thread and the ends each keep a
+// CPU of their own and the scheduler's placement does not decide the figure. The
+// thread may use all allowed CPUs again when the pin ends.
+class Pinned {
+ public:
+  explicit Pinned(int index) {
+    const cpu_set_t& all = allowedCpus();
+    const int count = CPU_COUNT(&all);
+    if (count < 2 || !pinThreads) return;
+    int wanted = index % count;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (!CPU_ISSET(cpu, &all) || wanted-- > 0) continue;
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(cpu, &one);
+      pinned_ = pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0;
+      return;
+    }
+  }
+  ~Pinned() {
+    if (pinned_) (void)pthread_setaffinity_np(pthread_self(), sizeof(cpu_set_t), &allowedCpus());
+  }
+  Pinned(const Pinned&) = delete;
+  Pinned& operator=(const Pinned&) = delete;
+
+ private:
+  bool pinned_ = false;
+};
+constexpr int kRelayCpu = 0;
+constexpr int kEndsCpu = 1;
+
 // A datagram too short for a header: the hub drops it, the relay passes it on; either
 // way the receiving thread wakes and sees that it is to stop.
 void wake(const QNTsockAddr& address) {
@@ -67,6 +122,7 @@ class RunningHub {
     port_ = server_->socket().getLocalAddr().port();
     // As the core runs it: receiver and five-second timer on one select loop.
     thread_ = std::thread([this] {
+      Pinned cpu(kRelayCpu);
       QNTselFDSET loop;
       loop.addRcv(server_.get(), server_->socket().descriptor());
       loop.addTim(server_.get(), QNFtickUs() + MyServer::kTimerPeriodUs);
@@ -91,114 +147,134 @@ class RunningHub {
   std::thread thread_;
 };
 
-void sendSmall(QNTudpClient& client, int destination) {
-  QNTudpClient::TxMsg& msg = client.newMsg();
-  msg.putU32(999).putU32(1);
-  (void)msg.send(destination);
-}
+// One end of an exchange, the same on both sides so that only the relay differs: a
+// socket that sends a ready-made core-link data datagram (the 8-byte header and two
+// 32-bit words, 16 bytes) and waits for the next one. On the hub it first attaches with
+// the connect handshake; the hub's keep-alives are answered and not counted. The relay
+// passes the very same datagrams.
+class LinkEnd {
+ public:
+  LinkEnd() { open_ = socket_.bindAddr(QNTsockAddr::loopbackIPv4(0), false) == 0; }
+  QNTsockAddr address() const { return socket_.getLocalAddr(); }
 
-// Two clients attached to the hub, their greetings read.
-struct HubPair {
-  bool attach(const QNTsockAddr& hub) {
-    if (a.connect(hub, kUI, kWaitUs) != 0 || b.connect(hub, kHTML, kWaitUs) != 0) return false;
-    while (a.waitMsg(50'000) > 0) {}
-    while (b.waitMsg(50'000) > 0) {}
+  // Attaches under type: false without a slot. The hub's greetings are read.
+  bool attach(const QNTsockAddr& hub, int type) {
+    if (!open_) return false;
+    aim(hub, type, 0);
+    header_.slot = QNTudpcommHeader::kNoSlot;
+    header_.type = QNTudpcommHeader::kConnect;
+    header_.destination = QNTudpcommHeader::kControlDestination;
+    putU32(type);
+    if (!sendHeaderAnd(4)) return false;
+    uint8_t reply[kRoom];
+    const int n = socket_.receiveDatagram(reply, sizeof reply, kWaitUs);
+    if (n != kHeader + 4 || reply[1] != QNTudpcommHeader::kConnect || reply[kHeader + 3] != 0)
+      return false;
+    header_.slot = reply[kHeader];
+    header_.type = QNTudpcommHeader::kData;
+    while (socket_.receiveDatagram(reply, sizeof reply, 50'000) > 0) {}
     return true;
   }
-  QNTudpClient a;
-  QNTudpClient b;
+  // The datagrams from now on go to `to`, for the clients of type destination.
+  void aim(const QNTsockAddr& to, int type, int destination) {
+    socket_.openTo(to);
+    header_.source = static_cast<uint16_t>(type);
+    header_.destination = static_cast<uint16_t>(destination);
+  }
+  bool send() {
+    putU32(999);
+    putU32(1, 4);
+    return sendHeaderAnd(8);
+  }
+  // The next data datagram: its length, 0 when none came within timeoutUs.
+  int receive(int64_t timeoutUs) {
+    for (;;) {
+      const int n = socket_.receiveDatagram(in_, sizeof in_, timeoutUs);
+      if (n < kHeader || in_[1] != QNTudpcommHeader::kKeepAlive) return n > 0 ? n : 0;
+      const QNTudpcommHeader data = header_;
+      header_.type = QNTudpcommHeader::kKeepAlive;
+      header_.destination = QNTudpcommHeader::kControlDestination;
+      putU32(0);
+      (void)sendHeaderAnd(4);
+      header_ = data;
+    }
+  }
+
+ private:
+  static constexpr int kHeader = QNTudpcommHeader::kSize;
+  static constexpr int kRoom = 2048;
+  void putU32(uint32_t value, int at = 0) {
+    for (int i = 0; i < 4; ++i) out_[kHeader + at + i] = static_cast<uint8_t>(value >> (8 * i));
+  }
+  bool sendHeaderAnd(int payload) {
+    header_.writeTo(out_);
+    ++header_.sequence;
+    return socket_.sendDatagram(out_, kHeader + payload) == kHeader + payload;
+  }
+
+  QNTudpSocket socket_;
+  bool open_ = false;
+  QNTudpcommHeader header_;
+  uint8_t out_[kHeader + 8] = {};
+  uint8_t in_[kRoom];
 };
 
-void roundTripsThroughHub(benchmark::State& state) {
-  RunningHub hub;
-  HubPair ends;
-  if (!ends.attach(hub.address())) {
-    state.SkipWithError("cannot attach to the hub");
-    return;
-  }
+// Round trips of one datagram between two ends.
+void bounce(benchmark::State& state, LinkEnd& a, LinkEnd& b) {
+  Pinned cpu(kEndsCpu);
   for (auto _ : state) {
-    sendSmall(ends.a, kHTML);
-    if (ends.b.waitMsg(kWaitUs) <= 0) state.SkipWithError("lost on the way there");
-    sendSmall(ends.b, kUI);
-    if (ends.a.waitMsg(kWaitUs) <= 0) state.SkipWithError("lost on the way back");
+    a.send();
+    if (b.receive(kWaitUs) <= 0) state.SkipWithError("lost on the way there");
+    b.send();
+    if (a.receive(kWaitUs) <= 0) state.SkipWithError("lost on the way back");
   }
   state.SetItemsProcessed(state.iterations() * 2);
 }
 
-// kInFlight messages kept under way, half of them each way: each one received is
+// kInFlight datagrams kept under way, half of them each way: each one received is
 // answered by a new one, so the relay always has a queue to work through.
-void floodThroughHub(benchmark::State& state) {
+void flood(benchmark::State& state, LinkEnd& a, LinkEnd& b) {
+  Pinned cpu(kEndsCpu);
+  for (int i = 0; i < kInFlight / 2; ++i) {
+    a.send();
+    b.send();
+  }
+  for (auto _ : state) {
+    if (b.receive(kWaitUs) <= 0) state.SkipWithError("lost on the way there");
+    b.send();
+    if (a.receive(kWaitUs) <= 0) state.SkipWithError("lost on the way back");
+    a.send();
+  }
+  while (a.receive(50'000) > 0 || b.receive(50'000) > 0) {}
+  state.SetItemsProcessed(state.iterations() * 2);
+}
+
+// Two ends attached to the hub (as ui and html), and what to run over them.
+template <class Exchange>
+void throughHub(benchmark::State& state, Exchange exchange) {
   RunningHub hub;
-  HubPair ends;
-  if (!ends.attach(hub.address())) {
+  LinkEnd a;
+  LinkEnd b;
+  if (!a.attach(hub.address(), kUI) || !b.attach(hub.address(), kHTML)) {
     state.SkipWithError("cannot attach to the hub");
     return;
   }
-  for (int i = 0; i < kInFlight / 2; ++i) {
-    sendSmall(ends.a, kHTML);
-    sendSmall(ends.b, kUI);
-  }
-  for (auto _ : state) {
-    if (ends.b.waitMsg(kWaitUs) <= 0) state.SkipWithError("lost on the way there");
-    sendSmall(ends.b, kUI);
-    if (ends.a.waitMsg(kWaitUs) <= 0) state.SkipWithError("lost on the way back");
-    sendSmall(ends.a, kHTML);
-  }
-  while (ends.a.waitMsg(50'000) > 0 || ends.b.waitMsg(50'000) > 0) {}
-  state.SetItemsProcessed(state.iterations() * 2);
-}
-
-// Round trips of a 16-byte datagram between two sockets already aimed at their peer.
-void bounce(benchmark::State& state, QNTudpSocket& a, QNTudpSocket& b) {
-  char message[16] = {};
-  char buffer[64];
-  for (auto _ : state) {
-    a.sendDatagram(message, sizeof message);
-    if (b.receiveDatagram(buffer, sizeof buffer, kWaitUs) <= 0)
-      state.SkipWithError("lost on the way there");
-    b.sendDatagram(message, sizeof message);
-    if (a.receiveDatagram(buffer, sizeof buffer, kWaitUs) <= 0)
-      state.SkipWithError("lost on the way back");
-  }
-  state.SetItemsProcessed(state.iterations() * 2);
-}
-
-// The same with kInFlight datagrams under way.
-void flood(benchmark::State& state, QNTudpSocket& a, QNTudpSocket& b) {
-  char message[16] = {};
-  char buffer[64];
-  for (int i = 0; i < kInFlight / 2; ++i) {
-    a.sendDatagram(message, sizeof message);
-    b.sendDatagram(message, sizeof message);
-  }
-  for (auto _ : state) {
-    if (b.receiveDatagram(buffer, sizeof buffer, kWaitUs) <= 0)
-      state.SkipWithError("lost on the way there");
-    b.sendDatagram(message, sizeof message);
-    if (a.receiveDatagram(buffer, sizeof buffer, kWaitUs) <= 0)
-      state.SkipWithError("lost on the way back");
-    a.sendDatagram(message, sizeof message);
-  }
-  while (a.receiveDatagram(buffer, sizeof buffer, 50'000) > 0 ||
-         b.receiveDatagram(buffer, sizeof buffer, 50'000) > 0) {}
-  state.SetItemsProcessed(state.iterations() * 2);
+  a.aim(hub.address(), kUI, kHTML);
+  b.aim(hub.address(), kHTML, kUI);
+  exchange(state, a, b);
 }
 
 void roundTripsDirect(benchmark::State& state) {
-  QNTudpSocket a;
-  QNTudpSocket b;
-  if (a.bindAddr(QNTsockAddr::loopbackIPv4(0), false) != 0)
-    state.SkipWithError("no loopback socket");
-  if (b.bindAddr(QNTsockAddr::loopbackIPv4(0), false) != 0)
-    state.SkipWithError("no loopback socket");
-  a.openTo(b.getLocalAddr());
-  b.openTo(a.getLocalAddr());
+  LinkEnd a;
+  LinkEnd b;
+  a.aim(b.address(), kUI, kHTML);
+  b.aim(a.address(), kHTML, kUI);
   bounce(state, a, b);
 }
 
 // The floor for any relay in a thread of its own: a thread that only receives on one
-// socket and passes each datagram on to the other end through a second one, as the
-// hub does, without a header, a client table or a handler.
+// socket and passes each datagram on to the other end through a socket of that end, as
+// the hub does, without a header, a client table or a handler.
 class PlainRelay {
  public:
   // Passes datagrams from end a to end b and the others back to a.
@@ -209,12 +285,13 @@ class PlainRelay {
     // Without its socket the relay passes nothing and the benchmark's round trips time out.
     (void)in_.bindAddr(QNTsockAddr::loopbackIPv4(0), false);
     thread_ = std::thread([this] {
-      char buffer[64];
+      Pinned cpu(kRelayCpu);
+      std::vector<uint8_t> buffer(QNTudpcommHeader::kSize + QNTudpServer::kMaxReceivedPayload);
       while (!stop_) {
-        const int n = in_.receiveDatagram(buffer, sizeof buffer, -1);
+        const int n = in_.receiveDatagram(buffer.data(), static_cast<int>(buffer.size()), -1);
         if (n <= 0) continue;
         QNTudpSocket& out = in_.lastSender().port() == a_.port() ? toB_ : toA_;
-        out.sendDatagram(buffer, n);
+        out.sendDatagram(buffer.data(), n);
       }
     });
   }
@@ -234,20 +311,57 @@ class PlainRelay {
   std::thread thread_;
 };
 
-// Two sockets joined through a plain relay, and what to run over them.
+// Two ends joined through a plain relay, and what to run over them.
 template <class Exchange>
 void throughPlainRelay(benchmark::State& state, Exchange exchange) {
-  QNTudpSocket a;
-  QNTudpSocket b;
-  if (a.bindAddr(QNTsockAddr::loopbackIPv4(0), false) != 0)
-    state.SkipWithError("no loopback socket");
-  if (b.bindAddr(QNTsockAddr::loopbackIPv4(0), false) != 0)
-    state.SkipWithError("no loopback socket");
-  PlainRelay relay(a.getLocalAddr(), b.getLocalAddr());
-  a.openTo(relay.address());
-  b.openTo(relay.address());
+  LinkEnd a;
+  LinkEnd b;
+  PlainRelay relay(a.address(), b.address());
+  a.aim(relay.address(), kUI, kHTML);
+  b.aim(relay.address(), kHTML, kUI);
   exchange(state, a, b);
 }
+
+// The same message as the plain ends send, from the client library's end.
+void sendSmall(QNTudpClient& client, int destination) {
+  QNTudpClient::TxMsg& msg = client.newMsg();
+  msg.putU32(999).putU32(1);
+  (void)msg.send(destination);
+}
+
+// Two clients attached to the hub, their greetings read.
+struct HubPair {
+  bool attach(const QNTsockAddr& hub) {
+    if (a.connect(hub, kUI, kWaitUs) != 0 || b.connect(hub, kHTML, kWaitUs) != 0) return false;
+    while (a.waitMsg(50'000) > 0) {}
+    while (b.waitMsg(50'000) > 0) {}
+    return true;
+  }
+  QNTudpClient a;
+  QNTudpClient b;
+};
+
+// Round trips through the hub as the unit's processes make them, with the client
+// library's ends.
+void roundTripsOfClientLibrary(benchmark::State& state) {
+  RunningHub hub;
+  HubPair ends;
+  if (!ends.attach(hub.address())) {
+    state.SkipWithError("cannot attach to the hub");
+    return;
+  }
+  Pinned cpu(kEndsCpu);
+  for (auto _ : state) {
+    sendSmall(ends.a, kHTML);
+    if (ends.b.waitMsg(kWaitUs) <= 0) state.SkipWithError("lost on the way there");
+    sendSmall(ends.b, kUI);
+    if (ends.a.waitMsg(kWaitUs) <= 0) state.SkipWithError("lost on the way back");
+  }
+  state.SetItemsProcessed(state.iterations() * 2);
+}
+
+void roundTripsThroughHub(benchmark::State& state) { throughHub(state, bounce); }
+void floodThroughHub(benchmark::State& state) { throughHub(state, flood); }
 
 void drainGreeting(QNTudpClient& client) {
   while (client.waitMsg(50'000) > 0) {}
@@ -358,6 +472,9 @@ const bool registered = [] {
   sidebyside::registerPair("roundTrip", "hub", roundTripsThroughHub, "plainRelay",
                            roundTripsPlainRelay)
       .both([](auto* b) { b->UseRealTime(); });
+  sidebyside::registerPair("hubEnds", "clientLibrary", roundTripsOfClientLibrary, "plainEnds",
+                           roundTripsThroughHub)
+      .both([](auto* b) { b->UseRealTime(); });
   sidebyside::registerPair("flood32", "hub", floodThroughHub, "plainRelay", floodPlainRelay)
       .both([](auto* b) { b->UseRealTime(); });
   sidebyside::registerPair("roundTripFloor", "plainRelay", roundTripsPlainRelay, "direct",
@@ -368,4 +485,15 @@ const bool registered = [] {
 
 }  // namespace
 
-int main(int argc, char** argv) { return sidebyside::runMain(argc, argv, kRounds); }
+int main(int argc, char** argv) {
+  (void)allowedCpus();
+  int kept = 0;
+  for (int i = 0; i < argc; ++i) {
+    if (i > 0 && std::strcmp(argv[i], "--unpinned") == 0) {
+      pinThreads = false;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  return sidebyside::runMain(kept, argv, kRounds);
+}
