@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // character covers every item (each takes at least three characters).
   std::vector<void*> outputs(pieces[0].size() + 2, nullptr);
   QNTargScan scan(static_cast<int>(argv.size()), argv.data(), size % 2 == 0);
-  scan.vscan(pieces[0].c_str(), outputs.data());
-  scan.vscan(pieces[0].c_str(), outputs.data());
+  (void)scan.vscan(pieces[0].c_str(), outputs.data());
+  (void)scan.vscan(pieces[0].c_str(), outputs.data());
   return 0;
 }

@@ -18,8 +18,8 @@ void readLines(const uint8_t* data, size_t size) {
   QNTfilein in(f);
   while (in.readLine() != nullptr) {}
   QNTastr all;
-  in.readAll(all);
-  in.seek(0);
+  (void)in.readAll(all);
+  (void)in.seek(0);
   char buf[7];
   while (in.gets(buf, sizeof buf) >= 0) {}
 }

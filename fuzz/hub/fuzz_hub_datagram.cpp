@@ -22,12 +22,12 @@ struct Hub {
     rootPath = mkdtemp(root);
     platform::setUnitRoot(rootPath);
     server = std::make_unique<MyServer>(15, log);
-    server->listen(0);
+    (void)server->listen(0);
     hubAddress = QNTsockAddr::loopbackIPv4(server->socket().getLocalAddr().port());
     local.openTo(hubAddress);
     QNTsockAddr remoteAddress;
     remoteAddress.setIPv4(0x7F000002, 0);
-    remote.openBound(hubAddress, remoteAddress);
+    (void)remote.openBound(hubAddress, remoteAddress);
   }
 
   ~Hub() {

@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* t = text.c_str();
   uint32_t v4 = 0;
   uint16_t port = 0;
-  QNTparseDottedQuad(t, &v4);
-  QNTparseIpPort(t, &v4, &port);
+  (void)QNTparseDottedQuad(t, &v4);
+  (void)QNTparseIpPort(t, &v4, &port);
   QNTmacAddr mac;
   mac.fromText(t);
   QNTsockAddr any;

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QNTstr s;
   for (size_t i = 1; i < size; ++i) s.appendChar(static_cast<char>(data[i]));
   long long value = 0;
-  s.toInt64(&value, pick % 20);
+  (void)s.toInt64(&value, pick % 20);
   QNTstr rest = s;
   QNTstr item;
   for (int i = 0; i < 64 && rest.takeCounted(item) == 0 && item.isNotEmpty(); ++i) {}

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> payload(data, data + (size > 65535 ? 65535 : size));
   if (payload.empty()) payload.push_back(0x5A);
   QNTpacketEnc1 enc(100);
-  enc.appendFrame(payload.data(), static_cast<int>(payload.size()));
+  (void)enc.appendFrame(payload.data(), static_cast<int>(payload.size()));
   if (dec.put(enc.data(), enc.length()) != static_cast<int>(payload.size())) __builtin_trap();
   if (std::memcmp(dec.payload(), payload.data(), payload.size()) != 0) __builtin_trap();
   return 0;

@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   message.setPayload(data, static_cast<int>(size));
   QNTsvarManager::Vardesc table[] = {{1, 0, nullptr}, {4, 0, nullptr}, {0, -1, nullptr}};
   int32_t badId = -1;
-  received->manager.decode(message, badId, (data[0] & 1) != 0, table);
+  (void)received->manager.decode(message, badId, (data[0] & 1) != 0, table);
 
   QNTudpcommMsg items(0, 1);
   received->manager.encodeAll(items);

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto received = std::make_unique<Variables>();
   QNTudpcommMsg message(0, 1);
   message.setPayload(data, static_cast<int>(size));
-  received->manager.decode(message);
+  (void)received->manager.decode(message);
   if (received->manager.isDirty()) __builtin_trap();
 
   QNTudpcommMsg items(0, 1);

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fwrite(data, 1, size, f);
   std::fclose(f);
   QNTtlStreamList list("/list");
-  list.load(true);
+  (void)list.load(true);
   list.sort(true);
   for (int i = 0; i < list.count(); ++i) {
     if (list[i].number < -65535 || list[i].number > 65535 || list[i].name[0] == '\0') std::abort();

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* s = text.c_str();
   static QNTxmlToAnsi decode;
   static QNTansiToXml encode;
-  decode.convert(s, size % 2 ? '?' : 0);
+  (void)decode.convert(s, size % 2 ? '?' : 0);
   if (std::strlen(decode.result()) > std::strlen(s)) __builtin_trap();
   QNFentityCode(s);
   encode.convert(s);

@@ -46,12 +46,12 @@ void runChain(const uint8_t* data, size_t size, bool gzip, const char* member, b
   QNTpiper piper(4096);
   piper.add(source);
   if (gzip) {
-    outer.init(QNTzlibInflateProc::kGzip);
+    (void)outer.init(QNTzlibInflateProc::kGzip);
     piper.add(outer);
   }
   piper.add(tar);
   if (inflateMember) {
-    inner.init(QNTzlibInflateProc::kGzip);
+    (void)inner.init(QNTzlibInflateProc::kGzip);
     piper.add(inner);
     piper.add(blocks);
   } else {
@@ -67,7 +67,7 @@ void runChain(const uint8_t* data, size_t size, bool gzip, const char* member, b
   }
   if (!inflateMember) {
     QNTvknSwVersion version;
-    version.parse(text.buffer());
+    (void)version.parse(text.buffer());
   }
 }
 

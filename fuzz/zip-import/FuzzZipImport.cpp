@@ -43,17 +43,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QNTbyteArray bytes;
   QNTvector<QNTastr> names;
   for (int i = 0; i < unzip.entries().count() && i < 16; ++i) {
-    unzip.extract(unzip.entries().at(i)->name, bytes);
+    (void)unzip.extract(unzip.entries().at(i)->name, bytes);
     if (static_cast<uint64_t>(bytes.length()) > kLimit) abort();
   }
   for (const char* name : {"dovuvez.conf", "interfaces", "buddies2.conf"})
-    unzip.extract(name, bytes);
+    (void)unzip.extract(name, bytes);
   // Into files only for small archives: a file has no limit of its own.
   if (unzip.entries().count() <= 4) {
     for (int i = 0; i < unzip.entries().count(); ++i) names.add(QNTastr(i % 2 == 0 ? "a" : ""));
     uint64_t listed = 0;
     for (int i = 0; i < unzip.entries().count(); ++i) listed += unzip.entries().at(i)->size;
-    if (listed <= kLimit) unzip.extractAll(names, "/tmp/out");
+    if (listed <= kLimit) (void)unzip.extractAll(names, "/tmp/out");
   }
   return 0;
 }

@@ -88,5 +88,4 @@ class TelephonyLoggerServer : public TelephonyLogLink {
   termios workingTerminal_{};
   bool terminalSaved_ = false;
   bool watchStdin_ = true;
-  bool quit_ = false;
 };

@@ -324,7 +324,7 @@ void CallManager::saveTargets() {
     // A list that could not be written whole is written again by the next change.
     (void)platform::writeAll(fd.get(), text.data(), text.size());
   }
-  platform::systemControl().syncDisks();
+  (void)platform::systemControl().syncDisks();
 }
 
 void CallManager::clearTargets() {

@@ -12,6 +12,6 @@ int QNTcgosBoard::open(int number) {
 }
 
 void QNTcgosBoard::close() {
-  if (handle_ != -1) platform::boardWatchdog().boardClose(handle_);
+  if (handle_ != -1) (void)platform::boardWatchdog().boardClose(handle_);
   handle_ = -1;
 }

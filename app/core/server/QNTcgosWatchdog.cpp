@@ -23,7 +23,7 @@ bool QNTcgosWatchdog::start(uint32_t timeoutMs, uint64_t now) {
 }
 
 bool QNTcgosWatchdog::feed(uint64_t now) {
-  if (enabled_) platform::boardWatchdog().watchdogTrigger(board_, unit_);
+  if (enabled_) (void)platform::boardWatchdog().watchdogTrigger(board_, unit_);
   if (lastFeed_ == 0) return false;
   const uint64_t interval = now - lastFeed_;
   lastFeed_ = now;
@@ -33,5 +33,5 @@ bool QNTcgosWatchdog::feed(uint64_t now) {
 }
 
 void QNTcgosWatchdog::disable() {
-  if (opened_ && board_ != -1) platform::boardWatchdog().watchdogDisable(board_, unit_);
+  if (opened_ && board_ != -1) (void)platform::boardWatchdog().watchdogDisable(board_, unit_);
 }

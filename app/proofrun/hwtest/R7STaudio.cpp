@@ -211,7 +211,7 @@ bool R7STaudio::silenceAndLoopback() {
         }
       } else {
         if (analysis == 2) {
-          const double threshold = swing - 10 - 4;
+          const double threshold = swing - kLoopbackMarginDb;
           if (QNFampToDb(stats[0].acRms) >= threshold && QNFampToDb(stats[1].acRms) >= threshold) {
             state_.store(kSweep);
             return true;

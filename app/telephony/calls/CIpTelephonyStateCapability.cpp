@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int32_t kOneSecond = 1000000;
 constexpr uint32_t kMicrosPerSecond = 1000000;
 constexpr uint32_t kDeviceTypeLength = 8;
 constexpr uint32_t kVersionLength = 15;

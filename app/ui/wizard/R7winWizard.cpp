@@ -29,7 +29,6 @@ namespace {
 
 constexpr int kEventReleased = 1;
 constexpr int32_t kLabelColumn = 120;
-constexpr int32_t kQuestionWidth = 245;
 constexpr int32_t kNarrowQuestion = 126;
 constexpr int32_t kLineHeight = 32;
 constexpr int32_t kTallHeight = 48;

@@ -24,13 +24,13 @@ QNTout*& putStringZ(QNTout*& dev, const char* text) {
   if (text == nullptr) {
     dev->putc(0);
   } else {
-    dev->write(text, static_cast<int>(std::strlen(text)) + 1);
+    (void)dev->write(text, static_cast<int>(std::strlen(text)) + 1);
   }
   return dev;
 }
 
 QNTout*& QNFputStringZ(QNTout*& dev, const QNTastrc& s) {
-  dev->write(s.text(), s.length() + 1);
+  (void)dev->write(s.text(), s.length() + 1);
   return dev;
 }
 

@@ -59,7 +59,7 @@ bool isPartitionOf(const char* device, const char* disk) {
   return QNTlinuxMount::devicePath(name).equals(disk);
 }
 
-void syncDisks() { platform::systemControl().syncDisks(); }
+void syncDisks() { (void)platform::systemControl().syncDisks(); }
 
 }  // namespace
 
@@ -149,7 +149,7 @@ int QNTlinuxMount::umountAll(const char* disk) const {
   if (r < 0) return r;
   for (QNTlistIterC2<MI> it(list); !it.atEnd(); it.next()) {
     syncDisks();
-    platform::mountControl().umount(it.get()->device.text());
+    (void)platform::mountControl().umount(it.get()->device.text());
   }
   r = readTable(list, disk);
   if (r < 0) return r;

@@ -208,6 +208,6 @@ int setShadowPassword(const char* user, const char* password) {
   db.rewind();
   const int result = writeShadowEntry(user, hash.text());
   db.endWalk();
-  db.unlock();
+  (void)db.unlock();
   return result;
 }

@@ -85,7 +85,7 @@ int QNTbufoutkrnl::flush(bool sync) {
 }
 
 char* QNTbufoutkrnl::emit(QNTout* dst, const char* text, int) {
-  if (downstream_ != nullptr) dst->puts(text);
+  if (downstream_ != nullptr) (void)dst->puts(text);
   windowNext_ = start_;
   return start_;
 }

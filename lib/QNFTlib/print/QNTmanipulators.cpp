@@ -5,8 +5,8 @@
 
 namespace {
 
-void newline(QNTprint& p) { p.output()->puts(p.newline()); }
-void crLf(QNTprint& p) { p.output()->puts("\r\n"); }
+void newline(QNTprint& p) { (void)p.output()->puts(p.newline()); }
+void crLf(QNTprint& p) { (void)p.output()->puts("\r\n"); }
 void plus(QNTprint& p) { p.setSign('+'); }
 void space(QNTprint& p) { p.setSign(' '); }
 void flushOnly(QNTprint& p) { p.flush(false); }

@@ -65,13 +65,13 @@ int QNTmultiout::putc(int c) {
 
 int QNTmultiout::write(const void* data, int n) {
   std::lock_guard<std::recursive_mutex> guard(listGuard_);
-  for (Node* node = sinks_; node != nullptr; node = node->next) node->device->write(data, n);
+  for (Node* node = sinks_; node != nullptr; node = node->next) (void)node->device->write(data, n);
   return 0;
 }
 
 int QNTmultiout::puts(const char* text) {
   std::lock_guard<std::recursive_mutex> guard(listGuard_);
-  for (Node* n = sinks_; n != nullptr; n = n->next) n->device->puts(text);
+  for (Node* n = sinks_; n != nullptr; n = n->next) (void)n->device->puts(text);
   return 0;
 }
 

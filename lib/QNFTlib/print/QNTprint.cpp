@@ -99,7 +99,7 @@ void QNTprint::putRepeated(int n, char c) {
   std::memset(block, c, static_cast<size_t>(std::min(n, kPadBlock)));
   while (n > 0) {
     const int k = std::min(n, kPadBlock);
-    out_->write(block, k);
+    (void)out_->write(block, k);
     n -= k;
   }
 }
@@ -246,7 +246,7 @@ void QNTprint::putNumber(uint64_t value, int kind, char signChar, int d) {
     char* end = digits_ + kQNdigitBufferSize - 1;
     *end = 0;
     writeDigits(end, value, kind);
-    out_->puts(end - d);
+    (void)out_->puts(end - d);
   }
   if (width < 0) putRepeated(pad, format_.fill);
 }
@@ -261,7 +261,7 @@ void QNTprint::printNumberText(const char* text) {
     if (*text == '-' || *text == '+') out_->putc(*text++);
     for (int i = format_.precision - len; i > 0; --i) out_->putc('0');
   }
-  out_->puts(text);
+  (void)out_->puts(text);
   for (int i = -format_.width - body; i > 0; --i) out_->putc(format_.fill);
 }
 
@@ -278,7 +278,7 @@ void QNTprint::printText(const char* text, int length) {
     return;
   }
   if (width > 0) putRepeated(width - length, format_.fill);
-  out_->puts(text);
+  (void)out_->puts(text);
   if (width < 0) putRepeated(-width - length, format_.fill);
 }
 
@@ -304,7 +304,7 @@ QNTprint& QNTprint::operator<<(const char* text) {
   if (text == nullptr) text = "(null)";
   if (format_.width == 0) {
     if (*text == 0) return *this;
-    out_->puts(text);
+    (void)out_->puts(text);
   } else {
     printText(text, static_cast<int>(std::strlen(text)));
   }

@@ -29,7 +29,7 @@ QNTastr joined(const char* a, const char* b) {
   return s;
 }
 
-void syncDisks() { platform::systemControl().syncDisks(); }
+void syncDisks() { (void)platform::systemControl().syncDisks(); }
 
 // One decimal number, blanks and line ends around it allowed: 0 or -5847.
 int parseCount(const char* text, int64_t& value) {
@@ -364,5 +364,5 @@ int QNTvknFlashLayout::unmountAll() {
 
 void QNTvknFlashLayout::reboot(int seconds) {
   errorText_.clear();
-  platform::systemControl().rebootAfter(seconds);
+  (void)platform::systemControl().rebootAfter(seconds);
 }

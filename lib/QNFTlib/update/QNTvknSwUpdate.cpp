@@ -299,7 +299,7 @@ int QNTvknSwUpdate::programPartition(const char* target) {
   if (const int r = checkTarget(target, QNTvknSwVersion::kPartition); r != 0) return r;
   if (const int r = QNTlinuxMount().umount(target, true); r != 0) return r;
   const int r = program(archivePath_.text(), target, 0);
-  platform::systemControl().syncDisks();
+  (void)platform::systemControl().syncDisks();
   return r;
 }
 
@@ -309,7 +309,7 @@ int QNTvknSwUpdate::programFullImage(const char* target) {
   if (mounted < 0) return mounted;
   if (mounted > 0) return QNNupdateError::kStillMounted;
   const int r = program(archivePath_.text(), target, 0);
-  platform::systemControl().syncDisks();
+  (void)platform::systemControl().syncDisks();
   if (r != 0) return r;
   switch (platform::blockDevices().rereadPartitions(target)) {
     case platform::PartitionReread::cannotOpen: return QNNupdateError::kCannotOpenDevice;
