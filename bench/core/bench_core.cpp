@@ -39,12 +39,14 @@
 #include "app/common/SharedNames.h"
 #include "app/common/SysvarTable.h"
 #include "app/core/server/MyServer.h"
+#include "bench/support/LinkEnd.h"
 #include "bench/support/SideBySide.h"
 #include "platform/board/Board.h"
 #include "tests/support/HeldPort.h"
 
 namespace {
 
+using benchsupport::LinkEnd;
 using QNNclientType::kCodec;
 using QNNclientType::kHardware;
 using QNNclientType::kHTML;
@@ -147,88 +149,10 @@ class RunningHub {
   std::thread thread_;
 };
 
-// One end of an exchange, the same on both sides so that only the relay differs: a
-// socket that sends a ready-made core-link data datagram (the 8-byte header and two
-// 32-bit words, 16 bytes) and waits for the next one. On the hub it first attaches with
-// the connect handshake; the hub's keep-alives are answered and not counted. The relay
-// passes the very same datagrams.
-class LinkEnd {
- public:
-  LinkEnd() { open_ = socket_.bindAddr(QNTsockAddr::loopbackIPv4(0), false) == 0; }
-  QNTsockAddr address() const { return socket_.getLocalAddr(); }
-
-  // Attaches under type: false without a slot. The hub's greetings are read.
-  bool attach(const QNTsockAddr& hub, int type) {
-    if (!open_) return false;
-    aim(hub, type, 0);
-    header_.slot = QNTudpcommHeader::kNoSlot;
-    header_.type = QNTudpcommHeader::kConnect;
-    header_.destination = QNTudpcommHeader::kControlDestination;
-    putU32(type);
-    if (!sendHeaderAnd(4)) return false;
-    uint8_t reply[kRoom];
-    const int n = socket_.receiveDatagram(reply, sizeof reply, kWaitUs);
-    if (n != kHeader + 4 || reply[1] != QNTudpcommHeader::kConnect || reply[kHeader + 3] != 0)
-      return false;
-    header_.slot = reply[kHeader];
-    header_.type = QNTudpcommHeader::kData;
-    while (socket_.receiveDatagram(reply, sizeof reply, 50'000) > 0) {}
-    return true;
-  }
-  // The datagrams from now on go to `to`, for the clients of type destination.
-  void aim(const QNTsockAddr& to, int type, int destination) {
-    socket_.openTo(to);
-    header_.source = static_cast<uint16_t>(type);
-    header_.destination = static_cast<uint16_t>(destination);
-  }
-  bool send() {
-    putU32(999);
-    putU32(1, 4);
-    return sendHeaderAnd(8);
-  }
-  // The next data datagram: its length, 0 when none came within timeoutUs.
-  int receive(int64_t timeoutUs) {
-    for (;;) {
-      const int n = socket_.receiveDatagram(in_, sizeof in_, timeoutUs);
-      if (n < kHeader || in_[1] != QNTudpcommHeader::kKeepAlive) return n > 0 ? n : 0;
-      const QNTudpcommHeader data = header_;
-      header_.type = QNTudpcommHeader::kKeepAlive;
-      header_.destination = QNTudpcommHeader::kControlDestination;
-      putU32(0);
-      (void)sendHeaderAnd(4);
-      header_ = data;
-    }
-  }
-
- private:
-  static constexpr int kHeader = QNTudpcommHeader::kSize;
-  static constexpr int kRoom = 2048;
-  void putU32(uint32_t value, int at = 0) {
-    for (int i = 0; i < 4; ++i) out_[kHeader + at + i] = static_cast<uint8_t>(value >> (8 * i));
-  }
-  bool sendHeaderAnd(int payload) {
-    header_.writeTo(out_);
-    ++header_.sequence;
-    return socket_.sendDatagram(out_, kHeader + payload) == kHeader + payload;
-  }
-
-  QNTudpSocket socket_;
-  bool open_ = false;
-  QNTudpcommHeader header_;
-  uint8_t out_[kHeader + 8] = {};
-  uint8_t in_[kRoom];
-};
-
 // Round trips of one datagram between two ends.
 void bounce(benchmark::State& state, LinkEnd& a, LinkEnd& b) {
   Pinned cpu(kEndsCpu);
-  for (auto _ : state) {
-    a.send();
-    if (b.receive(kWaitUs) <= 0) state.SkipWithError("lost on the way there");
-    b.send();
-    if (a.receive(kWaitUs) <= 0) state.SkipWithError("lost on the way back");
-  }
-  state.SetItemsProcessed(state.iterations() * 2);
+  benchsupport::bounce(state, a, b, kWaitUs);
 }
 
 // kInFlight datagrams kept under way, half of them each way: each one received is
