@@ -116,8 +116,10 @@ int main(int argc, char** argv) {
   }
   bench = &setup;
   sidebyside::registerPair(
-      "roundTrip", "core", [](benchmark::State& s) { benchsupport::bounce(s, bench->hubA, bench->hubB, kWaitUs); },
-      "bareRelay", [](benchmark::State& s) { benchsupport::bounce(s, bench->relayA, bench->relayB, kWaitUs); })
+      "roundTrip", "core",
+      [](benchmark::State& s) { benchsupport::bounce(s, bench->hubA, bench->hubB, kWaitUs); },
+      "bareRelay",
+      [](benchmark::State& s) { benchsupport::bounce(s, bench->relayA, bench->relayB, kWaitUs); })
       .both([](auto* b) { b->UseRealTime(); });
   const int status = sidebyside::runMain(argc, argv, kRounds);
   bench = nullptr;
