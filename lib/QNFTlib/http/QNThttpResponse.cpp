@@ -236,14 +236,12 @@ void QNThttpResponse::consume(int32_t n) {
 }
 
 const uint8_t* QNThttpResponse::dataAfter(int32_t& count) {
-  count = 0;
-  if (dropped_ || headerSent_ >= header_.size()) return nullptr;
   int64_t offset = 0;
-  if (bodyFileRange(offset, count) >= 0) {
-    count = 0;
-    return nullptr;
-  }
+  // A file body goes by sendfile once the header is out, never behind it.
+  const bool offered =
+      !dropped_ && headerSent_ < header_.size() && bodyFileRange(offset, count) < 0;
   count = 0;
+  if (!offered) return nullptr;
   const uint8_t* body = bodyNext(count);
   return count > 0 ? body : nullptr;
 }

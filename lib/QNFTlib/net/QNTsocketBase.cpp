@@ -140,9 +140,9 @@ int QNTsocketBase::setMtuPayload(const char* interfaceName, int payload) {
   return platform::netInterfaces().setMtu(interfaceName, payload + kMtuOverhead) < 0 ? -1 : 0;
 }
 
-// A peer that reset the connection must not end the process with SIGPIPE.
 namespace {
 
+// What a send gave: the bytes sent, 0 when the socket takes none now, -1 on an error.
 int sentCount(ssize_t sent) {
   if (sent < 0) return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
   return static_cast<int>(sent);
@@ -150,6 +150,7 @@ int sentCount(ssize_t sent) {
 
 }  // namespace
 
+// A peer that reset the connection must not end the process with SIGPIPE.
 int QNTsocketBase::send(const void* data, int length, int flags) {
   if (length < 0) return -1;
   return sentCount(::send(descriptor_, data, static_cast<size_t>(length), flags | MSG_NOSIGNAL));
