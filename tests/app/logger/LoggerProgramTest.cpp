@@ -271,6 +271,8 @@ TEST_F(LoggerProgramTest, TheLinkServesTheStoreThenNewLinesToOneClientAtATime) {
   auto server = startServer();
   sendLines({line("Core", "one"), line("Codec", "two")});
   ASSERT_EQ(line("Core", "one") + line("Codec", "two"), readLink(2, 5));
+  // The reader has gone; the collector listens again once it has seen that.
+  ASSERT_TRUE(qntest::waitUntil("listening after the reader", [] { return tcpListening(7996); }));
   {
     StalledClient first;
     ASSERT_TRUE(first.connected());

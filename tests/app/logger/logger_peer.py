@@ -9,6 +9,7 @@ reading the TCP link (lines closed by NUL).
                                           COUNT numbered Core lines, RATE per second (0: at
                                           once), the number padded with dots to WIDTH
   logger_peer.py tcp PORT COUNT SECONDS   reads COUNT lines, prints them; exit 1 when fewer came
+                                          (a refused connect is tried again meanwhile)
   logger_peer.py tcp-stall PORT SECONDS   connects, reads nothing for SECONDS, then closes
   logger_peer.py view HOST PORT SECONDS   reads lines until the collector closes (exit 0) or
                                           SECONDS pass (exit 1), printing them
@@ -51,9 +52,22 @@ def flood(host, count, rate, width=7):
                 pass
 
 
+def connect_when_listening(port, deadline):
+    """A viewer's connection: the collector listens again only once it has seen the
+    viewer before this one leave, so a refusal is tried again until the deadline."""
+    while True:
+        try:
+            return socket.create_connection(("127.0.0.1", port),
+                                            timeout=max(0.01, deadline - time.monotonic()))
+        except ConnectionRefusedError:
+            if time.monotonic() >= deadline:
+                raise
+            time.sleep(0.02)
+
+
 def tcp(port, count, seconds):
-    s = socket.create_connection(("127.0.0.1", port), timeout=seconds)
     deadline = time.monotonic() + seconds
+    s = connect_when_listening(port, deadline)
     data = b""
     received = 0
     while received < count and time.monotonic() < deadline:

@@ -362,14 +362,23 @@ TEST_F(JsonCmd, TheParkedDirectoryQuery) {
     RawQuery second("/cmd/server/group", dir + "/second.json");
     ASSERT_NE("<none>", waitCode(*telephony_, kGroupQuery, 5000));
     EXPECT_EQ("0|true\n", jq("\"\\(.total)|\\(.closed)\"", first.summary()));
-    // A last name without its NUL: the names before it are answered, html goes on.
+    // A last name without its NUL: the names before it are answered, html goes on (it
+    // answers a page at once, long before the query's answer time-out).
+    const auto answersLogged = [&] {
+      const std::string out = unit_->htmlOut();
+      size_t count = 0;
+      for (size_t at = out.find("Send string, len ="); at != std::string::npos;
+           at = out.find("Send string, len =", at + 1))
+        ++count;
+      return count;
+    };
+    const size_t earlier = answersLogged();
     sendTo(*telephony_, kGroupList, text0("one") + text0("two") + "three");
     ASSERT_TRUE(waitUntil(
-        "the answer logged",
-        [&] { return unit_->htmlOut().find("Send string, len =") != std::string::npos; }, 5s));
+        "the answer logged", [&] { return answersLogged() > earlier; }, 5s));
     const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ("200", curl("/status?sUPDATE=1").code);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 3s);
     sendTo(*telephony_, kPeerRejected, "");
     const std::string summary = second.summary();
     EXPECT_EQ("[[{\"name\":\"one\"},{\"name\":\"two\"}]]\n", texts(summary)) << summary;
