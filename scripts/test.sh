@@ -23,6 +23,7 @@ rc=$?
 set -e
 if [ $rc -ne 0 ]; then
   cat build-asan/ctest.log
+  python3 scripts/failed-tests.py build-asan
   echo "sanitizer build: tests failed" >&2
   exit 1
 fi
@@ -65,6 +66,12 @@ if strace -f -qq -o /dev/null true 2>/dev/null; then
   rc=$?
   set -e
   python3 "$top/scripts/check-syscalls.py" syscalls.log || exit 1
+  [ $rc -eq 0 ] || python3 "$top/scripts/failed-tests.py" .
   exit $rc
 fi
+set +e
 ctest -j "$jobs" -LE soak --output-on-failure --timeout 600
+rc=$?
+set -e
+[ $rc -eq 0 ] || python3 "$top/scripts/failed-tests.py" .
+exit $rc
