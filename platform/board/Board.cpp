@@ -175,13 +175,14 @@ static bool isPassThrough(std::string_view path) {
   return false;
 }
 
-std::string unitPath(std::string_view path) {
+std::string unitPath(std::string_view path) { return unitPathUnder(unitRoot(), path); }
+
+std::string unitPathUnder(std::string_view root, std::string_view path) {
   if (path.empty() || path.front() != '/') return std::string(path);
   std::string normal = normalisePath(path);
-  std::string root = unitRoot();
   if (root.empty()) return normal;
   if (startsWithDir(normal, root) || isPassThrough(normal)) return normal;
-  return root + normal;
+  return std::string(root) + normal;
 }
 
 int openUnitFile(std::string_view path, int flags, mode_t mode) {

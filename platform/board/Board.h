@@ -42,6 +42,9 @@ std::string normalisePath(std::string_view path);
 // leads out of the root. Relative paths, paths already under the root and the few
 // system files that every machine has (/proc, /dev/null, ...) are not moved.
 std::string unitPath(std::string_view path);
+// The same under a given root instead of the process's own: a program that keeps several
+// unit roots (a test of two units) maps each unit's paths under its own.
+std::string unitPathUnder(std::string_view root, std::string_view path);
 
 // Opens a unit path (open(2) flags, close-on-exec added) so that neither ".." nor a
 // symbolic link inside the root leads out of it: links resolve as on the unit. The

@@ -52,6 +52,25 @@ TEST(PlatformBoard, UnitPathsLandUnderTheRoot) {
   EXPECT_EQ(unitPath(unitPath("/flash/x")), root.path() + "/flash/x");
 }
 
+// Two units' roots in one process (a test of two units): each unit's paths map under its
+// own root, whichever root the process's unitPath follows.
+TEST(PlatformBoard, UnitPathsUnderAGivenRoot) {
+  qntest::UnitRoot first;
+  qntest::UnitRoot second;  // the process's root from here on
+  EXPECT_EQ(platform::unitPathUnder(first.path(), "/var/log/telephony.out"),
+            first.path() + "/var/log/telephony.out");
+  EXPECT_EQ(platform::unitPathUnder(first.path(), "/flash/../../etc/passwd"),
+            first.path() + "/etc/passwd");
+  EXPECT_EQ(platform::unitPathUnder(first.path(), "/proc/uptime"), "/proc/uptime");
+  EXPECT_EQ(platform::unitPathUnder("", "/flash/x"), "/flash/x");
+  EXPECT_EQ(unitPath("/flash/x"), second.path() + "/flash/x");
+  EXPECT_EQ(first.real("/flash/x"), first.path() + "/flash/x");
+  EXPECT_EQ(second.real("/flash/x"), second.path() + "/flash/x");
+  first.writeFile("/flash/conf/a", "first");
+  EXPECT_EQ("first", first.readFile("/flash/conf/a"));
+  EXPECT_EQ("", second.readFile("/flash/conf/a"));
+}
+
 TEST(PlatformBoard, NormalisePath) {
   const std::pair<const char*, const char*> cases[] = {
       {"/", "/"},      {"//", "/"},    {"/a/b/../c", "/a/c"}, {"/a/./b/.", "/a/b/"},

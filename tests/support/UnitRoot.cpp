@@ -36,7 +36,10 @@ UnitRoot::~UnitRoot() {
   std::filesystem::remove_all(path_, ec);
 }
 
-std::string UnitRoot::real(std::string_view unitPath) const { return platform::unitPath(unitPath); }
+// Under this root, also while another unit's root is the process's (two units in a test).
+std::string UnitRoot::real(std::string_view unitPath) const {
+  return platform::unitPathUnder(path_, unitPath);
+}
 
 void UnitRoot::writeFile(std::string_view unitPath, std::string_view content) const {
   std::filesystem::path p = real(unitPath);
