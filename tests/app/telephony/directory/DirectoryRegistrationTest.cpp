@@ -26,6 +26,7 @@
 #include "support/NetUnit.h"
 #include "support/StandIn.h"
 #include "support/UnitDriver.h"
+#include "support/Wait.h"
 #include "tests/app/telephony/DirectoryStandIn.h"
 
 namespace qntest {
@@ -133,14 +134,19 @@ struct ServerPair {
   }
 };
 
+// The line of the call engine's output for a network status update it takes.
+constexpr const char* kEthernetUpdate = "Received Ethernet status update";
+
 // The monotonic seconds, the clock of the stand-in's record.
 double monotonicNow() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Unit A learns its directory server during the first of a row of calls by address to
-// unit B, 1 s apart (the units answer by themselves): the registration waits for the end
+// Unit A learns its directory server during the first of a row of calls that unit B makes
+// to it by address, 1 s apart (A answers by itself): the registration waits for the end
 // of that call and then goes out at once, not at some later idle moment between calls.
+// (The calls come from B: a call that A places by address keeps A's call engine in its
+// direct-dialling mode even once connected, and a registration goes out at once there.)
 // Meanwhile the core logged "Register required" once; the server's answer to the location
 // that the registered unit asks for is logged with all of its text.
 TEST(DirectoryRegistration, ALearntServerIsRegisteredWithAsSoonAsTheCallInProgressEnds) {
@@ -155,14 +161,29 @@ TEST(DirectoryRegistration, ALearntServerIsRegisteredWithAsSoonAsTheCallInProgre
                                           std::chrono::seconds(10)));
   std::unique_ptr<UnitDriver> driverA = a.driver();
   std::unique_ptr<UnitDriver> driverB = b.driver();
+  // The new name reaches the network settings, whose status update re-enables A's call
+  // engine (its mode back to idle); that is over before the first call, so that it
+  // cannot end A's connected state while the call lasts.
+  const auto updatesTaken = [&] {
+    const std::string out = a.core().root().readFile("/var/log/telephony.out");
+    size_t count = 0;
+    for (size_t at = out.find(kEthernetUpdate); at != std::string::npos;
+         at = out.find(kEthernetUpdate, at + 1))
+      ++count;
+    return count;
+  };
+  const size_t updatesBefore = updatesTaken();
   ASSERT_TRUE(driverA->send(15, u32(2) + u32('s') + std::string("studio-a") + '\0' + u32(29) +
                                     u32('l') + u32(kListenPort)));
+  ASSERT_TRUE(waitUntil(
+      "A's call engine takes the status update after the new name",
+      [&] { return updatesTaken() > updatesBefore; }, std::chrono::seconds(10)));
 
   double firstEnd = 0;
   for (int call = 0; call < 6 && server.record().find({{"event", "\"register\""}}).empty();
        ++call) {
     SCOPED_TRACE("call " + std::to_string(call));
-    ASSERT_TRUE(driverA->send(39, callCommand(kCall, addressUri(0x0A630002))));
+    ASSERT_TRUE(driverB->send(39, callCommand(kCall, addressUri(0x0A630001))));
     ASSERT_TRUE(waitState(*driverA, 11));
     ASSERT_TRUE(waitState(*driverB, 11));
     if (call == 0) {
