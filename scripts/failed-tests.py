@@ -16,7 +16,7 @@ import sys
 MAX_TESTS = 8
 LINES_AFTER = 4
 WIDTH = 200
-FAILURE = re.compile(r":\d+: Failure$|^\[  FAILED  \]|AddressSanitizer|runtime error:")
+FAILURE = re.compile(r":\d+: Failure$|AddressSanitizer|runtime error:")
 
 
 def sections(text):
@@ -48,7 +48,7 @@ def sections(text):
 def digest(lines):
     """The first failure and what follows it, or the output's last lines."""
     for i, line in enumerate(lines):
-        if FAILURE.search(line) and not line.startswith("[  FAILED  ]"):
+        if FAILURE.search(line):
             return lines[i:i + 1 + LINES_AFTER]
     tail = [l for l in lines if not l.startswith(("[==========]", "[----------]", "[  FAILED  ]",
                                                   "[  PASSED  ]", "[ RUN      ]"))]
